@@ -1,0 +1,11 @@
+# t4_warnings(target): the project's warning set, errors when T4_WERROR is on.
+function(t4_warnings target)
+  get_target_property(kind ${target} TYPE)
+  if(kind STREQUAL "INTERFACE_LIBRARY")
+    return()
+  endif()
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(T4_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()

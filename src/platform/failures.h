@@ -1,0 +1,34 @@
+// How a run ends from inside a unit, and how the file service reports what no unit tests.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace t4 {
+
+// Thrown to end the whole run; main() catches it and exits with `status`.
+class RunEnd {
+ public:
+  explicit RunEnd(int status) : status_(status) {}
+  int status() const { return status_; }
+
+ private:
+  int status_;
+};
+
+// Exit statuses of a run.
+namespace ExitStatus {
+inline constexpr int Quit = 0;          // the operator quit from the main menu
+inline constexpr int Aborted = 1;       // abort handler or the maintenance unit's give-up
+inline constexpr int FileFailure = 2;   // a file service failure
+inline constexpr int BadOption = 64;    // a bad command-line option
+inline constexpr int Interrupted = 130; // SIGINT, SIGTERM, SIGHUP
+}  // namespace ExitStatus
+
+// A failure of a file operation that no unit tests. The message names the file and the cause.
+class FileServiceFailure : public std::runtime_error {
+ public:
+  explicit FileServiceFailure(const std::string& message) : std::runtime_error(message) {}
+};
+
+}  // namespace t4

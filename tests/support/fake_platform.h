@@ -1,0 +1,171 @@
+// Scripted fakes of the terminal, clock and console for unit and dialogue tests.
+// The T4 file, the printer and ABORTOUT.DTA are real files in a temporary folder.
+#pragma once
+
+#include <deque>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <stdlib.h>
+
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/terminal.h"
+
+namespace t4::testing {
+
+// Thrown when a dialogue asks for a key that the script does not have.
+struct ScriptExhausted : std::runtime_error {
+  ScriptExhausted() : std::runtime_error("the key script ran out: the dialogue asked for more") {}
+};
+
+// A terminal driven by a key script. It keeps the screen as the operator would see it and
+// records everything that was shown.
+class FakeTerminal : public Terminal {
+ public:
+  enum class EventKind { Image, Clear, Stretch, Cursor, Bell, Key };
+  struct Event {
+    EventKind kind;
+    int row = 0;
+    int column = 0;
+    std::string text;  // the image, the stretch, or the key's character
+  };
+
+  FakeTerminal() : screen_(2000, ' ') {}
+
+  // --- the key script ---
+  FakeTerminal& type(std::string_view text) {  // code page 437 characters
+    for (char c : text) keys_.push_back(KeyEvent::of(c));
+    return *this;
+  }
+  FakeTerminal& press(KeyKind kind, int times = 1) {
+    for (int i = 0; i < times; ++i) keys_.push_back(KeyEvent{kind, 0});
+    return *this;
+  }
+  FakeTerminal& enter() { return press(KeyKind::Enter); }
+  // Types `text` and presses Enter.
+  FakeTerminal& answer(std::string_view text) { return type(text).enter(); }
+  bool scriptDone() const { return keys_.empty(); }
+  std::size_t keysLeft() const { return keys_.size(); }
+
+  // --- what was shown ---
+  const std::string& screen() const { return screen_; }  // 2000 characters
+  std::string row(int r) const { return screen_.substr((r - 1) * 80, 80); }
+  const std::vector<Event>& events() const { return events_; }
+  std::vector<std::string> images() const {
+    std::vector<std::string> out;
+    for (const auto& e : events_)
+      if (e.kind == EventKind::Image) out.push_back(e.text);
+    return out;
+  }
+  std::vector<Event> stretches() const {
+    std::vector<Event> out;
+    for (const auto& e : events_)
+      if (e.kind == EventKind::Stretch) out.push_back(e);
+    return out;
+  }
+  int bells() const {
+    int n = 0;
+    for (const auto& e : events_) n += e.kind == EventKind::Bell;
+    return n;
+  }
+  int cursorRow() const { return cursorRow_; }
+  int cursorColumn() const { return cursorColumn_; }
+  void clearEvents() { events_.clear(); }
+
+  // --- Terminal ---
+  void writeImage(std::string_view image) override {
+    screen_.assign(image.substr(0, 2000));
+    screen_.resize(2000, ' ');
+    events_.push_back({EventKind::Image, 1, 1, std::string(image)});
+  }
+  void clearScreen() override {
+    screen_.assign(2000, ' ');
+    cursorRow_ = cursorColumn_ = 1;
+    events_.push_back({EventKind::Clear, 1, 1, {}});
+  }
+  void writeStretch(int row, int column, std::string_view text) override {
+    const std::size_t at = static_cast<std::size_t>((row - 1) * 80 + (column - 1));
+    for (std::size_t i = 0; i < text.size() && at + i < 2000 && (column - 1) + i < 80; ++i)
+      screen_[at + i] = text[i];
+    events_.push_back({EventKind::Stretch, row, column, std::string(text)});
+  }
+  void moveCursor(int row, int column) override {
+    cursorRow_ = row;
+    cursorColumn_ = column;
+    events_.push_back({EventKind::Cursor, row, column, {}});
+  }
+  void bell() override { events_.push_back({EventKind::Bell, cursorRow_, cursorColumn_, {}}); }
+  KeyEvent readKey() override {
+    if (keys_.empty()) throw ScriptExhausted();
+    KeyEvent k = keys_.front();
+    keys_.pop_front();
+    events_.push_back({EventKind::Key, cursorRow_, cursorColumn_,
+                       k.kind == KeyKind::Character ? std::string(1, static_cast<char>(k.character))
+                                                    : std::string()});
+    return k;
+  }
+
+ private:
+  std::deque<KeyEvent> keys_;
+  std::string screen_;
+  std::vector<Event> events_;
+  int cursorRow_ = 1;
+  int cursorColumn_ = 1;
+};
+
+// A clock that stands still at a set time.
+class FakeClock : public Clock {
+ public:
+  explicit FakeClock(DateTime t = {1992, 12, 31, 9, 5, 7, 42}) : time_(t) {}
+  void set(DateTime t) { time_ = t; }
+  DateTime now() override { return time_; }
+
+ private:
+  DateTime time_;
+};
+
+// A console with scripted input lines and recorded output lines.
+class FakeConsole : public Console {
+ public:
+  std::deque<std::string> input;
+  std::vector<std::string> output;
+  std::string readLine() override {
+    if (input.empty()) throw ScriptExhausted();
+    std::string line = input.front();
+    input.pop_front();
+    return line;
+  }
+  void writeLine(std::string_view text) override {
+    std::string line(text);
+    line.erase(line.find_last_not_of(' ') + 1);
+    output.push_back(line);
+  }
+};
+
+// A fresh temporary folder, removed with everything in it at the end of the test.
+class TempDir {
+ public:
+  TempDir() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "t4test-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a temporary folder");
+    path_ = tmpl;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ec);
+    std::filesystem::remove_all(path_, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace t4::testing
