@@ -1,0 +1,3 @@
+#include "startup/caller.h"
+
+// The start-up unit is not built yet.

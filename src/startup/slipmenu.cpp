@@ -1,0 +1,3 @@
+#include "startup/caller.h"
+
+// The main menu is not built yet.
