@@ -1,0 +1,52 @@
+#include "platform/ncurses/key_map.h"
+
+#include <array>
+
+#include <curses.h>
+
+#include "common/cp437.h"
+
+namespace t4 {
+namespace {
+
+struct AcceptKey {
+  bool functionKey;  // a KEY_ code rather than a character
+  unsigned code;
+  KeyKind kind;
+};
+
+// Every key an accept acts on. Enter comes as 10 after nl(), as 13 from some terminals, or
+// as KEY_ENTER from the keypad; Backspace as KEY_BACKSPACE, DEL (127) or Ctrl-H (8).
+constexpr std::array<AcceptKey, 13> kAcceptKeys = {{
+    {false, '\n', KeyKind::Enter},
+    {false, '\r', KeyKind::Enter},
+    {true, KEY_ENTER, KeyKind::Enter},
+    {false, '\t', KeyKind::Tab},
+    {true, KEY_BTAB, KeyKind::BackTab},
+    {true, KEY_LEFT, KeyKind::Left},
+    {true, KEY_RIGHT, KeyKind::Right},
+    {true, KEY_UP, KeyKind::Up},
+    {true, KEY_DOWN, KeyKind::Down},
+    {true, KEY_BACKSPACE, KeyKind::Backspace},
+    {false, 127, KeyKind::Backspace},
+    {false, 8, KeyKind::Backspace},
+    {true, KEY_DC, KeyKind::Delete},
+}};
+
+constexpr unsigned kFirstPrintable = 0x20;
+
+}  // namespace
+
+DecodedKey decodeKey(bool isFunctionKey, unsigned code) {
+  for (const auto& key : kAcceptKeys)
+    if (key.functionKey == isFunctionKey && key.code == code) return {KeyMeaning::Event, {key.kind, 0}};
+  if (isFunctionKey)
+    return code == KEY_RESIZE ? DecodedKey{KeyMeaning::Resize, {}} : DecodedKey{};
+  // Control characters (Escape among them) are keys without a meaning, not typed text.
+  if (code < kFirstPrintable) return {};
+  const auto byte = unicodeToCp437(static_cast<char32_t>(code));
+  if (!byte) return {KeyMeaning::Refused, {}};
+  return {KeyMeaning::Event, KeyEvent{KeyKind::Character, *byte}};
+}
+
+}  // namespace t4

@@ -1,0 +1,242 @@
+#include "platform/ncurses/ncurses_terminal.h"
+
+#include <array>
+#include <cstdlib>
+#include <stdexcept>
+
+#ifndef NCURSES_WIDECHAR
+#define NCURSES_WIDECHAR 1
+#endif
+#include <curses.h>
+
+#include "common/cp437.h"
+#include "common/screen_image.h"
+#include "platform/ncurses/interrupts.h"
+#include "platform/ncurses/key_map.h"
+
+namespace t4 {
+namespace {
+
+constexpr int kEscapeDelayMs = 25;  // Escape alone is a key after this wait
+constexpr int kKeyPollMs = 100;     // how often a key wait looks for an interrupt
+constexpr int kVisibleCursor = 1;
+
+// DECSCUSR: 3 is a blinking underline, 0 the terminal's own default.
+constexpr int kBlinkingUnderline = 3;
+constexpr char kDecscusrUnderline[] = "\033[3 q";
+constexpr char kDecscusrDefault[] = "\033[0 q";
+constexpr char kAnsiClear[] = "\033[H\033[2J";
+
+// Terminals known to understand DECSCUSR when their terminfo entry does not say so.
+constexpr std::array<std::string_view, 9> kCursorShapeTerms = {
+    "xterm", "tmux", "foot", "alacritty", "kitty", "rxvt-unicode", "vte", "gnome", "konsole"};
+
+bool isString(const char* cap) { return cap != nullptr && cap != reinterpret_cast<char*>(-1); }
+
+// A terminfo string without its padding marks ("$<5>").
+std::string withoutPadding(std::string_view cap) {
+  std::string out;
+  for (std::size_t i = 0; i < cap.size(); ++i) {
+    if (cap[i] == '$' && i + 1 < cap.size() && cap[i + 1] == '<') {
+      const auto end = cap.find('>', i);
+      if (end != std::string_view::npos) {
+        i = end;
+        continue;
+      }
+    }
+    out.push_back(cap[i]);
+  }
+  return out;
+}
+
+bool termKnowsCursorShape(std::string_view term) {
+  if (std::getenv("TMUX") && term.starts_with("screen")) return true;
+  for (auto prefix : kCursorShapeTerms)
+    if (term.starts_with(prefix)) return true;
+  return false;
+}
+
+std::string sizeMessage() {
+  return "t4slips needs a terminal of at least " + std::to_string(ScreenColumns) +
+         " columns by " + std::to_string(ScreenRows) + " rows - this one is " +
+         std::to_string(COLS) + "x" + std::to_string(LINES) + ". Please enlarge it.";
+}
+
+cchar_t cellOf(char c) {
+  const wchar_t text[2] = {static_cast<wchar_t>(cp437ToUnicode(static_cast<unsigned char>(c))),
+                           L'\0'};
+  cchar_t cell{};
+  setcchar(&cell, text, A_NORMAL, 0, nullptr);
+  return cell;
+}
+
+}  // namespace
+
+NcursesTerminal::NcursesTerminal(std::FILE* out, std::FILE* in, const char* termName)
+    : out_(out),
+      in_(in),
+      termName_(termName ? termName : ""),
+      haveTermName_(termName != nullptr),
+      shadow_(ScreenSize, ' ') {}
+
+NcursesTerminal::~NcursesTerminal() {
+  leaveScreen();
+  if (screen_) delscreen(screen_);
+}
+
+void NcursesTerminal::start() {
+  if (screen_ == nullptr) {
+    beginSession();
+    return;
+  }
+  set_term(screen_);
+  if (!active_) {
+    active_ = true;
+    showCursorShape(true);
+    waitUntilFits();
+    redraw();
+  }
+}
+
+void NcursesTerminal::beginSession() {
+  screen_ = newterm(haveTermName_ ? termName_.c_str() : nullptr, out_, in_);
+  if (screen_ == nullptr)
+    throw std::runtime_error("t4slips cannot drive this terminal (is TERM set, and is this a "
+                             "terminal?)");
+  set_term(screen_);
+  active_ = true;
+  nl();
+  cbreak();  // Ctrl-C stays an interrupt signal
+  noecho();
+  keypad(stdscr, TRUE);
+  set_escdelay(kEscapeDelayMs);
+  wtimeout(stdscr, kKeyPollMs);
+  curs_set(kVisibleCursor);
+
+  const char* clear = tigetstr("clear");
+  clearSequence_ = isString(clear) ? withoutPadding(clear) : kAnsiClear;
+  const char* shapeOn = tigetstr("Ss");
+  const char* shapeOff = tigetstr("Se");
+  if (isString(shapeOn)) {
+    cursorShapeKnown_ = true;
+    cursorShapeOn_ = tiparm(shapeOn, kBlinkingUnderline);
+    cursorShapeOff_ = isString(shapeOff) ? shapeOff : kDecscusrDefault;
+  } else if (termKnowsCursorShape(termname())) {
+    cursorShapeKnown_ = true;
+    cursorShapeOn_ = kDecscusrUnderline;
+    cursorShapeOff_ = kDecscusrDefault;
+  }
+  showCursorShape(true);
+  waitUntilFits();
+  redraw();
+}
+
+void NcursesTerminal::showCursorShape(bool blinkingUnderline) {
+  if (!cursorShapeKnown_) return;
+  putp((blinkingUnderline ? cursorShapeOn_ : cursorShapeOff_).c_str());
+}
+
+bool NcursesTerminal::leaveScreen() {
+  if (!active_) return false;
+  set_term(screen_);
+  showCursorShape(false);
+  endwin();
+  std::fflush(out_);
+  active_ = false;
+  return true;
+}
+
+bool NcursesTerminal::fits() const { return LINES >= ScreenRows && COLS >= ScreenColumns; }
+
+void NcursesTerminal::waitUntilFits() {
+  while (!fits()) {
+    erase();
+    mvaddstr(0, 0, sizeMessage().c_str());
+    refresh();
+    wint_t key = 0;
+    if (wget_wch(stdscr, &key) == ERR) InterruptGuard::throwIfCaught();
+  }
+}
+
+void NcursesTerminal::redraw() {
+  erase();
+  for (int row = 1; row <= ScreenRows; ++row)
+    paint(row, 1, std::string_view(shadow_).substr(imagePos(row, 1), ScreenColumns));
+  clearok(curscr, TRUE);
+  placeCursor();
+}
+
+// Puts `text` on one row from (row, column) on, clipped at column 80; the cursor stays.
+void NcursesTerminal::paint(int row, int column, std::string_view text) {
+  std::array<cchar_t, ScreenColumns> cells{};
+  const auto width = std::min<std::size_t>(text.size(), ScreenColumns - (column - 1));
+  for (std::size_t i = 0; i < width; ++i) cells[i] = cellOf(text[i]);
+  mvadd_wchnstr(row - 1, column - 1, cells.data(), static_cast<int>(width));
+}
+
+void NcursesTerminal::placeCursor() {
+  move(cursorRow_ - 1, cursorColumn_ - 1);
+  refresh();
+}
+
+void NcursesTerminal::writeImage(std::string_view image) {
+  start();
+  shadow_.replace(0, std::min(image.size(), ScreenSize), image.substr(0, ScreenSize));
+  for (int row = 1; row <= ScreenRows; ++row)
+    paint(row, 1, std::string_view(shadow_).substr(imagePos(row, 1), ScreenColumns));
+  placeCursor();
+}
+
+void NcursesTerminal::clearScreen() {
+  start();
+  shadow_.assign(ScreenSize, ' ');
+  cursorRow_ = cursorColumn_ = 1;
+  erase();
+  placeCursor();
+}
+
+void NcursesTerminal::writeStretch(int row, int column, std::string_view text) {
+  if (row < 1 || row > ScreenRows || column < 1 || column > ScreenColumns) return;
+  start();
+  text = text.substr(0, std::min<std::size_t>(text.size(), ScreenColumns - (column - 1)));
+  shadow_.replace(imagePos(row, column), text.size(), text);
+  paint(row, column, text);
+  placeCursor();
+}
+
+void NcursesTerminal::moveCursor(int row, int column) {
+  if (row < 1 || row > ScreenRows || column < 1 || column > ScreenColumns) return;
+  start();
+  cursorRow_ = row;
+  cursorColumn_ = column;
+  placeCursor();
+}
+
+void NcursesTerminal::bell() {
+  start();
+  beep();
+}
+
+KeyEvent NcursesTerminal::readKey() {
+  start();
+  for (;;) {
+    wint_t code = 0;
+    const int got = wget_wch(stdscr, &code);
+    InterruptGuard::throwIfCaught();
+    if (got == ERR) continue;
+    const auto key = decodeKey(got == KEY_CODE_YES, static_cast<unsigned>(code));
+    switch (key.meaning) {
+      case KeyMeaning::Event:
+        return key.event;
+      case KeyMeaning::Refused:
+        beep();
+        break;
+      case KeyMeaning::Resize:
+        waitUntilFits();
+        redraw();
+        break;
+    }
+  }
+}
+
+}  // namespace t4

@@ -1,0 +1,68 @@
+// NcursesTerminal: the 80 by 25 screen and the keyboard on ncursesw.
+//
+// The terminal starts on the first screen call (console lines may come before it) and is
+// restored when the object goes, on every path. It keeps a shadow of what it has shown, so a
+// resize redraws the current screen; a terminal smaller than 80 by 25 gets a message and the
+// run waits until it is large enough.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "platform/terminal.h"
+
+struct screen;  // ncurses' SCREEN
+
+namespace t4 {
+
+class NcursesTerminal : public Terminal {
+ public:
+  // `out` and `in` are the terminal's streams; `termName` null means $TERM.
+  explicit NcursesTerminal(std::FILE* out = stdout, std::FILE* in = stdin,
+                           const char* termName = nullptr);
+  ~NcursesTerminal() override;
+  NcursesTerminal(const NcursesTerminal&) = delete;
+  NcursesTerminal& operator=(const NcursesTerminal&) = delete;
+
+  void writeImage(std::string_view image) override;
+  void clearScreen() override;
+  void writeStretch(int row, int column, std::string_view text) override;
+  void moveCursor(int row, int column) override;
+  void bell() override;
+  KeyEvent readKey() override;
+
+  // Ends the curses screen if it is showing, so that console lines can be written; answers
+  // whether it was showing. The next screen call brings the screen back.
+  bool leaveScreen();
+  // The sequence that clears the normal (console) screen and homes the cursor.
+  const std::string& clearSequence() const { return clearSequence_; }
+  // The screen as last shown, 2000 code page 437 characters.
+  const std::string& shown() const { return shadow_; }
+
+ private:
+  void start();
+  void beginSession();
+  void showCursorShape(bool blinkingUnderline);
+  bool fits() const;
+  void waitUntilFits();
+  void redraw();
+  void paint(int row, int column, std::string_view text);
+  void placeCursor();
+
+  std::FILE* out_;
+  std::FILE* in_;
+  std::string termName_;
+  bool haveTermName_;
+  screen* screen_ = nullptr;
+  bool active_ = false;
+  bool cursorShapeKnown_ = false;
+  std::string cursorShapeOn_;
+  std::string cursorShapeOff_;
+  std::string clearSequence_;
+  std::string shadow_;
+  int cursorRow_ = 1;
+  int cursorColumn_ = 1;
+};
+
+}  // namespace t4

@@ -1,0 +1,67 @@
+#include "platform/ncurses/terminal_console.h"
+
+#include <cerrno>
+
+#include <unistd.h>
+
+#include "common/cp437.h"
+#include "platform/ncurses/interrupts.h"
+#include "platform/ncurses/utf8_text.h"
+
+namespace t4 {
+
+TerminalConsole::TerminalConsole(NcursesTerminal& terminal,
+                                 std::optional<std::string> commandLineText, int inFd, int outFd)
+    : terminal_(terminal), commandLineText_(std::move(commandLineText)), inFd_(inFd), outFd_(outFd) {}
+
+std::string TerminalConsole::readLine() {
+  std::string line;
+  if (commandLineText_) {
+    line = std::move(*commandLineText_);
+    commandLineText_.reset();
+  } else {
+    terminal_.leaveScreen();
+    line = readKeyboardLine();
+  }
+  line = utf8ToCp437(line);
+  if (line.size() > LineLength) line.resize(LineLength);
+  return line;
+}
+
+// Reads up to the line end or the end of input, one byte at a time so that nothing after the
+// line is taken from the keyboard.
+std::string TerminalConsole::readKeyboardLine() {
+  std::string line;
+  for (;;) {
+    char byte = 0;
+    const auto got = read(inFd_, &byte, 1);
+    if (got < 0 && errno == EINTR) {
+      InterruptGuard::throwIfCaught();
+      continue;
+    }
+    if (got <= 0 || byte == '\n') break;
+    line.push_back(byte);
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+void TerminalConsole::writeLine(std::string_view text) {
+  std::string bytes;
+  if (terminal_.leaveScreen()) bytes = terminal_.clearSequence();
+  const auto end = text.find_last_not_of(' ');
+  bytes += cp437ToUtf8(text.substr(0, end == std::string_view::npos ? 0 : end + 1));
+  bytes += '\n';
+  writeAll(bytes);
+}
+
+void TerminalConsole::writeAll(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const auto put = write(outFd_, bytes.data(), bytes.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return;  // a console that is gone loses its lines, as a screen would
+    bytes.remove_prefix(static_cast<std::size_t>(put));
+  }
+}
+
+}  // namespace t4
