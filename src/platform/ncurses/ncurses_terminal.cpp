@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include <unistd.h>
+
 #ifndef NCURSES_WIDECHAR
 #define NCURSES_WIDECHAR 1
 #endif
@@ -60,6 +62,25 @@ std::string sizeMessage() {
   return "t4slips needs a terminal of at least " + std::to_string(ScreenColumns) +
          " columns by " + std::to_string(ScreenRows) + " rows - this one is " +
          std::to_string(COLS) + "x" + std::to_string(LINES) + ". Please enlarge it.";
+}
+
+// Shows `text` from the top left, broken between words to fit the terminal's width.
+void showWrapped(const std::string& text) {
+  int row = 0;
+  std::string line;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    auto end = text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    const auto word = text.substr(at, end - at);
+    if (!line.empty() && static_cast<int>(line.size() + 1 + word.size()) > COLS) {
+      mvaddnstr(row++, 0, line.c_str(), COLS);
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+    at = end + 1;
+  }
+  mvaddnstr(row, 0, line.c_str(), COLS);
 }
 
 cchar_t cellOf(char c) {
@@ -133,7 +154,11 @@ void NcursesTerminal::beginSession() {
 
 void NcursesTerminal::showCursorShape(bool blinkingUnderline) {
   if (!cursorShapeKnown_) return;
-  putp((blinkingUnderline ? cursorShapeOn_ : cursorShapeOff_).c_str());
+  // Written past curses' own buffer (putp would go to standard output), after it is flushed.
+  refresh();
+  std::fflush(out_);
+  const auto& sequence = blinkingUnderline ? cursorShapeOn_ : cursorShapeOff_;
+  [[maybe_unused]] const auto written = write(fileno(out_), sequence.data(), sequence.size());
 }
 
 bool NcursesTerminal::leaveScreen() {
@@ -151,7 +176,7 @@ bool NcursesTerminal::fits() const { return LINES >= ScreenRows && COLS >= Scree
 void NcursesTerminal::waitUntilFits() {
   while (!fits()) {
     erase();
-    mvaddstr(0, 0, sizeMessage().c_str());
+    showWrapped(sizeMessage());
     refresh();
     wint_t key = 0;
     if (wget_wch(stdscr, &key) == ERR) InterruptGuard::throwIfCaught();

@@ -1,0 +1,194 @@
+// The ncurses terminal on a pseudo-terminal: real ncursesw, real escape sequences.
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <memory>
+#include <mutex>
+#include <pthread.h>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include "common/screen_image.h"
+#include "platform/ncurses/ncurses_terminal.h"
+#include "platform/ncurses/terminal_console.h"
+#include "platform/ncurses/utf8_text.h"
+
+namespace t4 {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A pseudo-terminal whose output is collected as it comes, and a terminal on its slave side.
+class PtyTerminal : public ::testing::Test {
+ protected:
+  void SetUp() override { useUtf8Locale(); }
+
+  void open(const char* term, unsigned short columns = 80, unsigned short rows = 25) {
+    winsize size{rows, columns, 0, 0};
+    ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, &size), 0);
+    out_ = fdopen(dup(slave_), "w");
+    in_ = fdopen(dup(slave_), "r");
+    drain_ = std::thread([this] { collect(); });
+    terminal_ = std::make_unique<NcursesTerminal>(out_, in_, term);
+  }
+
+  void TearDown() override {
+    terminal_.reset();
+    if (out_) std::fclose(out_);
+    if (in_) std::fclose(in_);
+    if (slave_ >= 0) close(slave_);
+    stop_ = true;
+    if (drain_.joinable()) drain_.join();
+    if (master_ >= 0) close(master_);
+  }
+
+  void collect() {
+    char buffer[4096];
+    while (!stop_) {
+      const auto got = read(master_, buffer, sizeof buffer);
+      if (got <= 0) {
+        std::this_thread::sleep_for(1ms);
+        continue;
+      }
+      std::lock_guard lock(mutex_);
+      output_.append(buffer, got);
+    }
+  }
+
+  void type(std::string_view bytes) {
+    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+
+  std::string output() {
+    std::lock_guard lock(mutex_);
+    return output_;
+  }
+
+  // Waits (up to 5 s) until the output shows `text` after position `from`.
+  bool waitForOutput(std::string_view text, std::size_t from = 0) {
+    for (auto end = std::chrono::steady_clock::now() + 5s; std::chrono::steady_clock::now() < end;
+         std::this_thread::sleep_for(5ms))
+      if (output().find(text, from) != std::string::npos) return true;
+    return false;
+  }
+
+  static std::string imageWithBoxes() {
+    std::string image(ScreenSize, ' ');
+    image.replace(imagePos(1, 1), ScreenColumns, std::string(ScreenColumns, '\xDC'));
+    image.replace(imagePos(6, 1), 3, "\xC9\xCD\xBB");
+    image.replace(imagePos(12, 5), 13, "T4 SLIP PRINT");
+    image.replace(imagePos(25, 60), 11, "bottom edge");
+    return image;
+  }
+
+  int master_ = -1;
+  int slave_ = -1;
+  std::FILE* out_ = nullptr;
+  std::FILE* in_ = nullptr;
+  std::unique_ptr<NcursesTerminal> terminal_;
+  std::thread drain_;
+  std::atomic<bool> stop_ = false;
+  std::mutex mutex_;
+  std::string output_;
+};
+
+TEST_F(PtyTerminal, KeysBecomeAcceptKeysAndCodePage437Characters) {
+  open("xterm");
+  terminal_->moveCursor(25, 71);
+  // a, Shift-Tab, Left (keypad mode), Right, Up, Down, DEL, Delete, Tab, e acute, box line,
+  // F5, Escape alone, Enter.
+  type("a\033[Z\033OD\033OC\033OA\033OB\177\033[3~\t\xC3\xA9\xE2\x95\x90\033[15~");
+  const KeyEvent expected[] = {
+      KeyEvent::of('a'),         {KeyKind::BackTab, 0}, {KeyKind::Left, 0},
+      {KeyKind::Right, 0},       {KeyKind::Up, 0},      {KeyKind::Down, 0},
+      {KeyKind::Backspace, 0},   {KeyKind::Delete, 0},  {KeyKind::Tab, 0},
+      KeyEvent::of('\x82'),      KeyEvent::of('\xCD'),  {KeyKind::Other, 0},
+  };
+  for (const auto& key : expected) EXPECT_EQ(terminal_->readKey(), key);
+  type("\033");
+  EXPECT_EQ(terminal_->readKey(), (KeyEvent{KeyKind::Other, 0}));
+  type("\r");
+  EXPECT_EQ(terminal_->readKey(), (KeyEvent{KeyKind::Enter, 0}));
+}
+
+TEST_F(PtyTerminal, ACharacterWithoutCodePage437FormIsRefusedWithTheBell) {
+  open("xterm");
+  terminal_->moveCursor(1, 1);
+  const auto before = output().size();
+  type("\xE2\x82\xAC" "b");  // euro sign, then b
+  EXPECT_EQ(terminal_->readKey(), KeyEvent::of('b'));
+  EXPECT_TRUE(waitForOutput("\a", before));
+}
+
+TEST_F(PtyTerminal, AnImageIsShownAsItsUnicodeFormsAndKeptAsShown) {
+  open("xterm");
+  const auto image = imageWithBoxes();
+  terminal_->writeImage(image);
+  EXPECT_TRUE(waitForOutput("\xE2\x96\x84\xE2\x96\x84\xE2\x96\x84"));  // lower half blocks
+  EXPECT_TRUE(waitForOutput("\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97"));  // box top
+  EXPECT_TRUE(waitForOutput("T4 SLIP PRINT"));
+  EXPECT_TRUE(waitForOutput("bottom edge"));
+  EXPECT_EQ(terminal_->shown(), image);
+  terminal_->writeStretch(12, 5, "XY");
+  terminal_->clearScreen();
+  EXPECT_EQ(terminal_->shown(), std::string(ScreenSize, ' '));
+}
+
+TEST_F(PtyTerminal, ConsoleLinesAfterTheScreenComeOnACleanedConsoleScreen) {
+  open("xterm");
+  TerminalConsole console(*terminal_, std::nullopt, -1, slave_);
+  terminal_->writeImage(imageWithBoxes());
+  ASSERT_TRUE(waitForOutput("bottom edge"));
+  console.writeLine("closing line   ");
+  ASSERT_TRUE(waitForOutput("closing line\r\n"));
+  const auto out = output();
+  const auto leftScreen = out.rfind("\033[?1049l");  // back to the normal screen
+  ASSERT_NE(leftScreen, std::string::npos);
+  EXPECT_NE(out.find("\033[H\033[2Jclosing line\r\n", leftScreen), std::string::npos);
+  EXPECT_FALSE(terminal_->leaveScreen());  // already left
+}
+
+TEST_F(PtyTerminal, TheBlinkingUnderlineCursorOnlyWhereTheTerminalKnowsIt) {
+  open("xterm");
+  terminal_->moveCursor(25, 71);
+  EXPECT_TRUE(waitForOutput("\033[3 q"));
+  EXPECT_TRUE(terminal_->leaveScreen());
+  EXPECT_TRUE(waitForOutput(" q", output().rfind("\033[3 q") + 1));  // shape given back
+}
+
+TEST_F(PtyTerminal, NoCursorShapeSequenceForTheLinuxConsole) {
+  open("linux");
+  terminal_->writeImage(imageWithBoxes());
+  ASSERT_TRUE(waitForOutput("bottom edge"));
+  terminal_->leaveScreen();
+  EXPECT_EQ(output().find(" q"), std::string::npos);
+}
+
+TEST_F(PtyTerminal, ATooSmallTerminalGetsAMessageAndTheScreenWaitsForAResize) {
+  open("xterm", 70, 20);
+  std::atomic<bool> shown = false;
+  std::thread screen([&] {
+    terminal_->writeImage(imageWithBoxes());
+    shown = true;
+  });
+  EXPECT_TRUE(waitForOutput("t4slips needs a terminal of at least 80 columns by 25 rows"));
+  EXPECT_TRUE(waitForOutput("is 70x20. Please enlarge it."));
+  type("x\r");  // keys do not end the wait
+  std::this_thread::sleep_for(150ms);
+  EXPECT_FALSE(shown);
+  const auto before = output().size();
+  winsize size{25, 80, 0, 0};
+  ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &size), 0);
+  pthread_kill(screen.native_handle(), SIGWINCH);
+  screen.join();
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(waitForOutput("bottom edge", before));
+}
+
+}  // namespace
+}  // namespace t4
