@@ -113,7 +113,9 @@ consteval Field formField(const FormField (&map)[N], std::string_view name) {
 namespace MessageLine {
 inline constexpr Field Answer = formField(kMessageLineFields, "Answer");
 inline constexpr Field Key = formField(kMessageLineFields, "Key");
+// The stretch that "AM" empties before its accept: both fields and column 72 between them.
+inline constexpr Field Fields{Answer.offset, Key.end() - Answer.offset};
 }  // namespace MessageLine
-static_assert(MessageLine::Answer.offset == 1990 && MessageLine::Key.end() == 1997);
+static_assert(MessageLine::Fields.offset == 1990 && MessageLine::Fields.width == 7);
 
 }  // namespace t4

@@ -90,7 +90,7 @@ void SCREENER::displayMessage(const ScreenRequest&) {
 }
 
 void SCREENER::acceptMessage(const ScreenRequest&) {
-  for (const auto& f : MessageLineFieldMap) working_.fill(f.field(), ' ');
+  working_.fill(MessageLine::Fields, ' ');
   terminal_.bell();
   acceptFields(terminal_, working_, MessageLineFieldMap);
 }
