@@ -30,6 +30,10 @@ constexpr std::array<Form, 3> kForms{{
 // The message line as "DM" shows it: row 25, columns 1 to 79 (column 80 is never shown).
 constexpr ScreenFieldPos kShownMessageLine{25, 1, 79};
 static_assert(fitsOnRow(kShownMessageLine));
+// The answer fields of the message line as "AM" empties them.
+constexpr ScreenFieldPos kMessageFields{25, 71, 7};
+static_assert(kMessageFields.field().offset == MessageLine::Fields.offset &&
+              kMessageFields.length == MessageLine::Fields.width);
 
 // The abort report of SCREENER.
 constexpr std::string_view kAbortHeader = "SCREENER100 ";
@@ -91,6 +95,9 @@ void SCREENER::displayMessage(const ScreenRequest&) {
 
 void SCREENER::acceptMessage(const ScreenRequest&) {
   working_.fill(MessageLine::Fields, ' ');
+  // Column 72 is no input position; show it emptied with the fields all the same.
+  terminal_.writeStretch(kMessageFields.row, kMessageFields.column,
+                         working_.get(MessageLine::Fields));
   terminal_.bell();
   acceptFields(terminal_, working_, MessageLineFieldMap);
 }
