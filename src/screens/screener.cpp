@@ -95,10 +95,10 @@ void SCREENER::displayMessage(const ScreenRequest&) {
 
 void SCREENER::acceptMessage(const ScreenRequest&) {
   working_.fill(MessageLine::Fields, ' ');
-  // Column 72 is no input position; show it emptied with the fields all the same.
+  terminal_.bell();
+  // Column 72 is no input position; it is shown emptied with the fields all the same.
   terminal_.writeStretch(kMessageFields.row, kMessageFields.column,
                          working_.get(MessageLine::Fields));
-  terminal_.bell();
   acceptFields(terminal_, working_, MessageLineFieldMap);
 }
 
