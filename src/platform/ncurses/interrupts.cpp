@@ -21,6 +21,7 @@ struct SignalState {
   bool haveModes = false;
   termios shellModes{};
   std::array<struct sigaction, kSignals.size()> previous{};
+  struct sigaction previousPipe {};
 };
 SignalState state;
 
@@ -55,11 +56,18 @@ InterruptGuard::InterruptGuard() {
   action.sa_flags = 0;  // no SA_RESTART: a blocked read returns so the run can unwind
   for (std::size_t i = 0; i < kSignals.size(); ++i)
     sigaction(kSignals[i], &action, &state.previous[i]);
+  // A printer command that goes away makes its writes fail (a file service failure) instead
+  // of killing the run with the terminal left raw.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, &state.previousPipe);
 }
 
 InterruptGuard::~InterruptGuard() {
   for (std::size_t i = 0; i < kSignals.size(); ++i)
     sigaction(kSignals[i], &state.previous[i], nullptr);
+  sigaction(SIGPIPE, &state.previousPipe, nullptr);
 }
 
 int InterruptGuard::caught() { return state.caught; }

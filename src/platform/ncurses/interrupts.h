@@ -22,7 +22,8 @@ class RunInterrupted {
   int signal_;
 };
 
-// Installs the handlers for the life of the run and puts the old ones back at the end.
+// Installs the handlers for the life of the run (and ignores SIGPIPE) and puts the old ones
+// back at the end.
 // Install it before the terminal starts, so that ncurses keeps these handlers.
 class InterruptGuard {
  public:
