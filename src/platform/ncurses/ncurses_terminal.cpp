@@ -83,13 +83,21 @@ void showWrapped(const std::string& text) {
   mvaddnstr(row, 0, line.c_str(), COLS);
 }
 
-cchar_t cellOf(char c) {
-  const wchar_t text[2] = {static_cast<wchar_t>(cp437ToUnicode(static_cast<unsigned char>(c))),
-                           L'\0'};
-  cchar_t cell{};
-  setcchar(&cell, text, A_NORMAL, 0, nullptr);
-  return cell;
+// The screen cell of every code page 437 character, made once (a constant table).
+const std::array<cchar_t, 256>& cellTable() {
+  static const std::array<cchar_t, 256> table = [] {
+    std::array<cchar_t, 256> cells{};
+    for (int code = 0; code < 256; ++code) {
+      const wchar_t text[2] = {static_cast<wchar_t>(cp437ToUnicode(static_cast<unsigned char>(code))),
+                               L'\0'};
+      setcchar(&cells[code], text, A_NORMAL, 0, nullptr);
+    }
+    return cells;
+  }();
+  return table;
 }
+
+const cchar_t& cellOf(char c) { return cellTable()[static_cast<unsigned char>(c)]; }
 
 }  // namespace
 
