@@ -27,7 +27,9 @@ consteval Line framed(char left, std::string_view inner, char fill, char right) 
   line.bytes[ScreenColumns - 1] = right;
   return line;
 }
-consteval Line repeated(char c) { return framed(c, "", c, c); }
+consteval Line repeated(char c) {
+  return framed(c, "", c, c);
+}
 
 // Code page 437 block and double-line box characters.
 namespace Cp437 {
@@ -50,7 +52,8 @@ consteval Line blockRow(std::string_view text) {
 consteval Line boxRow(std::string_view text) {
   return framed(Cp437::BoxVertical, text, ' ', Cp437::BoxVertical);
 }
-inline constexpr Line BoxTop = framed(Cp437::BoxTopLeft, "", Cp437::BoxHorizontal, Cp437::BoxTopRight);
+inline constexpr Line BoxTop =
+    framed(Cp437::BoxTopLeft, "", Cp437::BoxHorizontal, Cp437::BoxTopRight);
 inline constexpr Line BoxBottom =
     framed(Cp437::BoxBottomLeft, "", Cp437::BoxHorizontal, Cp437::BoxBottomRight);
 

@@ -61,7 +61,8 @@ std::vector<std::string> noticeRows() {
   rows.push_back(boxTop);
   for (const auto& g : guide) rows.push_back('\xBA' + g + '\xBA');
   rows.push_back(boxBottom);
-  rows.push_back("   *IMPORTANT* Error checking in this program uses 1992 Revenue Canada rates.   ");
+  rows.push_back(
+      "   *IMPORTANT* Error checking in this program uses 1992 Revenue Canada rates.   ");
   rows.push_back(std::string(80, ' '));
   rows.push_back(std::string(80, ' '));
   rows.push_back(padded("  Press the Enter (or Return) key to continue....", 80));
@@ -77,8 +78,7 @@ TEST_F(CallerTest, WholeRunConsoleNoticeMenuClosing) {
   EXPECT_EQ(orderedConsole.output[0], "Birchwood Data Systems Ltd.    92.1");
   EXPECT_EQ(orderedConsole.eventsBefore[0], 0u);  // before anything is shown
   EXPECT_EQ(orderedConsole.output[1], std::string(80, '\xDC'));
-  EXPECT_EQ(orderedConsole.output[2],
-            line('\xDD', startup::ProductFamilyLine, ' ', '\xDE'));
+  EXPECT_EQ(orderedConsole.output[2], line('\xDD', startup::ProductFamilyLine, ' ', '\xDE'));
   EXPECT_EQ(orderedConsole.output[3], std::string(80, '\xDF'));
   // The closing lines follow the menu's final clear, on an empty screen.
   EXPECT_EQ(orderedConsole.eventsBefore[1], terminal.events().size());

@@ -33,7 +33,12 @@ std::vector<std::string> menuRows(std::string_view stamp, bool retry) {
       "       For Stage 2, press the 2 key",
       "       To quit,     press the Q key",
       "             then press the Enter key (marked \"Return\" on some keyboards)",
-      "", "", "", "", "", "",
+      "",
+      "",
+      "",
+      "",
+      "",
+      "",
       retry ? kRetry : "",
       "                  Enter 1 or 2 or Q.......",
   };
@@ -68,9 +73,12 @@ struct WrongReply {
   const char* name;
   const char* typed;  // before Enter
 };
-void PrintTo(const WrongReply& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const WrongReply& c, std::ostream* os) {
+  *os << c.name;
+}
 
-class SlipMenuWrongReplies : public SlipMenuTest, public ::testing::WithParamInterface<WrongReply> {};
+class SlipMenuWrongReplies : public SlipMenuTest,
+                             public ::testing::WithParamInterface<WrongReply> {};
 
 TEST_P(SlipMenuWrongReplies, GetTheRetryMessageAndAnEmptyReply) {
   terminal.answer(GetParam().typed).answer("Q");
@@ -96,12 +104,11 @@ TEST_P(SlipMenuWrongReplies, GetTheRetryMessageAndAnEmptyReply) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SlipMenuWrongReplies,
                          ::testing::Values(WrongReply{"EnterAlone", ""}, WrongReply{"Three", "3"},
-                                           WrongReply{"LetterX", "x"},
-                                           WrongReply{"Space", " "}),
+                                           WrongReply{"LetterX", "x"}, WrongReply{"Space", " "}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SlipMenuTest, TheSecondAnswerFieldHasNoEffect) {
-  terminal.type("2").type("QQQQQ").enter();  // answer 2, then the key field full of Q
+  terminal.type("2").type("QQQQQ").enter();        // answer 2, then the key field full of Q
   terminal.press(KeyKind::Tab).type("1").enter();  // the key field alone: a wrong reply
   terminal.type("q").type("12121").enter();
   menu.call();
