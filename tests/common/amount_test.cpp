@@ -9,7 +9,9 @@
 namespace t4 {
 
 // Amounts shown as their raw count of ten-thousandths in failure messages.
-void PrintTo(const Amount& a, std::ostream* os) { *os << a.raw() << "e-4"; }
+void PrintTo(const Amount& a, std::ostream* os) {
+  *os << a.raw() << "e-4";
+}
 
 namespace {
 
