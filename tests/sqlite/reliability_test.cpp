@@ -1,0 +1,1 @@
+// reliability tests follow
