@@ -168,6 +168,45 @@ TEST(SqliteReliability, AKilledRunKeepsEveryWriteThatReturnedAndTheFileStaysSoun
   EXPECT_EQ(namesIn(temp.path()), (std::set<std::string>{"A", "A/T4INFMTN.IND"}));
 }
 
+TEST(SqliteReliability, ChangesBetweenReadNextCallsAreOnDiskWhenTheyReturn) {
+  useRealDiskForTemporaryFolders();
+  TempDir temp;
+  int acks[2];
+  ASSERT_EQ(::pipe(acks), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(acks[0]);
+    try {
+      SqliteIndexedFile file{DriveMap(temp.path())};
+      file.openForUpdate(T4FileName);
+      for (const char* key : {"AAAAA", "BBBBB", "CCCCC"}) file.write(recordOf(key));
+      std::string record(355, ' ');
+      file.readNext(record);  // the walk is running now
+      file.write(recordOf("DDDDD"));
+      file.readNext(record);
+      file.rewrite(recordOf("AAAAA", 'y'));
+      file.readNext(record);
+      file.remove("BBBBB");
+      writeAll(acks[1], "done");
+      ::pause();
+    } catch (...) {
+    }
+    ::_exit(2);
+  }
+  ::close(acks[1]);
+  char done[4];
+  ASSERT_EQ(::read(acks[0], done, sizeof done), 4);
+  ::kill(child, SIGKILL);
+  waitFor(child);
+  ::close(acks[0]);
+
+  SqliteIndexedFile file{DriveMap(temp.path())};
+  file.openForInput(T4FileName);
+  EXPECT_EQ(readRest(file), (std::vector<std::string>{recordOf("AAAAA", 'y'), recordOf("CCCCC"),
+                                                      recordOf("DDDDD")}));
+}
+
 // --- a second run ---
 
 // Runs `attempt` in a child process once the parent says go; gives back what it reported.

@@ -33,10 +33,11 @@ constexpr const char* WriteSql =
     "INSERT INTO t4record(key, record) VALUES (?1, ?2) ON CONFLICT(key) DO NOTHING";
 constexpr const char* RewriteSql = "UPDATE t4record SET record = ?2 WHERE key = ?1";
 constexpr const char* RemoveSql = "DELETE FROM t4record WHERE key = ?1";
-constexpr const char* NextFromSql =
-    "SELECT key, record FROM t4record WHERE key >= ?1 ORDER BY key LIMIT 1";
-constexpr const char* NextAfterSql =
-    "SELECT key, record FROM t4record WHERE key > ?1 ORDER BY key LIMIT 1";
+constexpr const char* FirstFromSql =
+    "SELECT key FROM t4record WHERE key >= ?1 ORDER BY key LIMIT 1";
+// The walk of read next: stepped on from call to call while the file is not changed.
+constexpr const char* ScanFromSql = "SELECT key, record FROM t4record WHERE key >= ?1 ORDER BY key";
+constexpr const char* ScanAfterSql = "SELECT key, record FROM t4record WHERE key > ?1 ORDER BY key";
 constexpr const char* WrongShapeCountSql =
     "SELECT count(*) FROM t4record WHERE typeof(key) != 'blob' OR length(key) != 5"
     " OR typeof(record) != 'blob' OR length(record) != 355";
@@ -134,6 +135,27 @@ class Statement {
   sqlite3_stmt* stmt_ = nullptr;
 };
 
+void bindBlob(const Statement& statement, int index, std::string_view bytes,
+              sqlite3_destructor_type lifetime) {
+  const int rc = sqlite3_bind_blob(statement.handle(), index, bytes.data(),
+                                   static_cast<int>(bytes.size()), lifetime);
+  if (rc != SQLITE_OK) statement.database().failWith(rc);
+}
+
+// True when the statement gives a row; false when it is done.
+bool stepRow(const Statement& statement, bool changing = false) {
+  const int rc = sqlite3_step(statement.handle());
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) return false;
+  statement.database().failWith(rc, changing);
+}
+
+std::string_view blobOf(const Statement& statement, int column) {
+  const void* data = sqlite3_column_blob(statement.handle(), column);
+  const int size = sqlite3_column_bytes(statement.handle(), column);
+  return {static_cast<const char*>(data), static_cast<std::size_t>(size)};
+}
+
 // One execution of a statement with its parameters bound; the statement is reset afterwards.
 class Step {
  public:
@@ -148,23 +170,12 @@ class Step {
 
   // The bytes stay the caller's until the step is over.
   Step& bind(int index, std::string_view bytes) {
-    const int rc = sqlite3_bind_blob(statement_.handle(), index, bytes.data(),
-                                     static_cast<int>(bytes.size()), SQLITE_STATIC);
-    if (rc != SQLITE_OK) statement_.database().failWith(rc);
+    bindBlob(statement_, index, bytes, SQLITE_STATIC);
     return *this;
   }
   // True when the statement gives a row; false when it is done.
-  bool row() {
-    const int rc = sqlite3_step(statement_.handle());
-    if (rc == SQLITE_ROW) return true;
-    if (rc == SQLITE_DONE) return false;
-    statement_.database().failWith(rc, changing_);
-  }
-  std::string_view blob(int column) const {
-    const void* data = sqlite3_column_blob(statement_.handle(), column);
-    const int size = sqlite3_column_bytes(statement_.handle(), column);
-    return {static_cast<const char*>(data), static_cast<std::size_t>(size)};
-  }
+  bool row() { return stepRow(statement_, changing_); }
+  std::string_view blob(int column) const { return blobOf(statement_, column); }
   std::string text(int column) const {
     const unsigned char* data = sqlite3_column_text(statement_.handle(), column);
     return data ? reinterpret_cast<const char*>(data) : "";
@@ -317,6 +328,7 @@ class SqliteIndexedFile::OpenFile {
   OpenFile(Database db, bool update)
       : db_(std::move(db)), update_(update), statements_(std::in_place, db_) {}
   ~OpenFile() {
+    scan_ = nullptr;
     statements_.reset();
     // Leaving WAL mode checkpoints and removes the WAL, so at rest the file is one file. If
     // it cannot (a full disk), the WAL stays and the next open for update recovers it.
@@ -330,9 +342,10 @@ class SqliteIndexedFile::OpenFile {
           write(db, WriteSql),
           rewrite(db, RewriteSql),
           remove(db, RemoveSql),
-          nextFrom(db, NextFromSql),
-          nextAfter(db, NextAfterSql) {}
-    Statement read, write, rewrite, remove, nextFrom, nextAfter;
+          firstFrom(db, FirstFromSql),
+          scanFrom(db, ScanFromSql),
+          scanAfter(db, ScanAfterSql) {}
+    Statement read, write, rewrite, remove, firstFrom, scanFrom, scanAfter;
   };
 
   const Database& db() const { return db_; }
@@ -348,6 +361,24 @@ class SqliteIndexedFile::OpenFile {
     std::memcpy(record.data(), stored.data(), RecordLength);
   }
 
+  // The statement that walks the file for read next, started from the position on demand.
+  const Statement& scan() {
+    if (!scan_) {
+      scan_ = position == Position::From ? &sql().scanFrom : &sql().scanAfter;
+      bindBlob(*scan_, 1, positionKey, SQLITE_TRANSIENT);
+    }
+    return *scan_;
+  }
+  // Stops the walk; the position stays, so the next read next starts it again from there.
+  // Every change stops it first: a walk over a table that changes under it may or may not
+  // see the change, and a walk started afresh after the last key returned always does.
+  void stopScan() {
+    if (!scan_) return;
+    sqlite3_reset(scan_->handle());
+    sqlite3_clear_bindings(scan_->handle());
+    scan_ = nullptr;
+  }
+
   Position position = Position::From;
   std::string positionKey;  // empty: before the first record
 
@@ -355,6 +386,7 @@ class SqliteIndexedFile::OpenFile {
   Database db_;
   bool update_;
   std::optional<Statements> statements_;
+  const Statement* scan_ = nullptr;  // the running walk, if any
 };
 
 SqliteIndexedFile::SqliteIndexedFile(DriveMap drives) : drives_(std::move(drives)) {}
@@ -408,6 +440,7 @@ SqliteIndexedFile::OpenFile& SqliteIndexedFile::openForChange(std::string_view o
   OpenFile& file = openFile(operation);
   if (!file.update())
     fail(file.db().path(), "is open for input only: " + std::string(operation) + " is not allowed");
+  file.stopScan();
   return file;
 }
 
@@ -453,8 +486,9 @@ FileStatus SqliteIndexedFile::remove(std::string_view key) {
 
 FileStatus SqliteIndexedFile::start(std::string_view key) {
   OpenFile& file = openFile("start");
+  file.stopScan();
   const std::string wanted = keyOf(key);
-  Step step(file.sql().nextFrom);
+  Step step(file.sql().firstFrom);
   step.bind(1, wanted);
   if (!step.row()) {
     file.position = OpenFile::Position::End;
@@ -465,23 +499,23 @@ FileStatus SqliteIndexedFile::start(std::string_view key) {
   return FileStatus::Done();
 }
 
-// Walks by key value, not by a cursor: the next record is the first after the last one
-// returned, so reads, writes and deletes between calls cannot break the walk.
+// The next record is the first after the last one returned. The walk steps on from call to
+// call while nothing changes; a change stops it and the next call starts it again after the
+// last key returned, so reads, writes and deletes between calls cannot break the walk.
 FileStatus SqliteIndexedFile::readNext(std::span<char> record) {
   requireRecordLength(record.size());
   OpenFile& file = openFile("read next");
   if (file.position == OpenFile::Position::End) return FileStatus::EndOfFile();
-  const bool from = file.position == OpenFile::Position::From;
-  Step step(from ? file.sql().nextFrom : file.sql().nextAfter);
-  step.bind(1, file.positionKey);
-  if (!step.row()) {
+  const Statement& scan = file.scan();
+  if (!stepRow(scan)) {
+    file.stopScan();
     file.position = OpenFile::Position::End;
     return FileStatus::EndOfFile();
   }
-  const std::string_view key = step.blob(0);
+  const std::string_view key = blobOf(scan, 0);
   if (key.size() != KeyLength)
     fail(file.db().path(), "is damaged (a key of " + std::to_string(key.size()) + " characters)");
-  file.copyOut(key, step.blob(1), record);
+  file.copyOut(key, blobOf(scan, 1), record);
   file.positionKey.assign(key);
   file.position = OpenFile::Position::After;
   return FileStatus::Done();
