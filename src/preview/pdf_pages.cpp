@@ -24,10 +24,10 @@ static_assert(LeftMargin > 0);
 
 inline constexpr const char* PrintFont = "DejaVu Sans Mono";
 inline constexpr const char* CaptionFont = "DejaVu Sans";
-inline constexpr double CaptionSize = 3.8;
+inline constexpr double CaptionSize = 4.2;
 inline constexpr double CaptionClearance = 0.3;  // between a caption and its field's line
 inline constexpr double CaptionGap = 0.5;        // between captions on one line
-inline constexpr double CaptionGrey = 0.45;
+inline constexpr double CaptionGrey = 0.4;
 inline constexpr double FieldGrey = 0.93;        // faint box over a field's print positions
 inline constexpr double UnderlineDrop = 1.6;     // below the baseline
 inline constexpr double UnderlineWidth = 0.6;
@@ -167,7 +167,7 @@ class PdfPainter {
     cairo_fill(cr_);
   }
 
-  // Faint field boxes with their captions above them (below them on the form's first line).
+  // Faint field boxes with their captions.
   void captions() {
     cairo_save(cr_);
     selectFont(CaptionFont, CaptionSize);
@@ -182,9 +182,11 @@ class PdfPainter {
     cairo_restore(cr_);
   }
 
-  // Width a caption may take: up to the next caption on its line, or the form's right edge.
+  // Width a caption may take: up to the next caption on its line, or the form's right edge;
+  // in the margin, the space left of its field.
   static double roomFor(std::size_t k) {
     const SlipCaption& c = SlipCaptions[k];
+    if (captionPlace(c) == CaptionPlace::Left) return columnX(c.column) - CaptionGap;
     int end = FormColumns + 1;
     if (k + 1 < SlipCaptions.size() && SlipCaptions[k + 1].formLine == c.formLine)
       end = SlipCaptions[k + 1].column;
@@ -195,11 +197,20 @@ class PdfPainter {
     std::string label(c.caption);
     cairo_text_extents_t size;
     cairo_text_extents(cr_, label.c_str(), &size);
-    double y = c.formLine == 1 ? lineTop(c.formLine) + LineHeight + CaptionClearance - size.y_bearing
-                               : lineTop(c.formLine) + CaptionClearance;
+    double scale = size.x_advance > room ? room / size.x_advance : 1.0;
+    double x = columnX(c.column);
+    double y = lineTop(c.formLine) + CaptionClearance;
+    switch (captionPlace(c)) {
+      case CaptionPlace::Above: break;
+      case CaptionPlace::Below: y += LineHeight - size.y_bearing; break;
+      case CaptionPlace::Left:
+        x -= CaptionGap + size.x_advance * scale;
+        y = lineTop(c.formLine) + baseline_;
+        break;
+    }
     cairo_save(cr_);
-    cairo_translate(cr_, columnX(c.column), y);
-    if (size.x_advance > room) cairo_scale(cr_, room / size.x_advance, 1.0);
+    cairo_translate(cr_, x, y);
+    cairo_scale(cr_, scale, 1.0);
     cairo_set_source_rgb(cr_, CaptionGrey, CaptionGrey, CaptionGrey);
     cairo_move_to(cr_, 0, 0);
     cairo_show_text(cr_, label.c_str());

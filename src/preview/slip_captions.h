@@ -54,6 +54,32 @@ inline constexpr std::array<SlipCaption, 32> SlipCaptions{{
     {15, 2, 7, "Post code"},           // PostCode
 }};
 
+// Where a caption stands: above its field; below it on the form's first line; left of it, in the
+// margin, when print on the line above would cover it (the stacked name and address lines).
+enum class CaptionPlace { Above, Below, Left };
+
+constexpr bool overlaps(const SlipCaption& a, const SlipCaption& b) {
+  return a.column < b.column + b.width && b.column < a.column + a.width;
+}
+
+constexpr CaptionPlace captionPlace(const SlipCaption& caption) {
+  if (caption.formLine == 1) return CaptionPlace::Below;
+  for (const SlipCaption& other : SlipCaptions)
+    if (other.formLine == caption.formLine - 1 && overlaps(other, caption)) return CaptionPlace::Left;
+  return CaptionPlace::Above;
+}
+
+// A caption in the margin needs the print positions left of its field free on its line.
+constexpr bool leftCaptionsHaveRoom() {
+  for (const SlipCaption& c : SlipCaptions) {
+    if (captionPlace(c) != CaptionPlace::Left) continue;
+    for (const SlipCaption& other : SlipCaptions)
+      if (other.formLine == c.formLine && other.column < c.column) return false;
+  }
+  return true;
+}
+static_assert(leftCaptionsHaveRoom());
+
 // Captions in form order, each within the form and clear of the next one on its line.
 constexpr bool captionsFit() {
   for (std::size_t k = 0; k < SlipCaptions.size(); ++k) {

@@ -74,26 +74,27 @@ TEST_F(PdfPages, OverprintedLayersAllReachThePdf) {
   EXPECT_EQ(words, (std::vector<PlacedWord>{{1, 2, 1, "ABC", false}, {1, 2, 1, "XYZ", false}}));
 }
 
-// Each slip field's caption stands at its field's first column, on the line above the field
-// (below it on the form's first line), on slip forms that carry print only.
+// Each slip field's caption stands at its field: above it, below it on the form's first line, or
+// left of it where the line above is printed; only on the slip form that carries print.
 TEST_F(PdfPages, CaptionsNameTheSlipFields) {
   expectSamePagesAsText(slipRunBytes(), PreviewOptions{true});
   std::vector<PlacedWord> captions;
   for (const PlacedWord& word : placedWords(pdf))
     if (word.small) captions.push_back(word);
-  std::vector<PlacedWord> expected;
   for (const SlipCaption& c : SlipCaptions) {
     std::string first(c.caption.substr(0, c.caption.find(' ')));
-    expected.push_back(PlacedWord{2, c.formLine == 1 ? 2 : c.formLine - 1, c.column, first, true});
+    CaptionPlace place = captionPlace(c);
+    int line = c.formLine + (place == CaptionPlace::Above ? -1 : place == CaptionPlace::Below);
+    auto found = std::find_if(captions.begin(), captions.end(), [&](const PlacedWord& word) {
+      bool column = place == CaptionPlace::Left ? word.column < c.column : word.column == c.column;
+      return word.page == 2 && word.line == line && column && word.text == first;
+    });
+    EXPECT_NE(found, captions.end()) << c.caption;
   }
-  std::vector<PlacedWord> firstWords;
-  for (const PlacedWord& expectedWord : expected)
-    for (const PlacedWord& word : captions)
-      if (word == expectedWord) {
-        firstWords.push_back(word);
-        break;
-      }
-  EXPECT_EQ(firstWords, expected);
+  EXPECT_EQ(captionPlace(SlipCaptions[0]), CaptionPlace::Below);   // Gross pay, form line 1
+  EXPECT_EQ(captionPlace(SlipCaptions[10]), CaptionPlace::Above);  // Board+Housing, form line 4
+  EXPECT_EQ(captionPlace(SlipCaptions[25]), CaptionPlace::Left);   // Address, under the surname
+  EXPECT_EQ(captionPlace(SlipCaptions[26]), CaptionPlace::Above);  // Company, clear above
   for (const PlacedWord& word : captions) EXPECT_EQ(word.page, 2u) << word;
 }
 
