@@ -22,7 +22,8 @@ constexpr std::string_view Usage =
     "Usage: t4slips-lst [--captions] [-o FILE.pdf] [CAPTURE]\n"
     "Renders what the program sent to the printer (a capture such as LST.PRN; standard input\n"
     "when CAPTURE is absent or -) as the pages an Epson printer with continuous forms would\n"
-    "print: 80 columns at 10 characters per inch, 6 lines per inch, each page as long as its form.\n"
+    "print: 80 columns at 10 characters per inch, 6 lines per inch, each page as long as its "
+    "form.\n"
     "\n"
     "  -o FILE.pdf   write a PDF file (8.5 inches wide), replaced only when complete;\n"
     "                without it, plain text pages (UTF-8) go to standard output, a form feed\n"
@@ -83,7 +84,8 @@ std::string readCapture(const std::optional<std::string>& name) {
   while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
   int error = std::ferror(file) ? errno : 0;
   if (!standardInput) std::fclose(file);
-  if (error != 0) throw FileServiceFailure("cannot read " + shownName + ": " + std::strerror(error));
+  if (error != 0)
+    throw FileServiceFailure("cannot read " + shownName + ": " + std::strerror(error));
   return bytes;
 }
 

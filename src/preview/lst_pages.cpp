@@ -36,9 +36,17 @@ inline constexpr std::string_view Wrapped = "text beyond column 80, continued on
 // Number of bytes of an ESC command, the ESC included, by its command byte; 0 for unknown.
 constexpr std::size_t escapeLength(unsigned char command) {
   switch (command) {
-    case 'O': case 'T': case 'F': case 'H': return 2;
-    case 'W': case '-': case 'C': return 3;
-    default: return 0;
+    case 'O':
+    case 'T':
+    case 'F':
+    case 'H':
+      return 2;
+    case 'W':
+    case '-':
+    case 'C':
+      return 3;
+    default:
+      return 0;
   }
 }
 
@@ -125,7 +133,8 @@ class FormPrinter {
   void showUninterpreted(std::size_t count, std::string_view what) {
     std::string_view shown = bytes_.substr(at_, count);
     PrinterNote place = strike(static_cast<unsigned char>(shown[0]), true);
-    for (std::size_t k = 1; k < shown.size(); ++k) strike(static_cast<unsigned char>(shown[k]), true);
+    for (std::size_t k = 1; k < shown.size(); ++k)
+      strike(static_cast<unsigned char>(shown[k]), true);
     note(place, shown, what);
     at_ += shown.size();
   }
@@ -135,11 +144,17 @@ class FormPrinter {
     if (code == Code::Escape) return escape();
     ++at_;
     switch (code) {
-      case Code::LineFeed: return lineFeed();
-      case Code::CarriageReturn: return carriageReturn();
-      case Code::FormFeed: return formFeed();
-      case Code::CancelCondensed: case Code::CancelOneLineDoubleWidth: return;
-      default: break;
+      case Code::LineFeed:
+        return lineFeed();
+      case Code::CarriageReturn:
+        return carriageReturn();
+      case Code::FormFeed:
+        return formFeed();
+      case Code::CancelCondensed:
+      case Code::CancelOneLineDoubleWidth:
+        return;
+      default:
+        break;
     }
     if (code >= Code::FirstText && code != Code::Delete) {
       strike(code, false);
@@ -187,7 +202,9 @@ class FormPrinter {
 
 }  // namespace
 
-PrintedForms layOutPrinterBytes(std::string_view bytes) { return FormPrinter(bytes).run(); }
+PrintedForms layOutPrinterBytes(std::string_view bytes) {
+  return FormPrinter(bytes).run();
+}
 
 std::string describe(const PrinterNote& note) {
   std::string text = "page " + std::to_string(note.page) + ", line " + std::to_string(note.line) +

@@ -28,10 +28,10 @@ inline constexpr double CaptionSize = 4.2;
 inline constexpr double CaptionClearance = 0.3;  // between a caption and its field's line
 inline constexpr double CaptionGap = 0.5;        // between captions on one line
 inline constexpr double CaptionGrey = 0.4;
-inline constexpr double FieldGrey = 0.93;        // faint box over a field's print positions
-inline constexpr double UnderlineDrop = 1.6;     // below the baseline
+inline constexpr double FieldGrey = 0.93;     // faint box over a field's print positions
+inline constexpr double UnderlineDrop = 1.6;  // below the baseline
 inline constexpr double UnderlineWidth = 0.6;
-inline constexpr double MarkerSize = 5.0;        // the red triangle in the left margin
+inline constexpr double MarkerSize = 5.0;  // the red triangle in the left margin
 
 // The last page(s): the list of what could not be interpreted.
 inline constexpr int NotesFormLength = DefaultFormLength;
@@ -45,8 +45,12 @@ inline constexpr Rgb Ink{0, 0, 0};
 inline constexpr Rgb Uninterpreted{0.8, 0, 0};
 inline constexpr double UninterpretedTint = 0.18;  // alpha of the red box behind it
 
-double columnX(int column) { return LeftMargin + (column - 1) * ColumnWidth; }
-double lineTop(int line) { return (line - 1) * LineHeight; }
+double columnX(int column) {
+  return LeftMargin + (column - 1) * ColumnWidth;
+}
+double lineTop(int line) {
+  return (line - 1) * LineHeight;
+}
 
 std::string utf8Of(const std::vector<const Stroke*>& run) {
   std::string text;
@@ -71,8 +75,7 @@ class PdfPainter {
 
   void form(const Page& page, std::size_t number, const std::vector<PrinterNote>& notes) {
     cairo_pdf_surface_set_size(surface_, PaperWidth, page.formLength * LineHeight);
-    if (options_.captions && page.formLength == SlipFormLength && !page.strokes.empty())
-      captions();
+    if (options_.captions && page.formLength == SlipFormLength && !page.strokes.empty()) captions();
     strokes(page.strokes);
     for (const PrinterNote& note : notes)
       if (note.page == number) marginMarker(note.line);
@@ -201,8 +204,11 @@ class PdfPainter {
     double x = columnX(c.column);
     double y = lineTop(c.formLine) + CaptionClearance;
     switch (captionPlace(c)) {
-      case CaptionPlace::Above: break;
-      case CaptionPlace::Below: y += LineHeight - size.y_bearing; break;
+      case CaptionPlace::Above:
+        break;
+      case CaptionPlace::Below:
+        y += LineHeight - size.y_bearing;
+        break;
       case CaptionPlace::Left:
         x -= CaptionGap + size.x_advance * scale;
         y = lineTop(c.formLine) + baseline_;

@@ -22,8 +22,8 @@ std::filesystem::path folderOf(const std::filesystem::path& file) {
 
 ReplacingFile::ReplacingFile(std::filesystem::path destination, std::string what)
     : destination_(std::move(destination)), what_(std::move(what)) {
-  std::string name = (folderOf(destination_) / ("." + destination_.filename().string() + ".XXXXXX"))
-                         .string();
+  std::string name =
+      (folderOf(destination_) / ("." + destination_.filename().string() + ".XXXXXX")).string();
   fd_ = mkstemp(name.data());
   if (fd_ < 0) fail(std::strerror(errno));
   temporary_ = name;

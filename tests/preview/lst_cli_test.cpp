@@ -68,7 +68,8 @@ TEST_F(Lst, UnreadableCaptureExits2) {
 
 TEST_F(Lst, TextPagesOfACaptureFileOrStandardInput) {
   writeFile(capture, slipRunBytes());
-  for (const LstRun& result : {lst(quoted(capture.string())), lst("", capture), lst("-", capture)}) {
+  for (const LstRun& result :
+       {lst(quoted(capture.string())), lst("", capture), lst("-", capture)}) {
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, textOf(slipRunPages()));
     EXPECT_EQ(result.err, "");
@@ -101,7 +102,8 @@ TEST_F(Lst, PdfOutput) {
   std::vector<std::string> captions;
   for (const PlacedWord& word : placedWords(pdf))
     if (word.small && (word.line == 10 || word.line == 15)) captions.push_back(word.text);
-  EXPECT_EQ(captions, (std::vector<std::string>{"Surname", "First", "name", "Initial", "Post", "code"}));
+  EXPECT_EQ(captions,
+            (std::vector<std::string>{"Surname", "First", "name", "Initial", "Post", "code"}));
 }
 
 TEST_F(Lst, UnwritablePdfExits2) {
@@ -110,8 +112,8 @@ TEST_F(Lst, UnwritablePdfExits2) {
   std::filesystem::path pdf = dir.path() / "OUT" / "SLIPS.PDF";
   LstRun result = lst("-o " + quoted(pdf.string()) + " " + quoted(capture.string()));
   EXPECT_EQ(result.status, 2);
-  EXPECT_EQ(result.err,
-            "t4slips-lst: cannot write the printer preview " + pdf.string() + ": Not a directory\n");
+  EXPECT_EQ(result.err, "t4slips-lst: cannot write the printer preview " + pdf.string() +
+                            ": Not a directory\n");
 }
 
 }  // namespace

@@ -11,7 +11,9 @@ namespace {
 
 using namespace testing;
 
-std::string textFor(std::string_view bytes) { return textPages(layOutPrinterBytes(bytes)); }
+std::string textFor(std::string_view bytes) {
+  return textPages(layOutPrinterBytes(bytes));
+}
 
 std::vector<int> formLengths(const PrintedForms& forms) {
   std::vector<int> lengths;
@@ -61,7 +63,8 @@ TEST(PrinterForms, UnderlineFollowsBitZeroOfEscMinus) {
   std::string bytes = std::string{Esc, '-', '1'} + "A " + std::string{Esc, '-', 0} + "B";
   PrintedForms forms = layOutPrinterBytes(bytes);
   std::vector<std::pair<char, bool>> strokes;
-  for (const Stroke& stroke : forms.pages[0].strokes) strokes.emplace_back(stroke.code, stroke.underline);
+  for (const Stroke& stroke : forms.pages[0].strokes)
+    strokes.emplace_back(stroke.code, stroke.underline);
   EXPECT_EQ(strokes, (std::vector<std::pair<char, bool>>{{'A', true}, {' ', true}, {'B', false}}));
 }
 
@@ -87,9 +90,12 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, PaperMovement,
     ::testing::Values(
         PaperCase{"Nothing", "", {{66, {}}}},
-        PaperCase{"LineFeedsRunOnToTheNextForm", std::string(66, '\n') + "A", {{66, {}}, {66, {{1, "A"}}}}},
+        PaperCase{"LineFeedsRunOnToTheNextForm",
+                  std::string(66, '\n') + "A",
+                  {{66, {}}, {66, {{1, "A"}}}}},
         PaperCase{"LineFeedReturnsTheCarriage", "AB\nC", {{66, {{1, "AB"}, {2, "C"}}}}},
-        PaperCase{"FormFeedsAtAnUntouchedTopStay", "\f\fA\fB", {{66, {{1, "A"}}}, {66, {{1, "B"}}}}},
+        PaperCase{
+            "FormFeedsAtAnUntouchedTopStay", "\f\fA\fB", {{66, {{1, "A"}}}, {66, {{1, "B"}}}}},
         PaperCase{"SpacesDoNotTouchAForm", "    \r\fA", {{66, {{1, "A"}}}}},
         PaperCase{"TrailingFormFeedAddsNoPage", "A\f", {{66, {{1, "A"}}}}},
         PaperCase{"UntouchedFormTakesNewLengthAtOnce",
@@ -110,9 +116,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PrinterForms, LineBeyondColumn80WrapsAndIsNoted) {
   PrintedForms forms = layOutPrinterBytes(std::string(85, 'A') + std::string(80, 'B') + "\rC");
-  EXPECT_EQ(textPages(forms),
-            textOf({{66, {{1, std::string(80, 'A')}, {2, std::string(5, 'A') + std::string(75, 'B')},
-                          {3, "CBBBB"}}}}));
+  EXPECT_EQ(textPages(forms), textOf({{66,
+                                       {{1, std::string(80, 'A')},
+                                        {2, std::string(5, 'A') + std::string(75, 'B')},
+                                        {3, "CBBBB"}}}}));
   EXPECT_EQ(notesOf(forms),
             (std::vector<std::string>{
                 "page 1, line 2, column 1: 41 text beyond column 80, continued on the next line"}));
@@ -125,17 +132,18 @@ TEST(PrinterForms, UninterpretedBytesAreShownAndListed) {
                       std::string{Esc, 'W', 1} + "\x7f" + std::string{Esc, 'C'};
   PrintedForms forms = layOutPrinterBytes(bytes);
   EXPECT_EQ(textPages(forms), textOf({{66, {{1, "A•B←qC□←C╚"}, {2, "D←C□▲⌂←C"}}}}));
-  EXPECT_EQ(notesOf(forms),
-            (std::vector<std::string>{
-                "page 1, line 1, column 2: 07 control code this printer does not use",
-                "page 1, line 1, column 4: 1B 71 unknown ESC command",
-                "page 1, line 1, column 7: 00 control code this printer does not use",
-                "page 1, line 1, column 8: 1B 43 C8 form length out of range",
-                "page 1, line 2, column 2: 1B 43 00 1E form length out of range",
-                "page 1, line 2, column 6: 1B 57 01 double width switched on: shown at normal width",
-                "page 1, line 2, column 6: 7F control code this printer does not use",
-                "page 1, line 2, column 7: 1B 43 ESC command cut off at the end",
-            }));
+  EXPECT_EQ(
+      notesOf(forms),
+      (std::vector<std::string>{
+          "page 1, line 1, column 2: 07 control code this printer does not use",
+          "page 1, line 1, column 4: 1B 71 unknown ESC command",
+          "page 1, line 1, column 7: 00 control code this printer does not use",
+          "page 1, line 1, column 8: 1B 43 C8 form length out of range",
+          "page 1, line 2, column 2: 1B 43 00 1E form length out of range",
+          "page 1, line 2, column 6: 1B 57 01 double width switched on: shown at normal width",
+          "page 1, line 2, column 6: 7F control code this printer does not use",
+          "page 1, line 2, column 7: 1B 43 ESC command cut off at the end",
+      }));
   std::string text;
   for (const Stroke& stroke : forms.pages[0].strokes)
     if (!stroke.uninterpreted) text += static_cast<char>(stroke.code);
@@ -145,8 +153,9 @@ TEST(PrinterForms, UninterpretedBytesAreShownAndListed) {
 TEST(PrinterForms, EscapeAloneAtTheEnd) {
   PrintedForms forms = layOutPrinterBytes(std::string("A") + Esc);
   EXPECT_EQ(textPages(forms), textOf({{66, {{1, "A←"}}}}));
-  EXPECT_EQ(notesOf(forms),
-            (std::vector<std::string>{"page 1, line 1, column 2: 1B ESC command cut off at the end"}));
+  EXPECT_EQ(
+      notesOf(forms),
+      (std::vector<std::string>{"page 1, line 1, column 2: 1B ESC command cut off at the end"}));
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 // The PDF pages, read back with poppler-utils, and the printer target "pdf:FILE".
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <csignal>
-#include <gtest/gtest.h>
 
 #include "pdf_tools.h"
 #include "platform/failures.h"
@@ -99,7 +99,8 @@ TEST_F(PdfPages, CaptionsNameTheSlipFields) {
 }
 
 TEST_F(PdfPages, UninterpretedBytesAreListedOnALastPage) {
-  std::string bytes = printed(' ', "TOTAL") + "\n" + std::string{Esc, 'q'} + "\a" + std::string{Esc};
+  std::string bytes =
+      printed(' ', "TOTAL") + "\n" + std::string{Esc, 'q'} + "\a" + std::string{Esc};
   PrintedForms forms = layOutPrinterBytes(bytes);
   ASSERT_EQ(forms.notes.size(), 3u);
   writePdfPages(forms, pdf);
@@ -137,7 +138,8 @@ TEST_F(PdfPrinterTarget, EachOpeningWritesOneWholeFileAtClose) {
   EXPECT_FALSE(std::filesystem::exists(pdf));
   printer->close();
   EXPECT_EQ(pageSizes(pdf).size(), 3u);
-  EXPECT_EQ(printedWords(placedWords(pdf)), placedWords(textPages(layOutPrinterBytes(slipRunBytes()))));
+  EXPECT_EQ(printedWords(placedWords(pdf)),
+            placedWords(textPages(layOutPrinterBytes(slipRunBytes()))));
 
   print(*printer, reportBytes());
   EXPECT_EQ(pageSizes(pdf), (std::vector<std::string>{"612 x 792", "612 x 792"}));
@@ -198,8 +200,8 @@ TEST_F(PdfPrinterTarget, FailedWriteLeavesTheEarlierFileUntouched) {
 TEST_F(PdfPrinterTarget, ReadOnlyFolderLeavesTheEarlierFileUntouched) {
   if (geteuid() == 0) GTEST_SKIP() << "running as root: a read-only folder does not stop root";
   printEarlierFile();
-  std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_read |
-                                               std::filesystem::perms::owner_exec);
+  std::filesystem::permissions(
+      dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   auto printer = makePdfPrinter(pdf);
   printer->open();
   printer->write(slipRunBytes());

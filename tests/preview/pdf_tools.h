@@ -94,7 +94,8 @@ inline std::string unescaped(std::string text) {
 // column from the 18-point left margin); a word's line is where its middle falls.
 inline std::vector<PlacedWord> placedWords(const std::filesystem::path& pdf) {
   std::string html = run("pdftotext -bbox " + quoted(pdf.string()) + " - 2>/dev/null").output;
-  std::regex item(R"re(<page |<word xMin="([-0-9.]+)" yMin="([-0-9.]+)" xMax="[-0-9.]+" yMax="([-0-9.]+)">([^<]*)</word>)re");
+  std::regex item(
+      R"re(<page |<word xMin="([-0-9.]+)" yMin="([-0-9.]+)" xMax="[-0-9.]+" yMax="([-0-9.]+)">([^<]*)</word>)re");
   std::vector<PlacedWord> words;
   std::size_t page = 0;
   for (std::sregex_iterator it(html.begin(), html.end(), item), end; it != end; ++it) {

@@ -12,7 +12,9 @@ std::vector<int> formLinesOfSlipLines() {
   std::vector<int> formLines;
   int formLine = 0;
   for (const SlipLineDef& def : kSlipLineDefs) {
-    formLine = def.advanceCode == '1' ? 1 : formLine + static_cast<int>(advanceBytes(def.advanceCode).size());
+    formLine = def.advanceCode == '1'
+                   ? 1
+                   : formLine + static_cast<int>(advanceBytes(def.advanceCode).size());
     formLines.push_back(formLine);
   }
   return formLines;

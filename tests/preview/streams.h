@@ -11,11 +11,16 @@ namespace t4::preview::testing {
 // The paper advance of a printed line.
 inline std::string advance(char code) {
   switch (code) {
-    case '1': return "\f";
-    case '-': return "\n\n\n";
-    case '0': return "\n\n";
-    case '*': return "";
-    default: return "\n";
+    case '1':
+      return "\f";
+    case '-':
+      return "\n\n\n";
+    case '0':
+      return "\n\n";
+    case '*':
+      return "";
+    default:
+      return "\n";
   }
 }
 
@@ -64,18 +69,34 @@ inline std::string textOf(const std::vector<ExpectedPage>& pages) {
 inline constexpr char Esc = 27;
 inline const std::string SetUpLine = {Esc, 'C', 24, Esc, 'O', '\r', '\f'};
 inline const std::string ResetLine =
-    std::string{Esc, 'C', 'B', '\r', Esc, 'T', 18, Esc, 'F', 20, Esc, 'H', Esc, 'W', 'H',
-                Esc, '-', 0, Esc, 'T', '\f'} +
+    std::string{Esc, 'C', 'B', '\r', Esc, 'T', 18, Esc, 'F', 20,  Esc,
+                'H', Esc, 'W', 'H',  Esc, '-', 0,  Esc, 'T', '\f'} +
     " UIC INSURABLE 0000000000";
 
 // The ten lines of a lineup slip (the test pattern with province "ONT", company and account).
 inline const std::vector<std::string> LineupSlip = {
-    lineOf({{1, "765432100"}, {11, "4321.00"}, {18, "432100"}, {25, "4321.00"}, {32, "65432100"},
-            {41, "654321.00"}, {51, "65432100"}, {60, "65432100"}, {69, "XX"}, {72, "XX"}}),
-    lineOf({{12, "65432100"}, {21, "65432100"}, {30, "65432100"}, {38, "765432100"},
-            {56, "765432100"}, {65, "654321.00"}}),
-    lineOf({{1, "54321.00"}, {10, "54321.00"}, {27, "XXXXXXXXXXX"}, {38, "54321.00"},
-            {47, "ONT"}, {53, "XXXXXXXXXXX"}}),
+    lineOf({{1, "765432100"},
+            {11, "4321.00"},
+            {18, "432100"},
+            {25, "4321.00"},
+            {32, "65432100"},
+            {41, "654321.00"},
+            {51, "65432100"},
+            {60, "65432100"},
+            {69, "XX"},
+            {72, "XX"}}),
+    lineOf({{12, "65432100"},
+            {21, "65432100"},
+            {30, "65432100"},
+            {38, "765432100"},
+            {56, "765432100"},
+            {65, "654321.00"}}),
+    lineOf({{1, "54321.00"},
+            {10, "54321.00"},
+            {27, "XXXXXXXXXXX"},
+            {38, "54321.00"},
+            {47, "ONT"},
+            {53, "XXXXXXXXXXX"}}),
     lineOf({}),
     lineOf({{2, "XXXXXXXXXXXXXXXXXX"}, {21, "XXXXXXXXXXXXXXX"}, {37, "X"}}),
     lineOf({{2, "XXXXXXXXXXXXXXXXXXXXXXXXX"}, {43, "NORTHERN WIDGETS LTD"}}),
@@ -92,7 +113,8 @@ inline const std::string SummaryLine =
 
 inline std::string slipBytes() {
   std::string bytes;
-  for (std::size_t k = 0; k < LineupSlip.size(); ++k) bytes += printed(SlipAdvances[k], LineupSlip[k]);
+  for (std::size_t k = 0; k < LineupSlip.size(); ++k)
+    bytes += printed(SlipAdvances[k], LineupSlip[k]);
   return bytes;
 }
 
@@ -120,10 +142,26 @@ inline std::vector<ExpectedPage> slipRunPages() {
 inline const std::vector<std::string> ReportHeading = {
     lineOf({{26, "T4  Error Check Report"}, {61, "92/12/31"}, {74, "Page"}, {80, "1"}}),
     lineOf({{71, "Missing"}, {80, "E"}}),
-    lineOf({{4, "Employee"}, {29, "Income"}, {57, "UIC"}, {66, "CPP"}, {72, "A"}, {75, "P"},
-            {78, "S"}, {80, "r"}}),
-    lineOf({{2, "Key"}, {7, "Name"}, {19, "Gross"}, {31, "Tax"}, {39, "UIC"}, {47, "CPP"},
-            {54, "Insured"}, {63, "Pensnble"}, {72, "d"}, {75, "c"}, {78, "I"}, {80, "r"}}),
+    lineOf({{4, "Employee"},
+            {29, "Income"},
+            {57, "UIC"},
+            {66, "CPP"},
+            {72, "A"},
+            {75, "P"},
+            {78, "S"},
+            {80, "r"}}),
+    lineOf({{2, "Key"},
+            {7, "Name"},
+            {19, "Gross"},
+            {31, "Tax"},
+            {39, "UIC"},
+            {47, "CPP"},
+            {54, "Insured"},
+            {63, "Pensnble"},
+            {72, "d"},
+            {75, "c"},
+            {78, "I"},
+            {80, "r"}}),
     lineOf({{72, "d"}, {75, "d"}, {78, "N"}, {80, "s"}}),
 };
 inline constexpr char HeadingAdvances[] = {'1', '0', ' ', ' ', ' '};
