@@ -37,32 +37,36 @@ struct CommandResult {
   std::string output;  // standard output and standard error together
 };
 
-// Runs `argv` (no shell) and collects its output.
+// Runs `argv` (no shell) and collects its output. The output goes through an unlinked
+// temporary file, not a pipe: a tmux server started by the command keeps the descriptor.
 inline CommandResult runCommand(const std::vector<std::string>& argv) {
-  int pipeFds[2];
-  if (pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
+  char name[] = "/tmp/t4e2e-out-XXXXXX";
+  const int outFd = mkstemp(name);
+  if (outFd < 0) throw std::runtime_error("mkstemp failed");
+  unlink(name);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
-  posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+  posix_spawn_file_actions_adddup2(&actions, outFd, 1);
+  posix_spawn_file_actions_adddup2(&actions, outFd, 2);
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   pid_t pid = 0;
   const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  close(pipeFds[1]);
   CommandResult result;
-  char buffer[4096];
-  for (ssize_t got; (got = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
-    result.output.append(buffer, got);
-  close(pipeFds[0]);
+  if (spawned == 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    char buffer[4096];
+    lseek(outFd, 0, SEEK_SET);
+    for (ssize_t got; (got = read(outFd, buffer, sizeof buffer)) > 0;)
+      result.output.append(buffer, got);
+  }
+  close(outFd);
   if (spawned != 0) throw std::runtime_error("cannot start " + argv[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
 }
 
@@ -125,7 +129,10 @@ class TmuxSession {
   // Starts the program in a new detached session of the given size.
   void start(const ProgramStart& how = {}) {
     std::string command = "cd " + shellQuoted(currentFolder().string()) + " && ";
-    for (const auto& setting : programEnvironment(how)) command += shellQuoted(setting) + " ";
+    for (const auto& setting : programEnvironment(how)) {
+      const auto equals = setting.find('=');
+      command += setting.substr(0, equals + 1) + shellQuoted(setting.substr(equals + 1)) + " ";
+    }
     command += shellQuoted(program_);
     for (const auto& argument : how.arguments) command += " " + shellQuoted(argument);
     command += "; echo \"EXIT:$?\" > " + shellQuoted(statusFile().string()) +
@@ -147,7 +154,8 @@ class TmuxSession {
           std::to_string(rows)});
   }
 
-  // The screen as rows of UTF-8 text, trailing spaces kept.
+  // The screen as rows of UTF-8 text (spaces written to the screen are kept; cells never
+  // written may come back without them, so compare rows trimmed).
   std::vector<std::string> screen() {
     std::vector<std::string> rows;
     std::istringstream lines(tmux({"capture-pane", "-t", "0", "-p", "-N"}).output);

@@ -1,0 +1,116 @@
+// t4slips: builds the platform of a run on the real terminal, files and printer, makes the
+// program units and runs CALLER.
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "abort/abortprg.h"
+#include "maintenance/prmaket4.h"
+#include "platform/failures.h"
+#include "platform/files/file_append_file.h"
+#include "platform/ncurses/interrupts.h"
+#include "platform/ncurses/ncurses_terminal.h"
+#include "platform/ncurses/run_settings.h"
+#include "platform/ncurses/system_clock.h"
+#include "platform/ncurses/terminal_console.h"
+#include "platform/ncurses/utf8_text.h"
+#include "platform/platform.h"
+#include "platform/printer/printer_device.h"
+#include "platform/sqlite/drive_map.h"
+#include "platform/sqlite/sqlite_indexed_file.h"
+#include "preview/pdf_printer.h"
+#include "printing/printt4s.h"
+#include "screens/screener.h"
+#include "startup/caller.h"
+
+namespace t4 {
+namespace {
+
+constexpr std::string_view kAbortFileName = "ABORTOUT.DTA";  // in the current folder
+constexpr std::string_view kPdfTarget = "pdf:";              // "pdf:FILE" renders a PDF
+
+struct RunOutcome {
+  int status = ExitStatus::Quit;
+  std::string message;  // for standard error, after the terminal is restored
+};
+
+// The printer "LST:" for a target: "pdf:FILE", a path or "|command".
+std::unique_ptr<LineDevice> makePrinter(std::string_view target) {
+  if (target.starts_with(kPdfTarget))
+    return makePdfPrinter(std::filesystem::path(target.substr(kPdfTarget.size())));
+  return makePrinterDevice(target);
+}
+
+// One run of the units. Everything the run builds lives inside the try block, so by the time
+// a handler runs, the files are closed and the terminal is restored.
+RunOutcome runUnits(const RunSettings& settings) {
+  try {
+    NcursesTerminal terminal;
+    SystemClock clock;
+    TerminalConsole console(terminal, settings.commandLineText);
+    SqliteIndexedFile t4File{DriveMap{settings.drives}};
+    const auto printer = makePrinter(settings.printer);
+    FileAppendFile abortFile{std::filesystem::path(kAbortFileName)};
+    Platform platform{terminal, clock, console, t4File, *printer, abortFile};
+
+    ABORTPRG abortHandler(terminal, clock, abortFile);
+    SCREENER screener(terminal, clock, abortHandler);
+    PRMAKET4 stage1(platform, screener, abortHandler);
+    PRINTT4S stage2(platform, screener);
+    SLIPMENU menu(screener, stage1, stage2);
+    CALLER caller(console, screener, menu);
+    caller.call();
+    return {ExitStatus::Quit, {}};
+  } catch (const RunEnd& end) {
+    return {end.status(), {}};
+  } catch (const RunInterrupted& interrupted) {
+    return {ExitStatus::Interrupted, interrupted.message()};
+  } catch (const FileServiceFailure& failure) {
+    return {ExitStatus::FileFailure, std::string("t4slips: ") + failure.what()};
+  } catch (const std::exception& failure) {
+    return {ExitStatus::FileFailure, std::string("t4slips: ") + failure.what()};
+  }
+}
+
+int run(std::vector<std::string_view> arguments) {
+  RunSettings settings;
+  try {
+    settings = parseRunSettings(arguments, processEnvironment);
+  } catch (const BadOption& bad) {
+    std::cerr << "t4slips: " << bad.what() << "\nTry 't4slips --help' for more information.\n";
+    return ExitStatus::BadOption;
+  }
+  switch (settings.action) {
+    case RunSettings::Action::Help:
+      std::cout << usageText();
+      return ExitStatus::Quit;
+    case RunSettings::Action::Version:
+      std::cout << ProgramVersion << '\n';
+      return ExitStatus::Quit;
+    case RunSettings::Action::Run:
+      break;
+  }
+  try {
+    useUtf8Locale();
+  } catch (const std::exception& failure) {
+    std::cerr << "t4slips: " << failure.what() << '\n';
+    return ExitStatus::FileFailure;
+  }
+  InterruptGuard interrupts;
+  auto outcome = runUnits(settings);
+  // A failure that an interrupt caused (a write cut short) still counts as the interrupt.
+  if (const int signal = InterruptGuard::caught(); signal && !outcome.message.empty())
+    outcome = {ExitStatus::Interrupted, RunInterrupted(signal).message()};
+  if (!outcome.message.empty()) std::cerr << outcome.message << '\n';
+  return outcome.status;
+}
+
+}  // namespace
+}  // namespace t4
+
+int main(int argc, char** argv) {
+  return t4::run(std::vector<std::string_view>(argv + 1, argv + argc));
+}

@@ -1,0 +1,257 @@
+// The start of a run, the main menu, the end of a run and the terminal contract, on the real
+// program in tmux.
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "common/cp437.h"
+#include "e2e/tmux_session.h"
+
+namespace t4::e2e {
+namespace {
+
+std::string repeated(std::string_view utf8, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += utf8;
+  return out;
+}
+
+const std::string kLowerHalf = "\xE2\x96\x84";   // code page 437 0xDC
+const std::string kUpperHalf = "\xE2\x96\x80";   // 0xDF
+const std::string kLeftHalf = "\xE2\x96\x8C";    // 0xDD
+const std::string kRightHalf = "\xE2\x96\x90";   // 0xDE
+const std::string kStamp = "92/12/31-09:05";     // the faketime clock
+const std::string kBoxTop = "\xE2\x95\x94" + repeated("\xE2\x95\x90", 78) + "\xE2\x95\x97";
+const std::string kBoxBottom = "\xE2\x95\x9A" + repeated("\xE2\x95\x90", 78) + "\xE2\x95\x9D";
+const std::string kSide = "\xE2\x95\x91";        // 0xBA
+
+const std::string kContinuePrompt = "  Press the Enter (or Return) key to continue....";
+const std::string kMenuPrompt = "                  Enter 1 or 2 or Q.......";
+const std::string kRetry = "Only 1, 2, or Q - please try again -";
+
+// Rows 1 to 17 of the main menu, trailing spaces dropped, before the stamp goes into row 1.
+const std::vector<std::string> kMenuBody = {
+    "                              T4 SLIP PRINT PROGRAM",
+    "",
+    "This program has 2 stages:",
+    "",
+    "     The first stage lets you enter the employee and earnings information",
+    "     for the T4 slips, and does some checks on it (makes sure the numbers",
+    "     are actually numbers etc). It saves all this information on disk (it",
+    "     asks you which one to use).",
+    "",
+    "     The second stage prints ALL the T4 slips youve given it.",
+    "     You can go back & forth between stages, or you can quit & come back",
+    "     to this later; the information you entered will be saved.",
+    "",
+    "       For Stage 1, press the 1 key",
+    "       For Stage 2, press the 2 key",
+    "       To quit,     press the Q key",
+    "             then press the Enter key (marked \"Return\" on some keyboards)",
+};
+
+const std::vector<std::string> kGuide = {
+    "This program processes full screens;  i.e.  you fill in the screen, then press",
+    "the Enter (or Return) key.   Usually,  you get a  second chance  if you make a",
+    "mistake.  The little flashing  _  shows where you are on the screen.  When you",
+    "fill a \"field\",   it will move to the next one.   To skip one,  press Tab;  to",
+    "back up one, press Shift & Tab. To move one space at a time, use the arrow key",
+};
+
+std::string padded(std::string text, std::size_t width) {
+  if (text.size() < width) text.append(width - text.size(), ' ');
+  return text;
+}
+
+// The main menu as it must show, all 25 rows, trailing spaces dropped.
+std::vector<std::string> menuScreen(std::string_view retry = "") {
+  std::vector<std::string> rows = kMenuBody;
+  rows[0] = padded(rows[0], 66) + kStamp;
+  rows.resize(25);
+  rows[23] = std::string(retry);
+  rows[24] = kMenuPrompt;
+  return rows;
+}
+
+std::vector<std::string> trimmedRows(const std::vector<std::string>& rows) {
+  std::vector<std::string> out;
+  for (const auto& r : rows) out.push_back(TmuxSession::trimmed(r));
+  return out;
+}
+
+ProgramStart startWith(std::vector<std::string> arguments, int columns = 80, int rows = 25) {
+  ProgramStart how;
+  how.arguments = std::move(arguments);
+  how.columns = columns;
+  how.rows = rows;
+  return how;
+}
+
+class StartupE2E : public ::testing::Test {
+ protected:
+  TmuxSession session{T4SLIPS_BINARY};
+
+  void startAtNotice(std::vector<std::string> arguments = {"started", "by", "test"}) {
+    session.start(startWith(std::move(arguments)));
+    ASSERT_TRUE(session.waitForRow(25, kContinuePrompt)) << session.screenText();
+  }
+  void startAtMenu() {
+    startAtNotice();
+    session.press("Enter");
+    ASSERT_TRUE(session.waitForRow(25, kMenuPrompt)) << session.screenText();
+  }
+  void expectMenu(std::string_view retry = "") {
+    EXPECT_EQ(trimmedRows(session.settled()), menuScreen(retry)) << session.screenText();
+  }
+};
+
+TEST_F(StartupE2E, WithCommandLineTextTheNoticeShowsAtOnceWithTheStamp) {
+  startAtNotice();
+  const auto rows = trimmedRows(session.settled());
+  ASSERT_EQ(rows.size(), 25u);
+  EXPECT_EQ(rows[0], repeated(kLowerHalf, 66) + kStamp);
+  EXPECT_EQ(rows[4], repeated(kUpperHalf, 80));
+  EXPECT_EQ(rows[5], kBoxTop);
+  EXPECT_EQ(rows[13], kBoxBottom);
+  EXPECT_EQ(rows[14], kBoxTop);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(rows[15 + i], kSide + kGuide[i] + kSide);
+  EXPECT_EQ(rows[20], kBoxBottom);
+  EXPECT_EQ(rows[21],
+            "   *IMPORTANT* Error checking in this program uses 1992 Revenue Canada rates.");
+  EXPECT_EQ(rows[22], "");
+  EXPECT_EQ(rows[23], "");
+  EXPECT_EQ(rows[24], kContinuePrompt);
+  EXPECT_TRUE(session.bellRang());  // the accept starts with the bell
+}
+
+TEST_F(StartupE2E, WithoutCommandLineTextTheRunFirstWaitsForALine) {
+  session.start();
+  const auto waiting = session.settled();
+  EXPECT_EQ(session.screenText().find("continue...."), std::string::npos);
+  session.type("anything at all");
+  EXPECT_TRUE(session.waitFor("anything at all"));  // echoed
+  session.press("Enter");
+  EXPECT_TRUE(session.waitForRow(25, kContinuePrompt)) << session.screenText();
+}
+
+TEST_F(StartupE2E, EnterOnTheNoticeShowsTheMainMenu) {
+  startAtNotice();
+  session.type("xy");  // typed into the answer fields: not looked at
+  session.press("Enter");
+  ASSERT_TRUE(session.waitForRow(25, kMenuPrompt));
+  expectMenu();
+}
+
+TEST_F(StartupE2E, AWrongReplyBringsTheMenuBackWithTheRetryMessage) {
+  startAtMenu();
+  session.type("3");
+  session.press("Enter");
+  ASSERT_TRUE(session.waitForRow(24, kRetry)) << session.screenText();
+  expectMenu(kRetry);
+  session.press("Enter");  // Enter alone: the same again
+  expectMenu(kRetry);
+}
+
+TEST_F(StartupE2E, KeysWithoutMeaningDoNothing) {
+  startAtMenu();
+  const auto before = session.settled();
+  session.press("F5");
+  session.press("Escape");
+  session.press("Home");
+  EXPECT_EQ(session.settled(), before);
+  session.press("Enter");  // the reply is still empty
+  ASSERT_TRUE(session.waitForRow(24, kRetry)) << session.screenText();
+}
+
+TEST_F(StartupE2E, QuitClearsTheScreenShowsTheClosingLinesAndEndsWithStatusZero) {
+  startAtMenu();
+  session.type("q");
+  session.press("Enter");
+  ASSERT_EQ(session.waitForExit(), 0);
+  const auto rows = trimmedRows(session.settled());
+  ASSERT_EQ(rows.size(), 25u);
+  EXPECT_EQ(rows[0], repeated(kLowerHalf, 80));
+  EXPECT_TRUE(rows[1].starts_with(kLeftHalf) && rows[1].ends_with(kRightHalf)) << rows[1];
+  EXPECT_EQ(rows[2], repeated(kUpperHalf, 80));
+  for (std::size_t i = 3; i < rows.size(); ++i) EXPECT_EQ(rows[i], "") << "row " << i + 1;
+}
+
+TEST_F(StartupE2E, ASmallTerminalGetsAMessageAndTheRunGoesOnWhenEnlarged) {
+  session.start(startWith({"text"}, 70, 20));
+  ASSERT_TRUE(session.waitFor("needs a terminal of at least 80 columns by 25 rows"))
+      << session.screenText();
+  EXPECT_TRUE(session.waitFor("70x20"));
+  session.press("Enter");  // keys do not get past the message
+  session.resize(80, 25);
+  ASSERT_TRUE(session.waitForRow(25, kContinuePrompt)) << session.screenText();
+  EXPECT_EQ(session.row(1), repeated(kLowerHalf, 66) + kStamp);
+  session.press("Enter");
+  ASSERT_TRUE(session.waitForRow(25, kMenuPrompt));
+}
+
+TEST_F(StartupE2E, AResizeRedrawsTheCurrentScreen) {
+  startAtMenu();
+  session.resize(60, 20);
+  ASSERT_TRUE(session.waitFor("60x20")) << session.screenText();
+  session.resize(100, 30);
+  ASSERT_TRUE(session.waitForRow(25, kMenuPrompt)) << session.screenText();
+  auto rows = trimmedRows(session.settled());
+  rows.resize(25);  // the screen stays at the top left; below and right is blank
+  EXPECT_EQ(rows, menuScreen());
+  session.type("Q");
+  session.press("Enter");
+  EXPECT_EQ(session.waitForExit(), 0);
+}
+
+TEST_F(StartupE2E, SigtermEndsTheRunWithStatus130AndRestoresTheTerminal) {
+  startAtMenu();
+  session.signalProgram(SIGTERM);
+  ASSERT_EQ(session.waitForExit(), 130);
+  EXPECT_TRUE(session.waitFor("t4slips: interrupted (SIGTERM)")) << session.screenText();
+  const auto text = session.screenText();
+  EXPECT_EQ(text.find("Enter 1 or 2 or Q"), std::string::npos) << text;  // screen given back
+}
+
+TEST_F(StartupE2E, CtrlCEndsTheRunWithStatus130) {
+  startAtNotice();
+  session.press("C-c");
+  ASSERT_EQ(session.waitForExit(), 130);
+  EXPECT_TRUE(session.waitFor("t4slips: interrupted (SIGINT)")) << session.screenText();
+}
+
+TEST_F(StartupE2E, CtrlCWhileWaitingForTheConsoleLineEndsTheRunToo) {
+  session.start();
+  session.settled();
+  session.press("C-c");
+  ASSERT_EQ(session.waitForExit(), 130);
+}
+
+struct CommandCase {
+  std::vector<std::string> arguments;
+  int status;
+  std::string output;  // a part of what the program prints
+};
+
+TEST(CommandLine, HelpVersionAndBadOptionsExitAtOnce) {
+  const CommandCase cases[] = {
+      {{"--help"}, 0, "Usage: t4slips [OPTIONS] [TEXT...]"},
+      {{"--version"}, 0, "t4slips 92.1\n"},
+      {{"--drives", "/x", "--version"}, 0, "t4slips 92.1\n"},
+      {{"--bogus"}, 64, "t4slips: unknown option --bogus"},
+      {{"--drives"}, 64, "t4slips: option --drives needs a value"},
+      {{"--printer"}, 64, "t4slips: option --printer needs a value"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> argv = {T4SLIPS_BINARY};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    const auto result = runCommand(argv);
+    EXPECT_EQ(result.status, c.status) << c.arguments[0];
+    EXPECT_NE(result.output.find(c.output), std::string::npos) << result.output;
+  }
+  EXPECT_EQ(runCommand({T4SLIPS_BINARY, "--version"}).output, "t4slips 92.1\n");
+}
+
+}  // namespace
+}  // namespace t4::e2e
