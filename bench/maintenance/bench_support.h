@@ -21,7 +21,7 @@ class QuietTerminal : public Terminal {
   std::deque<KeyEvent> keys;
   std::vector<std::chrono::steady_clock::time_point> keyTimes;
 
-  void writeImage(std::string_view image) override { last_ = image.substr(0, 1); }
+  void writeImage(std::string_view) override {}
   void clearScreen() override {}
   void writeStretch(int, int, std::string_view) override {}
   void moveCursor(int, int) override {}
@@ -34,8 +34,6 @@ class QuietTerminal : public Terminal {
     return k;
   }
 
- private:
-  std::string_view last_;
 };
 
 class NoPrinter : public LineDevice {

@@ -31,7 +31,9 @@ std::string recordFor(int n) {
   return std::string(r.view());
 }
 
-double micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
+double micros(Clock::duration d) {
+  return std::chrono::duration<double, std::micro>(d).count();
+}
 
 // Mean time of pages [from, from + Sample) from the key times of the list screens.
 double meanPage(const std::vector<Clock::time_point>& pageEnds, std::size_t from) {

@@ -5,8 +5,8 @@
 
 namespace t4::maintenance {
 
-inline constexpr Amount UicPremiumRate = Amount::fromUnits(3, 2);             // 0.03
-inline constexpr Amount UicMaximumPremium = Amount::fromUnits(110760, 2);     // 1107.60
+inline constexpr Amount UicPremiumRate = Amount::fromUnits(3, 2);              // 0.03
+inline constexpr Amount UicMaximumPremium = Amount::fromUnits(110760, 2);      // 1107.60
 inline constexpr Amount CppMaximumContribution = Amount::fromUnits(69600, 2);  // 696.00
 
 // The insurable earnings that a deducted premium covers: the premium divided by the rate,

@@ -27,7 +27,9 @@ constexpr std::array<MenuAction, 6> MenuActions{{
 }};
 
 // The eighteen amounts that a new record holds as "0" digits.
-constexpr bool maintainedAmount(const EntryField& f) { return f.kind == EntryKind::Amount; }
+constexpr bool maintainedAmount(const EntryField& f) {
+  return f.kind == EntryKind::Amount;
+}
 
 }  // namespace
 
@@ -62,9 +64,9 @@ void PRMAKET4::MenuCycle() {
   ShowAndAcceptReply();
   writeMessage(Messages::MenuPromptAfterAccept);
   MenuLetter = reply();
-  const auto chosen = std::find_if(MenuActions.begin(), MenuActions.end(), [&](const MenuAction& a) {
-    return a.letter == upperLetter(MenuLetter);
-  });
+  const auto chosen =
+      std::find_if(MenuActions.begin(), MenuActions.end(),
+                   [&](const MenuAction& a) { return a.letter == upperLetter(MenuLetter); });
   if (chosen == MenuActions.end()) {
     writeMessage(Messages::UnknownLetter);
   } else if (chosen->action != nullptr) {
@@ -107,9 +109,15 @@ void PRMAKET4::ReadT4ByKey() {
   WorkingCopy.fill(T4::StoredTail, ' ');
 }
 
-void PRMAKET4::ShowMissingKey() { writeMessage(Messages::MissingKey); }
-void PRMAKET4::ShowKeyExists() { writeMessage(Messages::KeyExists); }
-void PRMAKET4::ShowKeyNotFound() { writeMessage(Messages::KeyNotFound); }
+void PRMAKET4::ShowMissingKey() {
+  writeMessage(Messages::MissingKey);
+}
+void PRMAKET4::ShowKeyExists() {
+  writeMessage(Messages::KeyExists);
+}
+void PRMAKET4::ShowKeyNotFound() {
+  writeMessage(Messages::KeyNotFound);
+}
 
 void PRMAKET4::LeftJustifyKey() {
   const std::string_view key = keyField();
@@ -117,7 +125,9 @@ void PRMAKET4::LeftJustifyKey() {
   Screen.set(KeyField.field(), first == std::string_view::npos ? "" : key.substr(first));
 }
 
-void PRMAKET4::CloseFiles() { platform_.t4File.close(); }
+void PRMAKET4::CloseFiles() {
+  platform_.t4File.close();
+}
 
 // ---------------------------------------------------------------------------------------------
 
@@ -130,17 +140,25 @@ void PRMAKET4::screen(std::string_view operation) {
   screener_.call(RequestBlock, Screen);
 }
 
-void PRMAKET4::setScreenName(std::string_view name) { RequestBlock.set(Request::ScreenName, name); }
+void PRMAKET4::setScreenName(std::string_view name) {
+  RequestBlock.set(Request::ScreenName, name);
+}
 
 void PRMAKET4::showEntryImage() {
   Screen.set(EntryBody, EntryImage.view());
   Screen.fill(screenRow(FreeRow), ' ');
 }
 
-char PRMAKET4::reply() const { return Screen[ReplyField.field().offset]; }
+char PRMAKET4::reply() const {
+  return Screen[ReplyField.field().offset];
+}
 
-std::string_view PRMAKET4::keyField() const { return Screen.get(KeyField.field()); }
+std::string_view PRMAKET4::keyField() const {
+  return Screen.get(KeyField.field());
+}
 
-bool PRMAKET4::workingKeyIsSpaces() const { return WorkingCopy.isSpaces(T4::Key); }
+bool PRMAKET4::workingKeyIsSpaces() const {
+  return WorkingCopy.isSpaces(T4::Key);
+}
 
 }  // namespace t4

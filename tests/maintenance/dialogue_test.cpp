@@ -86,6 +86,7 @@ struct MenuCase {
   std::string letter;
   std::string key;
   std::string message;  // row 25 of the next menu display, columns 1 to 70
+  friend void PrintTo(const MenuCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class MenuMessageTest : public MaintenanceTest, public ::testing::WithParamInterface<MenuCase> {};

@@ -21,11 +21,12 @@ class EntryRulesTest : public MaintenanceTest {
 struct AmountCase {
   std::string name;
   Field record;
-  int row, column;        // the screen field
-  std::string typed;      // the 10 characters typed
-  std::string stored;     // the record field afterwards
-  std::string shown;      // the screen field afterwards
-  char mark;              // in the column left of the field
+  int row, column;     // the screen field
+  std::string typed;   // the 10 characters typed
+  std::string stored;  // the record field afterwards
+  std::string shown;   // the screen field afterwards
+  char mark;           // in the column left of the field
+  friend void PrintTo(const AmountCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class AmountRuleTest : public EntryRulesTest, public ::testing::WithParamInterface<AmountCase> {};
@@ -40,20 +41,32 @@ TEST_P(AmountRuleTest, StoresShowsAndMarks) {
 
 INSTANTIATE_TEST_SUITE_P(
     Amounts, AmountRuleTest,
-    ::testing::Values(
-        AmountCase{"GrossPayWithOneDecimal", T4::GrossPay, 11, 21, "1234.5    ", "000123450", "   1234.50", ' '},
-        AmountCase{"GrossPayShowsSevenPositions", T4::GrossPay, 11, 21, "523.47    ", "000052347", "    523.47", ' '},
-        AmountCase{"MinusInTaxIsRefused", T4::Tax, 11, 60, "-5        ", "000300000", "-5        ", '*'},
-        AmountCase{"TrailingMinusIsRefused", T4::Board, 16, 21, "12-       ", "000000000", "12-       ", '*'},
-        AmountCase{"PremiumsTooBigForFormat", T4::UicPremiums, 14, 60, "12345.00  ", "0060000", "12345.00  ", 'S'},
-        AmountCase{"TenthCharacterOfFiveTwoNotRead", T4::UicPremiums, 14, 60, "    123.45", "0012340", "   123.40 ", ' '},
-        AmountCase{"CanadaPensionShowsSixPositions", T4::CanadaPension, 13, 60, "523.47    ", "0052347", "   523.47 ", ' '},
-        AmountCase{"TooManyDecimals", T4::Housing, 17, 21, "12.345    ", "000000000", "12.345    ", '*'},
-        AmountCase{"NotANumber", T4::Auto, 18, 21, "12a       ", "000000000", "12a       ", '*'},
-        AmountCase{"SixIntegerDigitsAllowed", T4::DpspPayments, 18, 60, "123456    ", "012345600", " 123456.00", ' '},
-        AmountCase{"SevenIntegerDigitsTooBigForSix", T4::UnionDues, 20, 60, "1234567   ", "000000000", "1234567   ", 'S'},
-        AmountCase{"ZeroIsShownBlank", T4::Tax, 11, 60, "0         ", "000000000", "          ", ' '},
-        AmountCase{"PlusSignAccepted", T4::Commissions, 12, 21, "+75       ", "000007500", "     75.00", ' '}),
+    ::testing::Values(AmountCase{"GrossPayWithOneDecimal", T4::GrossPay, 11, 21, "1234.5    ",
+                                 "000123450", "   1234.50", ' '},
+                      AmountCase{"GrossPayShowsSevenPositions", T4::GrossPay, 11, 21, "523.47    ",
+                                 "000052347", "    523.47", ' '},
+                      AmountCase{"MinusInTaxIsRefused", T4::Tax, 11, 60, "-5        ", "000300000",
+                                 "-5        ", '*'},
+                      AmountCase{"TrailingMinusIsRefused", T4::Board, 16, 21, "12-       ",
+                                 "000000000", "12-       ", '*'},
+                      AmountCase{"PremiumsTooBigForFormat", T4::UicPremiums, 14, 60, "12345.00  ",
+                                 "0060000", "12345.00  ", 'S'},
+                      AmountCase{"TenthCharacterOfFiveTwoNotRead", T4::UicPremiums, 14, 60,
+                                 "    123.45", "0012340", "   123.40 ", ' '},
+                      AmountCase{"CanadaPensionShowsSixPositions", T4::CanadaPension, 13, 60,
+                                 "523.47    ", "0052347", "   523.47 ", ' '},
+                      AmountCase{"TooManyDecimals", T4::Housing, 17, 21, "12.345    ", "000000000",
+                                 "12.345    ", '*'},
+                      AmountCase{"NotANumber", T4::Auto, 18, 21, "12a       ", "000000000",
+                                 "12a       ", '*'},
+                      AmountCase{"SixIntegerDigitsAllowed", T4::DpspPayments, 18, 60, "123456    ",
+                                 "012345600", " 123456.00", ' '},
+                      AmountCase{"SevenIntegerDigitsTooBigForSix", T4::UnionDues, 20, 60,
+                                 "1234567   ", "000000000", "1234567   ", 'S'},
+                      AmountCase{"ZeroIsShownBlank", T4::QuebecPension, 12, 60, "0         ",
+                                 "0000000", "          ", ' '},
+                      AmountCase{"PlusSignAccepted", T4::Commissions, 12, 21, "+75       ",
+                                 "000007500", "     75.00", ' '}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(EntryRulesTest, StoredAmountsComeBackUnchangedFromTheirWindows) {
@@ -83,6 +96,7 @@ struct TextCase {
   std::string stored;  // the record before the pass
   std::string typed;   // typed over the field, from its first column
   std::string after;   // the record field afterwards
+  friend void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class TextRuleTest : public EntryRulesTest, public ::testing::WithParamInterface<TextCase> {};
@@ -104,17 +118,23 @@ const std::string Surname22 = "ABCDEFGHIJKLMNOPQRSTUV";
 INSTANTIATE_TEST_SUITE_P(
     Texts, TextRuleTest,
     ::testing::Values(
-        TextCase{"BlankSurnameKeepsTheStoredOne", T4::Surname, 6, 11, "SMITH", std::string(25, ' '), "SMITH"},
-        TextCase{"LongSurnameKeepsNineteen", T4::Surname, 6, 11, "SMITH", Surname22 + "   ", Surname22.substr(0, 19)},
-        TextCase{"FirstNameKeepsFifteen", T4::FirstName, 7, 11, "JOHN", "ABCDEFGHIJKLMNOPQRST     ", "ABCDEFGHIJKLMNO"},
-        TextCase{"TextFilledWithBangsIsStored", T4::Address2, 7, 51, "APT 4", std::string(20, '!'), std::string(20, '!')},
+        TextCase{"BlankSurnameKeepsTheStoredOne", T4::Surname, 6, 11, "SMITH", std::string(25, ' '),
+                 "SMITH"},
+        TextCase{"LongSurnameKeepsNineteen", T4::Surname, 6, 11, "SMITH", Surname22 + "   ",
+                 Surname22.substr(0, 19)},
+        TextCase{"FirstNameKeepsFifteen", T4::FirstName, 7, 11, "JOHN", "ABCDEFGHIJKLMNOPQRST     ",
+                 "ABCDEFGHIJKLMNO"},
+        TextCase{"TextFilledWithBangsIsStored", T4::Address2, 7, 51, "APT 4", std::string(20, '!'),
+                 std::string(20, '!')},
         TextCase{"SinTakesNineAndTwoSpaces", T4::Sin, 9, 11, "123456789", "555666777", "555666777"},
-        TextCase{"AddressTakesTwentyAndFiveSpaces", T4::Address1, 6, 51, "1 MAIN ST", "99 QUEEN STREET WEST", "99 QUEEN STREET WEST"},
+        TextCase{"AddressTakesTwentyAndFiveSpaces", T4::Address1, 6, 51, "1 MAIN ST",
+                 "99 QUEEN STREET WEST", "99 QUEEN STREET WEST"},
         TextCase{"BangClearsCppExempt", T4::CppExempt, 13, 21, "Y", "!", ""},
         TextCase{"SpaceKeepsUicExempt", T4::UicExempt, 14, 21, "Y", " ", "Y"},
         TextCase{"LetterSetsUicExempt", T4::UicExempt, 14, 21, "", "n", "n"},
         TextCase{"ThreeBangsStoredAsRppNumber", T4::RppNumber, 22, 60, "R1", "!!!         ", "!!!"},
-        TextCase{"TwelveBangsClearRppNumber", T4::RppNumber, 22, 60, "R1", std::string(12, '!'), ""},
+        TextCase{"TwelveBangsClearRppNumber", T4::RppNumber, 22, 60, "R1", std::string(12, '!'),
+                 ""},
         TextCase{"BlankRppNumberKeepsIt", T4::RppNumber, 22, 60, "R1", std::string(12, ' '), "R1"}),
     [](const auto& info) { return info.param.name; });
 

@@ -29,11 +29,14 @@ ExpectedScreen entryLabels(std::string_view key) {
 }
 
 const Typing FullRecord = {
-    {"Surname", "MACDONALD"}, {"Address1", "12 ELM STREET"}, {"FirstName", "ANNE"},
-    {"Address2", "TORONTO ONT"}, {"SecondInitial", "M"},    {"Sin", "987654321"},
-    {"PostCode", "M5V2T6"},      {"GrossPay", "1234.5"},    {"Tax", "100"},
-    {"CanadaPension", "20.5"},   {"UicPremiums", "30"},     {"UicInsurable", "1000"},
-    {"Board", "12"},             {"RppContributions", "50"}, {"RppNumber", "RPP-123"},
+    {"Surname", "MACDONALD"}, {"Address1", "12 ELM STREET"},
+    {"FirstName", "ANNE"},    {"Address2", "TORONTO ONT"},
+    {"SecondInitial", "M"},   {"Sin", "987654321"},
+    {"PostCode", "M5V2T6"},   {"GrossPay", "1234.5"},
+    {"Tax", "100"},           {"CanadaPension", "20.5"},
+    {"UicPremiums", "30"},    {"UicInsurable", "1000"},
+    {"Board", "12"},          {"RppContributions", "50"},
+    {"RppNumber", "RPP-123"},
 };
 
 const std::string OkPrompt = "O.K. - Enter Y to keep, X to cancel, other to change";
@@ -78,24 +81,23 @@ TEST_F(EntryTest, TypedRecordIsShownCheckedAndStoredByteForByte) {
                s.text == padded("  - - Please wait - Working on it now - -", 79);
   EXPECT_TRUE(working);
 
-  const std::string expected = std::string("K1   ")   // Key
-                               + padded("MACDONALD", 19) + padded("ANNE", 15) + "M" +
-                               "987654321  "                                  // Sin
-                               + padded("12 ELM STREET", 25) + padded("TORONTO ONT", 25) +
-                               std::string(25, ' ')                           // Address3
-                               + "M5V2T6 " + "  " + "  "                      // flags blank
-                               + "000123450"                                  // GrossPay
-                               + "000010000"                                  // Tax
-                               + "0003000"                                    // UicPremiums
-                               + "000100000"                                  // UicInsurable
-                               + "0002050"                                    // CanadaPension
-                               + std::string(9, ' ')                          // CppPensionable
-                               + "0000000"                                    // QuebecPension
-                               + std::string(9, ' ')                          // ReservedAmount2
-                               + "000001200"                                  // Board
-                               + std::string(10 * 9, '0')                     // Housing..UnionDues
-                               + "000005000"                                  // RppContributions
-                               + padded("RPP-123", 12) + std::string(27 + 5, ' ');
+  const std::string expected =
+      std::string("K1   ")                                                              // Key
+      + padded("MACDONALD", 19) + padded("ANNE", 15) + "M" + "987654321  "              // Sin
+      + padded("12 ELM STREET", 25) + padded("TORONTO ONT", 25) + std::string(25, ' ')  // Address3
+      + "M5V2T6 " + "  " + "  "   // flags blank
+      + "000123450"               // GrossPay
+      + "000010000"               // Tax
+      + "0003000"                 // UicPremiums
+      + "000100000"               // UicInsurable
+      + "0002050"                 // CanadaPension
+      + std::string(9, ' ')       // CppPensionable
+      + "0000000"                 // QuebecPension
+      + std::string(9, ' ')       // ReservedAmount2
+      + "000001200"               // Board
+      + std::string(10 * 9, '0')  // Housing..UnionDues
+      + "000005000"               // RppContributions
+      + padded("RPP-123", 12) + std::string(27 + 5, ' ');
   ASSERT_EQ(expected.size(), 355u);
   EXPECT_EQ(stored(), std::vector<std::string>{expected});
 }
@@ -141,13 +143,15 @@ TEST_F(EntryTest, MinorErrorsAreShownAndKeptWithY) {
 }
 
 TEST_F(EntryTest, SeriousErrorsAreRefusedUntilChanged) {
+  // Without gross pay the cross-checks leave the tax's "*" alone.
   Typing minusTax = FullRecord;
+  minusTax.erase("GrossPay");
   minusTax["Tax"] = "-5";
   start();
   menu("A", "K1");
   entry(minusTax);
   reply("Y");  // not kept: a "*" is showing
-  entry({{"Tax", "250"}});
+  entry({{"GrossPay", "1234.5"}, {"Tax", "250"}});
   reply("Y");
   menu("Q");
   run();

@@ -40,6 +40,7 @@ std::string listBody(int first, int last) {
 struct ListCase {
   int records;
   std::vector<std::pair<int, int>> pages;  // first and last record on each screen
+  friend void PrintTo(const ListCase& c, std::ostream* os) { *os << c.records << " records"; }
 };
 
 using ListingTest = MaintenanceTest;
@@ -48,7 +49,8 @@ class ListTest : public MaintenanceTest, public ::testing::WithParamInterface<Li
 
 TEST_P(ListTest, FillsLeftColumnThenRightColumnThirtySixToAScreen) {
   std::vector<std::string> records;
-  for (int n = GetParam().records; n >= 1; --n) records.push_back(listed(n));  // stored out of order
+  for (int n = GetParam().records; n >= 1; --n)
+    records.push_back(listed(n));  // stored out of order
   store(records);
   start();
   menu("L");
@@ -61,14 +63,16 @@ TEST_P(ListTest, FillsLeftColumnThenRightColumnThirtySixToAScreen) {
   for (std::size_t page = 0; page < screens.size(); ++page) {
     const auto [first, last] = GetParam().pages[page];
     EXPECT_EQ(rowOf(screens[page], 3), Heading);
-    EXPECT_EQ(screens[page].substr(imagePos(5, 1), 18 * 80), listBody(first, last)) << "screen " << page + 1;
+    EXPECT_EQ(screens[page].substr(imagePos(5, 1), 18 * 80), listBody(first, last))
+        << "screen " << page + 1;
     EXPECT_EQ(rowOf(screens[page], 23), std::string(80, ' '));
     EXPECT_EQ(rowOf(screens[page], 25), padded(PressEnter, 80));
   }
   // Every screen is filled behind the working message, shown on its own.
   int working = 0;
   for (const auto& s : terminal.stretches())
-    working += s.row == 25 && s.column == 1 && s.text == padded("  - - Please wait - Working on it now - -", 79);
+    working += s.row == 25 && s.column == 1 &&
+               s.text == padded("  - - Please wait - Working on it now - -", 79);
   EXPECT_EQ(working, static_cast<int>(GetParam().pages.size()));
   // Back at the menu: heading gone, default prompt.
   const auto last = images().back();
@@ -80,7 +84,9 @@ INSTANTIATE_TEST_SUITE_P(Counts, ListTest,
                          ::testing::Values(ListCase{1, {{1, 1}}}, ListCase{19, {{1, 19}}},
                                            ListCase{36, {{1, 36}, {37, 36}}},
                                            ListCase{37, {{1, 36}, {37, 37}}}),
-                         [](const auto& info) { return "Records" + std::to_string(info.param.records); });
+                         [](const auto& info) {
+                           return "Records" + std::to_string(info.param.records);
+                         });
 
 TEST_F(ListingTest, ListOfOneRecordIsTheWholeScreen) {
   store({listed(1)});
@@ -137,9 +143,13 @@ TEST_F(ListingTest, HeadingLeftByAnEmptyListingGoesWithTheNextFullListing) {
 }
 
 TEST_F(ListingTest, ListWithKeyShowsOneT4WithItsMarks) {
-  store({newRecord("K1", {{T4::Surname, "SMITH"}, {T4::GrossPay, "000100000"}, {T4::Tax, "000010000"},
-                          {T4::UicPremiums, "0003000"}, {T4::CanadaPension, "0001000"},
-                          {T4::UicInsurable, "000200000"}, {T4::Board, "999999999"}})});
+  store({newRecord("K1", {{T4::Surname, "SMITH"},
+                          {T4::GrossPay, "000100000"},
+                          {T4::Tax, "000010000"},
+                          {T4::UicPremiums, "0003000"},
+                          {T4::CanadaPension, "0001000"},
+                          {T4::UicInsurable, "000200000"},
+                          {T4::Board, "999999999"}})});
   start();
   menu("L", "K1");
   reply("");
@@ -149,9 +159,9 @@ TEST_F(ListingTest, ListWithKeyShowsOneT4WithItsMarks) {
   ASSERT_EQ(screens.size(), 1u);
   EXPECT_EQ(at(screens[0], 5, 6, 10), "KEY: K1   ");
   EXPECT_EQ(at(screens[0], 6, 10, 1), " ");
-  EXPECT_EQ(at(screens[0], 7, 10, 1), "!");                 // first name missing
-  EXPECT_EQ(at(screens[0], 16, 20, 11), "S9999999.99");     // beyond the "06" format
-  EXPECT_EQ(at(screens[0], 16, 59, 11), "!   1000.00");     // covered earnings below insurable
+  EXPECT_EQ(at(screens[0], 7, 10, 1), "!");              // first name missing
+  EXPECT_EQ(at(screens[0], 16, 20, 11), "S9999999.99");  // beyond the "06" format
+  EXPECT_EQ(at(screens[0], 16, 59, 11), "!   1000.00");  // covered earnings below insurable
   EXPECT_EQ(rowOf(screens[0], 3), std::string(80, ' '));
   EXPECT_EQ(rowOf(images().back(), 25), padded("Enter the LETTER, & the KEY if required", 80));
 }

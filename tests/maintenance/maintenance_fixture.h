@@ -79,20 +79,22 @@ class UnusedPrinter : public LineDevice {
 // A 355-character record built from (field, text) pieces over spaces.
 inline std::string recordWith(std::initializer_list<std::pair<Field, std::string_view>> pieces) {
   std::string r(T4RecordLength, ' ');
-  for (const auto& [field, text] : pieces) r.replace(field.offset, field.width, padded(text, field.width));
+  for (const auto& [field, text] : pieces)
+    r.replace(field.offset, field.width, padded(text, field.width));
   return r;
 }
 
 // A record as the add action makes it, with the given text fields and amounts (zoned digits).
-inline std::string newRecord(std::string_view key,
-                             std::initializer_list<std::pair<Field, std::string_view>> pieces = {}) {
+inline std::string newRecord(
+    std::string_view key, std::initializer_list<std::pair<Field, std::string_view>> pieces = {}) {
   std::string r = recordWith({{T4::Key, key}});
   for (Field f : {T4::GrossPay, T4::Tax, T4::UicPremiums, T4::UicInsurable, T4::CanadaPension,
                   T4::QuebecPension, T4::Board, T4::Housing, T4::Auto, T4::LoanInterest,
                   T4::MedicalTravel, T4::OtherTravel, T4::OtherBenefits, T4::Commissions,
                   T4::DpspPayments, T4::CharitableDonations, T4::UnionDues, T4::RppContributions})
     r.replace(f.offset, f.width, std::string(f.width, '0'));
-  for (const auto& [field, text] : pieces) r.replace(field.offset, field.width, padded(text, field.width));
+  for (const auto& [field, text] : pieces)
+    r.replace(field.offset, field.width, padded(text, field.width));
   return r;
 }
 
@@ -114,17 +116,35 @@ inline std::string cleanRecord(std::string_view key) {
 // The fields of the entry form in screen order, with their widths: the order in which the
 // cursor visits them.
 inline const std::vector<std::pair<std::string, int>>& entryFormOrder() {
-  static const std::vector<std::pair<std::string, int>> order = {
-      {"Surname", 25},       {"Address1", 20},      {"FirstName", 25},
-      {"Address2", 20},      {"SecondInitial", 1},  {"Address3", 20},
-      {"Sin", 9},            {"PostCode", 7},       {"GrossPay", 10},
-      {"Tax", 10},           {"Commissions", 10},   {"QuebecPension", 10},
-      {"CppExempt", 1},      {"CanadaPension", 10}, {"UicExempt", 1},
-      {"UicPremiums", 10},   {"UicInsurable", 10},  {"Board", 10},
-      {"Housing", 10},       {"Auto", 10},          {"DpspPayments", 10},
-      {"LoanInterest", 10},  {"CharitableDonations", 10}, {"MedicalTravel", 10},
-      {"UnionDues", 10},     {"OtherTravel", 10},   {"RppContributions", 10},
-      {"OtherBenefits", 10}, {"RppNumber", 12}};
+  static const std::vector<std::pair<std::string, int>> order = {{"Surname", 25},
+                                                                 {"Address1", 20},
+                                                                 {"FirstName", 25},
+                                                                 {"Address2", 20},
+                                                                 {"SecondInitial", 1},
+                                                                 {"Address3", 20},
+                                                                 {"Sin", 9},
+                                                                 {"PostCode", 7},
+                                                                 {"GrossPay", 10},
+                                                                 {"Tax", 10},
+                                                                 {"Commissions", 10},
+                                                                 {"QuebecPension", 10},
+                                                                 {"CppExempt", 1},
+                                                                 {"CanadaPension", 10},
+                                                                 {"UicExempt", 1},
+                                                                 {"UicPremiums", 10},
+                                                                 {"UicInsurable", 10},
+                                                                 {"Board", 10},
+                                                                 {"Housing", 10},
+                                                                 {"Auto", 10},
+                                                                 {"DpspPayments", 10},
+                                                                 {"LoanInterest", 10},
+                                                                 {"CharitableDonations", 10},
+                                                                 {"MedicalTravel", 10},
+                                                                 {"UnionDues", 10},
+                                                                 {"OtherTravel", 10},
+                                                                 {"RppContributions", 10},
+                                                                 {"OtherBenefits", 10},
+                                                                 {"RppNumber", 12}};
   return order;
 }
 
@@ -208,7 +228,8 @@ class MaintenanceTest : public ::testing::Test {
     return unit.entryImage()[imagePos(row, column) - imagePos(5, 1)];
   }
   std::string entryText(int row, int column, std::size_t width) {
-    return std::string(unit.entryImage().view().substr(imagePos(row, column) - imagePos(5, 1), width));
+    return std::string(
+        unit.entryImage().view().substr(imagePos(row, column) - imagePos(5, 1), width));
   }
   void typeIntoEntry(int row, int column, std::string_view text) {
     unit.entryImage().put(imagePos(row, column) - imagePos(5, 1), text);
@@ -229,13 +250,16 @@ class MaintenanceTest : public ::testing::Test {
 };
 
 // Compares two screens row by row, naming the rows that differ.
-inline ::testing::AssertionResult sameScreen(const std::string& expected, const std::string& actual) {
+inline ::testing::AssertionResult sameScreen(const std::string& expected,
+                                             const std::string& actual) {
   if (expected == actual) return ::testing::AssertionSuccess();
   auto failure = ::testing::AssertionFailure();
   for (int row = 1; row <= ScreenRows; ++row) {
     const std::string e = expected.substr(imagePos(row, 1), ScreenColumns);
-    const std::string a = actual.size() >= ScreenSize ? actual.substr(imagePos(row, 1), ScreenColumns) : "";
-    if (e != a) failure << "\nrow " << row << "\n  expected [" << e << "]\n  actual   [" << a << "]";
+    const std::string a =
+        actual.size() >= ScreenSize ? actual.substr(imagePos(row, 1), ScreenColumns) : "";
+    if (e != a)
+      failure << "\nrow " << row << "\n  expected [" << e << "]\n  actual   [" << a << "]";
   }
   return failure;
 }
