@@ -131,7 +131,7 @@ void PRMAKET4::CloseFiles() {
 
 // ---------------------------------------------------------------------------------------------
 
-void PRMAKET4::writeMessage(const MessageLine& message) {
+void PRMAKET4::writeMessage(const RowMessage& message) {
   Screen.set(message.field(), message.text);
 }
 

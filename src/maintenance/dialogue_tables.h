@@ -47,7 +47,7 @@ enum class MessageWidth : std::size_t {
 };
 inline constexpr std::size_t MessageTextLimit = 55;
 
-struct MessageLine {
+struct RowMessage {
   std::string_view text;
   MessageWidth width;
   constexpr Field field() const {
@@ -57,22 +57,22 @@ struct MessageLine {
 static_assert(static_cast<int>(MessageWidth::KeepsAnswers) == ReplyField.column - 1);
 
 namespace Messages {
-inline constexpr MessageLine MenuPrompt{"Enter the LETTER, & the KEY if required",
-                                        MessageWidth::ClearsAnswers};
-inline constexpr MessageLine MenuPromptAfterAccept{MenuPrompt.text, MessageWidth::KeepsAnswers};
-inline constexpr MessageLine UnknownLetter{"Dont know what this letter means- try another",
-                                           MessageWidth::KeepsAnswers};
-inline constexpr MessageLine MissingKey{"You must enter a KEY with this LETTER -",
-                                        MessageWidth::KeepsAnswers};
-inline constexpr MessageLine KeyExists{"We already have that KEY - try another",
+inline constexpr RowMessage MenuPrompt{"Enter the LETTER, & the KEY if required",
+                                       MessageWidth::ClearsAnswers};
+inline constexpr RowMessage MenuPromptAfterAccept{MenuPrompt.text, MessageWidth::KeepsAnswers};
+inline constexpr RowMessage UnknownLetter{"Dont know what this letter means- try another",
+                                          MessageWidth::KeepsAnswers};
+inline constexpr RowMessage MissingKey{"You must enter a KEY with this LETTER -",
                                        MessageWidth::KeepsAnswers};
-inline constexpr MessageLine KeyNotFound{"We dont have that employee KEY - try another",
-                                         MessageWidth::KeepsAnswers};
-inline constexpr MessageLine CompleteTheScreen{"Please complete the information on the screen -",
-                                               MessageWidth::ClearsAnswers};
-inline constexpr MessageLine Working{"  - - Please wait - Working on it now - -",
-                                     MessageWidth::Working};
-inline constexpr MessageLine PressEnter{"Press enter to continue -", MessageWidth::ClearsAnswers};
+inline constexpr RowMessage KeyExists{"We already have that KEY - try another",
+                                      MessageWidth::KeepsAnswers};
+inline constexpr RowMessage KeyNotFound{"We dont have that employee KEY - try another",
+                                        MessageWidth::KeepsAnswers};
+inline constexpr RowMessage CompleteTheScreen{"Please complete the information on the screen -",
+                                              MessageWidth::ClearsAnswers};
+inline constexpr RowMessage Working{"  - - Please wait - Working on it now - -",
+                                    MessageWidth::Working};
+inline constexpr RowMessage PressEnter{"Press enter to continue -", MessageWidth::ClearsAnswers};
 }  // namespace Messages
 static_assert(Messages::MenuPrompt.text.size() <= MessageTextLimit &&
               Messages::UnknownLetter.text.size() <= MessageTextLimit &&

@@ -159,16 +159,16 @@ static_assert(entryFieldsFit());
 
 // Messages of the entry dialogue.
 namespace Messages {
-inline constexpr MessageLine KeepOrChange{"O.K. - Enter Y to keep, X to cancel, other to change",
-                                          MessageWidth::ClearsAnswers};
-inline constexpr MessageLine KeepWithMinorErrors{
+inline constexpr RowMessage KeepOrChange{"O.K. - Enter Y to keep, X to cancel, other to change",
+                                         MessageWidth::ClearsAnswers};
+inline constexpr RowMessage KeepWithMinorErrors{
     "O.K. - Minor errors,Y to keep,X to cancel,other to chng", MessageWidth::ClearsAnswers};
-inline constexpr MessageLine ErrorsShown{"*s indicate errors - Enter X to cancel, other to fix",
-                                         MessageWidth::ClearsAnswers};
-inline constexpr MessageLine ChangeStarredItems{"Please change items indicated by *s",
-                                                MessageWidth::ClearsAnswers};
-inline constexpr MessageLine MakeChanges{"Make any changes you like, then press enter -",
-                                         MessageWidth::ClearsAnswers};
+inline constexpr RowMessage ErrorsShown{"*s indicate errors - Enter X to cancel, other to fix",
+                                        MessageWidth::ClearsAnswers};
+inline constexpr RowMessage ChangeStarredItems{"Please change items indicated by *s",
+                                               MessageWidth::ClearsAnswers};
+inline constexpr RowMessage MakeChanges{"Make any changes you like, then press enter -",
+                                        MessageWidth::ClearsAnswers};
 }  // namespace Messages
 static_assert(Messages::KeepOrChange.text.size() <= MessageTextLimit &&
               Messages::KeepWithMinorErrors.text.size() <= MessageTextLimit &&

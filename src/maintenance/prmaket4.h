@@ -74,7 +74,7 @@ class PRMAKET4 : public StageUnit {
 
  private:
   // Writes a message of row 25 in its width.
-  void writeMessage(const maintenance::MessageLine& message);
+  void writeMessage(const maintenance::RowMessage& message);
   // Calls SCREENER with `operation` and the screen name currently in the request.
   void screen(std::string_view operation);
   void setScreenName(std::string_view name);

@@ -8,8 +8,8 @@
 namespace t4::maintenance {
 
 namespace Messages {
-inline constexpr MessageLine ConfirmDelete{"Enter D to confirm delete, anything else to keep it",
-                                           MessageWidth::ClearsAnswers};
+inline constexpr RowMessage ConfirmDelete{"Enter D to confirm delete, anything else to keep it",
+                                          MessageWidth::ClearsAnswers};
 }  // namespace Messages
 static_assert(Messages::ConfirmDelete.text.size() <= MessageTextLimit);
 
