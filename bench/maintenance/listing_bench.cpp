@@ -21,7 +21,7 @@ constexpr int Sample = 10;  // pages averaged at each place
 
 std::string recordFor(int n) {
   T4InformationRecord r;
-  char key[8];
+  char key[16];
   std::snprintf(key, sizeof key, "%05d", n);
   r.set(T4::Key, key);
   r.set(T4::Surname, std::string("SURNAME") + key);
@@ -44,7 +44,7 @@ double meanPage(const std::vector<Clock::time_point>& pageEnds, std::size_t from
 
 // The same reads without the unit: position, then 36 reads in key order from page `page` on.
 double floorPage(IndexedFile& file, int page) {
-  char key[8];
+  char key[16];
   std::snprintf(key, sizeof key, "%05d", page * PerPage + 1);
   std::string record(T4RecordLength, ' ');
   file.start(key);

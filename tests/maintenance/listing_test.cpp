@@ -12,7 +12,7 @@ const std::string PressEnter = "Press enter to continue -";
 
 // Record n of a listing test: KEY "Knnnn", names that show where it lands.
 std::string listed(int n) {
-  char key[6];
+  char key[16];
   std::snprintf(key, sizeof key, "K%04d", n);
   return newRecord(key, {{T4::Surname, "SURNAME-OF-" + std::string(key) + "XYZ"},  // 19 kept
                          {T4::FirstName, "FRED"},
