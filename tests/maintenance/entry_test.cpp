@@ -113,19 +113,65 @@ TEST_F(EntryTest, NewRecordLeftBlankIsStoredWithZeroAmountsAndSpaces) {
   EXPECT_EQ(imagesWithMessage(MinorPrompt).size(), 1u);
 }
 
-TEST_F(EntryTest, CancelWithXStoresNothing) {
+// One check pass and the operator's answer: the prompt, the message that follows, and whether
+// the record is stored. A dialogue that goes on is ended with X in a second cycle.
+struct AnswerCase {
+  std::string name;
+  std::string record;  // which typing: "clean", "minor" or "serious"
+  std::string answer;
+  std::string prompt;
+  std::string next;  // row 25 of the screen shown next
+  bool stored;
+  friend void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class EntryAnswerTest : public MaintenanceTest, public ::testing::WithParamInterface<AnswerCase> {};
+
+TEST_P(EntryAnswerTest, PromptAndWhatFollows) {
+  const AnswerCase& c = GetParam();
+  Typing typing = FullRecord;
+  if (c.record == "minor") typing.erase("PostCode");
+  if (c.record == "serious") {
+    typing.erase("GrossPay");  // no income: the tax keeps its "*"
+    typing["Tax"] = "-5";
+  }
   start();
   menu("A", "K1");
-  entry(FullRecord);
-  reply("x");
+  entry(typing);
+  reply(c.answer);
+  const bool ends = c.next == DefaultPrompt;
+  if (!ends) {
+    entry({});
+    reply("X");
+  }
   menu("Q");
   run();
-  EXPECT_TRUE(stored().empty());
   const auto shown = images();
-  EXPECT_EQ(rowOf(shown.back(), 25), padded(DefaultPrompt, 80));
+  ASSERT_GE(shown.size(), 5u);
+  EXPECT_EQ(rowOf(shown[3], 25), padded(c.prompt, 80));
+  EXPECT_EQ(rowOf(shown[4], 25), padded(c.next, 80));
+  if (!ends) EXPECT_EQ(rowOf(shown[4], 6), rowOf(shown[3], 6));  // the entry screen again
+  EXPECT_EQ(stored().size(), c.stored ? 1u : 0u);
 }
 
-TEST_F(EntryTest, MinorErrorsAreShownAndKeptWithY) {
+const std::string ChangeStarred = "Please change items indicated by *s";
+const std::string MakeChanges = "Make any changes you like, then press enter -";
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, EntryAnswerTest,
+    ::testing::Values(
+        AnswerCase{"SeriousThenX", "serious", "x", ErrorPrompt, DefaultPrompt, false},
+        AnswerCase{"SeriousThenY", "serious", "Y", ErrorPrompt, ChangeStarred, false},
+        AnswerCase{"SeriousThenEnter", "serious", "", ErrorPrompt, ChangeStarred, false},
+        AnswerCase{"CleanThenX", "clean", "X", OkPrompt, DefaultPrompt, false},
+        AnswerCase{"CleanThenLowerY", "clean", "y", OkPrompt, DefaultPrompt, true},
+        AnswerCase{"CleanThenOther", "clean", "N", OkPrompt, MakeChanges, false},
+        AnswerCase{"CleanThenEnter", "clean", "", OkPrompt, MakeChanges, false},
+        AnswerCase{"MinorThenY", "minor", "Y", MinorPrompt, DefaultPrompt, true},
+        AnswerCase{"MinorThenLowerX", "minor", "x", MinorPrompt, DefaultPrompt, false}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(EntryTest, MinorErrorIsMarkedAndTheRecordKeptAsTyped) {
   Typing noPostCode = FullRecord;
   noPostCode.erase("PostCode");
   start();
@@ -136,10 +182,11 @@ TEST_F(EntryTest, MinorErrorsAreShownAndKeptWithY) {
   run();
   const auto checked = imagesWithMessage(MinorPrompt);
   ASSERT_EQ(checked.size(), 1u);
-  EXPECT_EQ(at(checked[0], 9, 50, 1), "!");
+  EXPECT_EQ(at(checked[0], 9, 50, 8), "!       ");
   const auto records = stored();
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].substr(T4::PostCode.offset, 7), std::string(7, ' '));
+  EXPECT_EQ(records[0].substr(T4::GrossPay.offset, 9), "000123450");
 }
 
 TEST_F(EntryTest, SeriousErrorsAreRefusedUntilChanged) {
