@@ -150,7 +150,9 @@ TEST_P(EntryAnswerTest, PromptAndWhatFollows) {
   ASSERT_GE(shown.size(), 5u);
   EXPECT_EQ(rowOf(shown[3], 25), padded(c.prompt, 80));
   EXPECT_EQ(rowOf(shown[4], 25), padded(c.next, 80));
-  if (!ends) EXPECT_EQ(rowOf(shown[4], 6), rowOf(shown[3], 6));  // the entry screen again
+  if (!ends) {
+    EXPECT_EQ(rowOf(shown[4], 6), rowOf(shown[3], 6));  // the entry screen again
+  }
   EXPECT_EQ(stored().size(), c.stored ? 1u : 0u);
 }
 
