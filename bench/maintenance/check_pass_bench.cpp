@@ -2,6 +2,9 @@
 // the normaliser calls that the pass makes (its floor).
 #include <benchmark/benchmark.h>
 
+#include <string>
+#include <vector>
+
 #include "bench_support.h"
 #include "numbers/fixnumbr.h"
 #include "platform/indexed_file.h"
@@ -56,13 +59,26 @@ void CheckPass(benchmark::State& state) {
 }
 BENCHMARK(CheckPass);
 
-// The floor: the eighteen normaliser calls alone.
+// The floor: the pass's eighteen normaliser calls alone, on the same texts and formats.
 void EighteenNormaliserCalls(benchmark::State& state) {
+  testing::TempDir temp;
+  NoFile file;
+  Stage1 stage(file, temp.path());
+  stage.unit.workingCopy() = fullRecord();
+  stage.unit.RecordToEntryImage();
+  struct Call {
+    std::string text;
+    std::string_view format;
+  };
+  std::vector<Call> calls;
+  for (const auto& f : maintenance::EntryFields)
+    if (f.kind == maintenance::EntryKind::Amount)
+      calls.push_back({stage.unit.entryImage().text(f.screen()), f.format});
   NumberFixBlock block;
   for (auto _ : state) {
-    for (int i = 0; i < 18; ++i) {
-      block.set(NumberFix::AmountText, "   1234.56");
-      block.set(NumberFix::Format, "072");
+    for (const auto& call : calls) {
+      block.set(NumberFix::AmountText, call.text);
+      block.set(NumberFix::Format, call.format);
       FIXNUMBR(block);
     }
     benchmark::DoNotOptimize(block);
