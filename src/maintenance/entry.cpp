@@ -2,12 +2,33 @@
 // operator typed back into the record through the field rules.
 #include "maintenance/prmaket4.h"
 #include "numbers/fixnumbr.h"
+#include "screens/field_maps.h"
 
 namespace t4 {
 
 using namespace maintenance;
 
 namespace {
+
+// The entry fields that take input are exactly the fields that the screen handler accepts
+// for "PRMAKET1", at the same places.
+consteval bool sameAsTheFormFields() {
+  std::size_t inputs = 0;
+  for (const auto& f : EntryFields) {
+    if (f.kind == EntryKind::Shown || f.kind == EntryKind::Calculated) continue;
+    ++inputs;
+    bool found = false;
+    for (const auto& form : kPRMAKET1Fields)
+      if (form.name == f.name)
+        found = form.pos.row == f.row && form.pos.column == f.column && form.pos.length == f.width;
+    if (!found) return false;
+  }
+  return inputs == std::size(kPRMAKET1Fields);
+}
+static_assert(sameAsTheFormFields());
+static_assert(DriveField.field().offset == kPRMAKET2Fields[0].imagePosition);
+static_assert(ReplyField.field().offset == MessageLine::Answer.offset &&
+              KeyField.field().offset == MessageLine::Key.offset);
 
 // Places the entry screen's labels into an otherwise blank EntryImage.
 void placeEntryLabels(PRMAKET4::EntryImageBlock& image) {
