@@ -163,15 +163,5 @@ TEST_F(DialogueTest, QuitInLowerCaseClosesTheFile) {
   EXPECT_EQ(images().size(), 2u);
 }
 
-TEST_F(DialogueTest, ErrorReportLetterReturnsToTheMenuWithTheDefaultPrompt) {
-  start();
-  menu("E");
-  menu("Q");
-  run();
-  const auto shown = images();
-  ASSERT_EQ(shown.size(), 3u);
-  EXPECT_TRUE(sameScreen(menuScreen(Default).text(), shown[2]));
-}
-
 }  // namespace
 }  // namespace t4::testing

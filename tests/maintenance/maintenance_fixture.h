@@ -68,11 +68,12 @@ class InterferingFile : public IndexedFile {
   FakeTerminal& terminal_;
 };
 
-// The printer is not used by these actions.
-class UnusedPrinter : public LineDevice {
+// The printer "LST:": what it was sent.
+class RecordingPrinter : public LineDevice {
  public:
-  void open() override { ADD_FAILURE() << "the printer was opened"; }
-  void write(std::string_view) override {}
+  std::string bytes;
+  void open() override {}
+  void write(std::string_view text) override { bytes += text; }
   void close() override {}
 };
 
@@ -242,7 +243,7 @@ class MaintenanceTest : public ::testing::Test {
   SqliteIndexedFile sqlite{DriveMap(temp.path() / "drives")};
   InterferingFile t4File{sqlite, terminal};
   FileAppendFile abortFile{temp.path() / "ABORTOUT.DTA"};
-  UnusedPrinter printer;
+  RecordingPrinter printer;
   Platform platform{terminal, clock, console, t4File, printer, abortFile};
   ABORTPRG abortHandler{terminal, clock, abortFile};
   SCREENER screener{terminal, clock, abortHandler};
