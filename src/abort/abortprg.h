@@ -2,6 +2,7 @@
 #pragma once
 
 #include "common/records.h"
+#include "common/screen_image.h"
 #include "platform/append_file.h"
 #include "platform/clock.h"
 #include "platform/terminal.h"
@@ -16,6 +17,9 @@ class ABORTPRG {
   void call(const AbortBlock& block);
 
  private:
+  static void fillNotice(ScreenImage& notice, const AbortBlock& block);
+  static void fillRecord(AbortRecord& record, const AbortBlock& block, const DateTime& when);
+
   Terminal& terminal_;
   Clock& clock_;
   AppendFile& abortFile_;

@@ -18,9 +18,18 @@ class SCREENER {
   void call(const ScreenRequest& request, ScreenImage& image);
 
  private:
+  void displayScreen(const ScreenRequest& request);
+  void clearScreen(const ScreenRequest& request);
+  void displayMessage(const ScreenRequest& request);
+  void acceptMessage(const ScreenRequest& request);
+  void acceptScreen(const ScreenRequest& request);
+  void cannotFigureOperation(const ScreenRequest& request);
+  void cannotIdentifyScreen(const ScreenRequest& request);
+
   Terminal& terminal_;
   Clock& clock_;
   ABORTPRG& abort_;
+  ScreenImage working_;  // the caller's image while an operation runs on it
 };
 
 // A request block from an operation code and a screen name.

@@ -1,0 +1,155 @@
+#include "common/accept.h"
+
+#include <array>
+#include <optional>
+
+namespace t4 {
+namespace {
+
+// Where the cursor stands: a field of the table and a position inside it.
+struct Cursor {
+  std::size_t field = 0;
+  std::size_t offset = 0;
+};
+
+// One accept in progress.
+class Accept {
+ public:
+  Accept(Terminal& terminal, ScreenImage& image, std::span<const ScreenFieldPos> fields)
+      : terminal_(terminal), image_(image), fields_(fields) {}
+
+  void run() {
+    if (fields_.empty()) return waitForEnter();
+    for (std::size_t f = 0; f < fields_.size(); ++f) showField(f);
+    placeCursor();
+    for (;;) {
+      const KeyEvent key = terminal_.readKey();
+      if (key.kind == KeyKind::Enter) return;
+      handle(key);
+      placeCursor();
+    }
+  }
+
+ private:
+  using Action = void (Accept::*)(const KeyEvent&);
+  struct KeyAction {
+    KeyKind kind;
+    Action action;
+  };
+
+  void handle(const KeyEvent& key) {
+    // The accept keys. Enter (ends the accept) is handled by run(); a key that is not listed
+    // here (KeyKind::Other) does nothing.
+    static constexpr std::array<KeyAction, 9> kKeys{{
+        {KeyKind::Character, &Accept::overtype},
+        {KeyKind::Tab, &Accept::nextField},
+        {KeyKind::BackTab, &Accept::previousField},
+        {KeyKind::Left, &Accept::left},
+        {KeyKind::Right, &Accept::right},
+        {KeyKind::Up, &Accept::up},
+        {KeyKind::Down, &Accept::down},
+        {KeyKind::Backspace, &Accept::backspace},
+        {KeyKind::Delete, &Accept::erase},
+    }};
+    for (const auto& entry : kKeys)
+      if (entry.kind == key.kind) return (this->*entry.action)(key);
+  }
+
+  void waitForEnter() {
+    while (terminal_.readKey().kind != KeyKind::Enter) {
+    }
+  }
+
+  const ScreenFieldPos& field(std::size_t f) const { return fields_[f]; }
+  const ScreenFieldPos& current() const { return field(cursor_.field); }
+  std::size_t position() const { return current().field().offset + cursor_.offset; }
+  int column() const { return current().column + static_cast<int>(cursor_.offset); }
+
+  void showField(std::size_t f) {
+    terminal_.writeStretch(field(f).row, field(f).column, image_.get(field(f).field()));
+  }
+  void placeCursor() { terminal_.moveCursor(current().row, column()); }
+  void store(char c) {
+    image_[position()] = c;
+    terminal_.writeStretch(current().row, column(), std::string_view(&c, 1));
+  }
+
+  std::size_t following(std::size_t f) const { return f + 1 < fields_.size() ? f + 1 : 0; }
+  std::size_t preceding(std::size_t f) const { return f > 0 ? f - 1 : fields_.size() - 1; }
+
+  void overtype(const KeyEvent& key) {
+    store(static_cast<char>(key.character));
+    right(key);
+  }
+  void nextField(const KeyEvent&) { cursor_ = {following(cursor_.field), 0}; }
+  void previousField(const KeyEvent&) { cursor_ = {preceding(cursor_.field), 0}; }
+  void right(const KeyEvent& key) {
+    if (cursor_.offset + 1 < current().length) {
+      ++cursor_.offset;
+    } else {
+      nextField(key);
+    }
+  }
+  void left(const KeyEvent&) {
+    if (cursor_.offset > 0) {
+      --cursor_.offset;
+    } else {
+      const std::size_t f = preceding(cursor_.field);
+      cursor_ = {f, field(f).length - 1};
+    }
+  }
+  void backspace(const KeyEvent&) {
+    if (cursor_.offset == 0) return;
+    --cursor_.offset;
+    store(' ');
+  }
+  void erase(const KeyEvent&) { store(' '); }
+  void up(const KeyEvent&) { moveToRow(-1); }
+  void down(const KeyEvent&) { moveToRow(+1); }
+
+  // Moves to the field nearest the cursor's column on the nearest row in `direction` that has
+  // a field; the cursor keeps its column as far as that field allows.
+  void moveToRow(int direction) {
+    const int row = current().row;
+    std::optional<int> target;
+    for (const auto& f : fields_) {
+      const int step = (f.row - row) * direction;
+      if (step > 0 && (!target || step < (*target - row) * direction)) target = f.row;
+    }
+    if (!target) return;
+    const int col = column();
+    std::size_t best = 0;
+    int bestDistance = ScreenColumns + 1;
+    for (std::size_t f = 0; f < fields_.size(); ++f) {
+      if (field(f).row != *target) continue;
+      const int distance = distanceTo(field(f), col);
+      if (distance < bestDistance) {
+        best = f;
+        bestDistance = distance;
+      }
+    }
+    const int first = field(best).column;
+    const int last = first + static_cast<int>(field(best).length) - 1;
+    const int landing = col < first ? first : (col > last ? last : col);
+    cursor_ = {best, static_cast<std::size_t>(landing - first)};
+  }
+  static int distanceTo(const ScreenFieldPos& f, int col) {
+    const int last = f.column + static_cast<int>(f.length) - 1;
+    if (col < f.column) return f.column - col;
+    if (col > last) return col - last;
+    return 0;
+  }
+
+  Terminal& terminal_;
+  ScreenImage& image_;
+  std::span<const ScreenFieldPos> fields_;
+  Cursor cursor_;
+};
+
+}  // namespace
+
+void acceptFields(Terminal& terminal, ScreenImage& image, std::span<const ScreenFieldPos> fields) {
+  Accept(terminal, image, fields).run();
+}
+
+}  // namespace t4

@@ -1,0 +1,334 @@
+#include "numbers/fixnumbr.h"
+
+#include <string>
+#include <string_view>
+
+#include "common/amount.h"
+
+namespace t4 {
+namespace {
+
+// Positions (from 1) inside the block's fields.
+constexpr int IntegerPositions = 10;     // AmountDigits 1-10: the digits before the implied point
+constexpr int DigitPositions = 14;       // AmountDigits 11-14: the four decimals
+constexpr int EditedPointPosition = 11;  // EditedAmount: where "." goes
+constexpr int MostDecimalsKept = 4;      // typed decimals beyond these are ignored
+constexpr int FormatSlack = 3;           // ScanEnd: room for a point and signs around the digits
+static_assert(NumberFix::AmountDigits.width == DigitPositions);
+static_assert(NumberFix::EditedAmount.width == 16);
+// The widest format ("104") scans the whole text.
+static_assert(IntegerPositions + MostDecimalsKept + FormatSlack == NumberFix::AmountText.width);
+
+constexpr std::string_view DefaultFormat = "104";  // also what "000" means
+constexpr std::string_view ResetFormat = "000";
+constexpr std::string_view MostIntegerDigits = "10";
+constexpr char MostDecimalDigits = '4';
+
+constexpr char Blank = ' ';
+constexpr char NotANumber = '*';
+constexpr char DoesNotFit = 'S';
+
+// EditedAmount layouts chosen by DecimalDigitsAllowed: 10 integer positions, ".", the decimals,
+// the sign position; the rest of the 16 characters stay blank.
+struct EditedLayout {
+  char decimalDigitsAllowed;
+  AmountEdit edit;
+};
+constexpr EditedLayout kEditedLayouts[] = {
+    {'2', AmountEdit{IntegerPositions, 2}},  // positions 1-14
+    {'3', AmountEdit{IntegerPositions, 3}},  // positions 1-15
+};
+constexpr AmountEdit kOtherEditedLayout{IntegerPositions, 4};  // "0", "1", "4": positions 1-16
+static_assert(kOtherEditedLayout.width() + 1 == NumberFix::EditedAmount.width);
+static_assert(kEditedLayouts[0].edit.width() + 1 <= NumberFix::EditedAmount.width);
+static_assert(kEditedLayouts[1].edit.width() + 1 <= NumberFix::EditedAmount.width);
+
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+int digitValue(char c) {
+  return c - '0';
+}
+
+// One call of the normaliser: the block and the work fields, all set afresh.
+class Normaliser {
+ public:
+  explicit Normaliser(NumberFixBlock& block) : block_(block) {}
+  void run();
+
+ private:
+  // The steps, in the order they run.
+  void Start();
+  bool EmptyText();
+  bool FormatTest();
+  void ScanFromTheRight();
+  void ScanTests();
+  void CountDecimals();
+  void CopyDecimals();
+  void CopyIntegerPart();
+  void CopyStep();
+  void TrailingZeros();
+  void RawDisplay();
+  void LeadingZeros();
+  bool NumberTest() const;
+  void DecimalTest();
+  void CountIntegerDigits();
+  void IntegerTest();
+  void SettleSign();
+  void SignedRewrite();
+  void EditValue();
+
+  // Characters of the block's fields by position from 1.
+  char& AmountText(int pos) { return block_[NumberFix::AmountText.offset + pos - 1]; }
+  char& EditedAmount(int pos) { return block_[NumberFix::EditedAmount.offset + pos - 1]; }
+  char& AmountDigits(int pos) { return block_[NumberFix::AmountDigits.offset + pos - 1]; }
+  char AmountDigits(int pos) const { return block_[NumberFix::AmountDigits.offset + pos - 1]; }
+  char& ResultFlag() { return block_[NumberFix::ResultFlag.offset]; }
+  char& SignCharacter() { return block_[NumberFix::SignCharacter.offset]; }
+  char DecimalDigitsAllowed() const { return block_[NumberFix::DecimalDigitsAllowed.offset]; }
+  int IntegerDigitsAllowed() const {
+    const std::string_view allowed = block_.get(NumberFix::IntegerDigitsAllowed);
+    return digitValue(allowed[0]) * 10 + digitValue(allowed[1]);
+  }
+  Amount Value() const { return amountOf(block_, NumberFix::AmountDigits); }
+
+  NumberFixBlock& block_;
+  int ScanEnd = 0;
+  int LastPos = 0;
+  int PointPos = 0;
+  int DecimalCount = 0;
+  int IntegerCount = 0;
+  int ScanPos = 0;
+  int OutPos = 0;
+  char TrailingSign = Blank;
+  Amount PowerOfTen;
+  bool ScanStopped = false;
+  // Characters typed left of the tenth integer position, nearest first. The value cannot hold
+  // them, so they must be blanks or zeros for the text to be read as it was typed.
+  std::string DroppedIntegerText;
+};
+
+void Normaliser::run() {
+  Start();
+  if (EmptyText()) return;
+  if (!FormatTest()) return;
+  ScanEnd = IntegerDigitsAllowed() + digitValue(DecimalDigitsAllowed()) + FormatSlack;
+  ScanFromTheRight();
+  if (PointPos == 0) PointPos = LastPos;
+  CountDecimals();
+  CopyDecimals();
+  CopyIntegerPart();
+  TrailingZeros();
+  RawDisplay();
+  LeadingZeros();
+  if (!NumberTest()) {
+    ResultFlag() = NotANumber;
+    return;  // the raw display stays; the format is not reset
+  }
+  DecimalTest();
+  CountIntegerDigits();
+  IntegerTest();
+  SettleSign();
+  SignedRewrite();
+  EditValue();
+  block_.set(NumberFix::Format, ResetFormat);
+}
+
+void Normaliser::Start() {
+  block_.fill(NumberFix::EditedAmount, Blank);
+  LastPos = 0;
+  PointPos = 0;
+  block_.fill(NumberFix::AmountDigits, Blank);
+  ResultFlag() = Blank;
+  SignCharacter() = Blank;
+  TrailingSign = Blank;
+}
+
+// All 17 characters blank: a zero, with the format left as the caller set it.
+bool Normaliser::EmptyText() {
+  if (!block_.isSpaces(NumberFix::AmountText)) return false;
+  block_.fill(NumberFix::AmountDigits, '0');
+  EditedAmount(EditedPointPosition) = '.';
+  return true;
+}
+
+// Settles the format; false when it cannot be met ("S", no result, format not reset).
+bool Normaliser::FormatTest() {
+  const std::string_view format = block_.get(NumberFix::Format);
+  for (char c : format) {
+    if (!isDigit(c)) {
+      block_.set(NumberFix::Format, DefaultFormat);
+      break;
+    }
+  }
+  if (block_.get(NumberFix::IntegerDigitsAllowed) > MostIntegerDigits ||
+      DecimalDigitsAllowed() > MostDecimalDigits) {
+    ResultFlag() = DoesNotFit;
+    return false;
+  }
+  if (block_.get(NumberFix::Format) == ResetFormat) block_.set(NumberFix::Format, DefaultFormat);
+  return true;
+}
+
+// Finds LastPos (rightmost character neither blank nor a trailing sign) and PointPos (first "."
+// from the right), taking one trailing sign on the way.
+void Normaliser::ScanFromTheRight() {
+  ScanStopped = false;
+  for (ScanPos = ScanEnd; ScanPos >= 1 && !ScanStopped; --ScanPos) ScanTests();
+}
+
+// The three tests on AmountText(ScanPos), each reading the character afresh.
+void Normaliser::ScanTests() {
+  const char first = AmountText(ScanPos);
+  if ((first == '+' || first == '-' || first == ')') && TrailingSign == Blank && LastPos == 0) {
+    TrailingSign = first;
+    AmountText(ScanPos) = Blank;
+  }
+  if (AmountText(ScanPos) == '.' && PointPos == 0) {
+    PointPos = ScanPos;
+    EditedAmount(EditedPointPosition) = '.';
+    if (LastPos != 0) {
+      ScanStopped = true;
+      return;
+    }
+  }
+  if (AmountText(ScanPos) != Blank && LastPos == 0) {
+    LastPos = ScanPos;
+    if (PointPos != 0) ScanStopped = true;
+  }
+}
+
+void Normaliser::CountDecimals() {
+  DecimalCount = LastPos - PointPos;
+  if (DecimalCount > MostDecimalsKept) {
+    LastPos = PointPos + MostDecimalsKept;
+    DecimalCount = MostDecimalsKept;
+    ResultFlag() = NotANumber;
+  }
+}
+
+void Normaliser::CopyDecimals() {
+  OutPos = IntegerPositions + DecimalCount;
+  ScanPos = LastPos;
+  while (ScanPos > PointPos) CopyStep();
+}
+
+void Normaliser::CopyIntegerPart() {
+  ScanPos = EditedAmount(EditedPointPosition) == '.' ? PointPos - 1 : PointPos;
+  OutPos = IntegerPositions;
+  DroppedIntegerText.clear();
+  while (ScanPos >= 1) {
+    const int pos = ScanPos;
+    const bool noPlaceLeft = OutPos == 0;
+    CopyStep();
+    if (noPlaceLeft) DroppedIntegerText += AmountText(pos);  // a sign taken reads blank
+  }
+}
+
+// Moves one character from AmountText(ScanPos) to AmountDigits(OutPos), taking a sign on the way
+// (a sign taken is blanked in the text and copied as a blank).
+void Normaliser::CopyStep() {
+  const char c = AmountText(ScanPos);
+  if (c == '-' || c == '+' || (c == '(' && SignCharacter() == Blank)) {
+    SignCharacter() = c;
+    AmountText(ScanPos) = Blank;
+  }
+  if (OutPos > 0 && ScanPos > 0) AmountDigits(OutPos) = AmountText(ScanPos);
+  if (ScanPos > 0) --ScanPos;
+  if (OutPos > 0) --OutPos;
+}
+
+void Normaliser::TrailingZeros() {
+  for (OutPos = DigitPositions; OutPos > IntegerPositions && AmountDigits(OutPos) == Blank;
+       --OutPos)
+    AmountDigits(OutPos) = '0';
+}
+
+// The display as read, before any check: integer positions with their leading blanks, ".",
+// four decimals, position 16 blank.
+void Normaliser::RawDisplay() {
+  for (int pos = IntegerPositions + 1; pos <= DigitPositions; ++pos)
+    EditedAmount(pos + 1) = AmountDigits(pos);
+  EditedAmount(EditedPointPosition) = '.';
+  for (int pos = 1; pos <= IntegerPositions; ++pos) EditedAmount(pos) = AmountDigits(pos);
+}
+
+// Leading blanks of the integer positions become zeros. When characters were typed beyond the
+// tenth integer position the ten positions are all typed ones, so a blank among them is a blank
+// between digits and stays for the number test to find.
+void Normaliser::LeadingZeros() {
+  if (!allSpaces(DroppedIntegerText)) return;
+  for (OutPos = 1; OutPos <= IntegerPositions && AmountDigits(OutPos) == Blank; ++OutPos)
+    AmountDigits(OutPos) = '0';
+}
+
+// Fourteen digit characters, and any characters typed beyond the tenth integer position are
+// leading blanks followed by digits. A typed character is never taken as a signed digit.
+bool Normaliser::NumberTest() const {
+  for (int pos = 1; pos <= DigitPositions; ++pos)
+    if (!isDigit(AmountDigits(pos))) return false;
+  const std::size_t typed = DroppedIntegerText.find_last_not_of(Blank);
+  if (typed == std::string::npos) return true;
+  for (std::size_t i = 0; i <= typed; ++i)
+    if (!isDigit(DroppedIntegerText[i])) return false;
+  return true;
+}
+
+void Normaliser::DecimalTest() {
+  if (DecimalCount > digitValue(DecimalDigitsAllowed())) ResultFlag() = NotANumber;
+}
+
+// IntegerCount: the digits before the point without leading zeros.
+void Normaliser::CountIntegerDigits() {
+  IntegerCount = 0;
+  const Amount value = Value();
+  if (value < Amount::fromUnits(1, 0)) return;
+  PowerOfTen = Amount::fromUnits(1, 0);
+  for (ScanPos = 0;; ++ScanPos) {
+    if (PowerOfTen > value) {
+      IntegerCount = ScanPos;
+      return;
+    }
+    PowerOfTen = Amount::fromUnits(Amount::pow10(ScanPos + 1), 0);
+  }
+}
+
+// More integer digits than allowed: "S", unless the text already failed as a number. Digits
+// typed beyond the tenth integer position count too, unless they are all zeros.
+void Normaliser::IntegerTest() {
+  const bool droppedDigits = DroppedIntegerText.find_first_not_of(" 0") != std::string::npos;
+  if ((IntegerCount > IntegerDigitsAllowed() || droppedDigits) && ResultFlag() != NotANumber)
+    ResultFlag() = DoesNotFit;
+}
+
+// "(" closed by ")" is "-"; a sign written in front wins over one written behind.
+void Normaliser::SettleSign() {
+  if (TrailingSign == ')' && SignCharacter() == '(') SignCharacter() = '-';
+  if (SignCharacter() == Blank) SignCharacter() = TrailingSign;
+}
+
+void Normaliser::SignedRewrite() {
+  const Amount value = Value();
+  setAmount(block_, NumberFix::AmountDigits, SignCharacter() == '-' ? -value : value);
+}
+
+// The display form in the layout DecimalDigitsAllowed chooses; a zero shows as all blanks.
+void Normaliser::EditValue() {
+  block_.fill(NumberFix::EditedAmount, Blank);
+  const Amount value = Value();
+  if (value.isZero()) return;
+  AmountEdit edit = kOtherEditedLayout;
+  for (const auto& layout : kEditedLayouts)
+    if (layout.decimalDigitsAllowed == DecimalDigitsAllowed()) edit = layout.edit;
+  std::string shown = editAmount(value, edit);
+  shown += value.isNegative() ? '-' : Blank;
+  block_.set(NumberFix::EditedAmount, shown);
+}
+
+}  // namespace
+
+void FIXNUMBR(NumberFixBlock& block) {
+  Normaliser(block).run();
+}
+
+}  // namespace t4

@@ -1,0 +1,22 @@
+// FileAppendFile: an AppendFile over a file of the host, such as ABORTOUT.DTA.
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+#include "platform/append_file.h"
+
+namespace t4 {
+
+class FileAppendFile : public AppendFile {
+ public:
+  explicit FileAppendFile(std::filesystem::path file);
+  // Opens the file for appending (created with mode 0600 when absent), writes all of `bytes`,
+  // flushes them to the disk and closes the file. Any failure throws FileServiceFailure.
+  void append(std::string_view bytes) override;
+
+ private:
+  std::filesystem::path file_;
+};
+
+}  // namespace t4

@@ -1,0 +1,92 @@
+// FileAppendFile on real files in a temporary folder.
+#include "platform/files/file_append_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <string>
+
+#include "platform/failures.h"
+#include "support/fake_platform.h"
+
+namespace t4 {
+namespace {
+
+std::string contents(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class FileAppendFileTest : public ::testing::Test {
+ protected:
+  testing::TempDir dir;
+  std::filesystem::path file = dir.path() / "ABORTOUT.DTA";
+};
+
+TEST_F(FileAppendFileTest, CreatesTheFileWithMode0600) {
+  FileAppendFile(file).append("first");
+  EXPECT_EQ(contents(file), "first");
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(FileAppendFileTest, AppendsAfterWhatIsThereWithoutSeparators) {
+  { std::ofstream(file, std::ios::binary) << "earlier"; }
+  FileAppendFile appender(file);
+  appender.append("one");
+  appender.append(std::string("\0two\r", 5));
+  EXPECT_EQ(contents(file), std::string("earlierone\0two\r", 15));
+}
+
+TEST_F(FileAppendFileTest, WritesLargeRecordsWhole) {
+  std::string big(3 * 1024 * 1024, 'x');
+  for (std::size_t i = 0; i < big.size(); i += 4097) big[i] = static_cast<char>('a' + i % 26);
+  FileAppendFile(file).append(big);
+  EXPECT_EQ(contents(file), big);
+}
+
+struct FailureCase {
+  const char* name;
+  std::filesystem::path (*where)(const std::filesystem::path& dir);
+  const char* cause;
+  friend void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class FileAppendFailures : public FileAppendFileTest,
+                           public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(FileAppendFailures, NameTheFileAndTheCause) {
+  const std::filesystem::path target = GetParam().where(dir.path());
+  try {
+    FileAppendFile(target).append("x");
+    FAIL() << "no failure";
+  } catch (const FileServiceFailure& failure) {
+    const std::string message = failure.what();
+    EXPECT_NE(message.find(target.string()), std::string::npos) << message;
+    EXPECT_NE(message.find(GetParam().cause), std::string::npos) << message;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FileAppendFailures,
+    ::testing::Values(
+        FailureCase{"MissingFolder", [](const std::filesystem::path& d) { return d / "no" / "F"; },
+                    "No such file or directory"},
+        FailureCase{"FolderInTheWay",
+                    [](const std::filesystem::path& d) {
+                      std::filesystem::create_directory(d / "D");
+                      return d / "D";
+                    },
+                    "Is a directory"},
+        FailureCase{"DiskFull", [](const std::filesystem::path&) {
+                      return std::filesystem::path("/dev/full");
+                    },
+                    "No space left on device"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace t4

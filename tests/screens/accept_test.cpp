@@ -1,0 +1,142 @@
+// The field accept over a scripted terminal: key by key, on small field tables.
+#include "common/accept.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <ostream>
+#include <string>
+
+#include "support/fake_platform.h"
+
+namespace t4 {
+namespace {
+
+using testing::FakeTerminal;
+
+// Three fields: two on row 3, one on row 5 under the gap between them.
+constexpr std::array<ScreenFieldPos, 3> kFields{{{3, 11, 4}, {3, 31, 3}, {5, 21, 2}}};
+
+class AcceptTest : public ::testing::Test {
+ protected:
+  AcceptTest() {
+    image.fillAll('.');
+    image.set(kFields[0].field(), "abcd");
+    image.set(kFields[1].field(), "efg");
+    image.set(kFields[2].field(), "hi");
+  }
+  void run() { acceptFields(terminal, image, kFields); }
+  std::string fieldText(std::size_t f) const { return image.text(kFields[f].field()); }
+  std::string texts() const { return fieldText(0) + "|" + fieldText(1) + "|" + fieldText(2); }
+
+  FakeTerminal terminal;
+  ScreenImage image;
+};
+
+TEST_F(AcceptTest, EnterAtOnceKeepsEveryFieldAndShowsThemWithTheCursorInTheFirst) {
+  const ScreenImage before = image;
+  terminal.enter();
+  run();
+  EXPECT_EQ(image, before);
+  EXPECT_EQ(terminal.row(3).substr(10, 4), "abcd");
+  EXPECT_EQ(terminal.row(3).substr(30, 3), "efg");
+  EXPECT_EQ(terminal.row(5).substr(20, 2), "hi");
+  EXPECT_EQ(terminal.cursorRow(), 3);
+  EXPECT_EQ(terminal.cursorColumn(), 11);
+  EXPECT_EQ(terminal.bells(), 0);  // the bell is the caller's
+}
+
+struct KeyCase {
+  const char* name;
+  std::vector<KeyEvent> keys;  // Enter follows
+  const char* fields;          // the three fields after the accept
+  friend void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+};
+
+KeyEvent key(KeyKind k) { return KeyEvent{k, 0}; }
+
+class AcceptKeys : public AcceptTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(AcceptKeys, LeaveTheFields) {
+  FakeTerminal& scripted = terminal;
+  for (const auto& k : GetParam().keys) {
+    if (k.kind == KeyKind::Character) {
+      scripted.type(std::string(1, static_cast<char>(k.character)));
+    } else {
+      scripted.press(k.kind);
+    }
+  }
+  scripted.enter();
+  const ScreenImage before = image;
+  acceptFields(scripted, image, kFields);
+  EXPECT_EQ(texts(), GetParam().fields);
+  EXPECT_TRUE(scripted.scriptDone());
+  // Positions outside the fields are never changed, and the screen shows what the image holds.
+  for (std::size_t i = 0; i < ScreenSize; ++i) {
+    const bool inField = std::any_of(kFields.begin(), kFields.end(), [&](const ScreenFieldPos& f) {
+      return i >= f.field().offset && i < f.field().end();
+    });
+    if (!inField) {
+      ASSERT_EQ(image[i], before[i]) << "position " << i;
+    } else {
+      ASSERT_EQ(scripted.screen()[i], image[i]) << "position " << i;
+    }
+  }
+}
+
+std::vector<KeyEvent> typed(std::string_view text) {
+  std::vector<KeyEvent> out;
+  for (char c : text) out.push_back(KeyEvent::of(c));
+  return out;
+}
+std::vector<KeyEvent> operator+(std::vector<KeyEvent> a, const std::vector<KeyEvent>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+std::vector<KeyEvent> keys(std::initializer_list<KeyKind> kinds) {
+  std::vector<KeyEvent> out;
+  for (KeyKind k : kinds) out.push_back(key(k));
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AcceptKeys,
+    ::testing::Values(
+        KeyCase{"TypedAsTypedNoCaseChange", typed("xY"), "xYcd|efg|hi"},
+        KeyCase{"FullFieldMovesToNext", typed("WXYZ1"), "WXYZ|1fg|hi"},
+        KeyCase{"OverlongTypingWrapsToTheFirstField", typed("ABCDEFGHIJKL"), "JKLD|EFG|HI"},
+        KeyCase{"TabAndBackTabWrapAtBothEnds",
+                keys({KeyKind::Tab, KeyKind::Tab, KeyKind::Tab}) + typed("1") +
+                    keys({KeyKind::BackTab}) + typed("2"),
+                "1bcd|efg|2i"},
+        KeyCase{"RightCrossesIntoTheNextField", keys({KeyKind::Right, KeyKind::Right,
+                                                      KeyKind::Right, KeyKind::Right}) +
+                                                    typed("R"),
+                "abcd|Rfg|hi"},
+        KeyCase{"LeftCrossesIntoTheEndOfThePrevious",
+                keys({KeyKind::Tab, KeyKind::Left}) + typed("L"), "abcL|efg|hi"},
+        KeyCase{"LeftFromTheFirstWrapsToTheLastFieldEnd", keys({KeyKind::Left}) + typed("Z"),
+                "abcd|efg|hZ"},
+        KeyCase{"BackspaceBlanksTheLeftPosition",
+                keys({KeyKind::Right, KeyKind::Right, KeyKind::Backspace}), "a cd|efg|hi"},
+        KeyCase{"BackspaceAtFieldStartDoesNothing",
+                keys({KeyKind::Tab, KeyKind::Backspace}) + typed("S"), "abcd|Sfg|hi"},
+        KeyCase{"DeleteBlanksUnderTheCursor",
+                keys({KeyKind::Right, KeyKind::Delete, KeyKind::Right, KeyKind::Delete}),
+                "a  d|efg|hi"},
+        KeyCase{"OtherKeysAreIgnored", keys({KeyKind::Other, KeyKind::Other}) + typed("o"),
+                "obcd|efg|hi"},
+        KeyCase{"DownGoesToTheNearestFieldBelow", keys({KeyKind::Down}) + typed("D"),
+                "abcd|efg|Di"},
+        KeyCase{"UpFromTheBottomRowGoesToTheNearestColumn",
+                keys({KeyKind::Tab, KeyKind::Tab, KeyKind::Right, KeyKind::Up}) + typed("U"),
+                "abcU|efg|hi"},
+        KeyCase{"UpOnTheTopRowStays", keys({KeyKind::Right, KeyKind::Up}) + typed("T"),
+                "aTcd|efg|hi"},
+        KeyCase{"DownOnTheBottomRowStays",
+                keys({KeyKind::Tab, KeyKind::Tab, KeyKind::Down}) + typed("B"), "abcd|efg|Bi"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace t4
