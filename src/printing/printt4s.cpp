@@ -87,9 +87,9 @@ void PRINTT4S::startRun() {
 void PRINTT4S::settingsScreen() {
   image_.fillAll(' ');
   placeTexts(image_, kSettingsScreen);
-  image_.set(DriveLetterField.field(), T4FileName_.get(DriveLetter));
-  image_.fill(CompanyNameField.field(), ' ');
-  image_.fill(AccountNumberField.field(), ' ');
+  image_.set(DriveLetterField, T4FileName_.get(DriveLetter));
+  image_.fill(CompanyNameField, ' ');
+  image_.fill(AccountNumberField, ' ');
   screen("DS");
   putMessage(PrintMessage::Settings);
   screen("DM");
@@ -100,10 +100,10 @@ void PRINTT4S::settingsScreen() {
 
 // The settings as typed; a drive letter other than a space replaces the file's drive.
 void PRINTT4S::takeSettings() {
-  settings_.set(Settings::CompanyName, image_.get(CompanyNameField.field()));
-  settings_.set(Settings::AccountNumber, image_.get(AccountNumberField.field()));
-  settings_.set(Settings::Province, image_.get(ProvinceField.field()));
-  const std::string_view drive = image_.get(DriveLetterField.field());
+  settings_.set(Settings::CompanyName, image_.get(CompanyNameField));
+  settings_.set(Settings::AccountNumber, image_.get(AccountNumberField));
+  settings_.set(Settings::Province, image_.get(ProvinceField));
+  const std::string_view drive = image_.get(DriveLetterField);
   if (drive != " ") T4FileName_.set(DriveLetter, drive);
 }
 
@@ -187,8 +187,8 @@ void PRINTT4S::replyDialogue() {
 }
 
 void PRINTT4S::putMessage(std::string_view text, std::size_t indent) {
-  image_.fill(MessageLine, ' ');
-  image_.put(MessageLine.offset + indent, text);
+  image_.fill(MessageRow, ' ');
+  image_.put(MessageRow.offset + indent, text);
 }
 
 void PRINTT4S::screen(std::string_view operation) {

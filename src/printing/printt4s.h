@@ -16,6 +16,7 @@
 #include "platform/platform.h"
 #include "printing/run_totals.h"
 #include "printing/slip_layout.h"
+#include "screens/field_maps.h"
 #include "screens/screener.h"
 
 namespace t4 {
@@ -37,17 +38,17 @@ inline constexpr ScreenText kSettingsScreen[] = {
 };
 static_assert(allFit(kSettingsScreen));
 
-// The input fields of the form "PRINTT4S", in the screen handler's order.
-inline constexpr ScreenFieldPos DriveLetterField{7, 50, 1};
-inline constexpr ScreenFieldPos ProvinceField{9, 48, 4};
-inline constexpr ScreenFieldPos CompanyNameField{15, 15, 31};
-inline constexpr ScreenFieldPos AccountNumberField{17, 29, 9};
-static_assert(ProvinceField.length == Settings::Province.width);
-static_assert(CompanyNameField.length == Settings::CompanyName.width);
-static_assert(AccountNumberField.length == Settings::AccountNumber.width);
+// The input fields of the form "PRINTT4S", from the screen handler's field map.
+inline constexpr Field DriveLetterField = formField(kPRINTT4SFields, "DriveLetter");
+inline constexpr Field ProvinceField = formField(kPRINTT4SFields, "Province");
+inline constexpr Field CompanyNameField = formField(kPRINTT4SFields, "CompanyName");
+inline constexpr Field AccountNumberField = formField(kPRINTT4SFields, "SourceDeductionAccount");
+static_assert(ProvinceField.width == Settings::Province.width);
+static_assert(CompanyNameField.width == Settings::CompanyName.width);
+static_assert(AccountNumberField.width == Settings::AccountNumber.width);
 
-inline constexpr Field MessageLine = screenRow(25);
-inline constexpr Field ReplyField = screenField(25, 71, 1);
+inline constexpr Field MessageRow = screenRow(25);
+inline constexpr Field ReplyField = MessageLine::Answer;
 inline constexpr Field SettingsArea = screenRows(5, 23);  // blanked once the settings are taken
 
 namespace PrintMessage {

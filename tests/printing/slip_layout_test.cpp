@@ -8,51 +8,11 @@
 #include <gtest/gtest.h>
 
 #include "printer_bytes.h"
+#include "t4_records.h"
 #include "printing/run_totals.h"
 
 namespace t4::testing {
 namespace {
-
-// A text placed on one line of a slip.
-struct Placed {
-  int line;  // 1 to 10
-  int column;
-  std::string text;
-};
-
-// The bytes of a whole slip: the ten lines with their advances, filled from `placed`.
-std::string expectedSlip(const std::vector<Placed>& placed,
-                         std::string_view firstAdvance = FormFeed) {
-  const std::string_view advances[] = {firstAdvance, ThreeLines, ThreeLines, ThreeLines,
-                                       OneLine,      OneLine,    OneLine,    OneLine,
-                                       OneLine,      OneLine};
-  std::string bytes;
-  for (int line = 1; line <= 10; ++line) {
-    ExpectedLine text;
-    for (const auto& p : placed)
-      if (p.line == line) text.at(p.column, p.text);
-    bytes += printed(advances[line - 1], text);
-  }
-  return bytes;
-}
-
-// A record as the maintenance unit creates it: "0" in its eighteen amounts, spaces elsewhere.
-T4InformationRecord zeroRecord() {
-  T4InformationRecord r;
-  for (Field f : {T4::GrossPay, T4::Tax, T4::UicPremiums, T4::UicInsurable, T4::CanadaPension,
-                  T4::QuebecPension, T4::Board, T4::Housing, T4::Auto, T4::LoanInterest,
-                  T4::MedicalTravel, T4::OtherTravel, T4::OtherBenefits, T4::Commissions,
-                  T4::DpspPayments, T4::CharitableDonations, T4::UnionDues,
-                  T4::RppContributions})
-    r.fill(f, '0');
-  return r;
-}
-
-// A negative zoned amount: the last digit carries the sign (+0x40).
-std::string negative(std::string digits) {
-  digits.back() = static_cast<char>(digits.back() + 0x40);
-  return digits;
-}
 
 RunSettings settings(std::string_view province, std::string_view company,
                      std::string_view account) {
@@ -69,9 +29,6 @@ class SlipLayoutTest : public ::testing::Test {
     printer.open();
   }
   std::string afterSetupLine() { return printer.bytes.substr(setupBytes().size()); }
-  static std::string setupBytes() {
-    return "\n\x1b" "C\x18\x1bO\r\f" + std::string(73, ' ') + "\r";
-  }
 
   RecordingPrinter printer;
   RunTotalsLine runTotals;
@@ -226,14 +183,10 @@ TEST_F(SlipLayoutTest, ResetLineAndSummaryLine) {
   writer.writeResetLine(totals.uicInsurableTotal());
   totals.editInto(runTotals);
   writer.writeSummaryLine();
-  const std::string reset =
-      std::string("\x1b" "CB\r\x1bT\x12\x1b" "F\x14\x1bH\x1bWH\x1b-", 17) + std::string(1, '\0') +
-      "\x1bT\f UIC INSURABLE 0012345678";
   EXPECT_EQ(readable(printer.bytes),
-            readable(printed(OneLine, ExpectedLine().at(1, reset)) +
-                     printed(OneLine, ExpectedLine().at(1,
-                                                        "RCDS IN0007 T4LNS0043 GROSS    1234.56"
-                                                        " TAX      1.00 UIC     .00 CPP     .00"))));
+            readable(resetBytes("0012345678") +
+                     summaryBytes("RCDS IN0007 T4LNS0043 GROSS    1234.56"
+                                  " TAX      1.00 UIC     .00 CPP     .00")));
   EXPECT_EQ(runTotals.text(RunTotals::LinesPrintedCount), "0044");
 }
 
