@@ -87,8 +87,8 @@ T4InformationRecord benchRecord(long n) {
   r.set(T4::RppNumber, "RPP" + std::string(key));
   for (const auto& def : kT4InformationFields) {
     if (def.kind != Kind::Amount) continue;
-    const Field f = T4InformationLayout.at(
-        static_cast<std::size_t>(&def - &kT4InformationFields[0]));
+    const Field f =
+        T4InformationLayout.at(static_cast<std::size_t>(&def - &kT4InformationFields[0]));
     std::string digits = std::to_string(1000 + (n * 7919 + static_cast<long>(f.offset)) % 9000000);
     digits.insert(0, f.width - std::min(f.width, digits.size()), '0');
     r.set(f, digits.substr(digits.size() - f.width));
@@ -203,9 +203,12 @@ int main(int argc, char** argv) {
   fs::path dir;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string option = argv[i];
-    if (option == "--records") records = std::atol(argv[i + 1]);
-    else if (option == "--repeat") repeat = std::atoi(argv[i + 1]);
-    else if (option == "--dir") dir = argv[i + 1];
+    if (option == "--records")
+      records = std::atol(argv[i + 1]);
+    else if (option == "--repeat")
+      repeat = std::atoi(argv[i + 1]);
+    else if (option == "--dir")
+      dir = argv[i + 1];
   }
   const bool temporary = dir.empty();
   if (temporary) {

@@ -31,9 +31,7 @@ class OpenPrinter {
 // Holds the T4 information file open for input during the print loop.
 class OpenForInput {
  public:
-  OpenForInput(IndexedFile& file, std::string_view name) : file_(file) {
-    file_.openForInput(name);
-  }
+  OpenForInput(IndexedFile& file, std::string_view name) : file_(file) { file_.openForInput(name); }
   ~OpenForInput() {
     if (open_) try {
         file_.close();
@@ -171,7 +169,9 @@ void PRINTT4S::sequenceError() {
   screen("AM");
 }
 
-void PRINTT4S::addToTotals() { totals_.add(workingCopy_); }
+void PRINTT4S::addToTotals() {
+  totals_.add(workingCopy_);
+}
 
 void PRINTT4S::closingSummary() {
   slipWriter_.writeResetLine(totals_.uicInsurableTotal());

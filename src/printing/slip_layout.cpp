@@ -68,7 +68,9 @@ void SlipWriter::writeLine(char advanceCode, const PrintLine& line) {
   raiseCount(runTotals_, RunTotals::LinesPrintedCount);
 }
 
-void SlipWriter::writeSetupLine() { writeLine(SetupAdvance, setupLine()); }
+void SlipWriter::writeSetupLine() {
+  writeLine(SetupAdvance, setupLine());
+}
 
 void SlipWriter::placeSlip(const T4InformationRecord& workingCopy, const RunSettings& settings) {
   slipLines_.fillAll(' ');

@@ -21,9 +21,9 @@ namespace t4 {
 // ---------------------------------------------------------------------------------------------
 // Run settings printed on every slip, taken from the settings screen.
 inline constexpr FieldDef kRunSettingsFields[] = {
-    {"Province", 4},        // "Ont." unless the operator typed over it
-    {"CompanyName", 31},    //
-    {"AccountNumber", 9},   // source deduction account number
+    {"Province", 4},       // "Ont." unless the operator typed over it
+    {"CompanyName", 31},   //
+    {"AccountNumber", 9},  // source deduction account number
 };
 inline constexpr auto RunSettingsLayout = makeLayout(kRunSettingsFields);
 using RunSettings = Block<RunSettingsLayout.width()>;
@@ -36,18 +36,18 @@ inline constexpr Field AccountNumber = RunSettingsLayout("AccountNumber");
 // ---------------------------------------------------------------------------------------------
 // RunTotalsLine: the two counts, live, and the edited totals at the end of the run.
 inline constexpr FieldDef kRunTotalsFields[] = {
-    {"RecordsLabel", 7},                        // "RCDS IN"
-    {"RecordsReadCount", 4, Kind::Digits},      //
-    {"LinesLabel", 6},                          // " T4LNS"
-    {"LinesPrintedCount", 4, Kind::Digits},     //
-    {"GrossLabel", 6},                          // " GROSS"
-    {"GrossTotal", 11},                         // pointed 11
-    {"TaxLabel", 4},                            // " TAX"
-    {"TaxTotal", 10},                           // pointed 10
-    {"UicLabel", 4},                            // " UIC"
-    {"UicPremiumsTotal", 8},                    // pointed 8
-    {"CppLabel", 4},                            // " CPP"
-    {"CanadaPensionTotal", 8},                  // pointed 8
+    {"RecordsLabel", 7},                     // "RCDS IN"
+    {"RecordsReadCount", 4, Kind::Digits},   //
+    {"LinesLabel", 6},                       // " T4LNS"
+    {"LinesPrintedCount", 4, Kind::Digits},  //
+    {"GrossLabel", 6},                       // " GROSS"
+    {"GrossTotal", 11},                      // pointed 11
+    {"TaxLabel", 4},                         // " TAX"
+    {"TaxTotal", 10},                        // pointed 10
+    {"UicLabel", 4},                         // " UIC"
+    {"UicPremiumsTotal", 8},                 // pointed 8
+    {"CppLabel", 4},                         // " CPP"
+    {"CanadaPensionTotal", 8},               // pointed 8
 };
 inline constexpr auto RunTotalsLayout = makeLayout(kRunTotalsFields);
 static_assert(RunTotalsLayout.width() == 76);
@@ -72,7 +72,7 @@ void raiseCount(RunTotalsLine& line, Field count);
 // ---------------------------------------------------------------------------------------------
 // SlipLines: the print area of one slip, nine items end to end (the fourth line has none).
 inline constexpr FieldDef kSlipLinesFields[] = {
-    {"Line1", 73}, {"Line2", 73}, {"Line3", 63}, {"Line5", 38}, {"Line6", 73},
+    {"Line1", 73}, {"Line2", 73}, {"Line3", 63}, {"Line5", 38},  {"Line6", 73},
     {"Line7", 38}, {"Line8", 73}, {"Line9", 8},  {"Line10", 42},
 };
 inline constexpr auto SlipLinesLayout = makeLayout(kSlipLinesFields);
@@ -88,11 +88,11 @@ struct SlipLineDef {
 };
 inline constexpr char FirstLineAfterWrap = ' ';  // line 1's advance when the count is 0000
 inline constexpr SlipLineDef kSlipLineDefs[] = {
-    {1, SlipLinesLayout("Line1"), '1'},  {2, SlipLinesLayout("Line2"), '-'},
-    {3, SlipLinesLayout("Line3"), '-'},  {4, NoItem, '-'},
-    {5, SlipLinesLayout("Line5"), ' '},  {6, SlipLinesLayout("Line6"), ' '},
-    {7, SlipLinesLayout("Line7"), ' '},  {8, SlipLinesLayout("Line8"), ' '},
-    {9, SlipLinesLayout("Line9"), ' '},  {10, SlipLinesLayout("Line10"), ' '},
+    {1, SlipLinesLayout("Line1"), '1'}, {2, SlipLinesLayout("Line2"), '-'},
+    {3, SlipLinesLayout("Line3"), '-'}, {4, NoItem, '-'},
+    {5, SlipLinesLayout("Line5"), ' '}, {6, SlipLinesLayout("Line6"), ' '},
+    {7, SlipLinesLayout("Line7"), ' '}, {8, SlipLinesLayout("Line8"), ' '},
+    {9, SlipLinesLayout("Line9"), ' '}, {10, SlipLinesLayout("Line10"), ' '},
 };
 inline constexpr std::size_t SlipLineCount = std::size(kSlipLineDefs);
 
@@ -110,8 +110,8 @@ struct SlipColumn {
   int column;  // first print column, from 1
   int width;   // print positions
   SlipEdit edit;
-  Field field;               // in the record (or the run settings)
-  Field addend = NoItem;     // an amount added to `field` before editing (line 2 sums)
+  Field field;            // in the record (or the run settings)
+  Field addend = NoItem;  // an amount added to `field` before editing (line 2 sums)
   SlipSource source = SlipSource::Record;
 };
 
@@ -195,8 +195,8 @@ inline constexpr char Esc = 27;
 inline constexpr char kSetupLine[] = {Esc, 'C', 24, Esc, 'O', '\r', '\f'};
 inline constexpr char SetupAdvance = ' ';
 // Reset: page length 66 lines and normal print, eject, and the insurable total at the top.
-inline constexpr char kResetControls[] = {Esc, 'C', 'B', '\r', Esc, 'T', 18,  Esc, 'F', 20,
-                                          Esc, 'H', Esc, 'W', 'H',  Esc, '-', 0,   Esc, 'T', '\f'};
+inline constexpr char kResetControls[] = {Esc, 'C', 'B', '\r', Esc, 'T', 18, Esc, 'F', 20,  Esc,
+                                          'H', Esc, 'W', 'H',  Esc, '-', 0,  Esc, 'T', '\f'};
 inline constexpr std::string_view ResetLabel = " UIC INSURABLE ";
 inline constexpr int UicInsurableDigits = 10;  // printed as held, leading zeros included
 inline constexpr char ResetAdvance = ' ';

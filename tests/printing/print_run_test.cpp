@@ -63,7 +63,9 @@ class PrintRunTest : public ::testing::Test {
   PRINTT4S unit{platform, screener};
 };
 
-std::string message(std::string_view text) { return padded(text, 79); }
+std::string message(std::string_view text) {
+  return padded(text, 79);
+}
 
 TEST_F(PrintRunTest, QAfterTheLineupPrintsTheSummaryAndNeverOpensTheT4File) {
   typeSettings("", "Que.", "ACME WIDGETS LTD", "AB1234567");
@@ -77,8 +79,9 @@ TEST_F(PrintRunTest, QAfterTheLineupPrintsTheSummaryAndNeverOpensTheT4File) {
   settings.put(imagePos(1, 67), "92/12/31-09:05");
   settings.put(imagePos(5, 4),
                "This program prints T4 slips from T4 information in a file called T4INFMTN.");
-  settings.put(imagePos(7, 1), "We need to know which disk drive the file is on: A  "
-                               "(Skip if this is o.k.).");
+  settings.put(imagePos(7, 1),
+               "We need to know which disk drive the file is on: A  "
+               "(Skip if this is o.k.).");
   settings.put(imagePos(9, 12), "and the Province to put on the T4s: Ont. (Skip if this is o.k.).");
   settings.put(imagePos(11, 1), "We also need the following items to print on the T4 slips.");
   settings.put(imagePos(15, 1), "Company Name:");
@@ -93,11 +96,12 @@ TEST_F(PrintRunTest, QAfterTheLineupPrintsTheSummaryAndNeverOpensTheT4File) {
                                       message("ENTER Y TO START T4S, Q TO QUIT, ANYTHING ELSE "
                                               "FOR MORE LINEUP")}));
 
-  EXPECT_EQ(readable(printerBytes()),
-            readable(setupBytes() + expectedSlip(lineupSlip("Que.", "ACME WIDGETS LTD", "AB1234567")) +
-                     resetBytes("0000000000") +
-                     summaryBytes("RCDS IN0000 T4LNS0012 GROSS        .00"
-                                  " TAX       .00 UIC     .00 CPP     .00")));
+  EXPECT_EQ(
+      readable(printerBytes()),
+      readable(setupBytes() + expectedSlip(lineupSlip("Que.", "ACME WIDGETS LTD", "AB1234567")) +
+               resetBytes("0000000000") +
+               summaryBytes("RCDS IN0000 T4LNS0012 GROSS        .00"
+                            " TAX       .00 UIC     .00 CPP     .00")));
   EXPECT_FALSE(fs::exists(drives));  // the T4 file was not opened
 }
 
@@ -121,14 +125,20 @@ TEST_F(PrintRunTest, LineupRepeatsUntilYAndAnEmptyFilePrintsNoSlip) {
 class TwoRecordsTest : public PrintRunTest {
  protected:
   void SetUp() override {
-    store("A:T4INFMTN.IND",
-          {t4Record({{T4::Key, "K0002"}, {T4::Surname, "BAKER"},
-                     {T4::GrossPay, negative("000003456")}, {T4::Tax, "000005000"},
-                     {T4::UicPremiums, "0001000"}, {T4::CanadaPension, "0000500"},
-                     {T4::UicInsurable, "000050000"}}),
-           t4Record({{T4::Key, "K0001"}, {T4::Surname, "ADAMS"}, {T4::GrossPay, "000123456"},
-                     {T4::Tax, "000010000"}, {T4::UicPremiums, "0003000"},
-                     {T4::CanadaPension, "0002000"}, {T4::UicInsurable, "000100000"}})});
+    store("A:T4INFMTN.IND", {t4Record({{T4::Key, "K0002"},
+                                       {T4::Surname, "BAKER"},
+                                       {T4::GrossPay, negative("000003456")},
+                                       {T4::Tax, "000005000"},
+                                       {T4::UicPremiums, "0001000"},
+                                       {T4::CanadaPension, "0000500"},
+                                       {T4::UicInsurable, "000050000"}}),
+                             t4Record({{T4::Key, "K0001"},
+                                       {T4::Surname, "ADAMS"},
+                                       {T4::GrossPay, "000123456"},
+                                       {T4::Tax, "000010000"},
+                                       {T4::UicPremiums, "0003000"},
+                                       {T4::CanadaPension, "0002000"},
+                                       {T4::UicInsurable, "000100000"}})});
   }
   void scriptRun(std::string_view drive = "") {
     typeSettings(drive, "", "", "");
@@ -137,15 +147,26 @@ class TwoRecordsTest : public PrintRunTest {
   }
   static std::string runBytes() {
     return setupBytes() + expectedSlip(lineupSlip("Ont.", "", "")) +
-           expectedSlip({{1, 1, "   123456"}, {1, 11, "  20.00"}, {1, 25, "  30.00"},
-                         {1, 41, "   100.00"}, {1, 51, "  100000"}, {3, 47, "Ont."},
-                         {5, 2, "ADAMS"}, {8, 59, "K0001"}}) +
-           expectedSlip({{1, 1, "     3456"}, {1, 11, "   5.00"}, {1, 25, "  10.00"},
-                         {1, 41, "    50.00"}, {1, 51, "   50000"}, {3, 47, "Ont."},
-                         {5, 2, "BAKER"}, {8, 59, "K0002"}}) +
+           expectedSlip({{1, 1, "   123456"},
+                         {1, 11, "  20.00"},
+                         {1, 25, "  30.00"},
+                         {1, 41, "   100.00"},
+                         {1, 51, "  100000"},
+                         {3, 47, "Ont."},
+                         {5, 2, "ADAMS"},
+                         {8, 59, "K0001"}}) +
+           expectedSlip({{1, 1, "     3456"},
+                         {1, 11, "   5.00"},
+                         {1, 25, "  10.00"},
+                         {1, 41, "    50.00"},
+                         {1, 51, "   50000"},
+                         {3, 47, "Ont."},
+                         {5, 2, "BAKER"},
+                         {8, 59, "K0002"}}) +
            resetBytes("0000150000") +
-           summaryBytes("RCDS IN0002 T4LNS0032 GROSS    1200.00"
-                        " TAX    150.00 UIC   40.00 CPP   25.00");
+           summaryBytes(
+               "RCDS IN0002 T4LNS0032 GROSS    1200.00"
+               " TAX    150.00 UIC   40.00 CPP   25.00");
   }
 };
 
@@ -175,8 +196,9 @@ TEST_F(PrintRunTest, ATypedDriveLetterIsUsedAndOfferedByTheNextRun) {
   const std::string run = setupBytes() + expectedSlip(lineupSlip("Ont.", "", "")) +
                           expectedSlip({{3, 47, "Ont."}, {8, 59, "B0001"}}) +
                           resetBytes("0000000000") +
-                          summaryBytes("RCDS IN0001 T4LNS0022 GROSS        .00"
-                                       " TAX       .00 UIC     .00 CPP     .00");
+                          summaryBytes(
+                              "RCDS IN0001 T4LNS0022 GROSS        .00"
+                              " TAX       .00 UIC     .00 CPP     .00");
   EXPECT_EQ(readable(printerBytes()), readable(run + run));
 }
 

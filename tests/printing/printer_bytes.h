@@ -21,11 +21,21 @@ inline std::string readable(std::string_view bytes) {
   std::string out;
   for (unsigned char c : bytes) {
     switch (c) {
-      case 10: out += "<LF>"; break;
-      case 12: out += "<FF>"; break;
-      case 13: out += "<CR>\n"; break;
-      case 27: out += "<ESC>"; break;
-      case 0: out += "<NUL>"; break;
+      case 10:
+        out += "<LF>";
+        break;
+      case 12:
+        out += "<FF>";
+        break;
+      case 13:
+        out += "<CR>\n";
+        break;
+      case 27:
+        out += "<ESC>";
+        break;
+      case 0:
+        out += "<NUL>";
+        break;
       default:
         if (c >= 32 && c < 127 && c != '<') {
           out += static_cast<char>(c);
@@ -72,9 +82,8 @@ struct Placed {
 // The bytes of a whole slip: its ten lines with their advances, filled from `placed`.
 inline std::string expectedSlip(const std::vector<Placed>& placed,
                                 std::string_view firstAdvance = FormFeed) {
-  const std::string_view advances[] = {firstAdvance, ThreeLines, ThreeLines, ThreeLines,
-                                       OneLine,      OneLine,    OneLine,    OneLine,
-                                       OneLine,      OneLine};
+  const std::string_view advances[] = {firstAdvance, ThreeLines, ThreeLines, ThreeLines, OneLine,
+                                       OneLine,      OneLine,    OneLine,    OneLine,    OneLine};
   std::string bytes;
   for (int line = 1; line <= 10; ++line) {
     ExpectedLine text;
@@ -87,12 +96,17 @@ inline std::string expectedSlip(const std::vector<Placed>& placed,
 
 // The set-up line: page length 24, no skip over the perforation, carriage return, form feed.
 inline std::string setupBytes() {
-  return printed(OneLine, ExpectedLine().at(1, "\x1b" "C\x18\x1bO\r\f"));
+  return printed(OneLine, ExpectedLine().at(1,
+                                            "\x1b"
+                                            "C\x18\x1bO\r\f"));
 }
 
 // The reset line with the 10 digits of the insurable total.
 inline std::string resetBytes(std::string_view insurableDigits) {
-  std::string controls("\x1b" "CB\r\x1bT\x12\x1b" "F\x14\x1bH\x1bWH\x1b-");
+  std::string controls(
+      "\x1b"
+      "CB\r\x1bT\x12\x1b"
+      "F\x14\x1bH\x1bWH\x1b-");
   controls += '\0';
   controls += "\x1bT\f UIC INSURABLE ";
   return printed(OneLine, ExpectedLine().at(1, controls + std::string(insurableDigits)));
@@ -107,15 +121,17 @@ inline std::vector<Placed> lineupSlip(std::string_view province, std::string_vie
                                       std::string_view account) {
   auto x = [](std::size_t n) { return std::string(n, 'X'); };
   return {
-      {1, 1, "765432100"}, {1, 11, "4321.00"},   {1, 18, "432100"},    {1, 25, "4321.00"},
-      {1, 32, "65432100"}, {1, 41, "654321.00"}, {1, 51, "65432100"},  {1, 60, "65432100"},
-      {1, 69, "XX"},       {1, 72, "XX"},        {2, 12, "65432100"},  {2, 21, "65432100"},
-      {2, 30, "65432100"}, {2, 38, "765432100"}, {2, 56, "765432100"}, {2, 65, "654321.00"},
-      {3, 1, "54321.00"},  {3, 10, "54321.00"},  {3, 27, x(11)},       {3, 38, "54321.00"},
-      {3, 47, std::string(province)},            {3, 53, x(11)},       {5, 2, x(18)},
-      {5, 21, x(15)},      {5, 37, "X"},         {6, 2, x(25)},        {6, 43, std::string(company)},
-      {7, 2, x(25)},       {8, 2, x(25)},        {8, 43, std::string(account)},
-      {8, 59, "XXXXX"},    {9, 2, x(7)},
+      {1, 1, "765432100"},  {1, 11, "4321.00"},   {1, 18, "432100"},
+      {1, 25, "4321.00"},   {1, 32, "65432100"},  {1, 41, "654321.00"},
+      {1, 51, "65432100"},  {1, 60, "65432100"},  {1, 69, "XX"},
+      {1, 72, "XX"},        {2, 12, "65432100"},  {2, 21, "65432100"},
+      {2, 30, "65432100"},  {2, 38, "765432100"}, {2, 56, "765432100"},
+      {2, 65, "654321.00"}, {3, 1, "54321.00"},   {3, 10, "54321.00"},
+      {3, 27, x(11)},       {3, 38, "54321.00"},  {3, 47, std::string(province)},
+      {3, 53, x(11)},       {5, 2, x(18)},        {5, 21, x(15)},
+      {5, 37, "X"},         {6, 2, x(25)},        {6, 43, std::string(company)},
+      {7, 2, x(25)},        {8, 2, x(25)},        {8, 43, std::string(account)},
+      {8, 59, "XXXXX"},     {9, 2, x(7)},
   };
 }
 

@@ -1,13 +1,12 @@
 // The printer device "LST:": an append-only file, or a command fed through a pipe.
 #include "platform/printer/printer_device.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <gtest/gtest.h>
-
-#include "support/fake_platform.h"
 #include "platform/failures.h"
 #include "printer_bytes.h"
+#include "support/fake_platform.h"
 
 namespace t4::testing {
 namespace {

@@ -48,8 +48,8 @@ class ListT4File : public IndexedFile {
 };
 
 T4InformationRecord keyed(std::string_view key, std::string gross, std::string insurable) {
-  return t4Record({{T4::Key, std::string(key)}, {T4::GrossPay, gross},
-                   {T4::UicInsurable, insurable}});
+  return t4Record(
+      {{T4::Key, std::string(key)}, {T4::GrossPay, gross}, {T4::UicInsurable, insurable}});
 }
 
 TEST(SequenceError, ALowerKeyStopsThePrintLoopWithBothKeysOnTheScreenAndTheSummaryStillPrints) {
@@ -68,10 +68,10 @@ TEST(SequenceError, ALowerKeyStopsThePrintLoopWithBothKeysOnTheScreenAndTheSumma
   SCREENER screener(terminal, clock, abortprg);
   PRINTT4S unit(platform, screener);
 
-  terminal.enter();        // settings as offered
-  terminal.enter();        // forms loaded
-  terminal.answer("Y");    // after the lineup slip
-  terminal.enter();        // the sequence error
+  terminal.enter();      // settings as offered
+  terminal.enter();      // forms loaded
+  terminal.answer("Y");  // after the lineup slip
+  terminal.enter();      // the sequence error
   unit.call();
   EXPECT_TRUE(terminal.scriptDone());
 
@@ -96,15 +96,16 @@ TEST(SequenceError, ALowerKeyStopsThePrintLoopWithBothKeysOnTheScreenAndTheSumma
   EXPECT_EQ(file.closes, 1);
   EXPECT_EQ(printer.opens, 1);
   EXPECT_EQ(printer.closes, 1);
-  EXPECT_EQ(readable(printer.bytes),
-            readable(setupBytes() + expectedSlip(lineupSlip("Ont.", "", "")) +
-                     expectedSlip({{1, 1, "    10000"}, {1, 51, "    1000"}, {3, 47, "Ont."},
-                                   {8, 59, "K0001"}}) +
-                     expectedSlip({{1, 1, "    20050"}, {1, 51, "     500"}, {3, 47, "Ont."},
-                                   {8, 59, "K0003"}}) +
-                     resetBytes("0000001500") +
-                     summaryBytes("RCDS IN0003 T4LNS0032 GROSS     300.50"
-                                  " TAX       .00 UIC     .00 CPP     .00")));
+  EXPECT_EQ(
+      readable(printer.bytes),
+      readable(setupBytes() + expectedSlip(lineupSlip("Ont.", "", "")) +
+               expectedSlip(
+                   {{1, 1, "    10000"}, {1, 51, "    1000"}, {3, 47, "Ont."}, {8, 59, "K0001"}}) +
+               expectedSlip(
+                   {{1, 1, "    20050"}, {1, 51, "     500"}, {3, 47, "Ont."}, {8, 59, "K0003"}}) +
+               resetBytes("0000001500") +
+               summaryBytes("RCDS IN0003 T4LNS0032 GROSS     300.50"
+                            " TAX       .00 UIC     .00 CPP     .00")));
 }
 
 TEST(SequenceError, EqualKeysPassTheCheck) {
@@ -113,8 +114,8 @@ TEST(SequenceError, EqualKeysPassTheCheck) {
   FakeClock clock;
   FakeConsole console;
   FileAppendFile abortFile(dir.path() / "ABORTOUT.DTA");
-  ListT4File file({keyed("K0001", "000000100", "000000000"),
-                   keyed("K0001", "000000200", "000000000")});
+  ListT4File file(
+      {keyed("K0001", "000000100", "000000000"), keyed("K0001", "000000200", "000000000")});
   RecordingPrinter printer;
   Platform platform{terminal, clock, console, file, printer, abortFile};
   ABORTPRG abortprg(terminal, clock, abortFile);

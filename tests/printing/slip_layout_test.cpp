@@ -2,14 +2,14 @@
 // Expected lines are written here column by column from the slip's paper layout.
 #include "printing/slip_layout.h"
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "printer_bytes.h"
-#include "t4_records.h"
 #include "printing/run_totals.h"
+#include "t4_records.h"
 
 namespace t4::testing {
 namespace {
@@ -25,9 +25,7 @@ RunSettings settings(std::string_view province, std::string_view company,
 
 class SlipLayoutTest : public ::testing::Test {
  protected:
-  SlipLayoutTest() : runTotals(InitialRunTotalsLine), writer(printer, runTotals) {
-    printer.open();
-  }
+  SlipLayoutTest() : runTotals(InitialRunTotalsLine), writer(printer, runTotals) { printer.open(); }
   std::string afterSetupLine() { return printer.bytes.substr(setupBytes().size()); }
 
   RecordingPrinter printer;
@@ -44,57 +42,56 @@ TEST_F(SlipLayoutTest, SetupLineSetsTheFormLengthAndMovesToTheNextForm) {
 TEST_F(SlipLayoutTest, EveryFieldPrintsInItsColumnWithItsEdit) {
   T4InformationRecord r = zeroRecord();
   const std::pair<Field, std::string_view> values[] = {
-      {T4::Key, "K0001"},          {T4::Surname, "SMITH"},       {T4::FirstName, "JOHN"},
-      {T4::SecondInitial, "Q"},    {T4::Sin, "123456789"},       {T4::Address1, "1 MAIN ST"},
-      {T4::Address2, "TORONTO"},   {T4::Address3, "ONTARIO"},    {T4::PostCode, "M5V1A1"},
-      {T4::UicExempt, "U"},        {T4::CppExempt, "C"},         {T4::RppNumber, "RPP0001"},
-      {T4::GrossPay, "123456789"}, {T4::Tax, "234567890"},       {T4::UicPremiums, "0012345"},
-      {T4::UicInsurable, "345678901"},   {T4::CanadaPension, "0023456"},
-      {T4::CppPensionable, "999999999"}, {T4::QuebecPension, "0034567"},
-      {T4::ReservedAmount2, "456789012"}, {T4::Board, "000010000"},
-      {T4::Housing, "000002050"},  {T4::Auto, "000300000"},     {T4::LoanInterest, "000000123"},
-      {T4::MedicalTravel, "000000100"},  {T4::OtherTravel, "000000200"},
-      {T4::OtherBenefits, "567890123"},  {T4::Commissions, "678901234"},
-      {T4::DpspPayments, "000045600"},   {T4::CharitableDonations, "000007800"},
-      {T4::UnionDues, "000000900"},      {T4::RppContributions, "001234500"},
+      {T4::Key, "K0001"},
+      {T4::Surname, "SMITH"},
+      {T4::FirstName, "JOHN"},
+      {T4::SecondInitial, "Q"},
+      {T4::Sin, "123456789"},
+      {T4::Address1, "1 MAIN ST"},
+      {T4::Address2, "TORONTO"},
+      {T4::Address3, "ONTARIO"},
+      {T4::PostCode, "M5V1A1"},
+      {T4::UicExempt, "U"},
+      {T4::CppExempt, "C"},
+      {T4::RppNumber, "RPP0001"},
+      {T4::GrossPay, "123456789"},
+      {T4::Tax, "234567890"},
+      {T4::UicPremiums, "0012345"},
+      {T4::UicInsurable, "345678901"},
+      {T4::CanadaPension, "0023456"},
+      {T4::CppPensionable, "999999999"},
+      {T4::QuebecPension, "0034567"},
+      {T4::ReservedAmount2, "456789012"},
+      {T4::Board, "000010000"},
+      {T4::Housing, "000002050"},
+      {T4::Auto, "000300000"},
+      {T4::LoanInterest, "000000123"},
+      {T4::MedicalTravel, "000000100"},
+      {T4::OtherTravel, "000000200"},
+      {T4::OtherBenefits, "567890123"},
+      {T4::Commissions, "678901234"},
+      {T4::DpspPayments, "000045600"},
+      {T4::CharitableDonations, "000007800"},
+      {T4::UnionDues, "000000900"},
+      {T4::RppContributions, "001234500"},
   };
   for (const auto& [field, text] : values) r.set(field, text);
   writer.writeSetupLine();
   writer.printSlip(r, settings("Ont.", "ACME WIDGETS LTD", "AB1234567"));
-  EXPECT_EQ(readable(afterSetupLine()), readable(expectedSlip({
-                                            {1, 1, "123456789"},
-                                            {1, 11, " 234.56"},
-                                            {1, 18, " 34567"},
-                                            {1, 25, " 123.45"},
-                                            {1, 32, " 1234500"},
-                                            {1, 41, "345678.90"},
-                                            {1, 51, "45678901"},
-                                            {1, 60, "56789012"},
-                                            {1, 69, "C "},
-                                            {1, 72, "U "},
-                                            {2, 12, "   12050"},
-                                            {2, 21, "     300"},
-                                            {2, 30, "  300000"},
-                                            {2, 38, "      123"},
-                                            {2, 56, "567890123"},
-                                            {2, 65, "789012.34"},
-                                            {3, 1, "    9.00"},
-                                            {3, 10, "   78.00"},
-                                            {3, 27, "RPP0001"},
-                                            {3, 38, "  456.00"},
-                                            {3, 47, "Ont."},
-                                            {3, 53, "123456789"},
-                                            {5, 2, "SMITH"},
-                                            {5, 21, "JOHN"},
-                                            {5, 37, "Q"},
-                                            {6, 2, "1 MAIN ST"},
-                                            {6, 43, "ACME WIDGETS LTD"},
-                                            {7, 2, "TORONTO"},
-                                            {8, 2, "ONTARIO"},
-                                            {8, 43, "AB1234567"},
-                                            {8, 59, "K0001"},
-                                            {9, 2, "M5V1A1"},
-                                        })));
+  EXPECT_EQ(readable(afterSetupLine()),
+            readable(expectedSlip({
+                {1, 1, "123456789"},  {1, 11, " 234.56"},   {1, 18, " 34567"},
+                {1, 25, " 123.45"},   {1, 32, " 1234500"},  {1, 41, "345678.90"},
+                {1, 51, "45678901"},  {1, 60, "56789012"},  {1, 69, "C "},
+                {1, 72, "U "},        {2, 12, "   12050"},  {2, 21, "     300"},
+                {2, 30, "  300000"},  {2, 38, "      123"}, {2, 56, "567890123"},
+                {2, 65, "789012.34"}, {3, 1, "    9.00"},   {3, 10, "   78.00"},
+                {3, 27, "RPP0001"},   {3, 38, "  456.00"},  {3, 47, "Ont."},
+                {3, 53, "123456789"}, {5, 2, "SMITH"},      {5, 21, "JOHN"},
+                {5, 37, "Q"},         {6, 2, "1 MAIN ST"},  {6, 43, "ACME WIDGETS LTD"},
+                {7, 2, "TORONTO"},    {8, 2, "ONTARIO"},    {8, 43, "AB1234567"},
+                {8, 59, "K0001"},     {9, 2, "M5V1A1"},
+            })));
   EXPECT_EQ(runTotals.text(RunTotals::LinesPrintedCount), "0011");
 }
 
@@ -118,7 +115,8 @@ TEST_F(SlipLayoutTest, EdgesOfTheSlipEdits) {
        {{T4::GrossPay, "000000005"}, {T4::Tax, "000000005"}},
        {{1, 1, "       05"}, {1, 41, "      .05"}}},
       {"negative amounts print their magnitude",
-       {{T4::GrossPay, negative("000012345")}, {T4::Tax, negative("000012345")},
+       {{T4::GrossPay, negative("000012345")},
+        {T4::Tax, negative("000012345")},
         {T4::UnionDues, negative("000000001")}},
        {{1, 1, "    12345"}, {1, 41, "   123.45"}, {3, 1, "     .01"}}},
       {"a 19-character surname and a 12-character RPP number lose their last character",
@@ -128,8 +126,10 @@ TEST_F(SlipLayoutTest, EdgesOfTheSlipEdits) {
        {{T4::Board, "000000000"}, {T4::Housing, "765432100"}},
        {{2, 12, "65432100"}}},
       {"line 2 sums are formed with their signs",
-       {{T4::Board, "000010000"}, {T4::Housing, negative("000003000")},
-        {T4::MedicalTravel, negative("000010000")}, {T4::OtherTravel, "000003000"}},
+       {{T4::Board, "000010000"},
+        {T4::Housing, negative("000003000")},
+        {T4::MedicalTravel, negative("000010000")},
+        {T4::OtherTravel, "000003000"}},
        {{2, 12, "    7000"}, {2, 21, "    7000"}}},
       {"a line 2 sum loses its high digits after adding",
        {{T4::MedicalTravel, "999999999"}, {T4::OtherTravel, "000000100"}},
@@ -138,7 +138,9 @@ TEST_F(SlipLayoutTest, EdgesOfTheSlipEdits) {
        {{T4::ReservedAmount2, "         "}, {T4::GrossPay, "         "}},
        {}},
       {"all amounts zero: only flags, RPP number, province and SIN on lines 1 to 3",
-       {{T4::CppExempt, "Y"}, {T4::UicExempt, "N"}, {T4::RppNumber, "R-77"},
+       {{T4::CppExempt, "Y"},
+        {T4::UicExempt, "N"},
+        {T4::RppNumber, "R-77"},
         {T4::Sin, "123 456 789"}},
        {{1, 69, "Y"}, {1, 72, "N"}, {3, 27, "R-77"}, {3, 47, "Que."}, {3, 53, "123 456 789"}}},
   };
@@ -183,10 +185,10 @@ TEST_F(SlipLayoutTest, ResetLineAndSummaryLine) {
   writer.writeResetLine(totals.uicInsurableTotal());
   totals.editInto(runTotals);
   writer.writeSummaryLine();
-  EXPECT_EQ(readable(printer.bytes),
-            readable(resetBytes("0012345678") +
-                     summaryBytes("RCDS IN0007 T4LNS0043 GROSS    1234.56"
-                                  " TAX      1.00 UIC     .00 CPP     .00")));
+  EXPECT_EQ(
+      readable(printer.bytes),
+      readable(resetBytes("0012345678") + summaryBytes("RCDS IN0007 T4LNS0043 GROSS    1234.56"
+                                                       " TAX      1.00 UIC     .00 CPP     .00")));
   EXPECT_EQ(runTotals.text(RunTotals::LinesPrintedCount), "0044");
 }
 

@@ -16,8 +16,7 @@ inline T4InformationRecord zeroRecord() {
   for (Field f : {T4::GrossPay, T4::Tax, T4::UicPremiums, T4::UicInsurable, T4::CanadaPension,
                   T4::QuebecPension, T4::Board, T4::Housing, T4::Auto, T4::LoanInterest,
                   T4::MedicalTravel, T4::OtherTravel, T4::OtherBenefits, T4::Commissions,
-                  T4::DpspPayments, T4::CharitableDonations, T4::UnionDues,
-                  T4::RppContributions})
+                  T4::DpspPayments, T4::CharitableDonations, T4::UnionDues, T4::RppContributions})
     r.fill(f, '0');
   return r;
 }

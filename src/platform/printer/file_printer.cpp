@@ -1,8 +1,8 @@
-#include <cerrno>
-#include <cstring>
-
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "platform/failures.h"
 #include "platform/printer/printer_targets.h"
@@ -27,8 +27,8 @@ void FilePrinter::open() {
 void FilePrinter::write(std::string_view bytes) {
   if (fd_ < 0) throw FileServiceFailure("printer file \"" + path_ + "\": written while not open");
   if (const int error = writeAll(fd_, bytes); error != 0)
-    throw FileServiceFailure("printer file \"" + path_ + "\": cannot write: " +
-                             std::strerror(error));
+    throw FileServiceFailure("printer file \"" + path_ +
+                             "\": cannot write: " + std::strerror(error));
 }
 
 void FilePrinter::close() {
@@ -36,8 +36,8 @@ void FilePrinter::close() {
   const int rc = ::close(fd_);
   fd_ = -1;
   if (rc != 0 && errno != EINTR)
-    throw FileServiceFailure("printer file \"" + path_ + "\": cannot close: " +
-                             std::strerror(errno));
+    throw FileServiceFailure("printer file \"" + path_ +
+                             "\": cannot close: " + std::strerror(errno));
 }
 
 }  // namespace t4

@@ -1,13 +1,13 @@
-#include <array>
-#include <cerrno>
-#include <csignal>
-#include <cstring>
-
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 
 #include "platform/failures.h"
 #include "platform/printer/printer_targets.h"
@@ -95,23 +95,23 @@ void PipePrinter::open() {
     throw FileServiceFailure("printer command \"" + command_ + "\": no command given after |");
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) != 0)
-    throw FileServiceFailure("printer command \"" + command_ + "\": cannot make a pipe: " +
-                             std::strerror(errno));
+    throw FileServiceFailure("printer command \"" + command_ +
+                             "\": cannot make a pipe: " + std::strerror(errno));
   errors_ = memfd_create("t4slips-printer-errors", MFD_CLOEXEC);
   if (errors_ < 0) errors_ = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   SpawnAttributes attributes;
   SpawnStreams streams(ends[0], errors_);
   std::array<char*, 4> argv{const_cast<char*>("sh"), const_cast<char*>("-c"), command_.data(),
                             nullptr};
-  const int rc = posix_spawn(&child_, Shell, &streams.actions, &attributes.attr, argv.data(),
-                             environ);
+  const int rc =
+      posix_spawn(&child_, Shell, &streams.actions, &attributes.attr, argv.data(), environ);
   ::close(ends[0]);
   if (rc != 0) {
     child_ = -1;
     ::close(ends[1]);
     closeQuietly(errors_);
-    throw FileServiceFailure("printer command \"" + command_ + "\": cannot start " + Shell +
-                             ": " + std::strerror(rc));
+    throw FileServiceFailure("printer command \"" + command_ + "\": cannot start " + Shell + ": " +
+                             std::strerror(rc));
   }
   pipe_ = ends[1];
   // A command that stops reading must show up as EPIPE on the write, not end the program.

@@ -1,10 +1,10 @@
 // The two kinds of printer target behind makePrinterDevice.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
-
-#include <sys/types.h>
 
 #include "platform/line_device.h"
 

@@ -1,10 +1,10 @@
 // Writing a whole byte string to a descriptor with write(2).
 #pragma once
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <string_view>
-
-#include <unistd.h>
 
 namespace t4 {
 
