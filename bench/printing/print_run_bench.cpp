@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "common/amount.h"
 #include "common/records.h"
 #include "platform/failures.h"
 #include "platform/files/file_append_file.h"
@@ -74,17 +75,16 @@ class NoConsole : public Console {
 // A record with every amount and text filled, different for every record.
 T4InformationRecord benchRecord(long n) {
   T4InformationRecord r;
-  char key[8];
-  std::snprintf(key, sizeof key, "%05ld", n);
+  const std::string key = zeroPadded(static_cast<std::uint64_t>(n), 5);
   r.set(T4::Key, key);
-  r.set(T4::Surname, "SURNAME" + std::string(key));
+  r.set(T4::Surname, "SURNAME" + key);
   r.set(T4::FirstName, "FIRST");
   r.set(T4::Sin, "123456789");
   r.set(T4::Address1, "1 MAIN STREET");
   r.set(T4::Address2, "TORONTO");
   r.set(T4::Address3, "ONTARIO");
   r.set(T4::PostCode, "M5V1A1");
-  r.set(T4::RppNumber, "RPP" + std::string(key));
+  r.set(T4::RppNumber, "RPP" + key);
   for (const auto& def : kT4InformationFields) {
     if (def.kind != Kind::Amount) continue;
     const Field f =
@@ -172,6 +172,11 @@ std::vector<std::string> printedLines(const fs::path& printerFile) {
   return lines;
 }
 
+void writeLine(int fd, const std::string& line) {
+  if (::write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+    throw std::runtime_error("cannot write the floor file");
+}
+
 // The floor: the same scan through the indexed file service, and the same lines written with
 // one write(2) each to a fresh file.
 double timeFloor(const fs::path& dir, const fs::path& floorFile,
@@ -185,11 +190,11 @@ double timeFloor(const fs::path& dir, const fs::path& floorFile,
   std::size_t next = 0;
   constexpr std::size_t LinesPerSlip = 10;
   constexpr std::size_t LinesBefore = 11;  // set-up line and one lineup slip
-  for (; next < LinesBefore; ++next) (void)!::write(fd, lines[next].data(), lines[next].size());
+  for (; next < LinesBefore; ++next) writeLine(fd, lines[next]);
   while (t4File.readNext(r.all()).ok())
     for (std::size_t i = 0; i < LinesPerSlip && next < lines.size(); ++i, ++next)
-      (void)!::write(fd, lines[next].data(), lines[next].size());
-  for (; next < lines.size(); ++next) (void)!::write(fd, lines[next].data(), lines[next].size());
+      writeLine(fd, lines[next]);
+  for (; next < lines.size(); ++next) writeLine(fd, lines[next]);
   t4File.close();
   ::close(fd);
   return seconds(std::chrono::steady_clock::now() - start);
