@@ -52,28 +52,33 @@ T4InformationRecord keyed(std::string_view key, std::string gross, std::string i
       {{T4::Key, std::string(key)}, {T4::GrossPay, gross}, {T4::UicInsurable, insurable}});
 }
 
-TEST(SequenceError, ALowerKeyStopsThePrintLoopWithBothKeysOnTheScreenAndTheSummaryStillPrints) {
+// A print run over a list file, with a recording printer.
+class ListRun {
+ public:
+  explicit ListRun(std::vector<T4InformationRecord> records) : file(std::move(records)) {}
   TempDir dir;
   FakeTerminal terminal;
   FakeClock clock{{1992, 12, 31, 9, 5, 7, 42}};
   FakeConsole console;
-  FileAppendFile abortFile(dir.path() / "ABORTOUT.DTA");
-  ListT4File file({keyed("K0001", "000010000", "000001000"),
-                   keyed("K0003", "000020050", "000000500"),
-                   keyed("K0002", "999999999", "999999999"),  // out of sequence
-                   keyed("K0004", "000000100", "000000100")});
+  FileAppendFile abortFile{dir.path() / "ABORTOUT.DTA"};
+  ListT4File file;
   RecordingPrinter printer;
   Platform platform{terminal, clock, console, file, printer, abortFile};
-  ABORTPRG abortprg(terminal, clock, abortFile);
-  SCREENER screener(terminal, clock, abortprg);
-  PRINTT4S unit(platform, screener);
+  ABORTPRG abortprg{terminal, clock, abortFile};
+  SCREENER screener{terminal, clock, abortprg};
+  PRINTT4S unit{platform, screener};
+};
 
-  terminal.enter();      // settings as offered
-  terminal.enter();      // forms loaded
-  terminal.answer("Y");  // after the lineup slip
-  terminal.enter();      // the sequence error
-  unit.call();
-  EXPECT_TRUE(terminal.scriptDone());
+TEST(SequenceError, ALowerKeyStopsThePrintLoopWithBothKeysOnTheScreenAndTheSummaryStillPrints) {
+  ListRun run({keyed("K0001", "000010000", "000001000"), keyed("K0003", "000020050", "000000500"),
+               keyed("K0002", "999999999", "999999999"),  // out of sequence
+               keyed("K0004", "000000100", "000000100")});
+  run.terminal.enter();      // settings as offered
+  run.terminal.enter();      // forms loaded
+  run.terminal.answer("Y");  // after the lineup slip
+  run.terminal.enter();      // the sequence error
+  run.unit.call();
+  EXPECT_TRUE(run.terminal.scriptDone());
 
   ScreenImage expected;
   expected.put(imagePos(1, 31), "T4 SLIP PRINT PROGRAM");
@@ -83,21 +88,21 @@ TEST(SequenceError, ALowerKeyStopsThePrintLoopWithBothKeysOnTheScreenAndTheSumma
   expected.put(imagePos(8, 1),
                "RCDS IN0003 T4LNS0031 GROSS00000000000 TAX0000000000 UIC00000000 CPP00000000");
   expected.put(imagePos(25, 1), "           FILE OUT OF SEQUENCE - 800 PRINTT4S ABORT");
-  const auto images = terminal.images();
+  const auto images = run.terminal.images();
   ASSERT_EQ(images.size(), 2u);  // the settings screen and the sequence error
   for (int row = 1; row <= 25; ++row)
     EXPECT_EQ(images[1].substr((row - 1) * 80, 80), std::string(expected.get(screenRow(row))))
         << "row " << row;
   // The reply was accepted after the screen was shown.
-  EXPECT_EQ(terminal.events().back().kind, FakeTerminal::EventKind::Key);
+  EXPECT_EQ(run.terminal.events().back().kind, FakeTerminal::EventKind::Key);
 
-  EXPECT_EQ(file.openedAs, "A:T4INFMTN.IND          ");
-  EXPECT_EQ(file.reads, 3);  // K0004 is never read
-  EXPECT_EQ(file.closes, 1);
-  EXPECT_EQ(printer.opens, 1);
-  EXPECT_EQ(printer.closes, 1);
+  EXPECT_EQ(run.file.openedAs, "A:T4INFMTN.IND          ");
+  EXPECT_EQ(run.file.reads, 3);  // K0004 is never read
+  EXPECT_EQ(run.file.closes, 1);
+  EXPECT_EQ(run.printer.opens, 1);
+  EXPECT_EQ(run.printer.closes, 1);
   EXPECT_EQ(
-      readable(printer.bytes),
+      readable(run.printer.bytes),
       readable(setupBytes() + expectedSlip(lineupSlip("Ont.", "", "")) +
                expectedSlip(
                    {{1, 1, "    10000"}, {1, 51, "    1000"}, {3, 47, "Ont."}, {8, 59, "K0001"}}) +
@@ -109,24 +114,24 @@ TEST(SequenceError, ALowerKeyStopsThePrintLoopWithBothKeysOnTheScreenAndTheSumma
 }
 
 TEST(SequenceError, EqualKeysPassTheCheck) {
-  TempDir dir;
-  FakeTerminal terminal;
-  FakeClock clock;
-  FakeConsole console;
-  FileAppendFile abortFile(dir.path() / "ABORTOUT.DTA");
-  ListT4File file(
-      {keyed("K0001", "000000100", "000000000"), keyed("K0001", "000000200", "000000000")});
-  RecordingPrinter printer;
-  Platform platform{terminal, clock, console, file, printer, abortFile};
-  ABORTPRG abortprg(terminal, clock, abortFile);
-  SCREENER screener(terminal, clock, abortprg);
-  PRINTT4S unit(platform, screener);
-  terminal.enter().enter().answer("y");
-  unit.call();
-  EXPECT_TRUE(terminal.scriptDone());
-  EXPECT_EQ(terminal.images().size(), 1u);  // no sequence error screen
-  EXPECT_NE(printer.bytes.find("RCDS IN0002 T4LNS0032 GROSS       3.00"), std::string::npos)
-      << readable(printer.bytes);
+  ListRun run({keyed("K0001", "000000100", "000000000"), keyed("K0001", "000000200", "000000000")});
+  run.terminal.enter().enter().answer("y");
+  run.unit.call();
+  EXPECT_TRUE(run.terminal.scriptDone());
+  EXPECT_EQ(run.terminal.images().size(), 1u);  // no sequence error screen
+  EXPECT_NE(run.printer.bytes.find("RCDS IN0002 T4LNS0032 GROSS       3.00"), std::string::npos)
+      << readable(run.printer.bytes);
+}
+
+// The loop ends on the end of the file, not on a key that looks like the end marker.
+TEST(SequenceError, ARecordKeyedLikeTheEndMarkerStillPrints) {
+  ListRun run({keyed("K0001", "000000100", "000000000"),
+               keyed("\x7f\x7f\x7f\x7f\x7f", "000000200", "000000000")});
+  run.terminal.enter().enter().answer("Y");
+  run.unit.call();
+  EXPECT_EQ(run.file.reads, 3);
+  EXPECT_NE(run.printer.bytes.find("RCDS IN0002 T4LNS0032 GROSS       3.00"), std::string::npos)
+      << readable(run.printer.bytes);
 }
 
 }  // namespace
