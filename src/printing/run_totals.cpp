@@ -6,7 +6,8 @@ void RunTotalAmounts::add(const T4InformationRecord& workingCopy) {
   for (std::size_t i = 0; i < RunTotalCount; ++i) {
     const auto& def = kRunTotalDefs[i];
     const Amount sum = totals_[i] + amountOf(workingCopy, def.recordField);
-    totals_[i] = sum.magnitude().truncated(TotalDecimals).keepIntegerDigits(def.digits - 2);
+    totals_[i] =
+        sum.magnitude().truncated(TotalDecimals).keepIntegerDigits(def.digits - TotalDecimals);
   }
 }
 

@@ -20,7 +20,7 @@ struct RunTotalDef {
   Field recordField;  // the record amount summed
   Field lineField;    // where RunTotalsLine shows it; NoItem: shown only on the reset line
 };
-inline constexpr int TotalDecimals = 2;
+inline constexpr int TotalDecimals = PrintedDecimals;
 inline constexpr RunTotalDef kRunTotalDefs[] = {
     {"GrossTotal", 10, T4::GrossPay, RunTotals::GrossTotal},
     {"TaxTotal", 9, T4::Tax, RunTotals::TaxTotal},
@@ -35,12 +35,13 @@ static_assert(kRunTotalDefs[UicInsurableTotalIndex].digits == UicInsurableDigits
 
 // The summary edit of a total: pointed, magnitude, zero as spaces and ".00".
 constexpr AmountEdit summaryEdit(Field lineField) {
-  return AmountEdit{static_cast<int>(lineField.width) - 3, TotalDecimals};
+  return AmountEdit{static_cast<int>(lineField.width) - TotalDecimals - 1, TotalDecimals};
 }
 namespace detail {
 constexpr bool totalsFitTheSummary() {
   for (const auto& def : kRunTotalDefs)
-    if (def.lineField.width != 0 && summaryEdit(def.lineField).integerPositions != def.digits - 2)
+    if (def.lineField.width != 0 &&
+        summaryEdit(def.lineField).integerPositions != def.digits - TotalDecimals)
       return false;
   return true;
 }

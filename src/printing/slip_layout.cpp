@@ -54,8 +54,9 @@ PrintLine resetLine(Amount uicInsurableTotal) {
   PrintLine line;
   std::string text(kResetControls, std::size(kResetControls));
   text += ResetLabel;
-  text += zeroPadded(static_cast<std::uint64_t>(uicInsurableTotal.magnitude().units(2)),
-                     UicInsurableDigits);
+  text +=
+      zeroPadded(static_cast<std::uint64_t>(uicInsurableTotal.magnitude().units(PrintedDecimals)),
+                 UicInsurableDigits);
   line.put(0, text);
   return line;
 }

@@ -154,10 +154,14 @@ inline constexpr SlipColumn kSlipColumns[] = {
     {9, 2, 7, SlipEdit::Text, T4::PostCode},
 };
 
+// Every amount on the slip and in the control lines shows 2 decimals.
+inline constexpr int PrintedDecimals = 2;
+
 // The amount edit of a slip column: magnitude, high digits dropped, zero as spaces.
 constexpr AmountEdit slipEdit(SlipEdit edit, int width) {
   const bool pointed = edit == SlipEdit::Pointed;
-  return AmountEdit{width - 2 - (pointed ? 1 : 0), 2, pointed, AmountEdit::Sign::None, true};
+  return AmountEdit{width - PrintedDecimals - (pointed ? 1 : 0), PrintedDecimals, pointed,
+                    AmountEdit::Sign::None, true};
 }
 
 namespace detail {
