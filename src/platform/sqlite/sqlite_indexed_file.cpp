@@ -353,10 +353,12 @@ class SqliteIndexedFile::OpenFile {
   Statements& sql() { return *statements_; }
   int changes() const { return sqlite3_changes(db_.handle()); }
 
-  // A stored record as the caller receives it; any other length is damage.
-  void copyOut(std::string_view key, std::string_view stored, std::span<char> record) const {
+  // A stored record as the caller receives it; any other length is damage. `keyOf` gives
+  // the record's key for the report.
+  template <class KeyOf>
+  void copyOut(std::string_view stored, std::span<char> record, KeyOf keyOf) const {
     if (stored.size() != RecordLength)
-      fail(db_.path(), "is damaged (the record under key \"" + std::string(key) + "\" has " +
+      fail(db_.path(), "is damaged (the record under key \"" + std::string(keyOf()) + "\" has " +
                            std::to_string(stored.size()) + " characters, not 355)");
     std::memcpy(record.data(), stored.data(), RecordLength);
   }
@@ -369,14 +371,18 @@ class SqliteIndexedFile::OpenFile {
     }
     return *scan_;
   }
+  // The walk has given a row: the record of the read next that called it.
+  void onRow(bool on) { onRow_ = on; }
   // Stops the walk; the position stays, so the next read next starts it again from there.
   // Every change stops it first: a walk over a table that changes under it may or may not
   // see the change, and a walk started afresh after the last key returned always does.
   void stopScan() {
     if (!scan_) return;
+    if (onRow_) positionKey.assign(blobOf(*scan_, 0));  // the last key returned
     sqlite3_reset(scan_->handle());
     sqlite3_clear_bindings(scan_->handle());
     scan_ = nullptr;
+    onRow_ = false;
   }
 
   Position position = Position::From;
@@ -387,6 +393,7 @@ class SqliteIndexedFile::OpenFile {
   bool update_;
   std::optional<Statements> statements_;
   const Statement* scan_ = nullptr;  // the running walk, if any
+  bool onRow_ = false;               // it stands on the last record returned
 };
 
 SqliteIndexedFile::SqliteIndexedFile(DriveMap drives) : drives_(std::move(drives)) {}
@@ -451,7 +458,7 @@ FileStatus SqliteIndexedFile::read(std::string_view key, std::span<char> record)
   Step step(file.sql().read);
   step.bind(1, wanted);
   if (!step.row()) return FileStatus::NoSuchRecord();
-  file.copyOut(wanted, step.blob(0), record);
+  file.copyOut(step.blob(0), record, [&] { return wanted; });
   return FileStatus::Done();
 }
 
@@ -508,16 +515,16 @@ FileStatus SqliteIndexedFile::readNext(std::span<char> record) {
   if (file.position == OpenFile::Position::End) return FileStatus::EndOfFile();
   const Statement& scan = file.scan();
   if (!stepRow(scan)) {
-    file.stopScan();
     file.position = OpenFile::Position::End;
+    file.onRow(false);
+    file.stopScan();
     return FileStatus::EndOfFile();
   }
-  const std::string_view key = blobOf(scan, 0);
-  if (key.size() != KeyLength)
-    fail(file.db().path(), "is damaged (a key of " + std::to_string(key.size()) + " characters)");
-  file.copyOut(key, blobOf(scan, 1), record);
-  file.positionKey.assign(key);
+  // The key of a row stays in the walk until it stops; keys were checked at open, and this
+  // service writes no other.
+  file.onRow(true);
   file.position = OpenFile::Position::After;
+  file.copyOut(blobOf(scan, 1), record, [&] { return blobOf(scan, 0); });
   return FileStatus::Done();
 }
 
