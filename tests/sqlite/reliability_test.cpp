@@ -84,6 +84,10 @@ void writeAll(int fd, std::string_view text) {
   }
 }
 
+fs::path besideFile(const fs::path& path, const char* suffix) {
+  return fs::path(path.string() + suffix);
+}
+
 int waitFor(pid_t child) {
   int status = 0;
   ::waitpid(child, &status, 0);
@@ -205,6 +209,58 @@ TEST(SqliteReliability, ChangesBetweenReadNextCallsAreOnDiskWhenTheyReturn) {
   file.openForInput(T4FileName);
   EXPECT_EQ(readRest(file), (std::vector<std::string>{recordOf("AAAAA", 'y'), recordOf("CCCCC"),
                                                       recordOf("DDDDD")}));
+}
+
+// A run killed in the middle of a rollback-journal commit, as when a file is created or when
+// it leaves WAL mode at close: the file comes back as it was at its last commit.
+TEST(SqliteReliability, AnUnfinishedCommitLeftByAStoppedRunIsRolledBackAtOpen) {
+  for (const bool update : {false, true}) {
+    SCOPED_TRACE(update ? "open for update" : "open for input");
+    TempDir temp;
+    const fs::path path = temp.path() / "A" / "T4INFMTN.IND";
+    std::vector<std::string> records;
+    {
+      SqliteIndexedFile file{DriveMap(temp.path())};
+      file.openForUpdate(T4FileName);
+      for (int n = 0; n < 2000; ++n) {
+        records.push_back(recordOf(keyOf(n)));
+        ASSERT_TRUE(file.write(records.back()).ok());
+      }
+    }
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {  // changes every record, spilling pages into the file, and dies
+      RawDatabase raw(path);
+      raw.exec("PRAGMA cache_size=5; BEGIN; UPDATE t4record SET record = zeroblob(355)");
+      ::_exit(0);
+    }
+    waitFor(child);
+    ASSERT_TRUE(fs::exists(besideFile(path, "-journal")));
+
+    SqliteIndexedFile file{DriveMap(temp.path())};
+    if (update)
+      file.openForUpdate(T4FileName);
+    else
+      file.openForInput(T4FileName);
+    EXPECT_EQ(readRest(file), records);
+    file.close();
+    EXPECT_EQ(namesIn(temp.path()), (std::set<std::string>{"A", "A/T4INFMTN.IND"}));
+  }
+}
+
+TEST(SqliteReliability, AFileLeftEmptyBeforeItsFirstCommitOpensAsANewFile) {
+  TempDir temp;
+  fs::create_directory(temp.path() / "A");
+  putFileBytes(temp.path() / "A" / "T4INFMTN.IND", "");
+  SqliteIndexedFile file{DriveMap(temp.path())};
+  EXPECT_EQ(failureOf([&] { file.openForInput(T4FileName); }),
+            "T4 information file " + (temp.path() / "A" / "T4INFMTN.IND").string() +
+                " is empty: it is not a T4 information file");
+  file.openForUpdate(T4FileName);
+  ASSERT_EQ(code(file.write(recordOf("AAAAA"))), "00");
+  file.close();
+  file.openForInput(T4FileName);
+  EXPECT_EQ(readRest(file), std::vector<std::string>{recordOf("AAAAA")});
 }
 
 // --- a second run ---

@@ -255,37 +255,59 @@ fs::path besideFile(const fs::path& path, std::string_view suffix) {
   return fs::path(path.string() + std::string(suffix));
 }
 
-// Creates a missing file empty with mode 0600. True when the file holds no T4 table yet: just
-// created, or left empty by a run that stopped before its first commit.
-bool createIfMissing(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, FileMode);
-  if (fd >= 0) {
-    const int changed = ::fchmod(fd, FileMode);  // exact, whatever the umask
-    const int error = errno;
-    ::close(fd);
-    if (changed != 0) fail(path, "cannot be created (" + systemError(error) + ")");
-    return true;
-  }
-  if (errno != EEXIST) fail(path, "cannot be created (" + systemError(errno) + ")");
+struct stat statusOf(const fs::path& path) {
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0)
     fail(path, "cannot be opened (" + systemError(errno) + ")");
   if (!S_ISREG(status.st_mode)) fail(path, "is not a file");
-  return status.st_size == 0 && !isThere(besideFile(path, "-wal")) &&
-         !isThere(besideFile(path, "-journal"));
+  return status;
+}
+
+// Creates a missing file empty with mode 0600; true when it did.
+bool createIfMissing(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, FileMode);
+  if (fd < 0) {
+    if (errno != EEXIST) fail(path, "cannot be created (" + systemError(errno) + ")");
+    statusOf(path);
+    return false;
+  }
+  const int changed = ::fchmod(fd, FileMode);  // exact, whatever the umask
+  const int error = errno;
+  ::close(fd);
+  if (changed != 0) fail(path, "cannot be created (" + systemError(error) + ")");
+  return true;
+}
+
+// True when the file holds nothing yet: left empty by a run that stopped before its first
+// commit (the table is created in the first commit, in the file itself, not in a WAL).
+bool holdsNothing(const fs::path& path) {
+  return statusOf(path).st_size == 0 && !isThere(besideFile(path, "-wal"));
 }
 
 // The file must be there for input; nothing is created.
 void requireFile(const fs::path& path) {
   struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) {
-    if (errno == ENOENT || errno == ENOTDIR)
-      throw FileServiceFailure("There is no T4 information file " + path.string() + " on drive " +
-                               driveOf(path));
-    fail(path, "cannot be opened (" + systemError(errno) + ")");
+  if (::stat(path.c_str(), &status) == 0) return;
+  if (errno == ENOENT || errno == ENOTDIR)
+    throw FileServiceFailure("There is no T4 information file " + path.string() + " on drive " +
+                             driveOf(path));
+  fail(path, "cannot be opened (" + systemError(errno) + ")");
+}
+
+// A run that stopped in the middle of a rollback-journal commit (creating the file, or leaving
+// WAL mode at close) leaves a hot journal, which a read-only connection cannot roll back. Such
+// a file is first brought back to its last commit, as any SQLite user of it would, with a
+// short read-write connection that does nothing else; then it is checked as usual.
+void finishInterruptedCommit(const fs::path& path) {
+  {
+    const Database probe(path, SQLITE_OPEN_READONLY);
+    const int rc = sqlite3_exec(probe.handle(), "SELECT count(*) FROM sqlite_schema", nullptr,
+                                nullptr, nullptr);
+    if (rc != SQLITE_READONLY_ROLLBACK) return;
   }
-  if (!S_ISREG(status.st_mode)) fail(path, "is not a file");
-  if (status.st_size == 0) fail(path, "is empty: it is not a T4 information file");
+  const Database recovery(path, SQLITE_OPEN_READWRITE);
+  sqlite3_db_config(recovery.handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  recovery.exec("SELECT count(*) FROM sqlite_schema");
 }
 
 void initialise(const Database& db) {
@@ -404,10 +426,11 @@ void SqliteIndexedFile::openForUpdate(std::string_view fileName) {
   if (file_) throw std::logic_error("the T4 information file is open already");
   const fs::path path = drives_.pathFor(fileName);
   makeFolder(path, path.parent_path());
-  const bool fresh = createIfMissing(path);
+  if (!createIfMissing(path)) finishInterruptedCommit(path);
+  const bool fresh = holdsNothing(path);
   if (!fresh) {
     // Checked on a read-only connection first, so that a foreign or damaged file is never
-    // written, not even by recovery or a checkpoint.
+    // written, not even by WAL recovery or a checkpoint.
     const Database check(path, SQLITE_OPEN_READONLY);
     checkIdentity(check);
     checkIntact(check);
@@ -430,6 +453,8 @@ void SqliteIndexedFile::openForInput(std::string_view fileName) {
   if (file_) throw std::logic_error("the T4 information file is open already");
   const fs::path path = drives_.pathFor(fileName);
   requireFile(path);
+  finishInterruptedCommit(path);
+  if (holdsNothing(path)) fail(path, "is empty: it is not a T4 information file");
   Database db(path, SQLITE_OPEN_READONLY);
   db.exec("BEGIN");  // one read transaction until close: the shared lock is held throughout
   checkIdentity(db);
