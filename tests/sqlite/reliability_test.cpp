@@ -474,8 +474,9 @@ TEST(SqliteReliability, AReadOnlyDriveGivesAClearFailureAndLosesNothing) {
   if (mount) {
     ASSERT_TRUE(mount->remount(MS_RDONLY, "size=8m,mode=0700")) << std::strerror(errno);
   } else {
-    fs::permissions(drives / "A", fs::perms::owner_read | fs::perms::owner_exec);
-    fs::permissions(path, fs::perms::owner_read);
+    // Read-only folders; the file itself stays writable, but its journal cannot be made.
+    for (const auto& folder : {drives / "A", drives})
+      fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
   }
   EXPECT_EQ(failureOf([&] { file.openForUpdate(T4FileName); }),
             "T4 information file " + path.string() +

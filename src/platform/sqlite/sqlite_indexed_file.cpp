@@ -67,7 +67,7 @@ std::string causeOf(sqlite3* db, int rc, bool changing) {
     case SQLITE_FULL:
       return "cannot be written: the disk is full";
     case SQLITE_READONLY:
-      return "cannot be written: the file or its folder is read-only (" + detail + ")";
+      return "cannot be written: the file or its folder is read-only";
     case SQLITE_PERM:
     case SQLITE_AUTH:
       return "cannot be used: no permission (" + detail + ")";
