@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "failing_disk.h"
 #include "platform/failures.h"
 #include "sqlite_test_support.h"
 #include "support/fake_platform.h"
@@ -452,6 +453,35 @@ TEST(SqliteReliability, ADamagedOrForeignFileIsReportedAndNeverWritten) {
 }
 
 // --- a read-only drive and a full disk ---
+
+TEST(SqliteReliability, AFailedFlushIsAFailureWhoseOutcomeIsUnknownAndLosesNothingBefore) {
+  TempDir temp;
+  const fs::path path = temp.path() / "A" / "T4INFMTN.IND";
+  std::vector<std::string> written;
+  {
+    FailingDisk disk;
+    SqliteIndexedFile file{DriveMap(temp.path())};
+    file.openForUpdate(T4FileName);
+    for (int n = 0; n < 5; ++n) {
+      written.push_back(recordOf(keyOf(n)));
+      ASSERT_TRUE(file.write(written.back()).ok());
+    }
+    disk.failFlushes = true;
+    const std::string failure = failureOf([&] { file.write(recordOf("ZZZZZ")); });
+    const std::string start = "T4 information file " + path.string() + " met a disk error (";
+    const std::string end = "): the last change may or may not be on disk";
+    EXPECT_EQ(failure.substr(0, start.size()), start) << failure;
+    EXPECT_TRUE(failure.size() > end.size() && failure.substr(failure.size() - end.size()) == end)
+        << failure;
+    disk.failFlushes = false;
+  }
+  SqliteIndexedFile file{DriveMap(temp.path())};
+  file.openForInput(T4FileName);
+  std::vector<std::string> records = readRest(file);
+  if (records.size() == written.size() + 1 && records.back() == recordOf("ZZZZZ"))
+    records.pop_back();  // the change whose outcome was unknown did reach the disk
+  EXPECT_EQ(records, written);
+}
 
 TEST(SqliteReliability, AReadOnlyDriveGivesAClearFailureAndLosesNothing) {
   TempDir temp;
