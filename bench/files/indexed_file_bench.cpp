@@ -69,7 +69,8 @@ class RawFile {
   RawFile(const fs::path& path, bool create) {
     check(sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
           db_, "open");
-    exec("PRAGMA locking_mode=EXCLUSIVE; PRAGMA synchronous=FULL; PRAGMA journal_mode=WAL");
+    exec(t4::SqliteIndexedFile::UpdateSettings);
+    exec("PRAGMA journal_mode=WAL");
     if (create)
       exec((std::string(TableSql) +
             "; PRAGMA application_id=" + std::to_string(t4::SqliteIndexedFile::ApplicationId))
