@@ -4,6 +4,12 @@
 // command-line text; its floor is StartToVersion, the same start that only prints the version.
 // WriteImage: one whole-screen write ("DS") through ncursesw to a pty, alternating two images so
 // every cell changes; its floor is RawPtyWrite, the same UTF-8 bytes written straight to the pty.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -12,12 +18,6 @@
 #include <mutex>
 #include <string>
 #include <thread>
-
-#include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <pty.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "common/cp437.h"
 #include "common/screen_image.h"
@@ -48,8 +48,10 @@ class Drain {
     char buffer[65536];
     while (!stop_) {
       const auto got = read(fd_, buffer, sizeof buffer);
-      if (got > 0) bytes_ += static_cast<std::size_t>(got);
-      else std::this_thread::sleep_for(std::chrono::microseconds(200));
+      if (got > 0)
+        bytes_ += static_cast<std::size_t>(got);
+      else
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
   }
   int fd_;
@@ -105,7 +107,8 @@ double secondsUntil(const std::vector<std::string>& arguments, std::string_view 
 
 void timeStart(benchmark::State& state, const std::vector<std::string>& arguments,
                std::string_view marker) {
-  const auto folder = std::filesystem::temp_directory_path() / ("t4bench-" + std::to_string(getpid()));
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("t4bench-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   for (auto _ : state) {
     const double seconds = secondsUntil(arguments, marker, folder);

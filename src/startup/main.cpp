@@ -13,7 +13,7 @@
 #include "platform/files/file_append_file.h"
 #include "platform/ncurses/interrupts.h"
 #include "platform/ncurses/ncurses_terminal.h"
-#include "platform/ncurses/run_settings.h"
+#include "platform/ncurses/program_settings.h"
 #include "platform/ncurses/system_clock.h"
 #include "platform/ncurses/terminal_console.h"
 #include "platform/ncurses/utf8_text.h"
@@ -46,7 +46,7 @@ std::unique_ptr<LineDevice> makePrinter(std::string_view target) {
 
 // One run of the units. Everything the run builds lives inside the try block, so by the time
 // a handler runs, the files are closed and the terminal is restored.
-RunOutcome runUnits(const RunSettings& settings) {
+RunOutcome runUnits(const ProgramSettings& settings) {
   try {
     NcursesTerminal terminal;
     SystemClock clock;
@@ -76,21 +76,21 @@ RunOutcome runUnits(const RunSettings& settings) {
 }
 
 int run(std::vector<std::string_view> arguments) {
-  RunSettings settings;
+  ProgramSettings settings;
   try {
-    settings = parseRunSettings(arguments, processEnvironment);
+    settings = parseProgramSettings(arguments, processEnvironment);
   } catch (const BadOption& bad) {
     std::cerr << "t4slips: " << bad.what() << "\nTry 't4slips --help' for more information.\n";
     return ExitStatus::BadOption;
   }
   switch (settings.action) {
-    case RunSettings::Action::Help:
+    case ProgramSettings::Action::Help:
       std::cout << usageText();
       return ExitStatus::Quit;
-    case RunSettings::Action::Version:
+    case ProgramSettings::Action::Version:
       std::cout << ProgramVersion << '\n';
       return ExitStatus::Quit;
-    case RunSettings::Action::Run:
+    case ProgramSettings::Action::Run:
       break;
   }
   try {

@@ -1,10 +1,10 @@
 // The start of a run, the main menu, the end of a run and the terminal contract, on the real
 // program in tmux.
+#include <gtest/gtest.h>
+
 #include <csignal>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "common/cp437.h"
 #include "e2e/tmux_session.h"
@@ -18,14 +18,14 @@ std::string repeated(std::string_view utf8, int times) {
   return out;
 }
 
-const std::string kLowerHalf = "\xE2\x96\x84";   // code page 437 0xDC
-const std::string kUpperHalf = "\xE2\x96\x80";   // 0xDF
-const std::string kLeftHalf = "\xE2\x96\x8C";    // 0xDD
-const std::string kRightHalf = "\xE2\x96\x90";   // 0xDE
-const std::string kStamp = "92/12/31-09:05";     // the faketime clock
+const std::string kLowerHalf = "\xE2\x96\x84";  // code page 437 0xDC
+const std::string kUpperHalf = "\xE2\x96\x80";  // 0xDF
+const std::string kLeftHalf = "\xE2\x96\x8C";   // 0xDD
+const std::string kRightHalf = "\xE2\x96\x90";  // 0xDE
+const std::string kStamp = "92/12/31-09:05";    // the faketime clock
 const std::string kBoxTop = "\xE2\x95\x94" + repeated("\xE2\x95\x90", 78) + "\xE2\x95\x97";
 const std::string kBoxBottom = "\xE2\x95\x9A" + repeated("\xE2\x95\x90", 78) + "\xE2\x95\x9D";
-const std::string kSide = "\xE2\x95\x91";        // 0xBA
+const std::string kSide = "\xE2\x95\x91";  // 0xBA
 
 const std::string kContinuePrompt = "  Press the Enter (or Return) key to continue....";
 const std::string kMenuPrompt = "                  Enter 1 or 2 or Q.......";

@@ -7,6 +7,13 @@
 // sleep.
 #pragma once
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -17,13 +24,6 @@
 #include <string_view>
 #include <thread>
 #include <vector>
-
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 extern char** environ;
 
@@ -90,8 +90,8 @@ inline std::string fakeTimeLibrary() {
 }
 
 struct ProgramStart {
-  std::vector<std::string> arguments;       // after the program's name
-  std::vector<std::string> environment;     // extra NAME=VALUE for the program
+  std::vector<std::string> arguments;    // after the program's name
+  std::vector<std::string> environment;  // extra NAME=VALUE for the program
   int columns = 80;
   int rows = 25;
   std::string fakeTime = "1992-12-31 09:05:00";
@@ -135,8 +135,7 @@ class TmuxSession {
     }
     command += shellQuoted(program_);
     for (const auto& argument : how.arguments) command += " " + shellQuoted(argument);
-    command += "; echo \"EXIT:$?\" > " + shellQuoted(statusFile().string()) +
-               "; exec sleep 3600";
+    command += "; echo \"EXIT:$?\" > " + shellQuoted(statusFile().string()) + "; exec sleep 3600";
     const auto result = tmux({"new-session", "-d", "-x", std::to_string(how.columns), "-y",
                               std::to_string(how.rows), "-e", "LANG=C.UTF-8", command, ";",
                               "set-option", "-g", "status", "off"});
@@ -150,8 +149,7 @@ class TmuxSession {
     for (int i = 0; i < times; ++i) tmux({"send-keys", "-t", "0", std::string(key)});
   }
   void resize(int columns, int rows) {
-    tmux({"resize-window", "-t", "0", "-x", std::to_string(columns), "-y",
-          std::to_string(rows)});
+    tmux({"resize-window", "-t", "0", "-x", std::to_string(columns), "-y", std::to_string(rows)});
   }
 
   // The screen as rows of UTF-8 text (spaces written to the screen are kept; cells never
@@ -256,12 +254,9 @@ class TmuxSession {
 
   std::vector<std::string> programEnvironment(const ProgramStart& how) const {
     std::vector<std::string> env = {
-        "LD_PRELOAD=" + fakeTimeLibrary(),
-        "FAKETIME=" + how.fakeTime,
-        "FAKETIME_DONT_FAKE_MONOTONIC=1",
-        "HOME=" + home().string(),
-        "T4SLIPS_DRIVES=" + drives().string(),
-        "T4SLIPS_PRINTER=" + printerFile().string(),
+        "LD_PRELOAD=" + fakeTimeLibrary(),     "FAKETIME=" + how.fakeTime,
+        "FAKETIME_DONT_FAKE_MONOTONIC=1",      "HOME=" + home().string(),
+        "T4SLIPS_DRIVES=" + drives().string(), "T4SLIPS_PRINTER=" + printerFile().string(),
     };
     env.insert(env.end(), how.environment.begin(), how.environment.end());
     return env;

@@ -1,17 +1,17 @@
 // The ncurses terminal on a pseudo-terminal: real ncursesw, real escape sequences.
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <memory>
 #include <mutex>
-#include <pthread.h>
 #include <string>
 #include <thread>
-
-#include <gtest/gtest.h>
-#include <pty.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 #include "common/screen_image.h"
 #include "platform/ncurses/ncurses_terminal.h"
@@ -104,10 +104,9 @@ TEST_F(PtyTerminal, KeysBecomeAcceptKeysAndCodePage437Characters) {
   // F5, Escape alone, Enter.
   type("a\033[Z\033OD\033OC\033OA\033OB\177\033[3~\t\xC3\xA9\xE2\x95\x90\033[15~");
   const KeyEvent expected[] = {
-      KeyEvent::of('a'),         {KeyKind::BackTab, 0}, {KeyKind::Left, 0},
-      {KeyKind::Right, 0},       {KeyKind::Up, 0},      {KeyKind::Down, 0},
-      {KeyKind::Backspace, 0},   {KeyKind::Delete, 0},  {KeyKind::Tab, 0},
-      KeyEvent::of('\x82'),      KeyEvent::of('\xCD'),  {KeyKind::Other, 0},
+      KeyEvent::of('a'), {KeyKind::BackTab, 0}, {KeyKind::Left, 0},      {KeyKind::Right, 0},
+      {KeyKind::Up, 0},  {KeyKind::Down, 0},    {KeyKind::Backspace, 0}, {KeyKind::Delete, 0},
+      {KeyKind::Tab, 0}, KeyEvent::of('\x82'),  KeyEvent::of('\xCD'),    {KeyKind::Other, 0},
   };
   for (const auto& key : expected) EXPECT_EQ(terminal_->readKey(), key);
   type("\033");
@@ -120,7 +119,9 @@ TEST_F(PtyTerminal, ACharacterWithoutCodePage437FormIsRefusedWithTheBell) {
   open("xterm");
   terminal_->moveCursor(1, 1);
   const auto before = output().size();
-  type("\xE2\x82\xAC" "b");  // euro sign, then b
+  type(
+      "\xE2\x82\xAC"
+      "b");  // euro sign, then b
   EXPECT_EQ(terminal_->readKey(), KeyEvent::of('b'));
   EXPECT_TRUE(waitForOutput("\a", before));
 }

@@ -1,9 +1,9 @@
 #include "platform/ncurses/terminal_console.h"
 
-#include <string>
-
 #include <gtest/gtest.h>
 #include <unistd.h>
+
+#include <string>
 
 namespace t4 {
 namespace {
@@ -22,8 +22,7 @@ class ConsoleOnPipes : public ::testing::Test {
     return TerminalConsole(terminal_, std::move(text), keyboard_[0], screen_[1]);
   }
   void type(std::string_view bytes) {
-    ASSERT_EQ(write(keyboard_[1], bytes.data(), bytes.size()),
-              static_cast<ssize_t>(bytes.size()));
+    ASSERT_EQ(write(keyboard_[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
   void endKeyboard() {
     close(keyboard_[1]);

@@ -1,11 +1,11 @@
 #include "platform/ncurses/interrupts.h"
 
+#include <termios.h>
+#include <unistd.h>
+
 #include <array>
 #include <csignal>
 #include <cstring>
-
-#include <termios.h>
-#include <unistd.h>
 
 #include "platform/failures.h"
 
@@ -70,7 +70,9 @@ InterruptGuard::~InterruptGuard() {
   sigaction(SIGPIPE, &state.previousPipe, nullptr);
 }
 
-int InterruptGuard::caught() { return state.caught; }
+int InterruptGuard::caught() {
+  return state.caught;
+}
 
 void InterruptGuard::throwIfCaught() {
   if (int signal = state.caught) throw RunInterrupted(signal);

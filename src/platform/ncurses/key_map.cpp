@@ -1,8 +1,8 @@
 #include "platform/ncurses/key_map.h"
 
-#include <array>
-
 #include <curses.h>
+
+#include <array>
 
 #include "common/cp437.h"
 
@@ -39,9 +39,9 @@ constexpr unsigned kFirstPrintable = 0x20;
 
 DecodedKey decodeKey(bool isFunctionKey, unsigned code) {
   for (const auto& key : kAcceptKeys)
-    if (key.functionKey == isFunctionKey && key.code == code) return {KeyMeaning::Event, {key.kind, 0}};
-  if (isFunctionKey)
-    return code == KEY_RESIZE ? DecodedKey{KeyMeaning::Resize, {}} : DecodedKey{};
+    if (key.functionKey == isFunctionKey && key.code == code)
+      return {KeyMeaning::Event, {key.kind, 0}};
+  if (isFunctionKey) return code == KEY_RESIZE ? DecodedKey{KeyMeaning::Resize, {}} : DecodedKey{};
   // Control characters (Escape among them) are keys without a meaning, not typed text.
   if (code < kFirstPrintable) return {};
   const auto byte = unicodeToCp437(static_cast<char32_t>(code));

@@ -1,10 +1,10 @@
 #include "platform/ncurses/ncurses_terminal.h"
 
+#include <unistd.h>
+
 #include <array>
 #include <cstdlib>
 #include <stdexcept>
-
-#include <unistd.h>
 
 #ifndef NCURSES_WIDECHAR
 #define NCURSES_WIDECHAR 1
@@ -33,7 +33,9 @@ constexpr char kAnsiClear[] = "\033[H\033[2J";
 constexpr std::array<std::string_view, 9> kCursorShapeTerms = {
     "xterm", "tmux", "foot", "alacritty", "kitty", "rxvt-unicode", "vte", "gnome", "konsole"};
 
-bool isString(const char* cap) { return cap != nullptr && cap != reinterpret_cast<char*>(-1); }
+bool isString(const char* cap) {
+  return cap != nullptr && cap != reinterpret_cast<char*>(-1);
+}
 
 // A terminfo string without its padding marks ("$<5>").
 std::string withoutPadding(std::string_view cap) {
@@ -59,9 +61,9 @@ bool termKnowsCursorShape(std::string_view term) {
 }
 
 std::string sizeMessage() {
-  return "t4slips needs a terminal of at least " + std::to_string(ScreenColumns) +
-         " columns by " + std::to_string(ScreenRows) + " rows - this one is " +
-         std::to_string(COLS) + "x" + std::to_string(LINES) + ". Please enlarge it.";
+  return "t4slips needs a terminal of at least " + std::to_string(ScreenColumns) + " columns by " +
+         std::to_string(ScreenRows) + " rows - this one is " + std::to_string(COLS) + "x" +
+         std::to_string(LINES) + ". Please enlarge it.";
 }
 
 // Shows `text` from the top left, broken between words to fit the terminal's width.
@@ -88,8 +90,8 @@ const std::array<cchar_t, 256>& cellTable() {
   static const std::array<cchar_t, 256> table = [] {
     std::array<cchar_t, 256> cells{};
     for (int code = 0; code < 256; ++code) {
-      const wchar_t text[2] = {static_cast<wchar_t>(cp437ToUnicode(static_cast<unsigned char>(code))),
-                               L'\0'};
+      const wchar_t text[2] = {
+          static_cast<wchar_t>(cp437ToUnicode(static_cast<unsigned char>(code))), L'\0'};
       setcchar(&cells[code], text, A_NORMAL, 0, nullptr);
     }
     return cells;
@@ -97,7 +99,9 @@ const std::array<cchar_t, 256>& cellTable() {
   return table;
 }
 
-const cchar_t& cellOf(char c) { return cellTable()[static_cast<unsigned char>(c)]; }
+const cchar_t& cellOf(char c) {
+  return cellTable()[static_cast<unsigned char>(c)];
+}
 
 }  // namespace
 
@@ -130,8 +134,9 @@ void NcursesTerminal::start() {
 void NcursesTerminal::beginSession() {
   screen_ = newterm(haveTermName_ ? termName_.c_str() : nullptr, out_, in_);
   if (screen_ == nullptr)
-    throw std::runtime_error("t4slips cannot drive this terminal (is TERM set, and is this a "
-                             "terminal?)");
+    throw std::runtime_error(
+        "t4slips cannot drive this terminal (is TERM set, and is this a "
+        "terminal?)");
   set_term(screen_);
   active_ = true;
   nl();
@@ -179,7 +184,9 @@ bool NcursesTerminal::leaveScreen() {
   return true;
 }
 
-bool NcursesTerminal::fits() const { return LINES >= ScreenRows && COLS >= ScreenColumns; }
+bool NcursesTerminal::fits() const {
+  return LINES >= ScreenRows && COLS >= ScreenColumns;
+}
 
 void NcursesTerminal::waitUntilFits() {
   while (!fits()) {

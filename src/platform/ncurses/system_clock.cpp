@@ -14,8 +14,12 @@ DateTime SystemClock::now() {
   clock_gettime(CLOCK_REALTIME, &stamp);
   std::tm local{};
   localtime_r(&stamp.tv_sec, &local);
-  return DateTime{local.tm_year + kBaseYear, local.tm_mon + 1,   local.tm_mday,
-                  local.tm_hour,             local.tm_min,       local.tm_sec,
+  return DateTime{local.tm_year + kBaseYear,
+                  local.tm_mon + 1,
+                  local.tm_mday,
+                  local.tm_hour,
+                  local.tm_min,
+                  local.tm_sec,
                   static_cast<int>(stamp.tv_nsec / kNanosPerHundredth)};
 }
 

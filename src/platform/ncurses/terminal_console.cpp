@@ -1,8 +1,8 @@
 #include "platform/ncurses/terminal_console.h"
 
-#include <cerrno>
-
 #include <unistd.h>
+
+#include <cerrno>
 
 #include "common/cp437.h"
 #include "platform/ncurses/interrupts.h"
@@ -12,7 +12,10 @@ namespace t4 {
 
 TerminalConsole::TerminalConsole(NcursesTerminal& terminal,
                                  std::optional<std::string> commandLineText, int inFd, int outFd)
-    : terminal_(terminal), commandLineText_(std::move(commandLineText)), inFd_(inFd), outFd_(outFd) {}
+    : terminal_(terminal),
+      commandLineText_(std::move(commandLineText)),
+      inFd_(inFd),
+      outFd_(outFd) {}
 
 std::string TerminalConsole::readLine() {
   std::string line;

@@ -1,11 +1,11 @@
 #include "platform/ncurses/utf8_text.h"
 
+#include <langinfo.h>
+
 #include <clocale>
 #include <cstring>
 #include <optional>
 #include <stdexcept>
-
-#include <langinfo.h>
 
 #include "common/cp437.h"
 

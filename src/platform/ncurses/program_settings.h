@@ -1,4 +1,5 @@
-// RunSettings: the command line and environment of a run, as `t4slips [OPTIONS] [TEXT...]`.
+// ProgramSettings: the command line and environment of the program, as `t4slips [OPTIONS]
+// [TEXT...]`.
 #pragma once
 
 #include <filesystem>
@@ -13,11 +14,11 @@ namespace t4 {
 
 inline constexpr std::string_view ProgramVersion = "t4slips 92.1";
 
-struct RunSettings {
+struct ProgramSettings {
   enum class Action { Run, Help, Version };
   Action action = Action::Run;
-  std::filesystem::path drives;              // one folder per drive letter
-  std::string printer;                       // "LST:": a path, "|command" or "pdf:FILE"
+  std::filesystem::path drives;                // one folder per drive letter
+  std::string printer;                         // "LST:": a path, "|command" or "pdf:FILE"
   std::optional<std::string> commandLineText;  // the TEXT words joined by spaces, if any
 };
 
@@ -35,7 +36,8 @@ std::optional<std::string> processEnvironment(const char* name);
 
 // Reads the arguments after the program's name. An option beats its environment variable,
 // which beats the default; an empty variable counts as not set. Throws BadOption.
-RunSettings parseRunSettings(std::span<const std::string_view> arguments, const Environment& env);
+ProgramSettings parseProgramSettings(std::span<const std::string_view> arguments,
+                                     const Environment& env);
 
 // The --help text.
 std::string usageText();

@@ -1,10 +1,10 @@
-#include "platform/ncurses/run_settings.h"
-
-#include <array>
-#include <cstdlib>
+#include "platform/ncurses/program_settings.h"
 
 #include <pwd.h>
 #include <unistd.h>
+
+#include <array>
+#include <cstdlib>
 
 namespace t4 {
 namespace {
@@ -73,8 +73,9 @@ std::optional<std::string> processEnvironment(const char* name) {
   return value ? std::optional<std::string>(value) : std::nullopt;
 }
 
-RunSettings parseRunSettings(std::span<const std::string_view> arguments, const Environment& env) {
-  RunSettings settings;
+ProgramSettings parseProgramSettings(std::span<const std::string_view> arguments,
+                                     const Environment& env) {
+  ProgramSettings settings;
   Values options;
   std::size_t at = 0;
   for (; at < arguments.size(); ++at) {
@@ -84,8 +85,9 @@ RunSettings parseRunSettings(std::span<const std::string_view> arguments, const 
       break;
     }
     if (!argument.starts_with('-') || argument == "-") break;
-    if (argument == "--help") return RunSettings{RunSettings::Action::Help, {}, {}, {}};
-    if (argument == "--version") return RunSettings{RunSettings::Action::Version, {}, {}, {}};
+    if (argument == "--help") return ProgramSettings{ProgramSettings::Action::Help, {}, {}, {}};
+    if (argument == "--version")
+      return ProgramSettings{ProgramSettings::Action::Version, {}, {}, {}};
     const auto equals = argument.find('=');
     const auto option = valueOptionNamed(argument.substr(0, equals));
     if (!option) throw BadOption("unknown option " + std::string(argument));
