@@ -228,6 +228,22 @@ TEST_F(StartupE2E, CtrlCWhileWaitingForTheConsoleLineEndsTheRunToo) {
   ASSERT_EQ(session.waitForExit(), 130);
 }
 
+TEST_F(StartupE2E, AFileServiceFailureRestoresTheTerminalThenReportsWithStatus2) {
+  const auto blocker = session.currentFolder() / "not-a-folder";
+  std::ofstream(blocker) << "a file where the drives folder should be";
+  session.start(startWith({"--drives", (blocker / "drives").string(), "text"}));
+  ASSERT_TRUE(session.waitForRow(25, kContinuePrompt)) << session.screenText();
+  session.press("Enter");
+  ASSERT_TRUE(session.waitForRow(25, kMenuPrompt));
+  session.type("1");
+  session.press("Enter");  // stage 1 asks for the drive, A as it stands
+  ASSERT_TRUE(session.waitFor("disk drive")) << session.screenText();
+  session.press("Enter");
+  ASSERT_EQ(session.waitForExit(), 2) << session.screenText();
+  EXPECT_TRUE(session.waitFor("t4slips: ")) << session.screenText();
+  EXPECT_EQ(session.screenText().find("disk drive"), std::string::npos) << session.screenText();
+}
+
 struct CommandCase {
   std::vector<std::string> arguments;
   int status;
