@@ -53,7 +53,9 @@ Field messageRow(std::size_t k) {
                      kFirstMessageRow.length);
 }
 
-std::string two(int value) { return zeroPadded(static_cast<std::uint64_t>(value), 2); }
+std::string two(int value) {
+  return zeroPadded(static_cast<std::uint64_t>(value), 2);
+}
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "common/accept.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -108,30 +109,33 @@ class Accept {
   void down(const KeyEvent&) { moveToRow(+1); }
 
   // Moves to the field nearest the cursor's column on the nearest row in `direction` that has
-  // a field; the cursor keeps its column as far as that field allows.
+  // a field; the cursor keeps its column as far as that field allows. No such row: it stays.
   void moveToRow(int direction) {
+    const std::optional<int> row = nearestRow(direction);
+    if (!row) return;
+    const int col = column();
+    const std::size_t f = nearestField(*row, col);
+    const int first = field(f).column;
+    const int last = first + static_cast<int>(field(f).length) - 1;
+    cursor_ = {f, static_cast<std::size_t>(std::clamp(col, first, last) - first)};
+  }
+  std::optional<int> nearestRow(int direction) const {
     const int row = current().row;
-    std::optional<int> target;
+    std::optional<int> nearest;
     for (const auto& f : fields_) {
       const int step = (f.row - row) * direction;
-      if (step > 0 && (!target || step < (*target - row) * direction)) target = f.row;
+      if (step > 0 && (!nearest || step < (*nearest - row) * direction)) nearest = f.row;
     }
-    if (!target) return;
-    const int col = column();
-    std::size_t best = 0;
-    int bestDistance = ScreenColumns + 1;
+    return nearest;
+  }
+  std::size_t nearestField(int row, int col) const {
+    std::size_t best = fields_.size();
     for (std::size_t f = 0; f < fields_.size(); ++f) {
-      if (field(f).row != *target) continue;
-      const int distance = distanceTo(field(f), col);
-      if (distance < bestDistance) {
+      if (field(f).row != row) continue;
+      if (best == fields_.size() || distanceTo(field(f), col) < distanceTo(field(best), col))
         best = f;
-        bestDistance = distance;
-      }
     }
-    const int first = field(best).column;
-    const int last = first + static_cast<int>(field(best).length) - 1;
-    const int landing = col < first ? first : (col > last ? last : col);
-    cursor_ = {best, static_cast<std::size_t>(landing - first)};
+    return best;
   }
   static int distanceTo(const ScreenFieldPos& f, int col) {
     const int last = f.column + static_cast<int>(f.length) - 1;

@@ -9,7 +9,7 @@ namespace t4 {
 
 namespace DateStamp {
 inline constexpr ScreenText Template{1, 67, "  /  /  -  :  "};  // the template and 2 spaces
-inline constexpr ScreenFieldPos Year{1, 67, 2};                   // last two digits
+inline constexpr ScreenFieldPos Year{1, 67, 2};                 // last two digits
 inline constexpr ScreenFieldPos Month{1, 70, 2};
 inline constexpr ScreenFieldPos Day{1, 73, 2};
 inline constexpr ScreenFieldPos Hours{1, 76, 2};
@@ -20,7 +20,8 @@ static_assert(fitsOnRow(Minutes) && Minutes.column + 1 == ScreenColumns);
 
 // Writes the stamp of `when` into row 1, columns 67 to 80 of `image`.
 inline void stampDateTime(ScreenImage& image, const DateTime& when) {
-  image.put(imagePos(DateStamp::Template.row, DateStamp::Template.column), DateStamp::Template.text);
+  image.put(imagePos(DateStamp::Template.row, DateStamp::Template.column),
+            DateStamp::Template.text);
   const auto two = [](int value) { return zeroPadded(static_cast<std::uint64_t>(value), 2); };
   image.set(DateStamp::Year.field(), two(when.year % 100));
   image.set(DateStamp::Month.field(), two(when.month));

@@ -86,7 +86,9 @@ void SCREENER::displayScreen(const ScreenRequest&) {
   terminal_.writeImage(working_.view());
 }
 
-void SCREENER::clearScreen(const ScreenRequest&) { terminal_.clearScreen(); }
+void SCREENER::clearScreen(const ScreenRequest&) {
+  terminal_.clearScreen();
+}
 
 void SCREENER::displayMessage(const ScreenRequest&) {
   terminal_.writeStretch(kShownMessageLine.row, kShownMessageLine.column,

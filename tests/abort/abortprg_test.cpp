@@ -67,7 +67,11 @@ class AbortTest : public ::testing::Test {
 };
 
 std::string expectedRecord(std::string_view outcome) {
-  std::string r = "921231" "23595807" "PRMAKET4" "300";
+  std::string r =
+      "921231"
+      "23595807"
+      "PRMAKET4"
+      "300";
   r += padded("300 - ERROR ADDING T4RECORD TO DISK FILE", 80);
   r += std::string(8 * 80, ' ');
   r += std::string(79, '=') + "|";
@@ -93,7 +97,14 @@ TEST_F(AbortTest, NoticeScreenWholeRowByRow) {
       "",
       "      -------------- MESSAGE PASSED FROM TERMINATING PROGRAM --------------",
       "300 - ERROR ADDING T4RECORD TO DISK FILE",
-      "", "", "", "", "", "", "", "",
+      "",
+      "",
+      "",
+      "",
+      "",
+      "",
+      "",
+      "",
       std::string(79, '=') + "|",
       "To continue the termination, Press ENTER",
       "(You can try to continue by entering ** before pressing ENTER. This may produce",
@@ -153,21 +164,19 @@ std::vector<KeyEvent> chars(std::string_view text) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AbortAnswers,
-    ::testing::Values(AnswerCase{"EnterAlone", {}, false},
-                      AnswerCase{"OneAsterisk", chars("*"), false},
-                      AnswerCase{"AsteriskAndLetter", chars("*x"), false},
-                      AnswerCase{"LetterAndAsterisk", chars("x*"), false},
-                      AnswerCase{"TwoAsterisks", chars("**"), true},
-                      AnswerCase{"ThreeAsterisksWrapOntoTheField", chars("***"), true},
-                      AnswerCase{"AsterisksWithOtherKeys",
-                                 {KeyEvent{KeyKind::Other, 0}, KeyEvent::of('*'),
-                                  KeyEvent{KeyKind::Left, 0}, KeyEvent{KeyKind::Right, 0},
-                                  KeyEvent::of('*')},
-                                 true},
-                      AnswerCase{"AsterisksThenDelete",
-                                 {KeyEvent::of('*'), KeyEvent::of('*'),
-                                  KeyEvent{KeyKind::Delete, 0}},
-                                 false}),
+    ::testing::Values(
+        AnswerCase{"EnterAlone", {}, false}, AnswerCase{"OneAsterisk", chars("*"), false},
+        AnswerCase{"AsteriskAndLetter", chars("*x"), false},
+        AnswerCase{"LetterAndAsterisk", chars("x*"), false},
+        AnswerCase{"TwoAsterisks", chars("**"), true},
+        AnswerCase{"ThreeAsterisksWrapOntoTheField", chars("***"), true},
+        AnswerCase{"AsterisksWithOtherKeys",
+                   {KeyEvent{KeyKind::Other, 0}, KeyEvent::of('*'), KeyEvent{KeyKind::Left, 0},
+                    KeyEvent{KeyKind::Right, 0}, KeyEvent::of('*')},
+                   true},
+        AnswerCase{"AsterisksThenDelete",
+                   {KeyEvent::of('*'), KeyEvent::of('*'), KeyEvent{KeyKind::Delete, 0}},
+                   false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AbortTest, TwoCallsAppendTwoRecordsAfterEarlierOnes) {

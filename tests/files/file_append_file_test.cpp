@@ -71,22 +71,24 @@ TEST_P(FileAppendFailures, NameTheFileAndTheCause) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FileAppendFailures,
-    ::testing::Values(
-        FailureCase{"MissingFolder", [](const std::filesystem::path& d) { return d / "no" / "F"; },
-                    "No such file or directory"},
-        FailureCase{"FolderInTheWay",
-                    [](const std::filesystem::path& d) {
-                      std::filesystem::create_directory(d / "D");
-                      return d / "D";
-                    },
-                    "Is a directory"},
-        FailureCase{"DiskFull", [](const std::filesystem::path&) {
-                      return std::filesystem::path("/dev/full");
-                    },
-                    "No space left on device"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, FileAppendFailures,
+                         ::testing::Values(FailureCase{"MissingFolder",
+                                                       [](const std::filesystem::path& d) {
+                                                         return d / "no" / "F";
+                                                       },
+                                                       "No such file or directory"},
+                                           FailureCase{"FolderInTheWay",
+                                                       [](const std::filesystem::path& d) {
+                                                         std::filesystem::create_directory(d / "D");
+                                                         return d / "D";
+                                                       },
+                                                       "Is a directory"},
+                                           FailureCase{"DiskFull",
+                                                       [](const std::filesystem::path&) {
+                                                         return std::filesystem::path("/dev/full");
+                                                       },
+                                                       "No space left on device"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace t4

@@ -54,7 +54,9 @@ struct KeyCase {
   friend void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 };
 
-KeyEvent key(KeyKind k) { return KeyEvent{k, 0}; }
+KeyEvent key(KeyKind k) {
+  return KeyEvent{k, 0};
+}
 
 class AcceptKeys : public AcceptTest, public ::testing::WithParamInterface<KeyCase> {};
 
@@ -110,9 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
                 keys({KeyKind::Tab, KeyKind::Tab, KeyKind::Tab}) + typed("1") +
                     keys({KeyKind::BackTab}) + typed("2"),
                 "1bcd|efg|2i"},
-        KeyCase{"RightCrossesIntoTheNextField", keys({KeyKind::Right, KeyKind::Right,
-                                                      KeyKind::Right, KeyKind::Right}) +
-                                                    typed("R"),
+        KeyCase{"RightCrossesIntoTheNextField",
+                keys({KeyKind::Right, KeyKind::Right, KeyKind::Right, KeyKind::Right}) + typed("R"),
                 "abcd|Rfg|hi"},
         KeyCase{"LeftCrossesIntoTheEndOfThePrevious",
                 keys({KeyKind::Tab, KeyKind::Left}) + typed("L"), "abcL|efg|hi"},

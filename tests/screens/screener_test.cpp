@@ -18,7 +18,9 @@ using testing::FakeClock;
 using testing::FakeTerminal;
 using EventKind = FakeTerminal::EventKind;
 
-std::string text(const ScreenImage& image) { return std::string(image.view()); }
+std::string text(const ScreenImage& image) {
+  return std::string(image.view());
+}
 
 class ScreenerTest : public ::testing::Test {
  protected:
@@ -163,7 +165,12 @@ TEST_F(ScreenerTest, TabAndShiftTabFollowTheTableOrder) {
 
 TEST_F(ScreenerTest, TypingAcrossEveryPRINTT4SFieldChangesOnlyTheFields) {
   const ScreenImage before = image;
-  std::string typed = "d" "Que." + std::string(31, 'n') + "123456789" "e";
+  std::string typed =
+      "d"
+      "Que." +
+      std::string(31, 'n') +
+      "123456789"
+      "e";
   terminal.type(typed).enter();
   run("AS", "PRINTT4S");
   ScreenImage expected = before;
@@ -175,7 +182,9 @@ TEST_F(ScreenerTest, TypingAcrossEveryPRINTT4SFieldChangesOnlyTheFields) {
 }
 
 // The abort block lines as the notice shows them: row 11 + k holds line k.
-std::string noticeLine(const FakeTerminal& terminal, int k) { return terminal.row(11 + k); }
+std::string noticeLine(const FakeTerminal& terminal, int k) {
+  return terminal.row(11 + k);
+}
 
 TEST_F(ScreenerTest, LowerCaseOperationIsReportedAndTheImageComesBackAfterProceed) {
   const ScreenImage before = image;

@@ -1,0 +1,126 @@
+// CALLER: the whole normal run from the console line to the closing lines.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "startup/startup_texts.h"
+#include "startup_fixture.h"
+
+namespace t4 {
+namespace {
+
+using testing::FakeTerminal;
+using testing::ScriptExhausted;
+
+// A console that notes how far the screen dialogue had got at each line it writes.
+class OrderedConsole : public testing::FakeConsole {
+ public:
+  explicit OrderedConsole(const FakeTerminal& terminal) : terminal_(terminal) {}
+  void writeLine(std::string_view text) override {
+    FakeConsole::writeLine(text);
+    eventsBefore.push_back(terminal_.events().size());
+  }
+  std::vector<std::size_t> eventsBefore;
+
+ private:
+  const FakeTerminal& terminal_;
+};
+
+class CallerTest : public testing::StartupTest {
+ protected:
+  OrderedConsole orderedConsole{terminal};
+  CALLER caller{orderedConsole, screener, menu};
+};
+
+std::string line(char left, std::string_view inner, char fill, char right) {
+  std::string out(1, left);
+  out += inner;
+  out.resize(79, fill);
+  return out + right;
+}
+
+std::vector<std::string> noticeRows() {
+  const std::string guide[] = {
+      "This program processes full screens;  i.e.  you fill in the screen, then press",
+      "the Enter (or Return) key.   Usually,  you get a  second chance  if you make a",
+      "mistake.  The little flashing  _  shows where you are on the screen.  When you",
+      "fill a \"field\",   it will move to the next one.   To skip one,  press Tab;  to",
+      "back up one, press Shift & Tab. To move one space at a time, use the arrow key",
+  };
+  const std::string boxTop = line('\xC9', "", '\xCD', '\xBB');
+  const std::string boxBottom = line('\xC8', "", '\xCD', '\xBC');
+  std::vector<std::string> rows;
+  rows.push_back(std::string(66, '\xDC') + "92/12/31-09:05");
+  for (auto r : {startup::NoticeRow2, startup::NoticeRow3, startup::NoticeRow4})
+    rows.push_back(std::string(r.view()));
+  rows.push_back(std::string(80, '\xDF'));
+  rows.push_back(boxTop);
+  for (const auto& terms : startup::NoticeTerms) rows.push_back(std::string(terms.view()));
+  rows.push_back(boxBottom);
+  rows.push_back(boxTop);
+  for (const auto& g : guide) rows.push_back('\xBA' + g + '\xBA');
+  rows.push_back(boxBottom);
+  rows.push_back(
+      "   *IMPORTANT* Error checking in this program uses 1992 Revenue Canada rates.   ");
+  rows.push_back(std::string(80, ' '));
+  rows.push_back(std::string(80, ' '));
+  rows.push_back(padded("  Press the Enter (or Return) key to continue....", 80));
+  return rows;
+}
+
+TEST_F(CallerTest, WholeRunConsoleNoticeMenuClosing) {
+  orderedConsole.input.push_back("A:  ignored command-line text");
+  terminal.answer("Q").answer("q");  // the notice ignores its answer; the menu quits
+  caller.call();
+
+  ASSERT_EQ(orderedConsole.output.size(), 4u);
+  EXPECT_EQ(orderedConsole.output[0], "Birchwood Data Systems Ltd.    92.1");
+  EXPECT_EQ(orderedConsole.eventsBefore[0], 0u);  // before anything is shown
+  EXPECT_EQ(orderedConsole.output[1], std::string(80, '\xDC'));
+  EXPECT_EQ(orderedConsole.output[2], line('\xDD', startup::ProductFamilyLine, ' ', '\xDE'));
+  EXPECT_EQ(orderedConsole.output[3], std::string(80, '\xDF'));
+  // The closing lines follow the menu's final clear, on an empty screen.
+  EXPECT_EQ(orderedConsole.eventsBefore[1], terminal.events().size());
+  EXPECT_EQ(terminal.events().back().kind, FakeTerminal::EventKind::Clear);
+
+  const auto images = terminal.images();
+  ASSERT_EQ(images.size(), 2u);  // the notice, then the menu
+  EXPECT_EQ(rows(images[0]), noticeRows());
+  EXPECT_TRUE(stageLog.empty());
+  EXPECT_TRUE(terminal.scriptDone());
+}
+
+TEST_F(CallerTest, TheConsoleIsReadBeforeAnythingIsShown) {
+  EXPECT_THROW(caller.call(), ScriptExhausted);  // no console line yet: the run waits for one
+  EXPECT_TRUE(terminal.events().empty());
+  EXPECT_TRUE(orderedConsole.output.empty());
+}
+
+TEST_F(CallerTest, AnythingTypedOnTheNoticeLeadsToTheMenu) {
+  for (const char* typed : {"1", "2", "Q1234", "x22222", "*"}) {
+    SCOPED_TRACE(typed);
+    orderedConsole.input.push_back("");
+    terminal.clearEvents();
+    terminal.answer(typed).answer("Q");
+    caller.call();
+    EXPECT_EQ(terminal.images().size(), 2u);
+    EXPECT_TRUE(stageLog.empty());
+  }
+}
+
+TEST_F(CallerTest, NoticeTextsFitTheirFrames) {
+  for (const auto& r : {startup::NoticeRow2, startup::NoticeRow3, startup::NoticeRow4}) {
+    EXPECT_EQ(r.view().front(), '\xDB');
+    EXPECT_EQ(r.view().back(), '\xDB');
+  }
+  const std::string contact = std::string(startup::NoticeRow2.view()) +
+                              std::string(startup::NoticeRow3.view()) +
+                              std::string(startup::NoticeRow4.view());
+  EXPECT_NE(contact.find("Telephone"), std::string::npos);
+  EXPECT_NE(contact.find("Fax"), std::string::npos);
+  EXPECT_NE(std::string(startup::ProductFamilyLine).find("555-"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace t4
