@@ -7,21 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "maintenance_report/report_expected.h"
+
 namespace t4::maintenance {
 namespace {
 
-// An 80-column line of spaces with texts placed at columns counted from 1.
-class Expected {
- public:
-  Expected& at(int column, std::string_view text) {
-    line_.replace(static_cast<std::size_t>(column - 1), text.size(), text);
-    return *this;
-  }
-  operator std::string() const { return line_; }
-
- private:
-  std::string line_ = std::string(80, ' ');
-};
+using testing::Expected;
 
 std::string text(const PrintLine& line) {
   return std::string(line.view());
@@ -309,11 +300,9 @@ TEST(ReportClosing, LegendMaximumsAndRateLines) {
                 .at(80, "^")
                 .
                 operator std::string());
-  EXPECT_EQ(
-      text(maximumsLine()),
-      Expected().at(1, "  Maximums").at(35, " 1107.60").at(43, "  696.00").operator std::string());
-  EXPECT_EQ(text(rateLine()),
-            Expected().at(1, "   UIC Rate").at(35, "   .0300").operator std::string());
+  EXPECT_EQ(text(maximumsLine()),
+            Expected().at(1, "  Maximums").at(35, " 1107.60").at(43, "  696.00").str());
+  EXPECT_EQ(text(rateLine()), Expected().at(1, "   UIC Rate").at(35, "   .0300").str());
   EXPECT_EQ(ClosingAdvance, '0');
 }
 
