@@ -53,21 +53,21 @@ char addressMark(const T4InformationRecord& record) {
   const std::string_view address3 = record.get(T4::Address3);
   const bool missing = allSpaces(address1) || (isLonePeriod(address1) && allSpaces(address2)) ||
                        (isLonePeriod(address2) && allSpaces(address3)) || isLonePeriod(address3);
-  return missing ? MissingMark : NoMark;
+  return missing ? ReportMissingMark : ReportNoMark;
 }
 
 char postCodeMark(const T4InformationRecord& record) {
-  return blankOrLonePeriod(record.get(T4::PostCode)) ? MissingMark : NoMark;
+  return blankOrLonePeriod(record.get(T4::PostCode)) ? ReportMissingMark : ReportNoMark;
 }
 
 char sinMark(const T4InformationRecord& record) {
-  return blankOrLonePeriod(record.get(T4::Sin)) ? MissingMark : NoMark;
+  return blankOrLonePeriod(record.get(T4::Sin)) ? ReportMissingMark : ReportNoMark;
 }
 
 char errorsMark(std::string_view entryStatus, std::string_view minorStatus) {
-  if (entryStatus != Yes) return SeriousMark;
-  if (minorStatus != Yes) return MinorMark;
-  return NoMark;
+  if (entryStatus != Yes) return ReportSeriousMark;
+  if (minorStatus != Yes) return ReportMinorMark;
+  return ReportNoMark;
 }
 
 PrintLine detailLine(const T4InformationRecord& record, std::string_view entryStatus,

@@ -9,6 +9,7 @@
 #include "common/amount.h"
 #include "common/print_line.h"
 #include "common/records.h"
+#include "common/screen_image.h"
 
 namespace t4::maintenance {
 
@@ -30,7 +31,7 @@ struct PrintText {
   constexpr bool fits() const { return at.fits() && text.size() == at.width(); }
 };
 template <std::size_t N>
-constexpr bool allFit(const PrintText (&table)[N]) {
+constexpr bool allTextsFit(const PrintText (&table)[N]) {
   for (const auto& t : table)
     if (!t.fits()) return false;
   return true;
@@ -66,8 +67,9 @@ inline constexpr PrintText HeadingLine5Texts[] = {
     {{78, 78}, "N"},
     {{80, 80}, "s"},
 };
-static_assert(allFit(HeadingLine1Texts) && allFit(HeadingLine2Texts) && allFit(HeadingLine3Texts) &&
-              allFit(HeadingLine4Texts) && allFit(HeadingLine5Texts));
+static_assert(allTextsFit(HeadingLine1Texts) && allTextsFit(HeadingLine2Texts) &&
+              allTextsFit(HeadingLine3Texts) && allTextsFit(HeadingLine4Texts) &&
+              allTextsFit(HeadingLine5Texts));
 static_assert(ReportDateColumns.fits() && ReportDateColumns.width() == 8 &&
               PageNumberColumns.fits() && PageNumberColumns.last == 80);
 
@@ -84,6 +86,11 @@ inline constexpr HeadingLine LowerHeadingLines[] = {
     {' ', HeadingLine5Texts},
 };
 
+// The date that the screen form handler stamps into row 1 (year/month/day) at every full
+// display; the report prints the one the menu showed last.
+inline constexpr Field ScreenDateField = screenField(1, 67, 8);
+static_assert(ScreenDateField.width == ReportDateColumns.width());
+
 // Heading line 1: the title, `reportDate` (8 characters) and the page number.
 PrintLine headingLine1(std::string_view reportDate, int pageNumber);
 
@@ -97,6 +104,10 @@ static_assert(nextPageNumber(0) == 1 && nextPageNumber(99) == 0);
 // ---------------------------------------------------------------------------------------------
 // Detail line of one T4.
 inline constexpr int LinesPerPage = 50;
+inline constexpr int FreshPageLineCount = 99;  // LineCount at the start: the first T4 begins a page
+inline constexpr char FirstDetailAdvance = '0';  // a blank line under the heading
+inline constexpr char DetailAdvance = ' ';       // single spacing
+static_assert(FreshPageLineCount >= LinesPerPage && FreshPageLineCount < 100);
 
 inline constexpr AmountEdit ReportAmount72{7, 2};  // 7 integer positions, ".", 2 decimals
 inline constexpr AmountEdit ReportAmount52{5, 2};  // 5 integer positions, ".", 2 decimals
@@ -138,10 +149,10 @@ inline constexpr PrintColumns AddressMarkColumn{72, 72};
 inline constexpr PrintColumns PostCodeMarkColumn{75, 75};
 inline constexpr PrintColumns SinMarkColumn{78, 78};
 inline constexpr PrintColumns ErrorsMarkColumn{80, 80};
-inline constexpr char MissingMark = '*';
-inline constexpr char SeriousMark = '*';
-inline constexpr char MinorMark = 'M';
-inline constexpr char NoMark = ' ';
+inline constexpr char ReportMissingMark = '*';
+inline constexpr char ReportSeriousMark = '*';
+inline constexpr char ReportMinorMark = 'M';
+inline constexpr char ReportNoMark = ' ';
 
 // "*" when no address line starts the address: Address1 blank, or a lone "." line followed
 // by a blank one, or a lone "." in Address3.
@@ -197,7 +208,7 @@ inline constexpr TotalAmount TotalAmounts[] = {
 consteval bool totalsFit() {
   for (const auto& a : TotalAmounts)
     if (!a.at.fits() || a.at.width() != static_cast<std::size_t>(a.edit.width())) return false;
-  return allFit(TotalsTexts) && SlipCountColumns.fits();
+  return allTextsFit(TotalsTexts) && SlipCountColumns.fits();
 }
 static_assert(totalsFit());
 
@@ -231,7 +242,7 @@ consteval bool constantsFit() {
     if (!a.at.fits() || a.at.width() != static_cast<std::size_t>(a.edit.width())) return false;
   for (const auto& a : RateAmounts)
     if (!a.at.fits() || a.at.width() != static_cast<std::size_t>(a.edit.width())) return false;
-  return allFit(MaximumsTexts) && allFit(RateTexts);
+  return allTextsFit(MaximumsTexts) && allTextsFit(RateTexts);
 }
 static_assert(constantsFit());
 
