@@ -10,7 +10,7 @@ namespace {
 
 // Positions (from 1) inside the block's fields.
 constexpr int IntegerPositions = 10;     // AmountDigits 1-10: the digits before the implied point
-constexpr int DigitPositions = 14;       // AmountDigits 11-14: the four decimals
+constexpr int DigitPositions = 14;       // AmountDigits 1-14; 11-14 hold the four decimals
 constexpr int EditedPointPosition = 11;  // EditedAmount: where "." goes
 constexpr int MostDecimalsKept = 4;      // typed decimals beyond these are ignored
 constexpr int FormatSlack = 3;           // ScanEnd: room for a point and signs around the digits

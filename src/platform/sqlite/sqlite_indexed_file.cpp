@@ -1,0 +1,528 @@
+#include "platform/sqlite/sqlite_indexed_file.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+
+#include "platform/failures.h"
+
+namespace t4 {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int BusyTimeoutMs = 200;  // a lock held by another run is reported, not waited for
+constexpr mode_t FileMode = 0600;
+constexpr mode_t FolderMode = 0700;
+
+// The one table of a T4 information file. The key is a BLOB, so rows are kept in byte order,
+// which is the order of the character codes.
+constexpr const char* TableSql =
+    "CREATE TABLE t4record(key BLOB PRIMARY KEY NOT NULL, record BLOB NOT NULL) WITHOUT ROWID";
+constexpr const char* TableName = "t4record";
+
+constexpr const char* ReadSql = "SELECT record FROM t4record WHERE key = ?1";
+constexpr const char* WriteSql =
+    "INSERT INTO t4record(key, record) VALUES (?1, ?2) ON CONFLICT(key) DO NOTHING";
+constexpr const char* RewriteSql = "UPDATE t4record SET record = ?2 WHERE key = ?1";
+constexpr const char* RemoveSql = "DELETE FROM t4record WHERE key = ?1";
+constexpr const char* FirstFromSql =
+    "SELECT key FROM t4record WHERE key >= ?1 ORDER BY key LIMIT 1";
+// The walk of read next: stepped on from call to call while the file is not changed.
+constexpr const char* ScanFromSql = "SELECT key, record FROM t4record WHERE key >= ?1 ORDER BY key";
+constexpr const char* ScanAfterSql = "SELECT key, record FROM t4record WHERE key > ?1 ORDER BY key";
+constexpr const char* WrongShapeCountSql =
+    "SELECT count(*) FROM t4record WHERE typeof(key) != 'blob' OR length(key) != 5"
+    " OR typeof(record) != 'blob' OR length(record) != 355";
+
+[[noreturn]] void fail(const fs::path& path, const std::string& cause) {
+  throw FileServiceFailure("T4 information file " + path.string() + " " + cause);
+}
+
+std::string systemError(int error) {
+  return std::strerror(error);
+}
+
+// The cause of a failed SQLite call, in the words of the file service. `changing` says the
+// call was a change whose commit may have reached the disk or not.
+std::string causeOf(sqlite3* db, int rc, bool changing) {
+  const std::string detail = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  const int error = db ? sqlite3_system_errno(db) : 0;
+  const std::string system = error ? " (" + systemError(error) + ")" : "";
+  switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return "is in use by another run";
+    case SQLITE_CORRUPT:
+      return "is damaged (" + detail + ")";
+    case SQLITE_NOTADB:
+      return "is damaged or is not a T4 information file (" + detail + ")";
+    case SQLITE_FULL:
+      return "cannot be written: the disk is full";
+    case SQLITE_READONLY:
+      return "cannot be written: the file or its folder is read-only (" + detail + ")";
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+      return "cannot be used: no permission (" + detail + ")";
+    case SQLITE_CANTOPEN:
+      return "cannot be opened" + (system.empty() ? " (" + detail + ")" : system);
+    case SQLITE_IOERR:
+      return "met a disk error" + (system.empty() ? " (" + detail + ")" : system) +
+             (changing ? ": the last change may or may not be on disk" : "");
+    default:
+      return "failed: " + detail;
+  }
+}
+
+struct CloseDatabase {
+  void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+
+// One connection to one database file; every failure names the file.
+class Database {
+ public:
+  Database(fs::path path, int flags) : path_(std::move(path)) {
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(path_.c_str(), &db, flags | SQLITE_OPEN_EXRESCODE, nullptr);
+    db_.reset(db);
+    if (rc != SQLITE_OK) failWith(rc);
+    sqlite3_busy_timeout(db, BusyTimeoutMs);
+  }
+
+  sqlite3* handle() const { return db_.get(); }
+  const fs::path& path() const { return path_; }
+  bool readOnly() const { return sqlite3_db_readonly(handle(), "main") == 1; }
+
+  [[noreturn]] void failWith(int rc, bool changing = false) const {
+    fail(path_, causeOf(handle(), rc, changing));
+  }
+  void exec(const char* sql) const {
+    const int rc = sqlite3_exec(handle(), sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) failWith(rc);
+  }
+  // Runs `sql` and gives the first column of its first row as text ("" when no row).
+  std::string value(const char* sql) const;
+
+ private:
+  fs::path path_;
+  std::unique_ptr<sqlite3, CloseDatabase> db_;
+};
+
+// A statement prepared once and kept for the life of the connection.
+class Statement {
+ public:
+  Statement(const Database& db, const char* sql) : db_(db) {
+    const int rc =
+        sqlite3_prepare_v3(db.handle(), sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr);
+    if (rc != SQLITE_OK) db.failWith(rc);
+  }
+  ~Statement() { sqlite3_finalize(stmt_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  sqlite3_stmt* handle() const { return stmt_; }
+  const Database& database() const { return db_; }
+
+ private:
+  const Database& db_;
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+void bindBlob(const Statement& statement, int index, std::string_view bytes,
+              sqlite3_destructor_type lifetime) {
+  const int rc = sqlite3_bind_blob(statement.handle(), index, bytes.data(),
+                                   static_cast<int>(bytes.size()), lifetime);
+  if (rc != SQLITE_OK) statement.database().failWith(rc);
+}
+
+// True when the statement gives a row; false when it is done.
+bool stepRow(const Statement& statement, bool changing = false) {
+  const int rc = sqlite3_step(statement.handle());
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) return false;
+  statement.database().failWith(rc, changing);
+}
+
+std::string_view blobOf(const Statement& statement, int column) {
+  const void* data = sqlite3_column_blob(statement.handle(), column);
+  const int size = sqlite3_column_bytes(statement.handle(), column);
+  return {static_cast<const char*>(data), static_cast<std::size_t>(size)};
+}
+
+// One execution of a statement with its parameters bound; the statement is reset afterwards.
+class Step {
+ public:
+  explicit Step(const Statement& statement, bool changing = false)
+      : statement_(statement), changing_(changing) {}
+  ~Step() {
+    sqlite3_reset(statement_.handle());
+    sqlite3_clear_bindings(statement_.handle());
+  }
+  Step(const Step&) = delete;
+  Step& operator=(const Step&) = delete;
+
+  // The bytes stay the caller's until the step is over.
+  Step& bind(int index, std::string_view bytes) {
+    bindBlob(statement_, index, bytes, SQLITE_STATIC);
+    return *this;
+  }
+  // True when the statement gives a row; false when it is done.
+  bool row() { return stepRow(statement_, changing_); }
+  std::string_view blob(int column) const { return blobOf(statement_, column); }
+  std::string text(int column) const {
+    const unsigned char* data = sqlite3_column_text(statement_.handle(), column);
+    return data ? reinterpret_cast<const char*>(data) : "";
+  }
+
+ private:
+  const Statement& statement_;
+  bool changing_;
+};
+
+std::string Database::value(const char* sql) const {
+  Statement statement(*this, sql);
+  Step step(statement);
+  return step.row() ? step.text(0) : std::string();
+}
+
+// --- what makes a file a T4 information file ---
+
+// The header identity and the schema: cheap, and enough to tell a foreign database.
+void checkIdentity(const Database& db) {
+  const std::string applicationId = db.value("PRAGMA application_id");
+  if (applicationId != std::to_string(SqliteIndexedFile::ApplicationId))
+    fail(db.path(), "is not a T4 information file (it is another program's database)");
+  const std::string version = db.value("PRAGMA user_version");
+  if (version != std::to_string(SqliteIndexedFile::FormatVersion))
+    fail(db.path(), "has format version " + version + ", not the version " +
+                        std::to_string(SqliteIndexedFile::FormatVersion) +
+                        " that this program keeps");
+  Statement schema(db, "SELECT type, name, sql FROM sqlite_schema");
+  Step step(schema);
+  const bool expected = step.row() && step.text(0) == "table" && step.text(1) == TableName &&
+                        step.text(2) == TableSql && !step.row();
+  if (!expected) fail(db.path(), "is not a T4 information file (its tables are not the T4 table)");
+}
+
+// The whole file, read through: structure and the length of every key and record.
+void checkIntact(const Database& db) {
+  const std::string verdict = db.value("PRAGMA quick_check(1)");
+  if (verdict != "ok") fail(db.path(), "is damaged (" + verdict + ")");
+  const std::string wrongShape = db.value(WrongShapeCountSql);
+  if (wrongShape != "0")
+    fail(db.path(),
+         "is damaged (" + wrongShape + " records are not 355 characters under a 5-character key)");
+}
+
+// --- the file on the drive ---
+
+std::string driveOf(const fs::path& path) {
+  return path.parent_path().filename().string();
+}
+
+void makeFolder(const fs::path& file, const fs::path& folder) {
+  if (::mkdir(folder.c_str(), FolderMode) == 0) {
+    ::chmod(folder.c_str(), FolderMode);  // exact, whatever the umask
+    return;
+  }
+  int error = errno;
+  if (error == ENOENT && folder.has_parent_path() && folder.parent_path() != folder) {
+    makeFolder(file, folder.parent_path());
+    if (::mkdir(folder.c_str(), FolderMode) == 0) {
+      ::chmod(folder.c_str(), FolderMode);
+      return;
+    }
+    error = errno;
+  }
+  if (error == EEXIST && fs::is_directory(folder)) return;
+  fail(file, "cannot be created: its folder " + folder.string() + " cannot be made (" +
+                 systemError(error) + ")");
+}
+
+bool isThere(const fs::path& path) {
+  struct stat status {};
+  return ::lstat(path.c_str(), &status) == 0;
+}
+
+fs::path besideFile(const fs::path& path, std::string_view suffix) {
+  return fs::path(path.string() + std::string(suffix));
+}
+
+// Creates a missing file empty with mode 0600. True when the file holds no T4 table yet: just
+// created, or left empty by a run that stopped before its first commit.
+bool createIfMissing(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, FileMode);
+  if (fd >= 0) {
+    const int changed = ::fchmod(fd, FileMode);  // exact, whatever the umask
+    const int error = errno;
+    ::close(fd);
+    if (changed != 0) fail(path, "cannot be created (" + systemError(error) + ")");
+    return true;
+  }
+  if (errno != EEXIST) fail(path, "cannot be created (" + systemError(errno) + ")");
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0)
+    fail(path, "cannot be opened (" + systemError(errno) + ")");
+  if (!S_ISREG(status.st_mode)) fail(path, "is not a file");
+  return status.st_size == 0 && !isThere(besideFile(path, "-wal")) &&
+         !isThere(besideFile(path, "-journal"));
+}
+
+// The file must be there for input; nothing is created.
+void requireFile(const fs::path& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR)
+      throw FileServiceFailure("There is no T4 information file " + path.string() + " on drive " +
+                               driveOf(path));
+    fail(path, "cannot be opened (" + systemError(errno) + ")");
+  }
+  if (!S_ISREG(status.st_mode)) fail(path, "is not a file");
+  if (status.st_size == 0) fail(path, "is empty: it is not a T4 information file");
+}
+
+void initialise(const Database& db) {
+  const std::string sql =
+      std::string("BEGIN IMMEDIATE;") + TableSql +
+      ";PRAGMA application_id=" + std::to_string(SqliteIndexedFile::ApplicationId) +
+      ";PRAGMA user_version=" + std::to_string(SqliteIndexedFile::FormatVersion) + ";COMMIT;";
+  db.exec(sql.c_str());
+}
+
+// Exclusive for the life of the connection, one flushed WAL commit per change.
+void takeForUpdate(const Database& db) {
+  if (db.value("PRAGMA journal_mode=WAL") != "wal")
+    fail(db.path(), "cannot be written: its journal cannot be made beside it");
+  db.exec("BEGIN IMMEDIATE; COMMIT;");  // takes the write lock now, not at the first change
+}
+
+std::string keyOf(std::string_view key) {
+  std::string padded(key.substr(0, IndexedFile::KeyLength));
+  padded.resize(IndexedFile::KeyLength, ' ');
+  return padded;
+}
+
+void requireRecordLength(std::size_t size) {
+  if (size != IndexedFile::RecordLength)
+    throw std::invalid_argument("a T4 record has 355 characters, not " + std::to_string(size));
+}
+
+}  // namespace
+
+// The open T4 information file: its connection, its statements and the read-next position.
+class SqliteIndexedFile::OpenFile {
+ public:
+  enum class Position {
+    From,   // the next record is the first whose key is not less than `positionKey`
+    After,  // the next record is the first whose key is greater than `positionKey`
+    End,    // no next record until the next start
+  };
+
+  OpenFile(Database db, bool update)
+      : db_(std::move(db)), update_(update), statements_(std::in_place, db_) {}
+  ~OpenFile() {
+    scan_ = nullptr;
+    statements_.reset();
+    // Leaving WAL mode checkpoints and removes the WAL, so at rest the file is one file. If
+    // it cannot (a full disk), the WAL stays and the next open for update recovers it.
+    sqlite3_exec(db_.handle(), update_ ? "PRAGMA journal_mode=DELETE" : "COMMIT", nullptr, nullptr,
+                 nullptr);
+  }
+
+  struct Statements {
+    explicit Statements(const Database& db)
+        : read(db, ReadSql),
+          write(db, WriteSql),
+          rewrite(db, RewriteSql),
+          remove(db, RemoveSql),
+          firstFrom(db, FirstFromSql),
+          scanFrom(db, ScanFromSql),
+          scanAfter(db, ScanAfterSql) {}
+    Statement read, write, rewrite, remove, firstFrom, scanFrom, scanAfter;
+  };
+
+  const Database& db() const { return db_; }
+  bool update() const { return update_; }
+  Statements& sql() { return *statements_; }
+  int changes() const { return sqlite3_changes(db_.handle()); }
+
+  // A stored record as the caller receives it; any other length is damage.
+  void copyOut(std::string_view key, std::string_view stored, std::span<char> record) const {
+    if (stored.size() != RecordLength)
+      fail(db_.path(), "is damaged (the record under key \"" + std::string(key) + "\" has " +
+                           std::to_string(stored.size()) + " characters, not 355)");
+    std::memcpy(record.data(), stored.data(), RecordLength);
+  }
+
+  // The statement that walks the file for read next, started from the position on demand.
+  const Statement& scan() {
+    if (!scan_) {
+      scan_ = position == Position::From ? &sql().scanFrom : &sql().scanAfter;
+      bindBlob(*scan_, 1, positionKey, SQLITE_TRANSIENT);
+    }
+    return *scan_;
+  }
+  // Stops the walk; the position stays, so the next read next starts it again from there.
+  // Every change stops it first: a walk over a table that changes under it may or may not
+  // see the change, and a walk started afresh after the last key returned always does.
+  void stopScan() {
+    if (!scan_) return;
+    sqlite3_reset(scan_->handle());
+    sqlite3_clear_bindings(scan_->handle());
+    scan_ = nullptr;
+  }
+
+  Position position = Position::From;
+  std::string positionKey;  // empty: before the first record
+
+ private:
+  Database db_;
+  bool update_;
+  std::optional<Statements> statements_;
+  const Statement* scan_ = nullptr;  // the running walk, if any
+};
+
+SqliteIndexedFile::SqliteIndexedFile(DriveMap drives) : drives_(std::move(drives)) {}
+
+SqliteIndexedFile::~SqliteIndexedFile() = default;
+
+void SqliteIndexedFile::openForUpdate(std::string_view fileName) {
+  if (file_) throw std::logic_error("the T4 information file is open already");
+  const fs::path path = drives_.pathFor(fileName);
+  makeFolder(path, path.parent_path());
+  const bool fresh = createIfMissing(path);
+  if (!fresh) {
+    // Checked on a read-only connection first, so that a foreign or damaged file is never
+    // written, not even by recovery or a checkpoint.
+    const Database check(path, SQLITE_OPEN_READONLY);
+    checkIdentity(check);
+    checkIntact(check);
+  }
+  Database db(path, SQLITE_OPEN_READWRITE);
+  if (db.readOnly()) fail(path, "cannot be written: the file or its folder is read-only");
+  db.exec("PRAGMA locking_mode=EXCLUSIVE; PRAGMA synchronous=FULL;");
+  if (fresh)
+    initialise(db);
+  else
+    checkIdentity(db);
+  takeForUpdate(db);
+  // A run that stopped while another read the file may leave the WAL index; this connection
+  // keeps its own in memory and holds the file exclusively, so the old one is of no use.
+  ::unlink(besideFile(path, "-shm").c_str());
+  file_ = std::make_unique<OpenFile>(std::move(db), true);
+}
+
+void SqliteIndexedFile::openForInput(std::string_view fileName) {
+  if (file_) throw std::logic_error("the T4 information file is open already");
+  const fs::path path = drives_.pathFor(fileName);
+  requireFile(path);
+  Database db(path, SQLITE_OPEN_READONLY);
+  db.exec("BEGIN");  // one read transaction until close: the shared lock is held throughout
+  checkIdentity(db);
+  checkIntact(db);
+  file_ = std::make_unique<OpenFile>(std::move(db), false);
+}
+
+SqliteIndexedFile::OpenFile& SqliteIndexedFile::openFile(std::string_view operation) {
+  if (!file_)
+    throw std::logic_error("the T4 information file is not open (" + std::string(operation) + ")");
+  return *file_;
+}
+
+SqliteIndexedFile::OpenFile& SqliteIndexedFile::openForChange(std::string_view operation) {
+  OpenFile& file = openFile(operation);
+  if (!file.update())
+    fail(file.db().path(), "is open for input only: " + std::string(operation) + " is not allowed");
+  file.stopScan();
+  return file;
+}
+
+FileStatus SqliteIndexedFile::read(std::string_view key, std::span<char> record) {
+  requireRecordLength(record.size());
+  OpenFile& file = openFile("read");
+  const std::string wanted = keyOf(key);
+  Step step(file.sql().read);
+  step.bind(1, wanted);
+  if (!step.row()) return FileStatus::NoSuchRecord();
+  file.copyOut(wanted, step.blob(0), record);
+  return FileStatus::Done();
+}
+
+FileStatus SqliteIndexedFile::write(std::span<const char> record) {
+  requireRecordLength(record.size());
+  OpenFile& file = openForChange("write");
+  const std::string_view bytes(record.data(), record.size());
+  Step step(file.sql().write, true);
+  step.bind(1, bytes.substr(0, KeyLength)).bind(2, bytes);
+  step.row();
+  return file.changes() == 1 ? FileStatus::Done() : FileStatus::DuplicateKey();
+}
+
+FileStatus SqliteIndexedFile::rewrite(std::span<const char> record) {
+  requireRecordLength(record.size());
+  OpenFile& file = openForChange("rewrite");
+  const std::string_view bytes(record.data(), record.size());
+  Step step(file.sql().rewrite, true);
+  step.bind(1, bytes.substr(0, KeyLength)).bind(2, bytes);
+  step.row();
+  return file.changes() == 1 ? FileStatus::Done() : FileStatus::NoSuchRecord();
+}
+
+FileStatus SqliteIndexedFile::remove(std::string_view key) {
+  OpenFile& file = openForChange("delete");
+  const std::string wanted = keyOf(key);
+  Step step(file.sql().remove, true);
+  step.bind(1, wanted);
+  step.row();
+  return file.changes() == 1 ? FileStatus::Done() : FileStatus::NoSuchRecord();
+}
+
+FileStatus SqliteIndexedFile::start(std::string_view key) {
+  OpenFile& file = openFile("start");
+  file.stopScan();
+  const std::string wanted = keyOf(key);
+  Step step(file.sql().firstFrom);
+  step.bind(1, wanted);
+  if (!step.row()) {
+    file.position = OpenFile::Position::End;
+    return FileStatus::NoSuchRecord();
+  }
+  file.positionKey.assign(step.blob(0));
+  file.position = OpenFile::Position::From;
+  return FileStatus::Done();
+}
+
+// The next record is the first after the last one returned. The walk steps on from call to
+// call while nothing changes; a change stops it and the next call starts it again after the
+// last key returned, so reads, writes and deletes between calls cannot break the walk.
+FileStatus SqliteIndexedFile::readNext(std::span<char> record) {
+  requireRecordLength(record.size());
+  OpenFile& file = openFile("read next");
+  if (file.position == OpenFile::Position::End) return FileStatus::EndOfFile();
+  const Statement& scan = file.scan();
+  if (!stepRow(scan)) {
+    file.stopScan();
+    file.position = OpenFile::Position::End;
+    return FileStatus::EndOfFile();
+  }
+  const std::string_view key = blobOf(scan, 0);
+  if (key.size() != KeyLength)
+    fail(file.db().path(), "is damaged (a key of " + std::to_string(key.size()) + " characters)");
+  file.copyOut(key, blobOf(scan, 1), record);
+  file.positionKey.assign(key);
+  file.position = OpenFile::Position::After;
+  return FileStatus::Done();
+}
+
+void SqliteIndexedFile::close() {
+  file_.reset();
+}
+
+}  // namespace t4

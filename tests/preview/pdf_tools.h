@@ -1,0 +1,173 @@
+// Reading rendered PDF files back with poppler-utils (pdfinfo, pdftotext), and small helpers.
+#pragma once
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cmath>
+#include <compare>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "preview/lst_pages.h"
+
+namespace t4::preview::testing {
+
+struct Command {
+  int status = -1;
+  std::string output;  // standard output
+};
+
+inline std::string quoted(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+inline Command run(const std::string& command) {
+  Command result;
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return result;
+  char buffer[4096];
+  std::size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, got);
+  int status = ::pclose(pipe);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+inline bool popplerInstalled() {
+  return run("command -v pdftotext >/dev/null && command -v pdfinfo >/dev/null").status == 0;
+}
+
+inline std::string readFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+inline void writeFile(const std::filesystem::path& file, const std::string& bytes) {
+  std::ofstream(file, std::ios::binary) << bytes;
+}
+
+// Page sizes in points, as pdfinfo reports them ("612 x 288").
+inline std::vector<std::string> pageSizes(const std::filesystem::path& pdf) {
+  Command info = run("pdfinfo -f 1 -l 9999 " + quoted(pdf.string()) + " 2>&1");
+  std::vector<std::string> sizes;
+  std::regex size(R"(Page +\d+ size: +([0-9.]+ x [0-9.]+) pts)");
+  for (std::sregex_iterator it(info.output.begin(), info.output.end(), size), end; it != end; ++it)
+    sizes.push_back((*it)[1]);
+  return sizes;
+}
+
+// One word of the PDF's text, placed on the printer's grid; ordered by page, line, column.
+struct PlacedWord {
+  std::size_t page;
+  int line;
+  int column;
+  std::string text;
+  bool small;  // caption-sized, not printed text
+  auto operator<=>(const PlacedWord&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const PlacedWord& w) {
+  return out << "p" << w.page << " l" << w.line << " c" << w.column << (w.small ? " small " : " ")
+             << w.text;
+}
+
+inline std::string unescaped(std::string text) {
+  const std::pair<std::string, std::string> entities[] = {
+      {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}};
+  for (const auto& [entity, plain] : entities)
+    for (std::size_t at; (at = text.find(entity)) != std::string::npos;)
+      text.replace(at, entity.size(), plain);
+  return text;
+}
+
+// Every word of the PDF with the line and column it stands at (12 points a line, 7.2 points a
+// column from the 18-point left margin); a word's line is where its middle falls.
+inline std::vector<PlacedWord> placedWords(const std::filesystem::path& pdf) {
+  std::string html = run("pdftotext -bbox " + quoted(pdf.string()) + " - 2>/dev/null").output;
+  std::regex item(
+      R"re(<page |<word xMin="([-0-9.]+)" yMin="([-0-9.]+)" xMax="[-0-9.]+" yMax="([-0-9.]+)">([^<]*)</word>)re");
+  std::vector<PlacedWord> words;
+  std::size_t page = 0;
+  for (std::sregex_iterator it(html.begin(), html.end(), item), end; it != end; ++it) {
+    const std::smatch& m = *it;
+    if (!m[1].matched) {
+      ++page;
+      continue;
+    }
+    double x = std::stod(m[1]), top = std::stod(m[2]), bottom = std::stod(m[3]);
+    int line = static_cast<int>(std::floor((top + bottom) / 2 / 12)) + 1;
+    int column = static_cast<int>(std::lround((x - 18) / 7.2)) + 1;
+    words.push_back(PlacedWord{page, line, column, unescaped(m[4]), bottom - top < 8});
+  }
+  std::sort(words.begin(), words.end());  // in page order, not pdftotext's reading order
+  return words;
+}
+
+// The words of text pages (form feed between pages) with their lines and columns.
+inline std::vector<PlacedWord> placedWords(const std::string& textPages) {
+  std::vector<PlacedWord> words;
+  std::size_t page = 1;
+  int line = 1;
+  int column = 1;
+  std::string word;
+  int wordColumn = 0;
+  auto endWord = [&] {
+    if (!word.empty()) words.push_back(PlacedWord{page, line, wordColumn, word, false});
+    word.clear();
+  };
+  for (std::size_t k = 0; k < textPages.size(); ++k) {
+    unsigned char c = static_cast<unsigned char>(textPages[k]);
+    if (c == '\f') {
+      ++page;
+      line = 1;
+    } else if (c == '\n') {
+      endWord();
+      ++line;
+      column = 1;
+    } else if (c == ' ') {
+      endWord();
+      ++column;
+    } else {
+      if (word.empty()) wordColumn = column;
+      word += static_cast<char>(c);
+      if ((c & 0xC0) != 0x80) ++column;  // one column a character, not a UTF-8 byte
+    }
+  }
+  endWord();
+  std::sort(words.begin(), words.end());
+  return words;
+}
+
+// Text with runs of spaces made one and blank lines left out, page by page.
+inline std::vector<std::string> squeezedPages(const std::string& text) {
+  std::vector<std::string> pages(1);
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    for (std::size_t at; (at = line.find('\f')) != std::string::npos;) {
+      std::string before = line.substr(0, at);
+      if (before.find_first_not_of(' ') != std::string::npos) pages.back() += before + "\n";
+      pages.emplace_back();
+      line = line.substr(at + 1);
+    }
+    std::string squeezed;
+    for (char c : line)
+      if (c != ' ' || (!squeezed.empty() && squeezed.back() != ' ')) squeezed += c;
+    while (!squeezed.empty() && squeezed.back() == ' ') squeezed.pop_back();
+    if (!squeezed.empty()) pages.back() += squeezed + "\n";
+  }
+  while (pages.size() > 1 && pages.back().empty()) pages.pop_back();
+  return pages;
+}
+
+}  // namespace t4::preview::testing

@@ -1,0 +1,472 @@
+// The indexed file service when things go wrong: a killed run, a second run, damaged and
+// foreign files, a read-only drive and a full disk. Real files, real processes.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/statfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/failures.h"
+#include "sqlite_test_support.h"
+#include "support/fake_platform.h"
+
+namespace t4::testing {
+namespace {
+
+constexpr long TmpfsMagic = 0x01021994;
+
+std::string failureOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const FileServiceFailure& failure) {
+    return failure.what();
+  }
+  return "(no failure)";
+}
+
+// Temporary folders of this test go on a real disk: fsync does nothing on tmpfs.
+void useRealDiskForTemporaryFolders() {
+  struct statfs fs {};
+  if (::statfs(std::filesystem::temp_directory_path().c_str(), &fs) == 0 && fs.f_type == TmpfsMagic)
+    ::setenv("TMPDIR", T4_REAL_DISK_FOLDER, 1);
+}
+
+// A small tmpfs over a folder for the length of a test (root only).
+class TmpfsMount {
+ public:
+  TmpfsMount(const fs::path& at, const std::string& options) : at_(at) {
+    mounted_ = ::mount("tmpfs", at.c_str(), "tmpfs", 0, options.c_str()) == 0;
+    error_ = mounted_ ? "" : std::strerror(errno);
+  }
+  ~TmpfsMount() {
+    if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
+  }
+  TmpfsMount(const TmpfsMount&) = delete;
+  TmpfsMount& operator=(const TmpfsMount&) = delete;
+
+  bool mounted() const { return mounted_; }
+  const std::string& error() const { return error_; }
+  bool remount(unsigned long flags, const std::string& options) {
+    return ::mount("tmpfs", at_.c_str(), "tmpfs", MS_REMOUNT | flags, options.c_str()) == 0;
+  }
+
+ private:
+  fs::path at_;
+  bool mounted_ = false;
+  std::string error_;
+};
+
+// Everything a child process writes to `fd` until it ends.
+std::string readAll(int fd) {
+  std::string text;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+    text.append(buffer, static_cast<std::size_t>(n));
+  return text;
+}
+
+void writeAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(fd, text.data(), text.size());
+    if (n <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+int waitFor(pid_t child) {
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return status;
+}
+
+// --- a run killed in the middle of its writes ---
+
+std::string roundKey(int round, int n) {
+  return std::string(1, static_cast<char>('A' + round)) + keyOf(n).substr(1);
+}
+
+// The child: writes records one by one and reports each write whose call has returned.
+[[noreturn]] void writeUntilKilled(const fs::path& drives, int round, int ackFd) {
+  try {
+    SqliteIndexedFile file{DriveMap(drives)};
+    file.openForUpdate(T4FileName);
+    for (int n = 0; n < 10000; ++n) {
+      if (!file.write(recordOf(roundKey(round, n), static_cast<char>('a' + round))).ok())
+        ::_exit(3);
+      const char ack = 1;
+      if (::write(ackFd, &ack, 1) != 1) ::_exit(4);
+    }
+  } catch (...) {
+    ::_exit(2);
+  }
+  ::_exit(0);
+}
+
+TEST(SqliteReliability, AKilledRunKeepsEveryWriteThatReturnedAndTheFileStaysSound) {
+  useRealDiskForTemporaryFolders();
+  TempDir temp;
+  const fs::path path = temp.path() / "A" / "T4INFMTN.IND";
+  const int killAfter[] = {1, 37, 150, 420, 999};
+  std::vector<int> acked;
+
+  for (int round = 0; round < static_cast<int>(std::size(killAfter)); ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    int acks[2];
+    ASSERT_EQ(::pipe(acks), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(acks[0]);
+      writeUntilKilled(temp.path(), round, acks[1]);
+    }
+    ::close(acks[1]);
+    int count = 0;
+    char ack;
+    while (count < killAfter[round] && ::read(acks[0], &ack, 1) == 1) ++count;
+    ::kill(child, SIGKILL);
+    const int status = waitFor(child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended by itself, status " << status;
+    count += static_cast<int>(readAll(acks[0]).size());  // acknowledged before it died
+    ::close(acks[0]);
+    acked.push_back(count);
+
+    // Every acknowledged write of every round is there; at most the one in flight besides.
+    SqliteIndexedFile file{DriveMap(temp.path())};
+    file.openForInput(T4FileName);
+    const std::vector<std::string> records = readRest(file);
+    file.close();
+    std::size_t at = 0;
+    for (int r = 0; r <= round; ++r) {
+      int n = 0;
+      for (; at < records.size() && records[at][0] == 'A' + r; ++at, ++n)
+        ASSERT_EQ(records[at], recordOf(roundKey(r, n), static_cast<char>('a' + r)));
+      EXPECT_GE(n, acked[static_cast<std::size_t>(r)]) << "round " << r << " lost a write";
+      EXPECT_LE(n, acked[static_cast<std::size_t>(r)] + 1) << "round " << r;
+    }
+    EXPECT_EQ(at, records.size());
+
+    RawDatabase raw(path, SQLITE_OPEN_READONLY);
+    EXPECT_EQ(raw.column("PRAGMA integrity_check"), std::vector<std::string>{"ok"});
+  }
+
+  // The next open for update recovers the file, and leaves it as one file at rest.
+  SqliteIndexedFile file{DriveMap(temp.path())};
+  file.openForUpdate(T4FileName);
+  EXPECT_EQ(code(file.write(recordOf("ZZZZZ"))), "00");
+  file.close();
+  EXPECT_EQ(namesIn(temp.path()), (std::set<std::string>{"A", "A/T4INFMTN.IND"}));
+}
+
+TEST(SqliteReliability, ChangesBetweenReadNextCallsAreOnDiskWhenTheyReturn) {
+  useRealDiskForTemporaryFolders();
+  TempDir temp;
+  int acks[2];
+  ASSERT_EQ(::pipe(acks), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(acks[0]);
+    try {
+      SqliteIndexedFile file{DriveMap(temp.path())};
+      file.openForUpdate(T4FileName);
+      for (const char* key : {"AAAAA", "BBBBB", "CCCCC"}) file.write(recordOf(key));
+      std::string record(355, ' ');
+      file.readNext(record);  // the walk is running now
+      file.write(recordOf("DDDDD"));
+      file.readNext(record);
+      file.rewrite(recordOf("AAAAA", 'y'));
+      file.readNext(record);
+      file.remove("BBBBB");
+      writeAll(acks[1], "done");
+      ::pause();
+    } catch (...) {
+    }
+    ::_exit(2);
+  }
+  ::close(acks[1]);
+  char done[4];
+  ASSERT_EQ(::read(acks[0], done, sizeof done), 4);
+  ::kill(child, SIGKILL);
+  waitFor(child);
+  ::close(acks[0]);
+
+  SqliteIndexedFile file{DriveMap(temp.path())};
+  file.openForInput(T4FileName);
+  EXPECT_EQ(readRest(file), (std::vector<std::string>{recordOf("AAAAA", 'y'), recordOf("CCCCC"),
+                                                      recordOf("DDDDD")}));
+}
+
+// --- a second run ---
+
+// Runs `attempt` in a child process once the parent says go; gives back what it reported.
+class SecondRun {
+ public:
+  explicit SecondRun(std::function<std::string()> attempt) {
+    if (::pipe(go_) != 0 || ::pipe(report_) != 0) throw std::runtime_error("pipe");
+    child_ = ::fork();
+    if (child_ < 0) throw std::runtime_error("fork");
+    if (child_ == 0) {
+      ::close(go_[1]);
+      ::close(report_[0]);
+      char go;
+      if (::read(go_[0], &go, 1) != 1) ::_exit(1);
+      std::string report;
+      try {
+        report = attempt();
+      } catch (const std::exception& e) {
+        report = std::string("unexpected: ") + e.what();
+      }
+      writeAll(report_[1], report);
+      ::_exit(0);
+    }
+    ::close(go_[0]);
+    ::close(report_[1]);
+  }
+  ~SecondRun() {
+    if (go_[1] >= 0) run();  // a test that stopped early still lets its child end
+  }
+  SecondRun(const SecondRun&) = delete;
+  SecondRun& operator=(const SecondRun&) = delete;
+
+  // Lets the child make its attempt (the parent has its file open by now) and waits for it.
+  std::string run() {
+    writeAll(go_[1], "g");
+    ::close(go_[1]);
+    go_[1] = -1;
+    std::string report = readAll(report_[0]);
+    ::close(report_[0]);
+    waitFor(child_);
+    return report;
+  }
+
+ private:
+  int go_[2] = {-1, -1};
+  int report_[2] = {-1, -1};
+  pid_t child_ = -1;
+};
+
+std::string tryOpen(const fs::path& drives, bool update) {
+  SqliteIndexedFile file{DriveMap(drives)};
+  const std::string failure = failureOf([&] {
+    if (update)
+      file.openForUpdate(T4FileName);
+    else
+      file.openForInput(T4FileName);
+  });
+  if (failure != "(no failure)") return failure;
+  return "opened and read " + std::to_string(readRest(file).size()) + " records";
+}
+
+TEST(SqliteReliability, ASecondRunCannotOpenAFileThatIsOpenForUpdateAndTheFirstGoesOn) {
+  TempDir temp;
+  const std::string inUse = "T4 information file " + (temp.path() / "A" / "T4INFMTN.IND").string() +
+                            " is in use by another run";
+  SecondRun forUpdate([&] { return tryOpen(temp.path(), true); });
+  SecondRun forInput([&] { return tryOpen(temp.path(), false); });
+
+  SqliteIndexedFile file{DriveMap(temp.path())};
+  file.openForUpdate(T4FileName);
+  ASSERT_EQ(code(file.write(recordOf("AAAAA"))), "00");
+  EXPECT_EQ(forUpdate.run(), inUse);
+  EXPECT_EQ(forInput.run(), inUse);
+
+  ASSERT_EQ(code(file.write(recordOf("BBBBB"))), "00");
+  ASSERT_EQ(code(file.rewrite(recordOf("AAAAA", 'y'))), "00");
+  std::string record(355, '?');
+  ASSERT_EQ(code(file.read("BBBBB", record)), "00");
+  EXPECT_EQ(record, recordOf("BBBBB"));
+  file.close();
+  file.openForInput(T4FileName);
+  EXPECT_EQ(readRest(file), (std::vector<std::string>{recordOf("AAAAA", 'y'), recordOf("BBBBB")}));
+}
+
+TEST(SqliteReliability, AFileOpenForInputIsSharedWithReadersButNotWithAnUpdate) {
+  TempDir temp;
+  {
+    SqliteIndexedFile file{DriveMap(temp.path())};
+    file.openForUpdate(T4FileName);
+    ASSERT_EQ(code(file.write(recordOf("AAAAA"))), "00");
+  }
+  SecondRun forUpdate([&] { return tryOpen(temp.path(), true); });
+  SecondRun forInput([&] { return tryOpen(temp.path(), false); });
+  SqliteIndexedFile file{DriveMap(temp.path())};
+  file.openForInput(T4FileName);
+  EXPECT_EQ(forUpdate.run(), "T4 information file " +
+                                 (temp.path() / "A" / "T4INFMTN.IND").string() +
+                                 " is in use by another run");
+  EXPECT_EQ(forInput.run(), "opened and read 1 records");
+  EXPECT_EQ(readRest(file), std::vector<std::string>{recordOf("AAAAA")});
+  file.close();
+  EXPECT_EQ(tryOpen(temp.path(), true), "opened and read 1 records");
+}
+
+// --- files that are not sound T4 information files ---
+
+struct SpoiltCase {
+  const char* what;
+  std::function<void(const fs::path&)> spoil;  // turns a sound T4 file into this case
+  const char* cause;
+};
+
+void overwrite(const fs::path& path, std::size_t offset, std::string_view bytes) {
+  std::string all = fileBytes(path);
+  all.replace(offset, bytes.size(), bytes);
+  putFileBytes(path, all);
+}
+
+void rawExec(const fs::path& path, const std::string& sql) {
+  RawDatabase(path).exec(sql);
+}
+
+std::string garbage(std::size_t size) {
+  std::string bytes;
+  for (std::size_t i = 0; i < size; ++i) bytes += static_cast<char>((i * 131 + 7) % 251);
+  return bytes;
+}
+
+TEST(SqliteReliability, ADamagedOrForeignFileIsReportedAndNeverWritten) {
+  const SpoiltCase cases[] = {
+      {"garbage bytes", [](auto& p) { putFileBytes(p, garbage(8192)); },
+       "is damaged or is not a T4 information file"},
+      {"a short text file", [](auto& p) { putFileBytes(p, "KEY01 SMITH\n"); },
+       "is damaged or is not a T4 information file"},
+      {"truncated to half", [](auto& p) { fs::resize_file(p, fs::file_size(p) / 2); },
+       "is damaged"},
+      {"a table page overwritten", [](auto& p) { overwrite(p, 3 * 4096 + 16, garbage(2000)); },
+       "is damaged"},
+      {"a record of 354 characters",
+       [](auto& p) {
+         rawExec(p, "INSERT INTO t4record VALUES (CAST('ZZZZZ' AS BLOB), zeroblob(354))");
+       },
+       "is damaged (1 records are not 355 characters under a 5-character key)"},
+      {"a key of 4 characters",
+       [](auto& p) {
+         rawExec(p, "INSERT INTO t4record VALUES (CAST('ZZZZ' AS BLOB), zeroblob(355))");
+       },
+       "is damaged (1 records are not 355 characters under a 5-character key)"},
+      {"another application id", [](auto& p) { rawExec(p, "PRAGMA application_id=1"); },
+       "is not a T4 information file (it is another program's database)"},
+      {"a foreign SQLite database",
+       [](auto& p) {
+         fs::remove(p);
+         rawExec(p, "CREATE TABLE slips(name TEXT); INSERT INTO slips VALUES ('x')");
+       },
+       "is not a T4 information file (it is another program's database)"},
+      {"a table besides the T4 table", [](auto& p) { rawExec(p, "CREATE TABLE notes(x)"); },
+       "is not a T4 information file (its tables are not the T4 table)"},
+      {"the T4 table of another shape",
+       [](auto& p) {
+         rawExec(p, "DROP TABLE t4record; CREATE TABLE t4record(key TEXT, record TEXT)");
+       },
+       "is not a T4 information file (its tables are not the T4 table)"},
+      {"another format version", [](auto& p) { rawExec(p, "PRAGMA user_version=2"); },
+       "has format version 2, not the version 1 that this program keeps"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir temp;
+    const fs::path path = temp.path() / "A" / "T4INFMTN.IND";
+    SqliteIndexedFile file{DriveMap(temp.path())};
+    file.openForUpdate(T4FileName);
+    for (int n = 0; n < 300; ++n) ASSERT_TRUE(file.write(recordOf(keyOf(n))).ok());
+    file.close();
+    c.spoil(path);
+    const std::string before = fileBytes(path);
+    const std::set<std::string> names = namesIn(temp.path());
+
+    const std::string expected = "T4 information file " + path.string() + " " + c.cause;
+    EXPECT_EQ(failureOf([&] { file.openForUpdate(T4FileName); }).substr(0, expected.size()),
+              expected);
+    EXPECT_EQ(failureOf([&] { file.openForInput(T4FileName); }).substr(0, expected.size()),
+              expected);
+    EXPECT_TRUE(fileBytes(path) == before) << "the file was changed";
+    EXPECT_EQ(namesIn(temp.path()), names);
+  }
+}
+
+// --- a read-only drive and a full disk ---
+
+TEST(SqliteReliability, AReadOnlyDriveGivesAClearFailureAndLosesNothing) {
+  TempDir temp;
+  const fs::path drives = temp.path() / "drives";
+  fs::create_directory(drives);
+  std::unique_ptr<TmpfsMount> mount;
+  if (::geteuid() == 0) {  // root ignores permissions: a read-only file system instead
+    mount = std::make_unique<TmpfsMount>(drives, "size=8m,mode=0700");
+    if (!mount->mounted())
+      GTEST_SKIP() << "running as root, which ignores permissions, and a tmpfs cannot be mounted ("
+                   << mount->error() << ")";
+  }
+  SqliteIndexedFile file{DriveMap(drives)};
+  file.openForUpdate(T4FileName);
+  for (int n = 0; n < 50; ++n) ASSERT_TRUE(file.write(recordOf(keyOf(n))).ok());
+  file.close();
+  const fs::path path = drives / "A" / "T4INFMTN.IND";
+  const std::string before = fileBytes(path);
+
+  if (mount) {
+    ASSERT_TRUE(mount->remount(MS_RDONLY, "size=8m,mode=0700")) << std::strerror(errno);
+  } else {
+    fs::permissions(drives / "A", fs::perms::owner_read | fs::perms::owner_exec);
+    fs::permissions(path, fs::perms::owner_read);
+  }
+  EXPECT_EQ(failureOf([&] { file.openForUpdate(T4FileName); }),
+            "T4 information file " + path.string() +
+                " cannot be written: the file or its folder is read-only");
+  EXPECT_NE(failureOf([&] { file.openForUpdate("B:T4INFMTN.IND"); })
+                .find("T4INFMTN.IND cannot be created: its folder " + (drives / "B").string() +
+                      " cannot be made"),
+            std::string::npos);
+
+  file.openForInput(T4FileName);
+  EXPECT_EQ(readRest(file).size(), 50u);
+  file.close();
+  EXPECT_TRUE(fileBytes(path) == before);
+}
+
+TEST(SqliteReliability, AFullDiskGivesAClearFailureAndLosesNothingAlreadyWritten) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a full disk is a small tmpfs, which only root can mount";
+  TempDir temp;
+  const fs::path drives = temp.path() / "drives";
+  fs::create_directory(drives);
+  TmpfsMount mount(drives, "size=1m,mode=0700");
+  if (!mount.mounted()) GTEST_SKIP() << "a tmpfs cannot be mounted here (" << mount.error() << ")";
+  const fs::path path = drives / "A" / "T4INFMTN.IND";
+
+  SqliteIndexedFile file{DriveMap(drives)};
+  file.openForUpdate(T4FileName);
+  int written = 0;
+  std::string failure;
+  try {
+    while (written < 100000 && file.write(recordOf(keyOf(written))).ok()) ++written;
+  } catch (const FileServiceFailure& e) {
+    failure = e.what();
+  }
+  EXPECT_EQ(failure,
+            "T4 information file " + path.string() + " cannot be written: the disk is full");
+  EXPECT_GT(written, 10);
+  file.close();
+
+  // Once there is room again, every write that returned is there, and nothing else.
+  ASSERT_TRUE(mount.remount(0, "size=32m")) << std::strerror(errno);
+  std::vector<std::string> expected;
+  for (int n = 0; n < written; ++n) expected.push_back(recordOf(keyOf(n)));
+  file.openForUpdate(T4FileName);
+  EXPECT_EQ(readRest(file), expected);
+  file.close();
+  EXPECT_EQ(namesIn(drives), (std::set<std::string>{"A", "A/T4INFMTN.IND"}));
+}
+
+}  // namespace
+}  // namespace t4::testing

@@ -1,0 +1,112 @@
+// Helpers of the indexed file tests: records, whole-file listings and raw looks at the file.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/sqlite/sqlite_indexed_file.h"
+
+namespace t4::testing {
+
+namespace fs = std::filesystem;
+
+inline constexpr std::string_view T4FileName =
+    "A:T4INFMTN.IND          ";  // 24, as the units keep it
+
+// A 355-character record: the key padded to 5, 345 characters that tell records apart, and the
+// 5 spaces that end every stored record.
+inline std::string recordOf(std::string_view key, char fill = 'x') {
+  std::string record(key.substr(0, 5));
+  record.resize(5, ' ');
+  for (int i = 0; i < 345; ++i) record += i % 23 == 0 ? key[0] : fill;
+  return record + "     ";
+}
+
+inline std::string keyOf(int n) {  // five digits
+  std::string digits = std::to_string(n);
+  return std::string(5 - digits.size(), '0') + digits;
+}
+
+inline std::string code(FileStatus status) {
+  return {status.code[0], status.code[1]};
+}
+
+// Every record from the current position to the end of the file, in the order read next gives.
+inline std::vector<std::string> readRest(IndexedFile& file) {
+  std::vector<std::string> records;
+  std::string record(355, '?');
+  while (true) {
+    const FileStatus status = file.readNext(record);
+    if (status.endOfFile()) return records;
+    if (!status.ok()) throw std::runtime_error("read next answered " + code(status));
+    records.push_back(record);
+  }
+}
+
+inline std::vector<std::string> keysOf(const std::vector<std::string>& records) {
+  std::vector<std::string> keys;
+  for (const auto& r : records) keys.push_back(r.substr(0, 5));
+  return keys;
+}
+
+inline std::string fileBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void putFileBytes(const fs::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::set<std::string> namesIn(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    names.insert(fs::relative(entry.path(), folder).string());
+  return names;
+}
+
+// A raw SQLite connection for building odd files and looking at stored bytes.
+class RawDatabase {
+ public:
+  explicit RawDatabase(const fs::path& path,
+                       int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) {
+    if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK)
+      throw std::runtime_error("raw open failed: " + std::string(sqlite3_errmsg(db_)));
+  }
+  ~RawDatabase() { sqlite3_close(db_); }
+  RawDatabase(const RawDatabase&) = delete;
+  RawDatabase& operator=(const RawDatabase&) = delete;
+
+  void exec(const std::string& sql) {
+    if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+      throw std::runtime_error("raw exec failed: " + std::string(sqlite3_errmsg(db_)));
+  }
+  // The first column of every row, as bytes.
+  std::vector<std::string> column(const std::string& sql) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
+      throw std::runtime_error("raw prepare failed: " + std::string(sqlite3_errmsg(db_)));
+    std::vector<std::string> values;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, 0));
+      values.emplace_back(data ? data : "",
+                          static_cast<std::size_t>(sqlite3_column_bytes(stmt, 0)));
+    }
+    sqlite3_finalize(stmt);
+    return values;
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+}  // namespace t4::testing
