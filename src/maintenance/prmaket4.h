@@ -1,8 +1,18 @@
 // PRMAKET4: stage 1, T4 data maintenance.
+//
+// The unit shows its start screen, opens the T4 information file on the chosen drive and runs
+// its action menu: add, change, delete, list and the error check report. It is made once per
+// run, so its state (the drive letter above all) lasts from one call to the next.
 #pragma once
 
+#include <string_view>
+
 #include "abort/abortprg.h"
+#include "common/records.h"
+#include "common/screen_image.h"
 #include "common/stage_unit.h"
+#include "maintenance/dialogue_tables.h"
+#include "maintenance/entry_tables.h"
 #include "platform/platform.h"
 #include "screens/screener.h"
 
@@ -10,13 +20,93 @@ namespace t4 {
 
 class PRMAKET4 : public StageUnit {
  public:
+  using EntryImageBlock = maintenance::EntryImageBlock;
+  using T4FileNameBlock = Block<24>;
+
   PRMAKET4(Platform& platform, SCREENER& screener, ABORTPRG& abortHandler);
+  // One stage-1 call: start screen, menu until Q, file closed.
   void call() override;
 
+  // --- the frame (dialogue.cpp) ---
+  void StartUp();
+  void MenuCycle();
+  void AddT4();
+  void ResetMenuMessage();
+  void ShowAndAcceptReply();
+  void ReadT4ByKey();
+  void ShowMissingKey();
+  void ShowKeyExists();
+  void ShowKeyNotFound();
+  void LeftJustifyKey();
+  void CloseFiles();
+
+  // --- data entry (entry.cpp) ---
+  void RecordToEntryImage();
+  void EntryCycle();
+  void EntryImageToRecord();
+  void NormaliseAmount();
+
+  // --- cross-checks and error status (checks.cpp) ---
+  void CrossChecks();
+  void SetEntryStatus();
+
+  // --- change and delete (records.cpp) ---
+  void ChangeT4();
+  void DeleteT4();
+  [[noreturn]] void GiveUp(std::string_view message);
+
+  // --- listing (listing.cpp) ---
+  void ListT4s();
+  void ListPage();
+  void ListNextEntry();
+  void ShowOneT4();
+
+  // --- error check report (report.cpp) ---
+  void ErrorReport();
+
+  // --- the unit's state, for the report and for tests ---
+  T4InformationRecord& workingCopy() { return WorkingCopy; }
+  EntryImageBlock& entryImage() { return EntryImage; }
+  ScreenImage& screenImage() { return Screen; }
+  std::string_view entryStatus() const { return EntryStatus; }
+  std::string_view minorStatus() const { return MinorStatus; }
+  const T4FileNameBlock& t4FileName() const { return T4FileName; }
+
  private:
+  // Writes a message of row 25 in its width.
+  void writeMessage(const maintenance::RowMessage& message);
+  // Calls SCREENER with `operation` and the screen name currently in the request.
+  void screen(std::string_view operation);
+  void setScreenName(std::string_view name);
+  // Screen rows 5 to 22 := EntryImage; row 23 := spaces.
+  void showEntryImage();
+  char reply() const;
+  std::string_view keyField() const;
+  bool workingKeyIsSpaces() const;
+  // Entry rules for one field of the entry screen.
+  void takeText(const maintenance::EntryField& field);
+  void takeFlag(const maintenance::EntryField& field);
+  void takeAmount(const maintenance::EntryField& field);
+  void takeRppNumber(const maintenance::EntryField& field);
+  void placeAmount(const maintenance::EntryField& field);
+  void fillSlot();
+
   Platform& platform_;
   SCREENER& screener_;
   ABORTPRG& abort_;
+
+  ScreenImage Screen;
+  ScreenRequest RequestBlock;
+  T4InformationRecord WorkingCopy;  // the 350-character working copy and 5 spaces
+  T4FileNameBlock T4FileName{"A:T4INFMTN.IND"};
+  char MenuLetter = ' ';
+  EntryImageBlock EntryImage;
+  std::string_view EntryStatus = No;
+  std::string_view MinorStatus = Yes;
+  NumberFixBlock NumberFix;
+  AbortBlock GiveUpBlock;
+  std::string_view ListEnd = No;
+  int SlotNumber = 1;
 };
 
 }  // namespace t4

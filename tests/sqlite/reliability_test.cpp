@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "failing_disk.h"
 #include "platform/failures.h"
 #include "sqlite_test_support.h"
 #include "support/fake_platform.h"
@@ -82,6 +83,10 @@ void writeAll(int fd, std::string_view text) {
     if (n <= 0) return;
     text.remove_prefix(static_cast<std::size_t>(n));
   }
+}
+
+fs::path besideFile(const fs::path& path, const char* suffix) {
+  return fs::path(path.string() + suffix);
 }
 
 int waitFor(pid_t child) {
@@ -205,6 +210,58 @@ TEST(SqliteReliability, ChangesBetweenReadNextCallsAreOnDiskWhenTheyReturn) {
   file.openForInput(T4FileName);
   EXPECT_EQ(readRest(file), (std::vector<std::string>{recordOf("AAAAA", 'y'), recordOf("CCCCC"),
                                                       recordOf("DDDDD")}));
+}
+
+// A run killed in the middle of a rollback-journal commit, as when a file is created or when
+// it leaves WAL mode at close: the file comes back as it was at its last commit.
+TEST(SqliteReliability, AnUnfinishedCommitLeftByAStoppedRunIsRolledBackAtOpen) {
+  for (const bool update : {false, true}) {
+    SCOPED_TRACE(update ? "open for update" : "open for input");
+    TempDir temp;
+    const fs::path path = temp.path() / "A" / "T4INFMTN.IND";
+    std::vector<std::string> records;
+    {
+      SqliteIndexedFile file{DriveMap(temp.path())};
+      file.openForUpdate(T4FileName);
+      for (int n = 0; n < 2000; ++n) {
+        records.push_back(recordOf(keyOf(n)));
+        ASSERT_TRUE(file.write(records.back()).ok());
+      }
+    }
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {  // changes every record, spilling pages into the file, and dies
+      RawDatabase raw(path);
+      raw.exec("PRAGMA cache_size=5; BEGIN; UPDATE t4record SET record = zeroblob(355)");
+      ::_exit(0);
+    }
+    waitFor(child);
+    ASSERT_TRUE(fs::exists(besideFile(path, "-journal")));
+
+    SqliteIndexedFile file{DriveMap(temp.path())};
+    if (update)
+      file.openForUpdate(T4FileName);
+    else
+      file.openForInput(T4FileName);
+    EXPECT_EQ(readRest(file), records);
+    file.close();
+    EXPECT_EQ(namesIn(temp.path()), (std::set<std::string>{"A", "A/T4INFMTN.IND"}));
+  }
+}
+
+TEST(SqliteReliability, AFileLeftEmptyBeforeItsFirstCommitOpensAsANewFile) {
+  TempDir temp;
+  fs::create_directory(temp.path() / "A");
+  putFileBytes(temp.path() / "A" / "T4INFMTN.IND", "");
+  SqliteIndexedFile file{DriveMap(temp.path())};
+  EXPECT_EQ(failureOf([&] { file.openForInput(T4FileName); }),
+            "T4 information file " + (temp.path() / "A" / "T4INFMTN.IND").string() +
+                " is empty: it is not a T4 information file");
+  file.openForUpdate(T4FileName);
+  ASSERT_EQ(code(file.write(recordOf("AAAAA"))), "00");
+  file.close();
+  file.openForInput(T4FileName);
+  EXPECT_EQ(readRest(file), std::vector<std::string>{recordOf("AAAAA")});
 }
 
 // --- a second run ---
@@ -397,6 +454,35 @@ TEST(SqliteReliability, ADamagedOrForeignFileIsReportedAndNeverWritten) {
 
 // --- a read-only drive and a full disk ---
 
+TEST(SqliteReliability, AFailedFlushIsAFailureWhoseOutcomeIsUnknownAndLosesNothingBefore) {
+  TempDir temp;
+  const fs::path path = temp.path() / "A" / "T4INFMTN.IND";
+  std::vector<std::string> written;
+  {
+    FailingDisk disk;
+    SqliteIndexedFile file{DriveMap(temp.path())};
+    file.openForUpdate(T4FileName);
+    for (int n = 0; n < 5; ++n) {
+      written.push_back(recordOf(keyOf(n)));
+      ASSERT_TRUE(file.write(written.back()).ok());
+    }
+    disk.failFlushes = true;
+    const std::string failure = failureOf([&] { file.write(recordOf("ZZZZZ")); });
+    const std::string start = "T4 information file " + path.string() + " met a disk error (";
+    const std::string end = "): the last change may or may not be on disk";
+    EXPECT_EQ(failure.substr(0, start.size()), start) << failure;
+    EXPECT_TRUE(failure.size() > end.size() && failure.substr(failure.size() - end.size()) == end)
+        << failure;
+    disk.failFlushes = false;
+  }
+  SqliteIndexedFile file{DriveMap(temp.path())};
+  file.openForInput(T4FileName);
+  std::vector<std::string> records = readRest(file);
+  if (records.size() == written.size() + 1 && records.back() == recordOf("ZZZZZ"))
+    records.pop_back();  // the change whose outcome was unknown did reach the disk
+  EXPECT_EQ(records, written);
+}
+
 TEST(SqliteReliability, AReadOnlyDriveGivesAClearFailureAndLosesNothing) {
   TempDir temp;
   const fs::path drives = temp.path() / "drives";
@@ -418,8 +504,9 @@ TEST(SqliteReliability, AReadOnlyDriveGivesAClearFailureAndLosesNothing) {
   if (mount) {
     ASSERT_TRUE(mount->remount(MS_RDONLY, "size=8m,mode=0700")) << std::strerror(errno);
   } else {
-    fs::permissions(drives / "A", fs::perms::owner_read | fs::perms::owner_exec);
-    fs::permissions(path, fs::perms::owner_read);
+    // Read-only folders; the file itself stays writable, but its journal cannot be made.
+    for (const auto& folder : {drives / "A", drives})
+      fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
   }
   EXPECT_EQ(failureOf([&] { file.openForUpdate(T4FileName); }),
             "T4 information file " + path.string() +

@@ -67,7 +67,7 @@ std::string causeOf(sqlite3* db, int rc, bool changing) {
     case SQLITE_FULL:
       return "cannot be written: the disk is full";
     case SQLITE_READONLY:
-      return "cannot be written: the file or its folder is read-only (" + detail + ")";
+      return "cannot be written: the file or its folder is read-only";
     case SQLITE_PERM:
     case SQLITE_AUTH:
       return "cannot be used: no permission (" + detail + ")";
@@ -255,37 +255,59 @@ fs::path besideFile(const fs::path& path, std::string_view suffix) {
   return fs::path(path.string() + std::string(suffix));
 }
 
-// Creates a missing file empty with mode 0600. True when the file holds no T4 table yet: just
-// created, or left empty by a run that stopped before its first commit.
-bool createIfMissing(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, FileMode);
-  if (fd >= 0) {
-    const int changed = ::fchmod(fd, FileMode);  // exact, whatever the umask
-    const int error = errno;
-    ::close(fd);
-    if (changed != 0) fail(path, "cannot be created (" + systemError(error) + ")");
-    return true;
-  }
-  if (errno != EEXIST) fail(path, "cannot be created (" + systemError(errno) + ")");
+struct stat statusOf(const fs::path& path) {
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0)
     fail(path, "cannot be opened (" + systemError(errno) + ")");
   if (!S_ISREG(status.st_mode)) fail(path, "is not a file");
-  return status.st_size == 0 && !isThere(besideFile(path, "-wal")) &&
-         !isThere(besideFile(path, "-journal"));
+  return status;
+}
+
+// Creates a missing file empty with mode 0600; true when it did.
+bool createIfMissing(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, FileMode);
+  if (fd < 0) {
+    if (errno != EEXIST) fail(path, "cannot be created (" + systemError(errno) + ")");
+    statusOf(path);
+    return false;
+  }
+  const int changed = ::fchmod(fd, FileMode);  // exact, whatever the umask
+  const int error = errno;
+  ::close(fd);
+  if (changed != 0) fail(path, "cannot be created (" + systemError(error) + ")");
+  return true;
+}
+
+// True when the file holds nothing yet: left empty by a run that stopped before its first
+// commit (the table is created in the first commit, in the file itself, not in a WAL).
+bool holdsNothing(const fs::path& path) {
+  return statusOf(path).st_size == 0 && !isThere(besideFile(path, "-wal"));
 }
 
 // The file must be there for input; nothing is created.
 void requireFile(const fs::path& path) {
   struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) {
-    if (errno == ENOENT || errno == ENOTDIR)
-      throw FileServiceFailure("There is no T4 information file " + path.string() + " on drive " +
-                               driveOf(path));
-    fail(path, "cannot be opened (" + systemError(errno) + ")");
+  if (::stat(path.c_str(), &status) == 0) return;
+  if (errno == ENOENT || errno == ENOTDIR)
+    throw FileServiceFailure("There is no T4 information file " + path.string() + " on drive " +
+                             driveOf(path));
+  fail(path, "cannot be opened (" + systemError(errno) + ")");
+}
+
+// A run that stopped in the middle of a rollback-journal commit (creating the file, or leaving
+// WAL mode at close) leaves a hot journal, which a read-only connection cannot roll back. Such
+// a file is first brought back to its last commit, as any SQLite user of it would, with a
+// short read-write connection that does nothing else; then it is checked as usual.
+void finishInterruptedCommit(const fs::path& path) {
+  {
+    const Database probe(path, SQLITE_OPEN_READONLY);
+    const int rc = sqlite3_exec(probe.handle(), "SELECT count(*) FROM sqlite_schema", nullptr,
+                                nullptr, nullptr);
+    if (rc != SQLITE_READONLY_ROLLBACK) return;
   }
-  if (!S_ISREG(status.st_mode)) fail(path, "is not a file");
-  if (status.st_size == 0) fail(path, "is empty: it is not a T4 information file");
+  const Database recovery(path, SQLITE_OPEN_READWRITE);
+  sqlite3_db_config(recovery.handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  recovery.exec("SELECT count(*) FROM sqlite_schema");
 }
 
 void initialise(const Database& db) {
@@ -353,10 +375,12 @@ class SqliteIndexedFile::OpenFile {
   Statements& sql() { return *statements_; }
   int changes() const { return sqlite3_changes(db_.handle()); }
 
-  // A stored record as the caller receives it; any other length is damage.
-  void copyOut(std::string_view key, std::string_view stored, std::span<char> record) const {
+  // A stored record as the caller receives it; any other length is damage. `keyOf` gives
+  // the record's key for the report.
+  template <class KeyOf>
+  void copyOut(std::string_view stored, std::span<char> record, KeyOf keyOf) const {
     if (stored.size() != RecordLength)
-      fail(db_.path(), "is damaged (the record under key \"" + std::string(key) + "\" has " +
+      fail(db_.path(), "is damaged (the record under key \"" + std::string(keyOf()) + "\" has " +
                            std::to_string(stored.size()) + " characters, not 355)");
     std::memcpy(record.data(), stored.data(), RecordLength);
   }
@@ -369,14 +393,18 @@ class SqliteIndexedFile::OpenFile {
     }
     return *scan_;
   }
+  // The walk has given a row: the record of the read next that called it.
+  void onRow(bool on) { onRow_ = on; }
   // Stops the walk; the position stays, so the next read next starts it again from there.
   // Every change stops it first: a walk over a table that changes under it may or may not
   // see the change, and a walk started afresh after the last key returned always does.
   void stopScan() {
     if (!scan_) return;
+    if (onRow_) positionKey.assign(blobOf(*scan_, 0));  // the last key returned
     sqlite3_reset(scan_->handle());
     sqlite3_clear_bindings(scan_->handle());
     scan_ = nullptr;
+    onRow_ = false;
   }
 
   Position position = Position::From;
@@ -387,6 +415,7 @@ class SqliteIndexedFile::OpenFile {
   bool update_;
   std::optional<Statements> statements_;
   const Statement* scan_ = nullptr;  // the running walk, if any
+  bool onRow_ = false;               // it stands on the last record returned
 };
 
 SqliteIndexedFile::SqliteIndexedFile(DriveMap drives) : drives_(std::move(drives)) {}
@@ -397,10 +426,11 @@ void SqliteIndexedFile::openForUpdate(std::string_view fileName) {
   if (file_) throw std::logic_error("the T4 information file is open already");
   const fs::path path = drives_.pathFor(fileName);
   makeFolder(path, path.parent_path());
-  const bool fresh = createIfMissing(path);
+  if (!createIfMissing(path)) finishInterruptedCommit(path);
+  const bool fresh = holdsNothing(path);
   if (!fresh) {
     // Checked on a read-only connection first, so that a foreign or damaged file is never
-    // written, not even by recovery or a checkpoint.
+    // written, not even by WAL recovery or a checkpoint.
     const Database check(path, SQLITE_OPEN_READONLY);
     checkIdentity(check);
     checkIntact(check);
@@ -423,6 +453,8 @@ void SqliteIndexedFile::openForInput(std::string_view fileName) {
   if (file_) throw std::logic_error("the T4 information file is open already");
   const fs::path path = drives_.pathFor(fileName);
   requireFile(path);
+  finishInterruptedCommit(path);
+  if (holdsNothing(path)) fail(path, "is empty: it is not a T4 information file");
   Database db(path, SQLITE_OPEN_READONLY);
   db.exec("BEGIN");  // one read transaction until close: the shared lock is held throughout
   checkIdentity(db);
@@ -451,7 +483,7 @@ FileStatus SqliteIndexedFile::read(std::string_view key, std::span<char> record)
   Step step(file.sql().read);
   step.bind(1, wanted);
   if (!step.row()) return FileStatus::NoSuchRecord();
-  file.copyOut(wanted, step.blob(0), record);
+  file.copyOut(step.blob(0), record, [&] { return wanted; });
   return FileStatus::Done();
 }
 
@@ -508,16 +540,16 @@ FileStatus SqliteIndexedFile::readNext(std::span<char> record) {
   if (file.position == OpenFile::Position::End) return FileStatus::EndOfFile();
   const Statement& scan = file.scan();
   if (!stepRow(scan)) {
-    file.stopScan();
     file.position = OpenFile::Position::End;
+    file.onRow(false);
+    file.stopScan();
     return FileStatus::EndOfFile();
   }
-  const std::string_view key = blobOf(scan, 0);
-  if (key.size() != KeyLength)
-    fail(file.db().path(), "is damaged (a key of " + std::to_string(key.size()) + " characters)");
-  file.copyOut(key, blobOf(scan, 1), record);
-  file.positionKey.assign(key);
+  // The key of a row stays in the walk until it stops; keys were checked at open, and this
+  // service writes no other.
+  file.onRow(true);
   file.position = OpenFile::Position::After;
+  file.copyOut(blobOf(scan, 1), record, [&] { return blobOf(scan, 0); });
   return FileStatus::Done();
 }
 

@@ -1,0 +1,93 @@
+// Check passes per second: EntryImageToRecord and SetEntryStatus over a complete T4, against
+// the normaliser calls that the pass makes (its floor).
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "bench_support.h"
+#include "numbers/fixnumbr.h"
+#include "platform/indexed_file.h"
+
+namespace t4::bench {
+namespace {
+
+// The unit never reaches its file in a check pass.
+class NoFile : public IndexedFile {
+ public:
+  void openForUpdate(std::string_view) override {}
+  void openForInput(std::string_view) override {}
+  FileStatus read(std::string_view, std::span<char>) override { return FileStatus::NoSuchRecord(); }
+  FileStatus write(std::span<const char>) override { return FileStatus::Done(); }
+  FileStatus rewrite(std::span<const char>) override { return FileStatus::Done(); }
+  FileStatus remove(std::string_view) override { return FileStatus::Done(); }
+  FileStatus start(std::string_view) override { return FileStatus::NoSuchRecord(); }
+  FileStatus readNext(std::span<char>) override { return FileStatus::EndOfFile(); }
+  void close() override {}
+};
+
+T4InformationRecord fullRecord() {
+  T4InformationRecord r;
+  r.set(T4::Key, "K0001");
+  r.set(T4::Surname, "MACDONALD");
+  r.set(T4::FirstName, "ANNE");
+  r.set(T4::Sin, "987654321");
+  r.set(T4::Address1, "12 ELM STREET");
+  r.set(T4::PostCode, "M5V2T6");
+  int n = 1;
+  for (Field f : {T4::GrossPay, T4::Tax, T4::UicPremiums, T4::UicInsurable, T4::CanadaPension,
+                  T4::QuebecPension, T4::Board, T4::Housing, T4::Auto, T4::LoanInterest,
+                  T4::MedicalTravel, T4::OtherTravel, T4::OtherBenefits, T4::Commissions,
+                  T4::DpspPayments, T4::CharitableDonations, T4::UnionDues, T4::RppContributions})
+    setAmount(r, f, Amount::fromUnits(1234 * n++, 2));  // every amount field non-blank
+  r.set(T4::RppNumber, "RPP-1");
+  return r;
+}
+
+void CheckPass(benchmark::State& state) {
+  testing::TempDir temp;
+  NoFile file;
+  Stage1 stage(file, temp.path());
+  stage.unit.workingCopy() = fullRecord();
+  stage.unit.RecordToEntryImage();
+  for (auto _ : state) {
+    stage.unit.EntryImageToRecord();
+    stage.unit.SetEntryStatus();
+    benchmark::DoNotOptimize(stage.unit.entryImage());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(CheckPass);
+
+// The floor: the pass's eighteen normaliser calls alone, on the same texts and formats.
+void EighteenNormaliserCalls(benchmark::State& state) {
+  testing::TempDir temp;
+  NoFile file;
+  Stage1 stage(file, temp.path());
+  stage.unit.workingCopy() = fullRecord();
+  stage.unit.RecordToEntryImage();
+  struct Call {
+    std::string text;
+    std::string_view format;
+  };
+  std::vector<Call> calls;
+  for (const auto& f : maintenance::EntryFields)
+    if (f.kind == maintenance::EntryKind::Amount)
+      calls.push_back({stage.unit.entryImage().text(f.screen()), f.format});
+  NumberFixBlock block;
+  for (auto _ : state) {
+    for (const auto& call : calls) {
+      block.set(NumberFix::AmountText, call.text);
+      block.set(NumberFix::Format, call.format);
+      FIXNUMBR(block);
+    }
+    benchmark::DoNotOptimize(block);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(EighteenNormaliserCalls);
+
+}  // namespace
+}  // namespace t4::bench
+
+BENCHMARK_MAIN();

@@ -1,0 +1,128 @@
+// Cross-checks of a T4 against itself and the 1992 limits, and the error status of its marks.
+#include "maintenance/check_tables.h"
+#include "maintenance/prmaket4.h"
+
+namespace t4 {
+
+using namespace maintenance;
+
+namespace {
+
+constexpr EntryField Surname = entryFieldNamed("Surname");
+constexpr EntryField FirstName = entryFieldNamed("FirstName");
+constexpr EntryField Sin = entryFieldNamed("Sin");
+constexpr EntryField Address1 = entryFieldNamed("Address1");
+constexpr EntryField PostCode = entryFieldNamed("PostCode");
+constexpr EntryField GrossPay = entryFieldNamed("GrossPay");
+constexpr EntryField Commissions = entryFieldNamed("Commissions");
+constexpr EntryField Tax = entryFieldNamed("Tax");
+constexpr EntryField UicPremiums = entryFieldNamed("UicPremiums");
+constexpr EntryField CanadaPension = entryFieldNamed("CanadaPension");
+constexpr EntryField UicInsurable = entryFieldNamed("UicInsurable");
+constexpr EntryField RppContributions = entryFieldNamed("RppContributions");
+constexpr EntryField RppNumber = entryFieldNamed("RppNumber");
+constexpr EntryField Calculated = entryFieldNamed("Calculated");
+
+// The required items: marked when the record field is all spaces.
+constexpr EntryField RequiredItems[] = {Surname, FirstName, Sin, Address1, PostCode};
+
+// One run of the cross-checks over the working copy and the marks of EntryImage.
+class CheckPass {
+ public:
+  CheckPass(const T4InformationRecord& record, PRMAKET4::EntryImageBlock& image)
+      : record_(record), image_(image) {}
+
+  void requiredItems() {
+    for (const auto& item : RequiredItems)
+      if (record_.isSpaces(item.record) && markIsSpace(item)) mark(item);
+  }
+
+  // Some income (gross pay or commissions), and then some tax.
+  void incomeAndTax() {
+    if (!markIsSpace(GrossPay)) return;
+    if (!positive(GrossPay) && !positive(Commissions)) {
+      mark(GrossPay);
+      mark(Commissions);
+    } else if (!positive(Tax)) {
+      mark(Tax);
+    }
+  }
+
+  // Premiums and contributions, unless the employee is exempt.
+  void deductionsRequired() {
+    if (!positive(GrossPay)) return;
+    if (record_.isSpaces(T4::UicExempt) && !positive(UicPremiums)) mark(UicPremiums);
+    if (record_.isSpaces(T4::CppExempt) && !positive(CanadaPension)) mark(CanadaPension);
+  }
+
+  // The insurable earnings must be there and within what the premium covers; the covered
+  // earnings are shown in the calculated field when they are not.
+  void insurableEarnings() {
+    if (!markIsSpace(UicInsurable) || !markIsSpace(UicPremiums)) return;
+    const Amount covered = coveredEarnings(amount(UicPremiums));
+    const Amount insurable = amount(UicInsurable);
+    if (covered < insurable || (insurable.isZero() && !amount(UicPremiums).isZero())) {
+      mark(Calculated);
+      const std::string edit = editAmount(covered, EntryAmountEdit);
+      image_.set(Calculated.screen(),
+                 std::string_view(edit).substr(Calculated.window - 1, Calculated.width));
+    } else {
+      image_.fill(Calculated.screen(), ' ');
+    }
+  }
+
+  void maximums() {
+    if (markIsSpace(UicPremiums) && amount(UicPremiums) > UicMaximumPremium) mark(UicPremiums);
+    if (markIsSpace(CanadaPension) && amount(CanadaPension) > CppMaximumContribution)
+      mark(CanadaPension);
+  }
+
+  // Pension plan contributions need the plan's number.
+  void pensionPlanNumber() {
+    if (markIsSpace(RppContributions) && markIsSpace(RppNumber) && positive(RppContributions) &&
+        record_.isSpaces(RppNumber.record)) {
+      mark(RppContributions);
+      mark(RppNumber);
+    }
+  }
+
+ private:
+  bool markIsSpace(const EntryField& f) const { return image_[f.mark().offset] == Marks::None; }
+  void mark(const EntryField& f) { image_[f.mark().offset] = Marks::Minor; }
+  Amount amount(const EntryField& f) const { return amountOf(record_, f.record); }
+  bool positive(const EntryField& f) const { return amount(f) > Amount{}; }
+
+  const T4InformationRecord& record_;
+  PRMAKET4::EntryImageBlock& image_;
+};
+
+}  // namespace
+
+// Steps that find an amount missing (income, tax, premiums, contributions) overwrite the
+// field's mark, so an amount the normaliser refused shows "!" over its "*" or "S"; every
+// other step leaves a marked field alone.
+void PRMAKET4::CrossChecks() {
+  CheckPass pass(WorkingCopy, EntryImage);
+  pass.requiredItems();
+  pass.incomeAndTax();
+  pass.deductionsRequired();
+  pass.insurableEarnings();
+  pass.maximums();
+  pass.pensionPlanNumber();
+}
+
+void PRMAKET4::SetEntryStatus() {
+  EntryStatus = Yes;
+  for (const auto& f : EntryFields) {
+    const char m = f.hasMark() ? EntryImage[f.mark().offset] : Marks::None;
+    if (f.kind == EntryKind::Amount && (m == Marks::Serious || m == Marks::TooBig)) {
+      EntryStatus = No;
+      return;
+    }
+  }
+  MinorStatus = Yes;
+  for (const auto& f : EntryFields)
+    if (f.hasMark() && EntryImage[f.mark().offset] == Marks::Minor) MinorStatus = No;
+}
+
+}  // namespace t4

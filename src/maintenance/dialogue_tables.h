@@ -1,0 +1,165 @@
+// Screens and messages of the maintenance unit's frame: the title, the start screen, the
+// action menu, the message line and the texts it carries.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+#include "common/screen_image.h"
+
+namespace t4::maintenance {
+
+// Menu letters and one-letter answers are taken in either case.
+constexpr char upperLetter(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+inline constexpr std::string_view UnitName = "PRMAKET4";
+inline constexpr std::string_view EntryScreenName = "PRMAKET1";  // the entry screen
+inline constexpr std::string_view StartScreenName = "PRMAKET2";  // the start screen
+
+// Rows the unit uses.
+inline constexpr int TitleRow = 1;
+inline constexpr int BodyFirstRow = 5;  // first row of every screen body
+inline constexpr int BodyLastRow = 22;  // last row of the start, entry and list bodies
+inline constexpr int MenuLastRow = 20;  // last row of the menu body
+inline constexpr int FreeRow = 23;      // shown blank under every body
+inline constexpr int SpareRow = 24;     // blank; the menu clears it
+inline constexpr int MessageRow = 25;
+
+inline constexpr ScreenText Title{TitleRow, 25, "T4 INFORMATION MAINTENANCE"};
+static_assert(Title.column + static_cast<int>(Title.text.size()) - 1 == 50);
+
+// ---------------------------------------------------------------------------------------------
+// The message line, row 25: message text, reply field, KEY field.
+inline constexpr ScreenFieldPos ReplyField{MessageRow, 71, 1};
+inline constexpr ScreenFieldPos KeyField{MessageRow, 73, 5};
+inline constexpr ScreenFieldPos AnswerFields{MessageRow, 71, 7};  // reply, gap and KEY
+static_assert(AnswerFields.column == ReplyField.column &&
+              KeyField.column + static_cast<int>(KeyField.length) ==
+                  AnswerFields.column + static_cast<int>(AnswerFields.length));
+
+// How much of row 25 a message covers, and with it what else it clears.
+enum class MessageWidth : std::size_t {
+  KeepsAnswers = 70,   // the reply and KEY fields keep what the operator typed
+  Working = 79,        // the working message, shown on its own with "DM"
+  ClearsAnswers = 80,  // the reply and KEY fields are cleared as well
+};
+inline constexpr std::size_t MessageTextLimit = 55;
+
+struct RowMessage {
+  std::string_view text;
+  MessageWidth width;
+  constexpr Field field() const {
+    return screenField(MessageRow, 1, static_cast<std::size_t>(width));
+  }
+};
+static_assert(static_cast<int>(MessageWidth::KeepsAnswers) == ReplyField.column - 1);
+
+namespace Messages {
+inline constexpr RowMessage MenuPrompt{"Enter the LETTER, & the KEY if required",
+                                       MessageWidth::ClearsAnswers};
+inline constexpr RowMessage MenuPromptAfterAccept{MenuPrompt.text, MessageWidth::KeepsAnswers};
+inline constexpr RowMessage UnknownLetter{"Dont know what this letter means- try another",
+                                          MessageWidth::KeepsAnswers};
+inline constexpr RowMessage MissingKey{"You must enter a KEY with this LETTER -",
+                                       MessageWidth::KeepsAnswers};
+inline constexpr RowMessage KeyExists{"We already have that KEY - try another",
+                                      MessageWidth::KeepsAnswers};
+inline constexpr RowMessage KeyNotFound{"We dont have that employee KEY - try another",
+                                        MessageWidth::KeepsAnswers};
+inline constexpr RowMessage CompleteTheScreen{"Please complete the information on the screen -",
+                                              MessageWidth::ClearsAnswers};
+inline constexpr RowMessage Working{"  - - Please wait - Working on it now - -",
+                                    MessageWidth::Working};
+inline constexpr RowMessage PressEnter{"Press enter to continue -", MessageWidth::ClearsAnswers};
+}  // namespace Messages
+static_assert(Messages::MenuPrompt.text.size() <= MessageTextLimit &&
+              Messages::UnknownLetter.text.size() <= MessageTextLimit &&
+              Messages::MissingKey.text.size() <= MessageTextLimit &&
+              Messages::KeyExists.text.size() <= MessageTextLimit &&
+              Messages::KeyNotFound.text.size() <= MessageTextLimit &&
+              Messages::CompleteTheScreen.text.size() <= MessageTextLimit &&
+              Messages::Working.text.size() <= MessageTextLimit &&
+              Messages::PressEnter.text.size() <= MessageTextLimit);
+
+// ---------------------------------------------------------------------------------------------
+// Start screen ("PRMAKET2"): the drive prompt and the explanation of the error marks.
+inline constexpr ScreenFieldPos DriveField{9, 55, 1};
+
+namespace BoxChars {
+inline constexpr char TopLeft = '\xC9';
+inline constexpr char TopRight = '\xBB';
+inline constexpr char BottomLeft = '\xC8';
+inline constexpr char BottomRight = '\xBC';
+inline constexpr char Horizontal = '\xCD';
+inline constexpr char Vertical = '\xBA';
+}  // namespace BoxChars
+
+// One row of the box: `left`, `inner` across, `right`.
+consteval std::array<char, ScreenColumns> boxRow(char left, char inner, char right) {
+  std::array<char, ScreenColumns> row{};
+  row.fill(inner);
+  row.front() = left;
+  row.back() = right;
+  return row;
+}
+inline constexpr auto BoxTop = boxRow(BoxChars::TopLeft, BoxChars::Horizontal, BoxChars::TopRight);
+inline constexpr auto BoxSide = boxRow(BoxChars::Vertical, ' ', BoxChars::Vertical);
+inline constexpr auto BoxBottom =
+    boxRow(BoxChars::BottomLeft, BoxChars::Horizontal, BoxChars::BottomRight);
+constexpr std::string_view rowText(const std::array<char, ScreenColumns>& row) {
+  return {row.data(), row.size()};
+}
+
+inline constexpr int BoxColumn = 1;
+inline constexpr int BoxTextColumn = 2;  // inside the double lines, columns 2 to 79
+inline constexpr ScreenText StartScreenBody[] = {
+    {5, 6, "This program creates (or changes) a disk file of T4 slip information for"},
+    {6, 1, "later printing."},
+    {9, 3, "Type the disk drive that the T4s are/should be on:"},
+    {9, 57, "(or leave as is if o.k.)"},
+    {11, 7, "*  Press the ENTER or RETURN key to continue........"},
+    {13, BoxColumn, rowText(BoxTop)},
+    {14, BoxColumn, rowText(BoxSide)},
+    {15, BoxColumn, rowText(BoxSide)},
+    {16, BoxColumn, rowText(BoxSide)},
+    {17, BoxColumn, rowText(BoxSide)},
+    {18, BoxColumn, rowText(BoxSide)},
+    {19, BoxColumn, rowText(BoxSide)},
+    {20, BoxColumn, rowText(BoxSide)},
+    {21, BoxColumn, rowText(BoxSide)},
+    {22, BoxColumn, rowText(BoxBottom)},
+    {14, BoxTextColumn,
+     "In this program, a * or a ! or S will appear beside information we think is in"},
+    {15, BoxTextColumn,
+     "error. * is serious (amount not numbers, required stuff missing); ! is a minor"},
+    {16, BoxTextColumn,
+     "error   (amount doesnt  agree with  Revenue Canada limits etc.);   S means the"},
+    {17, BoxTextColumn,
+     "number is bigger than we have room for.   We check the  UI and  CPP deductions"},
+    {18, BoxTextColumn,
+     "against the maximums,  and that the UI Insurable earnings are present, and not"},
+    {19, BoxTextColumn,
+     "over  the  amount  that  the deduction covers.  You get a choice to change the"},
+    {20, BoxTextColumn, "information, or accept it with minor errors (to fix later?)."},
+    {21, BoxTextColumn, "   Note: to erase (blank out) a field that isnt numbers, fill it with !s"},
+};
+static_assert(allFit(StartScreenBody));
+
+// ---------------------------------------------------------------------------------------------
+// Action menu body, rows 5 to 20.
+inline constexpr ScreenText MenuBody[] = {
+    {5, 7, "Here are the things you can do - to do one, enter the LETTER for it,"},
+    {6, 40, "and the T4 slip  KEY if required."},
+    {8, 5, "Letter         What it does                       KEY required"},
+    {10, 8, "A    Adds a new T4 slip  to the system              Yes"},
+    {12, 8, "C    Lets you change T4 slip  information           Yes"},
+    {14, 8, "D    Deletes a  T4 slip  from the system            Yes"},
+    {16, 8, "L    Displays: One T4 or List of T4 KEYS & names  Optional"},
+    {18, 8, "E    Prints list of T4s, showing which have errors   No"},
+    {20, 8, "Q    Stops the T4 slip  Data Maintenance program     No"},
+};
+static_assert(allFit(MenuBody));
+
+}  // namespace t4::maintenance

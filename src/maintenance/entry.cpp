@@ -1,0 +1,171 @@
+// Data entry: placing a record on the entry screen, the entry cycle, and taking what the
+// operator typed back into the record through the field rules.
+#include "maintenance/prmaket4.h"
+#include "numbers/fixnumbr.h"
+#include "screens/field_maps.h"
+
+namespace t4 {
+
+using namespace maintenance;
+
+namespace {
+
+// The entry fields that take input are exactly the fields that the screen handler accepts
+// for "PRMAKET1", at the same places.
+consteval bool sameAsTheFormFields() {
+  std::size_t inputs = 0;
+  for (const auto& f : EntryFields) {
+    if (f.kind == EntryKind::Shown || f.kind == EntryKind::Calculated) continue;
+    ++inputs;
+    bool found = false;
+    for (const auto& form : kPRMAKET1Fields)
+      if (form.name == f.name)
+        found = form.pos.row == f.row && form.pos.column == f.column && form.pos.length == f.width;
+    if (!found) return false;
+  }
+  return inputs == std::size(kPRMAKET1Fields);
+}
+static_assert(sameAsTheFormFields());
+static_assert(DriveField.field().offset == kPRMAKET2Fields[0].imagePosition);
+static_assert(ReplyField.field().offset == MessageLine::Answer.offset &&
+              KeyField.field().offset == MessageLine::Key.offset);
+
+// Places the entry screen's labels into an otherwise blank EntryImage.
+void placeEntryLabels(PRMAKET4::EntryImageBlock& image) {
+  image.fillAll(' ');
+  for (const auto& label : EntryLabels)
+    image.put(entryField(label.row, label.column, label.text.size()).offset, label.text);
+}
+
+// The window of a 14- or 16-character display edit that an amount field shows.
+std::string_view window(std::string_view edit, const EntryField& field) {
+  return edit.substr(static_cast<std::size_t>(field.window - 1), field.width);
+}
+
+}  // namespace
+
+void PRMAKET4::RecordToEntryImage() {
+  placeEntryLabels(EntryImage);
+  for (const auto& f : EntryFields) {
+    switch (f.kind) {
+      case EntryKind::Shown:
+      case EntryKind::Text:
+      case EntryKind::RppNumber:
+        EntryImage.set(f.screen(), WorkingCopy.get(f.record));
+        break;
+      case EntryKind::Flag:
+        EntryImage.set(f.screen(), WorkingCopy.get(f.record).substr(0, 1));
+        break;
+      case EntryKind::Amount:
+        placeAmount(f);
+        break;
+      case EntryKind::Calculated:
+        break;
+    }
+  }
+}
+
+void PRMAKET4::EntryCycle() {
+  showEntryImage();
+  setScreenName(EntryScreenName);
+  screen("DS");
+  screen("AS");
+  writeMessage(Messages::Working);
+  screen("DM");
+  EntryImage.assign(Screen.get(EntryBody));
+  EntryImageToRecord();
+  SetEntryStatus();
+  showEntryImage();
+  if (EntryStatus == Yes)
+    writeMessage(MinorStatus == Yes ? Messages::KeepOrChange : Messages::KeepWithMinorErrors);
+  else
+    writeMessage(Messages::ErrorsShown);
+  ShowAndAcceptReply();
+
+  const char answer = upperLetter(reply());
+  if (answer == CancelAnswer) {
+    EntryStatus = Quit;
+  } else if (EntryStatus == No) {
+    writeMessage(Messages::ChangeStarredItems);
+  } else if (answer != KeepAnswer) {
+    EntryStatus = No;
+    writeMessage(Messages::MakeChanges);
+  }
+}
+
+void PRMAKET4::EntryImageToRecord() {
+  for (const auto& f : EntryFields)
+    if (f.hasMark()) EntryImage[f.mark().offset] = Marks::None;
+  for (const auto& f : EntryFields) {
+    switch (f.kind) {
+      case EntryKind::Text:
+        takeText(f);
+        break;
+      case EntryKind::Flag:
+        takeFlag(f);
+        break;
+      case EntryKind::Amount:
+        takeAmount(f);
+        break;
+      case EntryKind::RppNumber:
+        takeRppNumber(f);
+        break;
+      case EntryKind::Shown:
+      case EntryKind::Calculated:
+        break;
+    }
+  }
+  CrossChecks();
+}
+
+void PRMAKET4::NormaliseAmount() {
+  FIXNUMBR(NumberFix);
+  if (NumberFix[NumberFix::SignCharacter.offset] == '-')
+    NumberFix[NumberFix::ResultFlag.offset] = Marks::Serious;
+}
+
+// A blank field keeps the record's text; otherwise the typed text, cut or padded to the record
+// field, replaces it.
+void PRMAKET4::takeText(const EntryField& field) {
+  const std::string_view typed = EntryImage.get(field.screen());
+  if (!allSpaces(typed)) WorkingCopy.set(field.record, typed);
+}
+
+// A space keeps the flag, a lone "!" clears it, any other character sets it.
+void PRMAKET4::takeFlag(const EntryField& field) {
+  const std::string_view typed = EntryImage.get(field.screen());
+  if (typed.front() == ' ') return;
+  WorkingCopy.set(field.record, typed.front() == ClearCharacter ? std::string_view{} : typed);
+}
+
+void PRMAKET4::takeAmount(const EntryField& field) {
+  const std::string_view typed = EntryImage.get(field.screen());
+  if (allSpaces(typed)) return;
+  NumberFix.set(NumberFix::AmountText, typed);
+  NumberFix.set(NumberFix::Format, field.format);
+  NormaliseAmount();
+  const char verdict = NumberFix[NumberFix::ResultFlag.offset];
+  if (verdict != ' ') {
+    EntryImage[field.mark().offset] = verdict;
+    return;
+  }
+  setAmount(WorkingCopy, field.record, amountOf(NumberFix, NumberFix::AmountDigits));
+  EntryImage.set(field.screen(), window(NumberFix.get(NumberFix::EditedAmount), field));
+}
+
+// Twelve spaces keep the number, twelve "!" clear it, anything else is stored as typed.
+void PRMAKET4::takeRppNumber(const EntryField& field) {
+  const std::string_view typed = EntryImage.get(field.screen());
+  if (allSpaces(typed)) return;
+  if (typed.find_first_not_of(ClearCharacter) == std::string_view::npos)
+    WorkingCopy.fill(field.record, ' ');
+  else
+    WorkingCopy.set(field.record, typed);
+}
+
+void PRMAKET4::placeAmount(const EntryField& field) {
+  const std::string edit = editAmount(amountOf(WorkingCopy, field.record), EntryAmountEdit);
+  EntryImage.set(field.screen(), window(edit, field));
+}
+
+}  // namespace t4

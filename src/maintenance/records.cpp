@@ -1,0 +1,50 @@
+// Record operations: change and delete a stored T4, and give up when the file refuses.
+#include "maintenance/prmaket4.h"
+#include "maintenance/record_tables.h"
+
+namespace t4 {
+
+using namespace maintenance;
+
+void PRMAKET4::ChangeT4() {
+  if (allSpaces(keyField())) return ShowMissingKey();
+  ReadT4ByKey();
+  if (workingKeyIsSpaces()) return ShowKeyNotFound();
+  RecordToEntryImage();
+  EntryImageToRecord();  // the stored record is checked before it is shown
+  showEntryImage();
+  writeMessage(Messages::MakeChanges);
+  EntryStatus = No;
+  while (EntryStatus == No) EntryCycle();
+  if (EntryStatus == Quit) return ResetMenuMessage();
+  if (platform_.t4File.rewrite(WorkingCopy.all()).invalidKey()) GiveUp(GiveUpMessages::Rewriting);
+  ResetMenuMessage();
+}
+
+void PRMAKET4::DeleteT4() {
+  if (allSpaces(keyField())) return ShowMissingKey();
+  ReadT4ByKey();
+  if (workingKeyIsSpaces()) return ShowKeyNotFound();
+  RecordToEntryImage();
+  showEntryImage();
+  writeMessage(Messages::ConfirmDelete);
+  ShowAndAcceptReply();
+  if (upperLetter(reply()) == DeleteAnswer &&
+      platform_.t4File.remove(WorkingCopy.get(T4::Key)).invalidKey())
+    GiveUp(GiveUpMessages::Deleting);
+  ResetMenuMessage();
+}
+
+// The run ends here whatever the operator answers the abort notice: an answer of "**" brings
+// ABORTPRG back, but not the unit, whose file is closed by then.
+void PRMAKET4::GiveUp(std::string_view message) {
+  CloseFiles();
+  GiveUpBlock.fillAll(' ');
+  GiveUpBlock.set(Abort::AbortProgramName, UnitName);
+  GiveUpBlock.set(Abort::AbortRoutine, message.substr(0, GiveUpCodeLength));
+  GiveUpBlock.set(Abort::AbortMessageLine(1), message.substr(GiveUpCodeLength));
+  abort_.call(GiveUpBlock);
+  throw RunEnd(ExitStatus::Aborted);
+}
+
+}  // namespace t4

@@ -1,0 +1,182 @@
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include "platform/failures.h"
+#include "platform/printer/printer_targets.h"
+#include "platform/printer/write_all.h"
+
+extern char** environ;
+
+namespace t4 {
+
+namespace {
+
+constexpr const char* Shell = "/bin/sh";
+constexpr std::size_t ErrorOutputShown = 400;  // characters of the command's error output kept
+
+sigset_t brokenPipeSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGPIPE);
+  return set;
+}
+
+// Ignores a broken pipe signal that the last write raised, so that EPIPE is the only report.
+void discardBrokenPipeSignal() {
+  const sigset_t set = brokenPipeSet();
+  sigset_t pending;
+  sigemptyset(&pending);
+  if (sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE)) {
+    const timespec noWait{0, 0};
+    sigtimedwait(&set, nullptr, &noWait);
+  }
+}
+
+// Spawn settings for the command: default broken-pipe action, nothing blocked.
+struct SpawnAttributes {
+  posix_spawnattr_t attr;
+  SpawnAttributes() {
+    posix_spawnattr_init(&attr);
+    const sigset_t defaults = brokenPipeSet();
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  }
+  ~SpawnAttributes() { posix_spawnattr_destroy(&attr); }
+};
+
+// The command's standard streams: input from the pipe, output discarded, errors kept.
+struct SpawnStreams {
+  posix_spawn_file_actions_t actions;
+  SpawnStreams(int input, int errors) {
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, errors, STDERR_FILENO);
+  }
+  ~SpawnStreams() { posix_spawn_file_actions_destroy(&actions); }
+};
+
+std::string describeExit(int status) {
+  if (WIFEXITED(status)) {
+    if (WEXITSTATUS(status) == 0) return {};
+    return "exited with status " + std::to_string(WEXITSTATUS(status));
+  }
+  if (WIFSIGNALED(status)) return "ended by signal " + std::to_string(WTERMSIG(status));
+  return "ended abnormally";
+}
+
+void closeQuietly(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+}  // namespace
+
+PipePrinter::PipePrinter(std::string command) : command_(std::move(command)) {}
+
+PipePrinter::~PipePrinter() {
+  if (child_ >= 0) finish();
+}
+
+void PipePrinter::open() {
+  if (child_ >= 0) close();
+  if (command_.find_first_not_of(' ') == std::string::npos)
+    throw FileServiceFailure("printer command \"" + command_ + "\": no command given after |");
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0)
+    throw FileServiceFailure("printer command \"" + command_ +
+                             "\": cannot make a pipe: " + std::strerror(errno));
+  errors_ = memfd_create("t4slips-printer-errors", MFD_CLOEXEC);
+  if (errors_ < 0) errors_ = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  SpawnAttributes attributes;
+  SpawnStreams streams(ends[0], errors_);
+  std::array<char*, 4> argv{const_cast<char*>("sh"), const_cast<char*>("-c"), command_.data(),
+                            nullptr};
+  const int rc =
+      posix_spawn(&child_, Shell, &streams.actions, &attributes.attr, argv.data(), environ);
+  ::close(ends[0]);
+  if (rc != 0) {
+    child_ = -1;
+    ::close(ends[1]);
+    closeQuietly(errors_);
+    throw FileServiceFailure("printer command \"" + command_ + "\": cannot start " + Shell + ": " +
+                             std::strerror(rc));
+  }
+  pipe_ = ends[1];
+  // A command that stops reading must show up as EPIPE on the write, not end the program.
+  const sigset_t set = brokenPipeSet();
+  sigset_t before;
+  sigprocmask(SIG_BLOCK, &set, &before);
+  unblockOnFinish_ = !sigismember(&before, SIGPIPE);
+}
+
+void PipePrinter::write(std::string_view bytes) {
+  if (pipe_ < 0) fail("written while not open");
+  const int error = writeAll(pipe_, bytes);
+  if (error == 0) return;
+  if (error == EPIPE) discardBrokenPipeSignal();
+  fail(std::string("cannot write: ") + std::strerror(error));
+}
+
+void PipePrinter::close() {
+  if (child_ < 0) return;
+  const std::string problem = finish();
+  if (!problem.empty())
+    throw FileServiceFailure("printer command \"" + command_ + "\": " + problem);
+}
+
+std::string PipePrinter::finish() {
+  closeQuietly(pipe_);
+  int status = 0;
+  pid_t waited;
+  do {
+    waited = waitpid(child_, &status, 0);
+  } while (waited < 0 && errno == EINTR);
+  const int waitError = waited < 0 ? errno : 0;
+  child_ = -1;
+  const std::string detail = errorOutput();
+  closeQuietly(errors_);
+  if (unblockOnFinish_) {
+    const sigset_t set = brokenPipeSet();
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    unblockOnFinish_ = false;
+  }
+  if (waited < 0) return std::string("cannot wait for it: ") + std::strerror(waitError);
+  const std::string problem = describeExit(status);
+  return problem.empty() ? problem : problem + detail;
+}
+
+// What the command wrote to its error output so far, as " (text)", or "".
+std::string PipePrinter::errorOutput() const {
+  if (errors_ < 0) return {};
+  std::string text(ErrorOutputShown, '\0');
+  const ssize_t n = pread(errors_, text.data(), text.size(), 0);
+  if (n <= 0) return {};
+  text.resize(static_cast<std::size_t>(n));
+  for (char& c : text)
+    if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text.empty() ? std::string() : " (" + text + ")";
+}
+
+void PipePrinter::fail(const std::string& cause) {
+  std::string message = "printer command \"" + command_ + "\": " + cause;
+  if (child_ >= 0) {
+    const std::string problem = finish();
+    if (!problem.empty()) message += "; the command " + problem;
+  }
+  throw FileServiceFailure(message);
+}
+
+}  // namespace t4

@@ -1,0 +1,17 @@
+// The printer device "LST:" on this platform: a file that every opening appends to, or a
+// command that every opening starts with the printed bytes on its standard input.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "platform/line_device.h"
+
+namespace t4 {
+
+// The device for a printer target: "|COMMAND" runs COMMAND through /bin/sh -c for every
+// opening; any other value is the path of a file that every opening appends to.
+// Failures to open, write or close throw FileServiceFailure naming the target and the cause.
+std::unique_ptr<LineDevice> makePrinterDevice(std::string_view target);
+
+}  // namespace t4

@@ -1,0 +1,59 @@
+// The two kinds of printer target behind makePrinterDevice.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <string_view>
+
+#include "platform/line_device.h"
+
+namespace t4 {
+
+// A file that every opening appends to (created with mode 0600). Every write goes to the file
+// at once with write(2): nothing is held back in the program.
+class FilePrinter : public LineDevice {
+ public:
+  explicit FilePrinter(std::string path);
+  ~FilePrinter() override;
+  FilePrinter(const FilePrinter&) = delete;
+  FilePrinter& operator=(const FilePrinter&) = delete;
+
+  void open() override;
+  void write(std::string_view bytes) override;
+  void close() override;
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
+
+// A command run through /bin/sh -c for every opening, reading the printed bytes on its
+// standard input. Its standard output is discarded and its error output kept for the failure
+// report. Closing waits for it; a command that does not exit with status 0 is a failure.
+class PipePrinter : public LineDevice {
+ public:
+  explicit PipePrinter(std::string command);
+  ~PipePrinter() override;
+  PipePrinter(const PipePrinter&) = delete;
+  PipePrinter& operator=(const PipePrinter&) = delete;
+
+  void open() override;
+  void write(std::string_view bytes) override;
+  void close() override;
+
+ private:
+  // Closes the pipe, waits for the command and answers what went wrong, with its error
+  // output ("" when nothing).
+  std::string finish();
+  std::string errorOutput() const;
+  [[noreturn]] void fail(const std::string& cause);
+
+  std::string command_;
+  int pipe_ = -1;    // write end, the command's standard input
+  int errors_ = -1;  // the command's error output (an anonymous file)
+  pid_t child_ = -1;
+  bool unblockOnFinish_ = false;  // the broken-pipe signal was not blocked before opening
+};
+
+}  // namespace t4

@@ -1,0 +1,238 @@
+// The slip print layout: what the slip run sends to the printer.
+//
+// Every line goes through the printed-line writer and raises LinesPrintedCount, which lives in
+// RunTotalsLine together with RecordsReadCount. The columns, widths and edits of every printed
+// item are constexpr tables; a slip is placed into SlipLines and written as ten lines.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <iterator>
+#include <string_view>
+
+#include "common/amount.h"
+#include "common/block.h"
+#include "common/print_line.h"
+#include "common/records.h"
+#include "platform/line_device.h"
+
+namespace t4 {
+
+// ---------------------------------------------------------------------------------------------
+// Run settings printed on every slip, taken from the settings screen.
+inline constexpr FieldDef kRunSettingsFields[] = {
+    {"Province", 4},       // "Ont." unless the operator typed over it
+    {"CompanyName", 31},   //
+    {"AccountNumber", 9},  // source deduction account number
+};
+inline constexpr auto RunSettingsLayout = makeLayout(kRunSettingsFields);
+using RunSettings = Block<RunSettingsLayout.width()>;
+namespace Settings {
+inline constexpr Field Province = RunSettingsLayout("Province");
+inline constexpr Field CompanyName = RunSettingsLayout("CompanyName");
+inline constexpr Field AccountNumber = RunSettingsLayout("AccountNumber");
+}  // namespace Settings
+
+// ---------------------------------------------------------------------------------------------
+// RunTotalsLine: the two counts, live, and the edited totals at the end of the run.
+inline constexpr FieldDef kRunTotalsFields[] = {
+    {"RecordsLabel", 7},                     // "RCDS IN"
+    {"RecordsReadCount", 4, Kind::Digits},   //
+    {"LinesLabel", 6},                       // " T4LNS"
+    {"LinesPrintedCount", 4, Kind::Digits},  //
+    {"GrossLabel", 6},                       // " GROSS"
+    {"GrossTotal", 11},                      // pointed 11
+    {"TaxLabel", 4},                         // " TAX"
+    {"TaxTotal", 10},                        // pointed 10
+    {"UicLabel", 4},                         // " UIC"
+    {"UicPremiumsTotal", 8},                 // pointed 8
+    {"CppLabel", 4},                         // " CPP"
+    {"CanadaPensionTotal", 8},               // pointed 8
+};
+inline constexpr auto RunTotalsLayout = makeLayout(kRunTotalsFields);
+static_assert(RunTotalsLayout.width() == 76);
+using RunTotalsLine = Block<RunTotalsLayout.width()>;
+namespace RunTotals {
+inline constexpr Field RecordsReadCount = RunTotalsLayout("RecordsReadCount");
+inline constexpr Field LinesPrintedCount = RunTotalsLayout("LinesPrintedCount");
+inline constexpr Field GrossTotal = RunTotalsLayout("GrossTotal");
+inline constexpr Field TaxTotal = RunTotalsLayout("TaxTotal");
+inline constexpr Field UicPremiumsTotal = RunTotalsLayout("UicPremiumsTotal");
+inline constexpr Field CanadaPensionTotal = RunTotalsLayout("CanadaPensionTotal");
+}  // namespace RunTotals
+inline constexpr std::string_view InitialRunTotalsLine =
+    "RCDS IN0000 T4LNS0000 GROSS00000000000 TAX0000000000 UIC00000000 CPP00000000";
+static_assert(InitialRunTotalsLine.size() == RunTotalsLayout.width());
+
+// The counts wrap from 9999 to 0000.
+inline constexpr int CountDigits = 4;
+int countOf(const RunTotalsLine& line, Field count);
+void raiseCount(RunTotalsLine& line, Field count);
+
+// ---------------------------------------------------------------------------------------------
+// SlipLines: the print area of one slip, nine items end to end (the fourth line has none).
+inline constexpr FieldDef kSlipLinesFields[] = {
+    {"Line1", 73}, {"Line2", 73}, {"Line3", 63}, {"Line5", 38},  {"Line6", 73},
+    {"Line7", 38}, {"Line8", 73}, {"Line9", 8},  {"Line10", 42},
+};
+inline constexpr auto SlipLinesLayout = makeLayout(kSlipLinesFields);
+using SlipLines = Block<SlipLinesLayout.width()>;
+inline constexpr Field NoItem{0, 0};  // the empty fourth line
+
+// The ten printed lines of a slip: their item and the advance before them. Line 1 moves to
+// the top of the next form, unless LinesPrintedCount has wrapped to 0000.
+struct SlipLineDef {
+  int line;          // 1 to 10
+  Field item;        // NoItem: a line of spaces
+  char advanceCode;  // see print_line.h
+};
+inline constexpr char FirstLineAfterWrap = ' ';  // line 1's advance when the count is 0000
+inline constexpr SlipLineDef kSlipLineDefs[] = {
+    {1, SlipLinesLayout("Line1"), '1'}, {2, SlipLinesLayout("Line2"), '-'},
+    {3, SlipLinesLayout("Line3"), '-'}, {4, NoItem, '-'},
+    {5, SlipLinesLayout("Line5"), ' '}, {6, SlipLinesLayout("Line6"), ' '},
+    {7, SlipLinesLayout("Line7"), ' '}, {8, SlipLinesLayout("Line8"), ' '},
+    {9, SlipLinesLayout("Line9"), ' '}, {10, SlipLinesLayout("Line10"), ' '},
+};
+inline constexpr std::size_t SlipLineCount = std::size(kSlipLineDefs);
+
+// How a slip column is filled.
+enum class SlipEdit {
+  Text,        // characters copied left-aligned, cut to the print width
+  DigitsOnly,  // integer part and 2 decimals, no point; zero prints as spaces
+  Pointed,     // integer part, ".", 2 decimals; zero prints as spaces
+};
+// Where a slip column's content comes from.
+enum class SlipSource { Record, Settings };
+
+struct SlipColumn {
+  int line;    // 1 to 10
+  int column;  // first print column, from 1
+  int width;   // print positions
+  SlipEdit edit;
+  Field field;            // in the record (or the run settings)
+  Field addend = NoItem;  // an amount added to `field` before editing (line 2 sums)
+  SlipSource source = SlipSource::Record;
+};
+
+inline constexpr SlipColumn kSlipColumns[] = {
+    // line 1
+    {1, 1, 9, SlipEdit::DigitsOnly, T4::GrossPay},
+    {1, 11, 7, SlipEdit::Pointed, T4::CanadaPension},
+    {1, 18, 6, SlipEdit::DigitsOnly, T4::QuebecPension},
+    {1, 25, 7, SlipEdit::Pointed, T4::UicPremiums},
+    {1, 32, 8, SlipEdit::DigitsOnly, T4::RppContributions},
+    {1, 41, 9, SlipEdit::Pointed, T4::Tax},
+    {1, 51, 8, SlipEdit::DigitsOnly, T4::UicInsurable},
+    {1, 60, 8, SlipEdit::DigitsOnly, T4::ReservedAmount2},
+    {1, 69, 2, SlipEdit::Text, T4::CppExempt},
+    {1, 72, 2, SlipEdit::Text, T4::UicExempt},
+    // line 2
+    {2, 12, 8, SlipEdit::DigitsOnly, T4::Board, T4::Housing},
+    {2, 21, 8, SlipEdit::DigitsOnly, T4::MedicalTravel, T4::OtherTravel},
+    {2, 30, 8, SlipEdit::DigitsOnly, T4::Auto},
+    {2, 38, 9, SlipEdit::DigitsOnly, T4::LoanInterest},
+    {2, 56, 9, SlipEdit::DigitsOnly, T4::OtherBenefits},
+    {2, 65, 9, SlipEdit::Pointed, T4::Commissions},
+    // line 3
+    {3, 1, 8, SlipEdit::Pointed, T4::UnionDues},
+    {3, 10, 8, SlipEdit::Pointed, T4::CharitableDonations},
+    {3, 27, 11, SlipEdit::Text, T4::RppNumber},
+    {3, 38, 8, SlipEdit::Pointed, T4::DpspPayments},
+    {3, 47, 4, SlipEdit::Text, Settings::Province, NoItem, SlipSource::Settings},
+    {3, 53, 11, SlipEdit::Text, T4::Sin},
+    // lines 5 to 9 (line 10 prints spaces)
+    {5, 2, 18, SlipEdit::Text, T4::Surname},
+    {5, 21, 15, SlipEdit::Text, T4::FirstName},
+    {5, 37, 1, SlipEdit::Text, T4::SecondInitial},
+    {6, 2, 25, SlipEdit::Text, T4::Address1},
+    {6, 43, 31, SlipEdit::Text, Settings::CompanyName, NoItem, SlipSource::Settings},
+    {7, 2, 25, SlipEdit::Text, T4::Address2},
+    {8, 2, 25, SlipEdit::Text, T4::Address3},
+    {8, 43, 9, SlipEdit::Text, Settings::AccountNumber, NoItem, SlipSource::Settings},
+    {8, 59, 5, SlipEdit::Text, T4::Key},
+    {9, 2, 7, SlipEdit::Text, T4::PostCode},
+};
+
+// Every amount on the slip and in the control lines shows 2 decimals.
+inline constexpr int PrintedDecimals = 2;
+
+// The amount edit of a slip column: magnitude, high digits dropped, zero as spaces.
+constexpr AmountEdit slipEdit(SlipEdit edit, int width) {
+  const bool pointed = edit == SlipEdit::Pointed;
+  return AmountEdit{width - PrintedDecimals - (pointed ? 1 : 0), PrintedDecimals, pointed,
+                    AmountEdit::Sign::None, true};
+}
+
+namespace detail {
+constexpr Field slipItem(int line) {
+  for (const auto& def : kSlipLineDefs)
+    if (def.line == line) return def.item;
+  return NoItem;
+}
+constexpr bool slipColumnsFit() {
+  for (const auto& c : kSlipColumns) {
+    const Field item = slipItem(c.line);
+    if (c.column < 1 || static_cast<std::size_t>(c.column - 1 + c.width) > item.width) return false;
+    if (c.edit == SlipEdit::Text && static_cast<std::size_t>(c.width) > c.field.width) return false;
+    if (c.edit != SlipEdit::Text && c.field.kind != Kind::Amount) return false;
+  }
+  return true;
+}
+constexpr bool slipColumnsApart() {
+  for (const auto& a : kSlipColumns)
+    for (const auto& b : kSlipColumns)
+      if (&a != &b && a.line == b.line && a.column < b.column + b.width &&
+          b.column < a.column + a.width)
+        return false;
+  return true;
+}
+}  // namespace detail
+static_assert(detail::slipColumnsFit(), "every slip column lies inside its line's item");
+static_assert(detail::slipColumnsApart(), "slip columns of one line do not overlap");
+static_assert(SlipLinesLayout.width() == 481);
+
+// ---------------------------------------------------------------------------------------------
+// Printer control lines.
+inline constexpr char Esc = 27;
+// Set-up: page length 24 lines, no skip over the perforation, then to the top of the next form.
+inline constexpr char kSetupLine[] = {Esc, 'C', 24, Esc, 'O', '\r', '\f'};
+inline constexpr char SetupAdvance = ' ';
+// Reset: page length 66 lines and normal print, eject, and the insurable total at the top.
+inline constexpr char kResetControls[] = {Esc, 'C', 'B', '\r', Esc, 'T', 18, Esc, 'F', 20,  Esc,
+                                          'H', Esc, 'W', 'H',  Esc, '-', 0,  Esc, 'T', '\f'};
+inline constexpr std::string_view ResetLabel = " UIC INSURABLE ";
+inline constexpr int UicInsurableDigits = 10;  // printed as held, leading zeros included
+inline constexpr char ResetAdvance = ' ';
+static_assert(std::size(kResetControls) + ResetLabel.size() + UicInsurableDigits == 46);
+// Summary: RunTotalsLine and 4 spaces.
+inline constexpr char SummaryAdvance = ' ';
+
+// The 80 characters of the set-up line and of the reset line.
+PrintLine setupLine();
+PrintLine resetLine(Amount uicInsurableTotal);
+
+// ---------------------------------------------------------------------------------------------
+// SlipWriter: writes the lines of a slip run to the open printer and counts them.
+class SlipWriter {
+ public:
+  SlipWriter(LineDevice& printer, RunTotalsLine& runTotals);
+
+  // One printed line; LinesPrintedCount is raised after it.
+  void writeLine(char advanceCode, const PrintLine& line);
+  void writeSetupLine();
+  // The ten lines of one slip from a 350-character working copy and the run settings.
+  void printSlip(const T4InformationRecord& workingCopy, const RunSettings& settings);
+  void writeResetLine(Amount uicInsurableTotal);
+  // RunTotalsLine, as it stands, followed by 4 spaces.
+  void writeSummaryLine();
+
+ private:
+  void placeSlip(const T4InformationRecord& workingCopy, const RunSettings& settings);
+
+  LineDevice& printer_;
+  RunTotalsLine& runTotals_;
+  SlipLines slipLines_;
+};
+
+}  // namespace t4

@@ -1,0 +1,270 @@
+// Cross-checks and error status: every mark column, the calculated field and both statuses
+// after one check pass over a record, with the typing of the case.
+#include "maintenance_fixture.h"
+
+namespace t4::testing {
+namespace {
+
+// Every mark column of the entry screen (row, column).
+const std::map<std::string, std::pair<int, int>> MarkColumns = {{"Surname", {6, 10}},
+                                                                {"Address1", {6, 50}},
+                                                                {"FirstName", {7, 10}},
+                                                                {"Sin", {9, 10}},
+                                                                {"PostCode", {9, 50}},
+                                                                {"GrossPay", {11, 20}},
+                                                                {"Tax", {11, 59}},
+                                                                {"Commissions", {12, 20}},
+                                                                {"QuebecPension", {12, 59}},
+                                                                {"CanadaPension", {13, 59}},
+                                                                {"UicPremiums", {14, 59}},
+                                                                {"UicInsurable", {15, 59}},
+                                                                {"Board", {16, 20}},
+                                                                {"Calculated", {16, 59}},
+                                                                {"Housing", {17, 20}},
+                                                                {"Auto", {18, 20}},
+                                                                {"DpspPayments", {18, 59}},
+                                                                {"LoanInterest", {19, 20}},
+                                                                {"CharitableDonations", {19, 59}},
+                                                                {"MedicalTravel", {20, 20}},
+                                                                {"UnionDues", {20, 59}},
+                                                                {"OtherTravel", {21, 20}},
+                                                                {"RppContributions", {21, 59}},
+                                                                {"OtherBenefits", {22, 20}},
+                                                                {"RppNumber", {22, 59}}};
+
+struct Typed {
+  int row, column;
+  std::string text;
+};
+
+struct CheckCase {
+  std::string name;
+  std::vector<std::pair<Field, std::string>> record;  // changes to the clean record
+  std::vector<Typed> typed;                           // typed over the fields
+  std::map<std::string, char> marks;                  // every other mark column is a space
+  std::string calculated;                             // row 16, columns 60 to 69
+  std::string entryStatus;
+  std::optional<std::string> minorStatus;  // not looked at when serious marks are found
+  friend void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class CrossCheckTest : public MaintenanceTest, public ::testing::WithParamInterface<CheckCase> {};
+
+TEST_P(CrossCheckTest, MarksCalculatedFieldAndStatus) {
+  const CheckCase& c = GetParam();
+  std::string record = cleanRecord("K1");
+  for (const auto& [field, text] : c.record)
+    record.replace(field.offset, field.width, padded(text, field.width));
+  unit.workingCopy().assign(record);
+  unit.RecordToEntryImage();
+  for (const auto& t : c.typed) typeIntoEntry(t.row, t.column, t.text);
+  unit.EntryImageToRecord();
+  unit.SetEntryStatus();
+
+  for (const auto& [name, position] : MarkColumns) {
+    const auto wanted = c.marks.find(name);
+    EXPECT_EQ(markAt(position.first, position.second),
+              wanted == c.marks.end() ? ' ' : wanted->second)
+        << name << " at row " << position.first << " column " << position.second;
+  }
+  EXPECT_EQ(entryText(16, 60, 10), c.calculated);
+  EXPECT_EQ(unit.entryStatus(), c.entryStatus);
+  if (c.minorStatus) {
+    EXPECT_EQ(unit.minorStatus(), *c.minorStatus);
+  }
+}
+
+const std::string Blank(10, ' ');
+const std::string NoGross = "000000000";
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits1992, CrossCheckTest,
+    ::testing::Values(
+        CheckCase{"CleanRecord", {}, {}, {}, Blank, "YES", "YES"},
+        CheckCase{"RequiredItemsMissing",
+                  {{T4::Surname, ""},
+                   {T4::FirstName, ""},
+                   {T4::Sin, ""},
+                   {T4::Address1, ""},
+                   {T4::PostCode, ""}},
+                  {},
+                  {{"Surname", '!'},
+                   {"FirstName", '!'},
+                   {"Sin", '!'},
+                   {"Address1", '!'},
+                   {"PostCode", '!'}},
+                  Blank,
+                  "YES",
+                  "NO "},
+        CheckCase{"NoIncomeTaxNotLookedAt",
+                  {{T4::GrossPay, NoGross}, {T4::Commissions, NoGross}, {T4::Tax, NoGross}},
+                  {},
+                  {{"GrossPay", '!'}, {"Commissions", '!'}},
+                  Blank,
+                  "YES",
+                  "NO "},
+        CheckCase{"CommissionsAloneAreIncome",
+                  {{T4::GrossPay, NoGross}, {T4::Commissions, "000100000"}, {T4::Tax, NoGross}},
+                  {},
+                  {{"Tax", '!'}},
+                  Blank,
+                  "YES",
+                  "NO "},
+        CheckCase{"GrossWithoutTaxPremiumsOrContributions",
+                  {{T4::GrossPay, "000010000"},
+                   {T4::Tax, NoGross},
+                   {T4::UicPremiums, "0000000"},
+                   {T4::CanadaPension, "0000000"},
+                   {T4::UicInsurable, NoGross}},
+                  {},
+                  {{"Tax", '!'}, {"UicPremiums", '!'}, {"CanadaPension", '!'}},
+                  Blank,
+                  "YES",
+                  "NO "},
+        CheckCase{"TaxTypedAsAWordBecomesMinor",
+                  {{T4::GrossPay, "000010000"}, {T4::Tax, NoGross}},
+                  {{11, 60, "TEN       "}},
+                  {{"Tax", '!'}},
+                  Blank,
+                  "YES",
+                  "NO "},
+        CheckCase{"StarredPremiumsMissingBecomeMinor",
+                  {{T4::UicPremiums, "0000000"}},
+                  {{14, 60, "ABC       "}},
+                  {{"UicPremiums", '!'}},
+                  Blank,
+                  "YES",
+                  "NO "},
+        CheckCase{"UicExemptNeedsNoPremiums",
+                  {{T4::UicExempt, "Y"}, {T4::UicPremiums, "0000000"}, {T4::UicInsurable, NoGross}},
+                  {},
+                  {},
+                  Blank,
+                  "YES",
+                  "YES"},
+        CheckCase{"CppExemptNeedsNoContributions",
+                  {{T4::CppExempt, "*"}, {T4::CanadaPension, "0000000"}},
+                  {},
+                  {},
+                  Blank,
+                  "YES",
+                  "YES"},
+        CheckCase{"PremiumAtMaximum",
+                  {{T4::UicPremiums, "0110760"}, {T4::UicInsurable, "003692000"}},
+                  {},
+                  {},
+                  Blank,
+                  "YES",
+                  "YES"},
+        CheckCase{"PremiumOverMaximum",
+                  {{T4::UicPremiums, "0110761"}, {T4::UicInsurable, "003692000"}},
+                  {},
+                  {{"UicPremiums", '!'}},
+                  Blank,
+                  "YES",
+                  "NO "},
+        CheckCase{
+            "PensionAtMaximum", {{T4::CanadaPension, "0069600"}}, {}, {}, Blank, "YES", "YES"},
+        CheckCase{"PensionOverMaximum",
+                  {{T4::CanadaPension, "0069601"}},
+                  {},
+                  {{"CanadaPension", '!'}},
+                  Blank,
+                  "YES",
+                  "NO "},
+        CheckCase{"CoveredEarningsNotLessThanInsurable",
+                  {{T4::UicPremiums, "0010000"}, {T4::UicInsurable, "000333333"}},
+                  {},
+                  {},
+                  Blank,
+                  "YES",
+                  "YES"},
+        CheckCase{"CoveredEarningsLessThanInsurable",
+                  {{T4::UicPremiums, "0010000"}, {T4::UicInsurable, "000333334"}},
+                  {},
+                  {{"Calculated", '!'}},
+                  "   3333.33",
+                  "YES",
+                  "NO "},
+        CheckCase{"CoveredEarningsAreCutNotRounded",
+                  {{T4::UicPremiums, "0010001"}, {T4::UicInsurable, "000400000"}},
+                  {},
+                  {{"Calculated", '!'}},
+                  "   3333.66",
+                  "YES",
+                  "NO "},
+        CheckCase{"PremiumWithoutInsurableEarnings",
+                  {{T4::UicPremiums, "0003000"}, {T4::UicInsurable, NoGross}},
+                  {},
+                  {{"Calculated", '!'}},
+                  "   1000.00",
+                  "YES",
+                  "NO "},
+        CheckCase{
+            "InsurableWithoutPremiumShowsBlank",
+            {{T4::UicExempt, "Y"}, {T4::UicPremiums, "0000000"}, {T4::UicInsurable, "000050000"}},
+            {},
+            {{"Calculated", '!'}},
+            Blank,
+            "YES",
+            "NO "},
+        CheckCase{"NoPremiumNoInsurable",
+                  {{T4::UicExempt, "Y"}, {T4::UicPremiums, "0000000"}, {T4::UicInsurable, NoGross}},
+                  {},
+                  {},
+                  Blank,
+                  "YES",
+                  "YES"},
+        CheckCase{"InsurableStarredSkipsTheCoverCheck",
+                  {{T4::UicPremiums, "0010000"}, {T4::UicInsurable, "000333334"}},
+                  {{15, 60, "LOTS      "}},
+                  {{"UicInsurable", '*'}},
+                  Blank,
+                  "NO ",
+                  std::nullopt},
+        CheckCase{"RppContributionsWithoutNumber",
+                  {{T4::RppContributions, "000005000"}},
+                  {},
+                  {{"RppContributions", '!'}, {"RppNumber", '!'}},
+                  Blank,
+                  "YES",
+                  "NO "},
+        CheckCase{"RppContributionsWithNumber",
+                  {{T4::RppContributions, "000005000"}, {T4::RppNumber, "0123456"}},
+                  {},
+                  {},
+                  Blank,
+                  "YES",
+                  "YES"},
+        CheckCase{"OneTooBigAmountIsSerious",
+                  {},
+                  {{16, 21, "9999999   "}},
+                  {{"Board", 'S'}},
+                  Blank,
+                  "NO ",
+                  std::nullopt},
+        CheckCase{"SeriousAndMinorTogether",
+                  {{T4::PostCode, ""}},
+                  {{20, 60, "1.2.3     "}},
+                  {{"PostCode", '!'}, {"UnionDues", '*'}},
+                  Blank,
+                  "NO ",
+                  std::nullopt}),
+    [](const auto& info) { return info.param.name; });
+
+using CoverCheckTest = MaintenanceTest;
+
+TEST_F(CoverCheckTest, SkippedCoverCheckLeavesTheCalculatedFieldAsItWas) {
+  unit.workingCopy().assign(
+      newRecord("K1", {{T4::UicPremiums, "0010000"}, {T4::UicInsurable, "000333334"}}));
+  unit.RecordToEntryImage();
+  unit.EntryImageToRecord();
+  ASSERT_EQ(entryText(16, 59, 11), "!   3333.33");
+  typeIntoEntry(15, 60, "LOTS      ");
+  unit.EntryImageToRecord();
+  EXPECT_EQ(entryText(16, 59, 11), "    3333.33");  // mark cleared, covered earnings kept
+  EXPECT_EQ(markAt(15, 59), '*');
+}
+
+}  // namespace
+}  // namespace t4::testing

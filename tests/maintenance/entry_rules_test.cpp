@@ -1,0 +1,142 @@
+// The field rules of a check pass, run on the unit's own EntryImage and working copy: the
+// amount rule through the normaliser, the text, flag and RPP number rules.
+#include "maintenance_fixture.h"
+
+namespace t4::testing {
+namespace {
+
+class EntryRulesTest : public MaintenanceTest {
+ protected:
+  // Puts `record` on the entry screen, types `typed` at (row, column) and runs a check pass.
+  void pass(const std::string& record, int row, int column, std::string_view typed) {
+    unit.workingCopy().assign(record);
+    unit.RecordToEntryImage();
+    typeIntoEntry(row, column, typed);
+    unit.EntryImageToRecord();
+    unit.SetEntryStatus();
+  }
+  std::string recordField(Field f) { return std::string(unit.workingCopy().get(f)); }
+};
+
+struct AmountCase {
+  std::string name;
+  Field record;
+  int row, column;     // the screen field
+  std::string typed;   // the 10 characters typed
+  std::string stored;  // the record field afterwards
+  std::string shown;   // the screen field afterwards
+  char mark;           // in the column left of the field
+  friend void PrintTo(const AmountCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class AmountRuleTest : public EntryRulesTest, public ::testing::WithParamInterface<AmountCase> {};
+
+TEST_P(AmountRuleTest, StoresShowsAndMarks) {
+  const AmountCase& c = GetParam();
+  pass(cleanRecord("K1"), c.row, c.column, c.typed);
+  EXPECT_EQ(recordField(c.record), c.stored);
+  EXPECT_EQ(entryText(c.row, c.column, 10), c.shown);
+  EXPECT_EQ(markAt(c.row, c.column - 1), c.mark);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Amounts, AmountRuleTest,
+    ::testing::Values(AmountCase{"GrossPayWithOneDecimal", T4::GrossPay, 11, 21, "1234.5    ",
+                                 "000123450", "   1234.50", ' '},
+                      AmountCase{"GrossPayShowsSevenPositions", T4::GrossPay, 11, 21, "523.47    ",
+                                 "000052347", "    523.47", ' '},
+                      AmountCase{"MinusInTaxIsRefused", T4::Tax, 11, 60, "-5        ", "000300000",
+                                 "-5        ", '*'},
+                      AmountCase{"TrailingMinusIsRefused", T4::Board, 16, 21, "12-       ",
+                                 "000000000", "12-       ", '*'},
+                      AmountCase{"PremiumsTooBigForFormat", T4::UicPremiums, 14, 60, "12345.00  ",
+                                 "0060000", "12345.00  ", 'S'},
+                      AmountCase{"TenthCharacterOfFiveTwoNotRead", T4::UicPremiums, 14, 60,
+                                 "    123.45", "0012340", "   123.40 ", ' '},
+                      AmountCase{"CanadaPensionShowsSixPositions", T4::CanadaPension, 13, 60,
+                                 "523.47    ", "0052347", "   523.47 ", ' '},
+                      AmountCase{"TooManyDecimals", T4::Housing, 17, 21, "12.345    ", "000000000",
+                                 "12.345    ", '*'},
+                      AmountCase{"NotANumber", T4::Auto, 18, 21, "12a       ", "000000000",
+                                 "12a       ", '*'},
+                      AmountCase{"SixIntegerDigitsAllowed", T4::DpspPayments, 18, 60, "123456    ",
+                                 "012345600", " 123456.00", ' '},
+                      AmountCase{"SevenIntegerDigitsTooBigForSix", T4::UnionDues, 20, 60,
+                                 "1234567   ", "000000000", "1234567   ", 'S'},
+                      AmountCase{"ZeroIsShownBlank", T4::QuebecPension, 12, 60, "0         ",
+                                 "0000000", "          ", ' '},
+                      AmountCase{"PlusSignAccepted", T4::Commissions, 12, 21, "+75       ",
+                                 "000007500", "     75.00", ' '}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(EntryRulesTest, StoredAmountsComeBackUnchangedFromTheirWindows) {
+  const std::string record = newRecord("K1", {{T4::GrossPay, "000052347"},
+                                              {T4::UicPremiums, "0052347"},
+                                              {T4::QuebecPension, "9999999"},
+                                              {T4::UicInsurable, "099999999"},
+                                              {T4::Commissions, "000000001"}});
+  unit.workingCopy().assign(record);
+  unit.RecordToEntryImage();
+  EXPECT_EQ(entryText(11, 21, 10), "    523.47");
+  EXPECT_EQ(entryText(14, 60, 10), "   523.47 ");
+  EXPECT_EQ(entryText(12, 60, 10), " 99999.99 ");  // a 5.2 value beyond the "04" format
+  EXPECT_EQ(entryText(15, 60, 10), " 999999.99");
+  EXPECT_EQ(entryText(12, 21, 10), "       .01");
+  unit.EntryImageToRecord();
+  for (Field f : {T4::GrossPay, T4::UicPremiums, T4::UicInsurable, T4::Commissions})
+    EXPECT_EQ(recordField(f), record.substr(f.offset, f.width));
+  EXPECT_EQ(markAt(12, 59), 'S');  // shown, but the normaliser refuses 5 integer digits
+  EXPECT_EQ(recordField(T4::QuebecPension), "9999999");
+}
+
+struct TextCase {
+  std::string name;
+  Field record;
+  int row, column;
+  std::string stored;  // the record before the pass
+  std::string typed;   // typed over the field, from its first column
+  std::string after;   // the record field afterwards
+  friend void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class TextRuleTest : public EntryRulesTest, public ::testing::WithParamInterface<TextCase> {};
+
+TEST_P(TextRuleTest, TakesTheFieldIntoTheRecord) {
+  const TextCase& c = GetParam();
+  std::string record = cleanRecord("K1");
+  record.replace(c.record.offset, c.record.width, padded(c.stored, c.record.width));
+  unit.workingCopy().assign(record);
+  unit.RecordToEntryImage();
+  typeIntoEntry(c.row, c.column, c.typed);
+  unit.EntryImageToRecord();
+  EXPECT_EQ(recordField(c.record), padded(c.after, c.record.width));
+  EXPECT_EQ(entryText(c.row, c.column, c.typed.size()), c.typed);  // the screen keeps the typing
+}
+
+const std::string Surname22 = "ABCDEFGHIJKLMNOPQRSTUV";
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, TextRuleTest,
+    ::testing::Values(
+        TextCase{"BlankSurnameKeepsTheStoredOne", T4::Surname, 6, 11, "SMITH", std::string(25, ' '),
+                 "SMITH"},
+        TextCase{"LongSurnameKeepsNineteen", T4::Surname, 6, 11, "SMITH", Surname22 + "   ",
+                 Surname22.substr(0, 19)},
+        TextCase{"FirstNameKeepsFifteen", T4::FirstName, 7, 11, "JOHN", "ABCDEFGHIJKLMNOPQRST     ",
+                 "ABCDEFGHIJKLMNO"},
+        TextCase{"TextFilledWithBangsIsStored", T4::Address2, 7, 51, "APT 4", std::string(20, '!'),
+                 std::string(20, '!')},
+        TextCase{"SinTakesNineAndTwoSpaces", T4::Sin, 9, 11, "123456789", "555666777", "555666777"},
+        TextCase{"AddressTakesTwentyAndFiveSpaces", T4::Address1, 6, 51, "1 MAIN ST",
+                 "99 QUEEN STREET WEST", "99 QUEEN STREET WEST"},
+        TextCase{"BangClearsCppExempt", T4::CppExempt, 13, 21, "Y", "!", ""},
+        TextCase{"SpaceKeepsUicExempt", T4::UicExempt, 14, 21, "Y", " ", "Y"},
+        TextCase{"LetterSetsUicExempt", T4::UicExempt, 14, 21, "", "n", "n"},
+        TextCase{"ThreeBangsStoredAsRppNumber", T4::RppNumber, 22, 60, "R1", "!!!         ", "!!!"},
+        TextCase{"TwelveBangsClearRppNumber", T4::RppNumber, 22, 60, "R1", std::string(12, '!'),
+                 ""},
+        TextCase{"BlankRppNumberKeepsIt", T4::RppNumber, 22, 60, "R1", std::string(12, ' '), "R1"}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace t4::testing

@@ -1,0 +1,237 @@
+// The entry dialogue through the real screen handler: the new-record screen, the checked
+// screen, the prompts and what the add action stores.
+#include "maintenance_fixture.h"
+
+namespace t4::testing {
+namespace {
+
+ExpectedScreen entryLabels(std::string_view key) {
+  ExpectedScreen s;
+  s.put(1, 25, "T4 INFORMATION MAINTENANCE").stamped();
+  s.put(5, 6, "KEY:").put(5, 11, key);
+  s.put(6, 2, "Surname:").put(6, 42, "Address:");
+  s.put(7, 4, "First:");
+  s.put(8, 3, "Second:");
+  s.put(9, 4, "S.I.N:").put(9, 40, "Post Code:");
+  s.put(11, 10, "Gross Pay:").put(11, 55, "Tax:");
+  s.put(12, 8, "Commissions:").put(12, 44, "Quebec Pension:");
+  s.put(13, 9, "CPP exempt:").put(13, 44, "Canada Pension:");
+  s.put(14, 9, "UIC exempt:").put(14, 45, "UIC  Premiums:");
+  s.put(15, 45, "UIC Insurable:");
+  s.put(16, 4, "TAXABLE   Board:").put(16, 46, "^calculated^:");
+  s.put(17, 12, "Housing:");
+  s.put(18, 15, "Auto:").put(18, 45, "DPSP Payments:");
+  s.put(19, 6, "Loan,interest:").put(19, 38, "Charitable Donations:");
+  s.put(20, 5, "Medical Travel:").put(20, 48, "Union Dues:");
+  s.put(21, 7, "Other Travel:").put(21, 41, "RPP Contributions:");
+  s.put(22, 5, "Other Benefits:").put(22, 41, "RPP        Number:");
+  return s;
+}
+
+const Typing FullRecord = {
+    {"Surname", "MACDONALD"}, {"Address1", "12 ELM STREET"},
+    {"FirstName", "ANNE"},    {"Address2", "TORONTO ONT"},
+    {"SecondInitial", "M"},   {"Sin", "987654321"},
+    {"PostCode", "M5V2T6"},   {"GrossPay", "1234.5"},
+    {"Tax", "100"},           {"CanadaPension", "20.5"},
+    {"UicPremiums", "30"},    {"UicInsurable", "1000"},
+    {"Board", "12"},          {"RppContributions", "50"},
+    {"RppNumber", "RPP-123"},
+};
+
+const std::string OkPrompt = "O.K. - Enter Y to keep, X to cancel, other to change";
+const std::string MinorPrompt = "O.K. - Minor errors,Y to keep,X to cancel,other to chng";
+const std::string ErrorPrompt = "*s indicate errors - Enter X to cancel, other to fix";
+const std::string Complete = "Please complete the information on the screen -";
+const std::string DefaultPrompt = "Enter the LETTER, & the KEY if required";
+
+using EntryTest = MaintenanceTest;
+
+TEST_F(EntryTest, TypedRecordIsShownCheckedAndStoredByteForByte) {
+  start();
+  menu("A", "K1");
+  entry(FullRecord);
+  reply("Y");
+  menu("Q");
+  run();
+
+  const auto shown = images();
+  ASSERT_EQ(shown.size(), 5u);  // start, menu, entry, checked entry, menu
+  EXPECT_TRUE(sameScreen(entryLabels("K1").put(25, 1, Complete).text(), shown[2]));
+
+  ExpectedScreen checked = entryLabels("K1");
+  checked.put(6, 11, "MACDONALD").put(6, 51, "12 ELM STREET");
+  checked.put(7, 11, "ANNE").put(7, 51, "TORONTO ONT");
+  checked.put(8, 11, "M");
+  checked.put(9, 11, "987654321").put(9, 51, "M5V2T6");
+  checked.put(11, 21, "   1234.50").put(11, 60, "    100.00");
+  checked.put(13, 60, "    20.50 ");
+  checked.put(14, 60, "    30.00 ");
+  checked.put(15, 60, "   1000.00");
+  checked.put(16, 21, "     12.00");
+  checked.put(21, 60, "     50.00");
+  checked.put(22, 60, "RPP-123");
+  checked.put(25, 1, OkPrompt);
+  EXPECT_TRUE(sameScreen(checked.text(), shown[3]));
+
+  // The working message went out on its own, columns 1 to 79 of row 25.
+  bool working = false;
+  for (const auto& s : terminal.stretches())
+    working |= s.row == 25 && s.column == 1 &&
+               s.text == padded("  - - Please wait - Working on it now - -", 79);
+  EXPECT_TRUE(working);
+
+  const std::string expected =
+      std::string("K1   ")                                                              // Key
+      + padded("MACDONALD", 19) + padded("ANNE", 15) + "M" + "987654321  "              // Sin
+      + padded("12 ELM STREET", 25) + padded("TORONTO ONT", 25) + std::string(25, ' ')  // Address3
+      + "M5V2T6 " + "  " + "  "   // flags blank
+      + "000123450"               // GrossPay
+      + "000010000"               // Tax
+      + "0003000"                 // UicPremiums
+      + "000100000"               // UicInsurable
+      + "0002050"                 // CanadaPension
+      + std::string(9, ' ')       // CppPensionable
+      + "0000000"                 // QuebecPension
+      + std::string(9, ' ')       // ReservedAmount2
+      + "000001200"               // Board
+      + std::string(10 * 9, '0')  // Housing..UnionDues
+      + "000005000"               // RppContributions
+      + padded("RPP-123", 12) + std::string(27 + 5, ' ');
+  ASSERT_EQ(expected.size(), 355u);
+  EXPECT_EQ(stored(), std::vector<std::string>{expected});
+}
+
+TEST_F(EntryTest, NewRecordLeftBlankIsStoredWithZeroAmountsAndSpaces) {
+  start();
+  menu("A", "K2");
+  entry({});
+  reply("y");  // minor errors only: kept
+  menu("Q");
+  run();
+  EXPECT_EQ(stored(), std::vector<std::string>{newRecord("K2")});
+  EXPECT_EQ(imagesWithMessage(MinorPrompt).size(), 1u);
+}
+
+// One check pass and the operator's answer: the prompt, the message that follows, and whether
+// the record is stored. A dialogue that goes on is ended with X in a second cycle.
+struct AnswerCase {
+  std::string name;
+  std::string record;  // which typing: "clean", "minor" or "serious"
+  std::string answer;
+  std::string prompt;
+  std::string next;  // row 25 of the screen shown next
+  bool stored;
+  friend void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class EntryAnswerTest : public MaintenanceTest, public ::testing::WithParamInterface<AnswerCase> {};
+
+TEST_P(EntryAnswerTest, PromptAndWhatFollows) {
+  const AnswerCase& c = GetParam();
+  Typing typing = FullRecord;
+  if (c.record == "minor") typing.erase("PostCode");
+  if (c.record == "serious") {
+    typing.erase("GrossPay");  // no income: the tax keeps its "*"
+    typing["Tax"] = "-5";
+  }
+  start();
+  menu("A", "K1");
+  entry(typing);
+  reply(c.answer);
+  const bool ends = c.next == DefaultPrompt;
+  if (!ends) {
+    entry({});
+    reply("X");
+  }
+  menu("Q");
+  run();
+  const auto shown = images();
+  ASSERT_GE(shown.size(), 5u);
+  EXPECT_EQ(rowOf(shown[3], 25), padded(c.prompt, 80));
+  EXPECT_EQ(rowOf(shown[4], 25), padded(c.next, 80));
+  if (!ends) {
+    EXPECT_EQ(rowOf(shown[4], 6), rowOf(shown[3], 6));  // the entry screen again
+  }
+  EXPECT_EQ(stored().size(), c.stored ? 1u : 0u);
+}
+
+const std::string ChangeStarred = "Please change items indicated by *s";
+const std::string MakeChanges = "Make any changes you like, then press enter -";
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, EntryAnswerTest,
+    ::testing::Values(
+        AnswerCase{"SeriousThenX", "serious", "x", ErrorPrompt, DefaultPrompt, false},
+        AnswerCase{"SeriousThenY", "serious", "Y", ErrorPrompt, ChangeStarred, false},
+        AnswerCase{"SeriousThenEnter", "serious", "", ErrorPrompt, ChangeStarred, false},
+        AnswerCase{"CleanThenX", "clean", "X", OkPrompt, DefaultPrompt, false},
+        AnswerCase{"CleanThenLowerY", "clean", "y", OkPrompt, DefaultPrompt, true},
+        AnswerCase{"CleanThenOther", "clean", "N", OkPrompt, MakeChanges, false},
+        AnswerCase{"CleanThenEnter", "clean", "", OkPrompt, MakeChanges, false},
+        AnswerCase{"MinorThenY", "minor", "Y", MinorPrompt, DefaultPrompt, true},
+        AnswerCase{"MinorThenLowerX", "minor", "x", MinorPrompt, DefaultPrompt, false}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(EntryTest, MinorErrorIsMarkedAndTheRecordKeptAsTyped) {
+  Typing noPostCode = FullRecord;
+  noPostCode.erase("PostCode");
+  start();
+  menu("A", "K1");
+  entry(noPostCode);
+  reply("Y");
+  menu("Q");
+  run();
+  const auto checked = imagesWithMessage(MinorPrompt);
+  ASSERT_EQ(checked.size(), 1u);
+  EXPECT_EQ(at(checked[0], 9, 50, 8), "!       ");
+  const auto records = stored();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].substr(T4::PostCode.offset, 7), std::string(7, ' '));
+  EXPECT_EQ(records[0].substr(T4::GrossPay.offset, 9), "000123450");
+}
+
+TEST_F(EntryTest, SeriousErrorsAreRefusedUntilChanged) {
+  // Without gross pay the cross-checks leave the tax's "*" alone.
+  Typing minusTax = FullRecord;
+  minusTax.erase("GrossPay");
+  minusTax["Tax"] = "-5";
+  start();
+  menu("A", "K1");
+  entry(minusTax);
+  reply("Y");  // not kept: a "*" is showing
+  entry({{"GrossPay", "1234.5"}, {"Tax", "250"}});
+  reply("Y");
+  menu("Q");
+  run();
+  const auto refused = imagesWithMessage(ErrorPrompt);
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_EQ(at(refused[0], 11, 59, 11), "*-5        ");
+  const auto again = imagesWithMessage("Please change items indicated by *s");
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_EQ(at(again[0], 11, 59, 11), "*-5        ");  // the entry screen offered again
+  const auto records = stored();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].substr(T4::Tax.offset, 9), "000025000");
+}
+
+TEST_F(EntryTest, AnyOtherAnswerOffersTheScreenAgainWithWhatWasTyped) {
+  start();
+  menu("A", "K1");
+  entry(FullRecord);
+  reply("N");
+  entry({});
+  reply("Y");
+  menu("Q");
+  run();
+  const auto again = imagesWithMessage("Make any changes you like, then press enter -");
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_EQ(at(again[0], 11, 21, 10), "   1234.50");
+  EXPECT_EQ(imagesWithMessage(OkPrompt).size(), 2u);
+  const auto records = stored();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].substr(T4::GrossPay.offset, 9), "000123450");
+}
+
+}  // namespace
+}  // namespace t4::testing

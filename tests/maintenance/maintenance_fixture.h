@@ -1,0 +1,284 @@
+// Fixture for the stage-1 dialogue tests: the real screen handler, abort handler, normaliser,
+// T4 file (SQLite in a temporary drives folder) and ABORTOUT.DTA, with a scripted terminal.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "abort/abortprg.h"
+#include "maintenance/prmaket4.h"
+#include "platform/files/file_append_file.h"
+#include "platform/sqlite/drive_map.h"
+#include "platform/sqlite/sqlite_indexed_file.h"
+#include "screens/screener.h"
+#include "support/fake_platform.h"
+
+namespace t4::testing {
+
+// The T4 file of a test: the real SQLite file service, with every call passed on. It counts
+// closes, and can make a record vanish (or appear) through the same connection just before
+// the next write, rewrite or delete, as if another hand had been at the file.
+class InterferingFile : public IndexedFile {
+ public:
+  InterferingFile(IndexedFile& real, FakeTerminal& terminal) : real_(real), terminal_(terminal) {}
+
+  std::function<void(IndexedFile&)> beforeChange;  // runs once, then is cleared
+  int closes = 0;
+  std::size_t eventsAtFirstClose = 0;  // terminal events recorded when the file was closed
+
+  void openForUpdate(std::string_view name) override { real_.openForUpdate(name); }
+  void openForInput(std::string_view name) override { real_.openForInput(name); }
+  FileStatus read(std::string_view key, std::span<char> record) override {
+    return real_.read(key, record);
+  }
+  FileStatus write(std::span<const char> record) override {
+    interfere();
+    return real_.write(record);
+  }
+  FileStatus rewrite(std::span<const char> record) override {
+    interfere();
+    return real_.rewrite(record);
+  }
+  FileStatus remove(std::string_view key) override {
+    interfere();
+    return real_.remove(key);
+  }
+  FileStatus start(std::string_view key) override { return real_.start(key); }
+  FileStatus readNext(std::span<char> record) override { return real_.readNext(record); }
+  void close() override {
+    if (closes++ == 0) eventsAtFirstClose = terminal_.events().size();
+    real_.close();
+  }
+
+ private:
+  void interfere() {
+    if (!beforeChange) return;
+    auto action = std::move(beforeChange);
+    beforeChange = nullptr;
+    action(real_);
+  }
+  IndexedFile& real_;
+  FakeTerminal& terminal_;
+};
+
+// The printer "LST:": what it was sent.
+class RecordingPrinter : public LineDevice {
+ public:
+  std::string bytes;
+  void open() override {}
+  void write(std::string_view text) override { bytes += text; }
+  void close() override {}
+};
+
+// A 355-character record built from (field, text) pieces over spaces.
+inline std::string recordWith(std::initializer_list<std::pair<Field, std::string_view>> pieces) {
+  std::string r(T4RecordLength, ' ');
+  for (const auto& [field, text] : pieces)
+    r.replace(field.offset, field.width, padded(text, field.width));
+  return r;
+}
+
+// A record as the add action makes it, with the given text fields and amounts (zoned digits).
+inline std::string newRecord(
+    std::string_view key, std::initializer_list<std::pair<Field, std::string_view>> pieces = {}) {
+  std::string r = recordWith({{T4::Key, key}});
+  for (Field f : {T4::GrossPay, T4::Tax, T4::UicPremiums, T4::UicInsurable, T4::CanadaPension,
+                  T4::QuebecPension, T4::Board, T4::Housing, T4::Auto, T4::LoanInterest,
+                  T4::MedicalTravel, T4::OtherTravel, T4::OtherBenefits, T4::Commissions,
+                  T4::DpspPayments, T4::CharitableDonations, T4::UnionDues, T4::RppContributions})
+    r.replace(f.offset, f.width, std::string(f.width, '0'));
+  for (const auto& [field, text] : pieces)
+    r.replace(field.offset, field.width, padded(text, field.width));
+  return r;
+}
+
+// A complete record that passes every check.
+inline std::string cleanRecord(std::string_view key) {
+  return newRecord(key, {{T4::Surname, "SMITH"},
+                         {T4::FirstName, "JOHN"},
+                         {T4::SecondInitial, "Q"},
+                         {T4::Sin, "123456789"},
+                         {T4::Address1, "1 MAIN ST"},
+                         {T4::PostCode, "K1A0B1"},
+                         {T4::GrossPay, "002000000"},       // 20000.00
+                         {T4::Tax, "000300000"},            // 3000.00
+                         {T4::UicPremiums, "0060000"},      // 600.00
+                         {T4::UicInsurable, "002000000"},   // 20000.00
+                         {T4::CanadaPension, "0050000"}});  // 500.00
+}
+
+// The fields of the entry form in screen order, with their widths: the order in which the
+// cursor visits them.
+inline const std::vector<std::pair<std::string, int>>& entryFormOrder() {
+  static const std::vector<std::pair<std::string, int>> order = {{"Surname", 25},
+                                                                 {"Address1", 20},
+                                                                 {"FirstName", 25},
+                                                                 {"Address2", 20},
+                                                                 {"SecondInitial", 1},
+                                                                 {"Address3", 20},
+                                                                 {"Sin", 9},
+                                                                 {"PostCode", 7},
+                                                                 {"GrossPay", 10},
+                                                                 {"Tax", 10},
+                                                                 {"Commissions", 10},
+                                                                 {"QuebecPension", 10},
+                                                                 {"CppExempt", 1},
+                                                                 {"CanadaPension", 10},
+                                                                 {"UicExempt", 1},
+                                                                 {"UicPremiums", 10},
+                                                                 {"UicInsurable", 10},
+                                                                 {"Board", 10},
+                                                                 {"Housing", 10},
+                                                                 {"Auto", 10},
+                                                                 {"DpspPayments", 10},
+                                                                 {"LoanInterest", 10},
+                                                                 {"CharitableDonations", 10},
+                                                                 {"MedicalTravel", 10},
+                                                                 {"UnionDues", 10},
+                                                                 {"OtherTravel", 10},
+                                                                 {"RppContributions", 10},
+                                                                 {"OtherBenefits", 10},
+                                                                 {"RppNumber", 12}};
+  return order;
+}
+
+using Typing = std::map<std::string, std::string>;
+
+class MaintenanceTest : public ::testing::Test {
+ protected:
+  // --- key scripts ---
+  // The start screen: Enter, or a drive letter and Enter.
+  void start(std::string_view drive = "") { terminal.answer(drive); }
+  // A menu accept: the letter (which moves the cursor on to the KEY field), the KEY, Enter.
+  void menu(std::string_view letter, std::string_view key = "") {
+    terminal.type(letter).type(key).enter();
+  }
+  // An entry form accept: each named field is typed over in full (padded with spaces), the
+  // others are passed with Tab; then Enter.
+  void entry(const Typing& typing) {
+    std::size_t left = typing.size();
+    for (const auto& [name, width] : entryFormOrder()) {
+      if (left == 0) break;
+      auto it = typing.find(name);
+      if (it == typing.end()) {
+        terminal.press(KeyKind::Tab);
+      } else {
+        terminal.type(padded(it->second, static_cast<std::size_t>(width)));
+        --left;
+      }
+    }
+    terminal.enter();
+  }
+  void reply(std::string_view answer) { terminal.answer(answer); }
+
+  // Runs one stage-1 call to its end; the script must be used up.
+  void run() {
+    unit.call();
+    EXPECT_TRUE(terminal.scriptDone()) << terminal.keysLeft() << " keys left";
+  }
+
+  // --- the T4 file outside the unit ---
+  void store(const std::vector<std::string>& records, std::string_view name = "A:T4INFMTN.IND") {
+    sqlite.openForUpdate(name);
+    for (const auto& r : records) ASSERT_TRUE(sqlite.write(r).ok()) << r.substr(0, 5);
+    sqlite.close();
+  }
+  std::vector<std::string> stored(std::string_view name = "A:T4INFMTN.IND") {
+    std::vector<std::string> out;
+    sqlite.openForInput(name);
+    std::string r(T4RecordLength, ' ');
+    if (sqlite.start("     ").ok())
+      while (sqlite.readNext(r).ok()) out.push_back(r);
+    sqlite.close();
+    return out;
+  }
+  std::optional<std::string> storedRecord(std::string_view key) {
+    for (const auto& r : stored())
+      if (r.substr(0, 5) == padded(key, 5)) return r;
+    return std::nullopt;
+  }
+  std::string abortLog() {
+    std::ifstream in(temp.path() / "ABORTOUT.DTA", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  // --- what was shown ---
+  std::vector<std::string> images() const { return terminal.images(); }
+  // The images whose row 25 starts with `message`.
+  std::vector<std::string> imagesWithMessage(std::string_view message) const {
+    std::vector<std::string> out;
+    for (const auto& image : terminal.images())
+      if (image.substr(imagePos(25, 1), message.size()) == message) out.push_back(image);
+    return out;
+  }
+  static std::string rowOf(const std::string& image, int row) {
+    return image.substr(imagePos(row, 1), ScreenColumns);
+  }
+  static std::string at(const std::string& image, int row, int column, std::size_t width) {
+    return image.substr(imagePos(row, column), width);
+  }
+  // The mark column (row, column) of the unit's EntryImage.
+  char markAt(int row, int column) {
+    return unit.entryImage()[imagePos(row, column) - imagePos(5, 1)];
+  }
+  std::string entryText(int row, int column, std::size_t width) {
+    return std::string(
+        unit.entryImage().view().substr(imagePos(row, column) - imagePos(5, 1), width));
+  }
+  void typeIntoEntry(int row, int column, std::string_view text) {
+    unit.entryImage().put(imagePos(row, column) - imagePos(5, 1), text);
+  }
+
+  TempDir temp;
+  FakeTerminal terminal;
+  FakeClock clock;
+  FakeConsole console;
+  SqliteIndexedFile sqlite{DriveMap(temp.path() / "drives")};
+  InterferingFile t4File{sqlite, terminal};
+  FileAppendFile abortFile{temp.path() / "ABORTOUT.DTA"};
+  RecordingPrinter printer;
+  Platform platform{terminal, clock, console, t4File, printer, abortFile};
+  ABORTPRG abortHandler{terminal, clock, abortFile};
+  SCREENER screener{terminal, clock, abortHandler};
+  PRMAKET4 unit{platform, screener, abortHandler};
+};
+
+// Compares two screens row by row, naming the rows that differ.
+inline ::testing::AssertionResult sameScreen(const std::string& expected,
+                                             const std::string& actual) {
+  if (expected == actual) return ::testing::AssertionSuccess();
+  auto failure = ::testing::AssertionFailure();
+  for (int row = 1; row <= ScreenRows; ++row) {
+    const std::string e = expected.substr(imagePos(row, 1), ScreenColumns);
+    const std::string a =
+        actual.size() >= ScreenSize ? actual.substr(imagePos(row, 1), ScreenColumns) : "";
+    if (e != a)
+      failure << "\nrow " << row << "\n  expected [" << e << "]\n  actual   [" << a << "]";
+  }
+  return failure;
+}
+
+// A screen built from (row, column, text) pieces over spaces.
+class ExpectedScreen {
+ public:
+  ExpectedScreen() : text_(ScreenSize, ' ') {}
+  ExpectedScreen& put(int row, int column, std::string_view text) {
+    text_.replace(imagePos(row, column), text.size(), text);
+    return *this;
+  }
+  // The date and time stamp of the fixed clock.
+  ExpectedScreen& stamped() { return put(1, 67, "92/12/31-09:05"); }
+  const std::string& text() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
+}  // namespace t4::testing

@@ -1,0 +1,216 @@
+// Change and delete of stored T4s, and giving up when the file refuses a write, rewrite or
+// delete.
+#include "maintenance_fixture.h"
+
+namespace t4::testing {
+namespace {
+
+const std::string MakeChanges = "Make any changes you like, then press enter -";
+const std::string DefaultPrompt = "Enter the LETTER, & the KEY if required";
+
+using RecordsTest = MaintenanceTest;
+
+TEST_F(RecordsTest, ChangeShowsTheStoredMarksBeforeAnyTyping) {
+  const std::string record = newRecord(
+      "K1", {{T4::Surname, "SMITH"}, {T4::GrossPay, "000100000"}, {T4::UicPremiums, "1234500"}});
+  store({record});
+  start();
+  menu("C", "K1");
+  entry({});
+  reply("X");
+  menu("Q");
+  run();
+  const auto first = imagesWithMessage(MakeChanges);
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(at(first[0], 7, 10, 1), "!");              // first name missing
+  EXPECT_EQ(at(first[0], 11, 59, 1), "!");             // tax missing
+  EXPECT_EQ(at(first[0], 14, 59, 11), "S 12345.00 ");  // beyond the "04" format
+  EXPECT_EQ(at(first[0], 13, 59, 1), "!");             // no pension contribution
+  EXPECT_EQ(rowOf(first[0], 25), padded(MakeChanges, 80));
+  EXPECT_EQ(stored(), std::vector<std::string>{record});  // cancelled: unchanged
+  EXPECT_EQ(rowOf(images().back(), 25), padded(DefaultPrompt, 80));
+}
+
+TEST_F(RecordsTest, ChangeKeepsWhatWasTypedInEveryCycle) {
+  store({cleanRecord("K1")});
+  start();
+  menu("c", "K1");
+  entry({{"Surname", "JONES"}, {"Tax", "-5"}});
+  reply("");  // "*": offered again
+  entry({{"FirstName", "MARY"}, {"Tax", "20"}, {"CppExempt", "Y"}});
+  reply("Z");  // neither Y nor X: another cycle
+  entry({{"Address3", "OTTAWA"}, {"PostCode", "!"}});
+  reply("y");
+  menu("Q");
+  run();
+  std::string expected = cleanRecord("K1");
+  expected.replace(T4::Surname.offset, 19, padded("JONES", 19));
+  expected.replace(T4::FirstName.offset, 15, padded("MARY", 15));
+  expected.replace(T4::Tax.offset, 9, "000002000");
+  expected.replace(T4::CppExempt.offset, 2, "Y ");
+  expected.replace(T4::Address3.offset, 25, padded("OTTAWA", 25));
+  expected.replace(T4::PostCode.offset, 7, padded("!", 7));  // a text field is not cleared by "!"
+  EXPECT_EQ(stored(), std::vector<std::string>{expected});
+  EXPECT_EQ(rowOf(images().back(), 25), padded(DefaultPrompt, 80));
+}
+
+TEST_F(RecordsTest, ChangePassLeavesUntouchedAmountsAsStored) {
+  const std::string record =
+      newRecord("K1", {{T4::GrossPay, "000052347"}, {T4::UicPremiums, "0052347"}});
+  store({record});
+  start();
+  menu("C", "K1");
+  entry({});
+  reply("Y");
+  menu("Q");
+  run();
+  const auto first = imagesWithMessage(MakeChanges);
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(at(first[0], 11, 21, 10), "    523.47");
+  EXPECT_EQ(at(first[0], 14, 60, 10), "   523.47 ");
+  EXPECT_EQ(stored(), std::vector<std::string>{record});
+}
+
+struct DeleteCase {
+  std::string name;
+  std::string answer;
+  bool deleted;
+  friend void PrintTo(const DeleteCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class DeleteTest : public MaintenanceTest, public ::testing::WithParamInterface<DeleteCase> {};
+
+TEST_P(DeleteTest, OnlyDConfirms) {
+  const std::string doomed = cleanRecord("K1");
+  const std::string other = cleanRecord("K2");
+  store({doomed, other});
+  start();
+  menu("D", "K1");
+  reply(GetParam().answer);
+  menu("Q");
+  run();
+  const auto asked = imagesWithMessage("Enter D to confirm delete, anything else to keep it");
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(at(asked[0], 6, 10, 26), " SMITH                    ");  // shown without marks
+  EXPECT_EQ(at(asked[0], 5, 6, 10), "KEY: K1   ");
+  const std::vector<std::string> expected = GetParam().deleted
+                                                ? std::vector<std::string>{other}
+                                                : std::vector<std::string>{doomed, other};
+  EXPECT_EQ(stored(), expected);
+  EXPECT_EQ(rowOf(images().back(), 25), padded(DefaultPrompt, 80));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, DeleteTest,
+                         ::testing::Values(DeleteCase{"LowerD", "d", true},
+                                           DeleteCase{"UpperD", "D", true},
+                                           DeleteCase{"EnterAlone", "", false},
+                                           DeleteCase{"Y", "Y", false},
+                                           DeleteCase{"X", "X", false}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_F(RecordsTest, DeleteShowsAStoredRecordWithoutMarks) {
+  store({newRecord("K1")});  // would be full of "!" if checked
+  start();
+  menu("D", "K1");
+  reply("");
+  menu("Q");
+  run();
+  const auto asked = imagesWithMessage("Enter D to confirm delete, anything else to keep it");
+  ASSERT_EQ(asked.size(), 1u);
+  for (int row = 5; row <= 22; ++row)
+    EXPECT_EQ(rowOf(asked[0], row).find('!'), std::string::npos) << "row " << row;
+}
+
+// A write, rewrite or delete whose record changed under it, and the operator's answer to the
+// abort notice.
+struct GiveUpCase {
+  std::string name;
+  std::string letter;
+  std::string routine;
+  std::string message;  // message line 1 of the abort record
+  std::string abortAnswer;
+  std::string outcome;
+  friend void PrintTo(const GiveUpCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class GiveUpTest : public MaintenanceTest, public ::testing::WithParamInterface<GiveUpCase> {};
+
+TEST_P(GiveUpTest, ClosesTheFileReportsAndEndsTheRun) {
+  const GiveUpCase& c = GetParam();
+  const std::string kept = cleanRecord("K0");
+  store({kept, cleanRecord("K1")});
+  std::string intruder = cleanRecord("K9");
+  if (c.letter == "A") {
+    t4File.beforeChange = [&](IndexedFile& f) { ASSERT_TRUE(f.write(intruder).ok()); };
+  } else {
+    t4File.beforeChange = [](IndexedFile& f) { ASSERT_TRUE(f.remove("K1   ").ok()); };
+  }
+  start();
+  if (c.letter == "A") {
+    menu("A", "K9");
+    entry({{"Surname", "X"}});
+    reply("Y");
+  } else if (c.letter == "C") {
+    menu("C", "K1");
+    entry({});
+    reply("Y");
+  } else {
+    menu("D", "K1");
+    reply("D");
+  }
+  reply(c.abortAnswer);  // the abort notice
+
+  int status = -1;
+  try {
+    unit.call();
+  } catch (const RunEnd& end) {
+    status = end.status();
+  }
+  EXPECT_EQ(status, ExitStatus::Aborted);
+  EXPECT_TRUE(terminal.scriptDone());
+  EXPECT_EQ(t4File.closes, 1);
+
+  // The file was closed before the notice went up.
+  const auto& events = terminal.events();
+  std::size_t notice = events.size();
+  for (std::size_t i = 0; i < events.size(); ++i)
+    if (events[i].kind == FakeTerminal::EventKind::Image &&
+        events[i].text.find("SYSTEM ABNORMAL TERMINATION") != std::string::npos) {
+      notice = i;
+      break;
+    }
+  ASSERT_LT(notice, events.size()) << "no abort notice shown";
+  EXPECT_LE(t4File.eventsAtFirstClose, notice);
+  EXPECT_EQ(at(events[notice].text, 9, 30, 8), "PRMAKET4");
+  EXPECT_EQ(at(events[notice].text, 9, 69, 3), c.routine);
+  EXPECT_EQ(rowOf(events[notice].text, 12), padded(c.message, 80));
+
+  const std::string log = abortLog();
+  ASSERT_EQ(log.size(), 850u);
+  EXPECT_EQ(log.substr(0, 14), "92123109050742");
+  EXPECT_EQ(log.substr(14, 8), "PRMAKET4");
+  EXPECT_EQ(log.substr(22, 3), c.routine);
+  EXPECT_EQ(log.substr(25, 80), padded(c.message, 80));
+  EXPECT_EQ(log.substr(105, 720), std::string(720, ' '));
+  EXPECT_EQ(log.substr(825, 9), c.outcome);
+
+  // What was on file before stays there.
+  EXPECT_TRUE(storedRecord("K0").has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, GiveUpTest,
+    ::testing::Values(GiveUpCase{"AddTerminate", "A", "300",
+                                 " - ERROR ADDING T4RECORD TO DISK FILE", "", "TERMINATE"},
+                      GiveUpCase{"RewriteTerminate", "C", "400",
+                                 " - ERROR REWRITING T4RECORD TO DISK FILE", "", "TERMINATE"},
+                      GiveUpCase{"RewriteProceed", "C", "400",
+                                 " - ERROR REWRITING T4RECORD TO DISK FILE", "**", "*PROCEED*"},
+                      GiveUpCase{"DeleteTerminate", "D", "500",
+                                 " - ERROR DELETING T4RECORD FROM FILE", "", "TERMINATE"},
+                      GiveUpCase{"DeleteProceed", "D", "500",
+                                 " - ERROR DELETING T4RECORD FROM FILE", "**", "*PROCEED*"}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace t4::testing

@@ -1,0 +1,214 @@
+// PRINTT4S dialogues: the real screen handler on a scripted terminal, a real T4 information
+// file in a temporary drives folder, and the real file printer device.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "platform/files/file_append_file.h"
+#include "platform/printer/printer_device.h"
+#include "platform/sqlite/drive_map.h"
+#include "platform/sqlite/sqlite_indexed_file.h"
+#include "printer_bytes.h"
+#include "printing/printt4s.h"
+#include "support/fake_platform.h"
+#include "t4_records.h"
+
+namespace t4::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PrintRunTest : public ::testing::Test {
+ protected:
+  // Fills in the settings form: each text typed into its field (Tab past an empty one or after
+  // a short one), then Enter.
+  void typeSettings(std::string_view drive, std::string_view province, std::string_view company,
+                    std::string_view account) {
+    const std::pair<std::string_view, std::size_t> fields[] = {
+        {drive, 1}, {province, 4}, {company, 31}, {account, 9}};
+    for (const auto& [text, width] : fields) {
+      terminal.type(text);
+      if (text.size() < width) terminal.press(KeyKind::Tab);
+    }
+    terminal.enter();
+  }
+  void store(std::string_view fileName, const std::vector<T4InformationRecord>& records) {
+    t4File.openForUpdate(fileName);
+    for (const auto& r : records) ASSERT_TRUE(t4File.write(r.all()).ok());
+    t4File.close();
+  }
+  // The message lines shown, in order.
+  std::vector<std::string> messagesShown() const {
+    std::vector<std::string> out;
+    for (const auto& s : terminal.stretches())
+      if (s.row == 25 && s.column == 1) out.push_back(s.text);
+    return out;
+  }
+  std::string printerBytes() const { return fileBytes(printerPath); }
+
+  TempDir dir;
+  FakeTerminal terminal;
+  FakeClock clock{{1992, 12, 31, 9, 5, 7, 42}};
+  FakeConsole console;
+  FileAppendFile abortFile{dir.path() / "ABORTOUT.DTA"};
+  fs::path drives = dir.path() / "drives";
+  SqliteIndexedFile t4File{DriveMap(drives)};
+  fs::path printerPath = dir.path() / "LST.PRN";
+  std::unique_ptr<LineDevice> printer = makePrinterDevice(printerPath.string());
+  Platform platform{terminal, clock, console, t4File, *printer, abortFile};
+  ABORTPRG abortprg{terminal, clock, abortFile};
+  SCREENER screener{terminal, clock, abortprg};
+  PRINTT4S unit{platform, screener};
+};
+
+std::string message(std::string_view text) {
+  return padded(text, 79);
+}
+
+TEST_F(PrintRunTest, QAfterTheLineupPrintsTheSummaryAndNeverOpensTheT4File) {
+  typeSettings("", "Que.", "ACME WIDGETS LTD", "AB1234567");
+  terminal.enter();      // forms loaded
+  terminal.answer("q");  // after the lineup slip
+  unit.call();
+  EXPECT_TRUE(terminal.scriptDone());
+
+  ScreenImage settings;
+  settings.put(imagePos(1, 31), "T4 SLIP PRINT PROGRAM");
+  settings.put(imagePos(1, 67), "92/12/31-09:05");
+  settings.put(imagePos(5, 4),
+               "This program prints T4 slips from T4 information in a file called T4INFMTN.");
+  settings.put(imagePos(7, 1),
+               "We need to know which disk drive the file is on: A  "
+               "(Skip if this is o.k.).");
+  settings.put(imagePos(9, 12), "and the Province to put on the T4s: Ont. (Skip if this is o.k.).");
+  settings.put(imagePos(11, 1), "We also need the following items to print on the T4 slips.");
+  settings.put(imagePos(15, 1), "Company Name:");
+  settings.put(imagePos(17, 1), "Source Deduction Account #:");
+  ASSERT_FALSE(terminal.images().empty());
+  EXPECT_EQ(terminal.events().front().kind, FakeTerminal::EventKind::Clear);
+  EXPECT_EQ(terminal.images().front(), std::string(settings.view()));
+  EXPECT_EQ(terminal.images().size(), 1u);
+  EXPECT_EQ(messagesShown(),
+            (std::vector<std::string>{message(" PRESS ENTER OR RETURN WHEN FINISHED......"),
+                                      message(" PUT T4S IN PRINTER, HIT ENTER TO PRINT LINEUP"),
+                                      message("ENTER Y TO START T4S, Q TO QUIT, ANYTHING ELSE "
+                                              "FOR MORE LINEUP")}));
+
+  EXPECT_EQ(
+      readable(printerBytes()),
+      readable(setupBytes() + expectedSlip(lineupSlip("Que.", "ACME WIDGETS LTD", "AB1234567")) +
+               resetBytes("0000000000") +
+               summaryBytes("RCDS IN0000 T4LNS0012 GROSS        .00"
+                            " TAX       .00 UIC     .00 CPP     .00")));
+  EXPECT_FALSE(fs::exists(drives));  // the T4 file was not opened
+}
+
+TEST_F(PrintRunTest, LineupRepeatsUntilYAndAnEmptyFilePrintsNoSlip) {
+  store("A:T4INFMTN.IND", {});
+  typeSettings("", "", "", "");
+  terminal.answer("q");  // the answer to loading the forms is not looked at
+  terminal.answer("N");
+  terminal.enter();
+  terminal.answer("Y");
+  unit.call();
+  EXPECT_TRUE(terminal.scriptDone());
+  const std::string lineup = expectedSlip(lineupSlip("Ont.", "", ""));
+  EXPECT_EQ(readable(printerBytes()),
+            readable(setupBytes() + lineup + lineup + lineup + resetBytes("0000000000") +
+                     summaryBytes("RCDS IN0000 T4LNS0032 GROSS        .00"
+                                  " TAX       .00 UIC     .00 CPP     .00")));
+}
+
+// Two records stored out of key order, and what their run prints.
+class TwoRecordsTest : public PrintRunTest {
+ protected:
+  void SetUp() override {
+    store("A:T4INFMTN.IND", {t4Record({{T4::Key, "K0002"},
+                                       {T4::Surname, "BAKER"},
+                                       {T4::GrossPay, negative("000003456")},
+                                       {T4::Tax, "000005000"},
+                                       {T4::UicPremiums, "0001000"},
+                                       {T4::CanadaPension, "0000500"},
+                                       {T4::UicInsurable, "000050000"}}),
+                             t4Record({{T4::Key, "K0001"},
+                                       {T4::Surname, "ADAMS"},
+                                       {T4::GrossPay, "000123456"},
+                                       {T4::Tax, "000010000"},
+                                       {T4::UicPremiums, "0003000"},
+                                       {T4::CanadaPension, "0002000"},
+                                       {T4::UicInsurable, "000100000"}})});
+  }
+  void scriptRun(std::string_view drive = "") {
+    typeSettings(drive, "", "", "");
+    terminal.enter();
+    terminal.answer("y");
+  }
+  static std::string runBytes() {
+    return setupBytes() + expectedSlip(lineupSlip("Ont.", "", "")) +
+           expectedSlip({{1, 1, "   123456"},
+                         {1, 11, "  20.00"},
+                         {1, 25, "  30.00"},
+                         {1, 41, "   100.00"},
+                         {1, 51, "  100000"},
+                         {3, 47, "Ont."},
+                         {5, 2, "ADAMS"},
+                         {8, 59, "K0001"}}) +
+           expectedSlip({{1, 1, "     3456"},
+                         {1, 11, "   5.00"},
+                         {1, 25, "  10.00"},
+                         {1, 41, "    50.00"},
+                         {1, 51, "   50000"},
+                         {3, 47, "Ont."},
+                         {5, 2, "BAKER"},
+                         {8, 59, "K0002"}}) +
+           resetBytes("0000150000") +
+           summaryBytes(
+               "RCDS IN0002 T4LNS0032 GROSS    1200.00"
+               " TAX    150.00 UIC   40.00 CPP   25.00");
+  }
+};
+
+TEST_F(TwoRecordsTest, RecordsPrintInKeyOrderAndASecondRunHasItsOwnCountsAndTotals) {
+  scriptRun();
+  scriptRun();
+  unit.call();
+  EXPECT_EQ(readable(printerBytes()), readable(runBytes()));
+  unit.call();
+  EXPECT_TRUE(terminal.scriptDone());
+  EXPECT_EQ(readable(printerBytes()), readable(runBytes() + runBytes()));
+}
+
+TEST_F(PrintRunTest, ATypedDriveLetterIsUsedAndOfferedByTheNextRun) {
+  store("B:T4INFMTN.IND", {t4Record({{T4::Key, "B0001"}})});
+  typeSettings("B", "", "", "");
+  terminal.enter().answer("Y");
+  typeSettings("", "", "", "");  // the drive as offered
+  terminal.enter().answer("Y");
+  unit.call();
+  unit.call();
+  EXPECT_TRUE(terminal.scriptDone());
+  const auto images = terminal.images();
+  ASSERT_EQ(images.size(), 2u);
+  EXPECT_EQ(images[0][imagePos(7, 50)], 'A');
+  EXPECT_EQ(images[1][imagePos(7, 50)], 'B');
+  const std::string run = setupBytes() + expectedSlip(lineupSlip("Ont.", "", "")) +
+                          expectedSlip({{3, 47, "Ont."}, {8, 59, "B0001"}}) +
+                          resetBytes("0000000000") +
+                          summaryBytes(
+                              "RCDS IN0001 T4LNS0022 GROSS        .00"
+                              " TAX       .00 UIC     .00 CPP     .00");
+  EXPECT_EQ(readable(printerBytes()), readable(run + run));
+}
+
+TEST_F(PrintRunTest, AMissingT4FileEndsTheRunThroughTheFileServiceBeforeAnySlip) {
+  typeSettings("", "", "", "");
+  terminal.enter().answer("Y");
+  EXPECT_THROW(unit.call(), FileServiceFailure);
+  EXPECT_EQ(readable(printerBytes()),
+            readable(setupBytes() + expectedSlip(lineupSlip("Ont.", "", ""))));
+}
+
+}  // namespace
+}  // namespace t4::testing

@@ -1,0 +1,133 @@
+// The printer device "LST:": an append-only file, or a command fed through a pipe.
+#include "platform/printer/printer_device.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "platform/failures.h"
+#include "printer_bytes.h"
+#include "support/fake_platform.h"
+
+namespace t4::testing {
+namespace {
+
+// Every byte value the slips can send: controls, NUL, code page 437 above 127.
+std::string allByteValues() {
+  std::string bytes;
+  for (int c = 0; c < 256; ++c) bytes += static_cast<char>(c);
+  return bytes;
+}
+
+std::string failureOf(LineDevice& device, void (*step)(LineDevice&)) {
+  try {
+    step(device);
+  } catch (const FileServiceFailure& failure) {
+    return failure.what();
+  }
+  return "no failure";
+}
+
+TEST(FilePrinter, EveryOpeningAppendsAndEveryWriteReachesTheFileAtOnce) {
+  TempDir dir;
+  const auto path = dir.path() / "LST.PRN";
+  auto printer = makePrinterDevice(path.string());
+  printer->open();
+  printer->write("first\r");
+  EXPECT_EQ(fileBytes(path), "first\r");  // before close: nothing held back
+  printer->write(allByteValues());
+  printer->close();
+  printer->open();
+  printer->write("\fsecond\r");
+  printer->close();
+  EXPECT_EQ(readable(fileBytes(path)), readable("first\r" + allByteValues() + "\fsecond\r"));
+
+  struct stat info {};
+  ASSERT_EQ(stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST(FilePrinter, AFreshDeviceAppendsToWhatAnEarlierRunLeft) {
+  TempDir dir;
+  const auto path = dir.path() / "LST.PRN";
+  for (std::string_view run : {"run one\r", "run two\r"}) {
+    auto printer = makePrinterDevice(path.string());
+    printer->open();
+    printer->write(run);
+    printer->close();
+  }
+  EXPECT_EQ(fileBytes(path), "run one\rrun two\r");
+}
+
+TEST(FilePrinter, AnOpeningThatFailsIsAFileServiceFailureNamingTargetAndCause) {
+  TempDir dir;
+  struct Case {
+    std::filesystem::path target;
+    std::string cause;
+  };
+  const Case cases[] = {
+      {dir.path() / "no-such-folder" / "LST.PRN", "No such file or directory"},
+      {dir.path(), "Is a directory"},
+  };
+  for (const auto& c : cases) {
+    auto printer = makePrinterDevice(c.target.string());
+    const std::string message = failureOf(*printer, [](LineDevice& d) { d.open(); });
+    EXPECT_NE(message.find(c.target.string()), std::string::npos) << message;
+    EXPECT_NE(message.find(c.cause), std::string::npos) << message;
+  }
+}
+
+TEST(PipePrinter, TheCommandReceivesExactlyThePrintedBytesForEveryOpening) {
+  TempDir dir;
+  const auto out = dir.path() / "piped";
+  auto printer = makePrinterDevice("|cat >> '" + out.string() + "'");
+  printer->open();
+  printer->write(allByteValues());
+  printer->write(std::string(200000, 'x'));  // more than a pipe holds
+  printer->close();                          // waits for the command
+  EXPECT_EQ(fileBytes(out), allByteValues() + std::string(200000, 'x'));
+  printer->open();
+  printer->write("again\r");
+  printer->close();
+  EXPECT_EQ(fileBytes(out).substr(256 + 200000), "again\r");
+}
+
+TEST(PipePrinter, ACommandThatFailsIsAFileServiceFailure) {
+  struct Case {
+    std::string target;
+    std::string expected;  // part of the message
+  };
+  const Case cases[] = {
+      {"|exit 3", "exited with status 3"},
+      {"|t4slips-no-such-command-here", "exited with status 127"},
+      {"|echo paper jam >&2; exit 1", "(paper jam)"},
+      {"|kill -TERM $$", "ended by signal 15"},
+      {"|   ", "no command given"},
+  };
+  for (const auto& c : cases) {
+    auto printer = makePrinterDevice(c.target);
+    const std::string message = failureOf(*printer, [](LineDevice& d) {
+      d.open();
+      d.write("line\r");
+      d.close();
+    });
+    EXPECT_NE(message.find(c.expected), std::string::npos) << c.target << ": " << message;
+    EXPECT_NE(message.find(c.target.substr(1)), std::string::npos) << message;
+  }
+}
+
+TEST(PipePrinter, ACommandThatStopsReadingFailsTheWriteWithoutEndingTheProgram) {
+  auto printer = makePrinterDevice("|exit 0");
+  printer->open();
+  const std::string message = failureOf(*printer, [](LineDevice& d) {
+    for (int i = 0; i < 1000; ++i) d.write(std::string(4096, 'x'));
+  });
+  EXPECT_NE(message.find("Broken pipe"), std::string::npos) << message;
+  // The device is closed by the failure and can be opened again.
+  auto next = makePrinterDevice("|cat > /dev/null");
+  next->open();
+  next->write("ok\r");
+  EXPECT_NO_THROW(next->close());
+}
+
+}  // namespace
+}  // namespace t4::testing
