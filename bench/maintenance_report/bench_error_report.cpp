@@ -38,7 +38,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::string_view T4FileName = "A:T4INFMTN.IND";
 
-std::string keyOf(int n) {
+std::string keyOf(int n) {  // n from 0 to 99999
   std::string digits = std::to_string(n);
   return std::string(5 - digits.size(), '0') + digits;
 }
@@ -90,7 +90,7 @@ void buildT4File(const fs::path& drives, int records) {
   sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
   sqlite3_stmt* insert = nullptr;
   sqlite3_prepare_v2(db, "INSERT INTO t4record(key, record) VALUES (?1, ?2)", -1, &insert, nullptr);
-  for (int n = 1; n <= records; ++n) {
+  for (int n = 0; n < records; ++n) {
     const T4InformationRecord r = benchRecord(n);
     sqlite3_bind_blob(insert, 1, r.view().data(), 5, SQLITE_TRANSIENT);
     sqlite3_bind_blob(insert, 2, r.view().data(), 355, SQLITE_TRANSIENT);
@@ -180,7 +180,7 @@ std::vector<std::string_view> linesOf(const std::string& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int records = argc > 1 ? std::atoi(argv[1]) : 100000;
+  const int records = std::min(argc > 1 ? std::atoi(argv[1]) : 100000, 100000);  // 5-digit KEYs
   const int repeats = argc > 2 ? std::atoi(argv[2]) : 5;
   testing::TempDir dir;
   const fs::path drives = dir.path() / "drives";
@@ -196,9 +196,10 @@ int main(int argc, char** argv) {
   const std::vector<std::string_view> lines = linesOf(reportBytes);
 
   std::vector<double> report, scan, write, service;
+  std::size_t checksum = 0;
   for (int i = 0; i < repeats; ++i) {
     report.push_back(secondsOf([&] { runReport(drives, printerPath, abortPath); }));
-    scan.push_back(secondsOf([&] { std::fprintf(stderr, "%zu\r", rawScan(t4Path)); }));
+    scan.push_back(secondsOf([&] { checksum += rawScan(t4Path); }));
     write.push_back(secondsOf([&] { writeLines(floorPath, lines); }));
     service.push_back(secondsOf([&] { serviceScan(drives); }));
   }
@@ -210,5 +211,6 @@ int main(int argc, char** argv) {
   std::printf("file service scan alone: %.1f ms\n", median(service) * 1e3);
   std::printf("error check report: %.1f ms\n", median(report) * 1e3);
   std::printf("ratio report / floor: %.2f\n", median(report) / floor);
+  std::printf("(scan checksum %zu)\n", checksum);
   return 0;
 }

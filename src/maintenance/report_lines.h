@@ -10,6 +10,7 @@
 #include "common/print_line.h"
 #include "common/records.h"
 #include "common/screen_image.h"
+#include "maintenance/check_tables.h"
 
 namespace t4::maintenance {
 
@@ -217,10 +218,7 @@ inline constexpr std::string_view LegendLineText =
 static_assert(LegendLineText.size() == PrintLineWidth &&
               LegendLineText[ErrorsMarkColumn.first - 1] == '^');
 
-// The 1992 reference values shown under the totals.
-inline constexpr Amount ReportUicMaximumPremium = Amount::fromUnits(110760, 2);      // 1107.60
-inline constexpr Amount ReportCppMaximumContribution = Amount::fromUnits(69600, 2);  // 696.00
-inline constexpr Amount ReportUicPremiumRate = Amount::fromUnits(3, 2);              // 0.03
+// The 1992 reference values shown under the totals are the limits the cross-checks use.
 inline constexpr AmountEdit RateEdit{3, 4};  // 3 integer positions, ".", 4 decimals
 
 struct ConstantAmount {
@@ -230,12 +228,12 @@ struct ConstantAmount {
 };
 inline constexpr PrintText MaximumsTexts[] = {{{1, 10}, "  Maximums"}};
 inline constexpr ConstantAmount MaximumsAmounts[] = {
-    {{35, 42}, ReportUicMaximumPremium, ReportAmount52},
-    {{43, 50}, ReportCppMaximumContribution, ReportAmount52},
+    {{35, 42}, UicMaximumPremium, ReportAmount52},
+    {{43, 50}, CppMaximumContribution, ReportAmount52},
 };
 inline constexpr PrintText RateTexts[] = {{{1, 11}, "   UIC Rate"}};
 inline constexpr ConstantAmount RateAmounts[] = {
-    {{35, 42}, ReportUicPremiumRate, RateEdit},
+    {{35, 42}, UicPremiumRate, RateEdit},
 };
 consteval bool constantsFit() {
   for (const auto& a : MaximumsAmounts)

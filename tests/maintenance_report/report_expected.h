@@ -4,12 +4,15 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace t4::testing {
 
 // An 80-column line of spaces with texts placed at columns counted from 1.
 class Expected {
  public:
+  Expected() = default;
+  explicit Expected(std::string line) : line_(std::move(line)) { line_.resize(80, ' '); }
   Expected& at(int column, std::string_view text) {
     line_.replace(static_cast<std::size_t>(column - 1), text.size(), text);
     return *this;
