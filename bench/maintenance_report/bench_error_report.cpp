@@ -114,21 +114,37 @@ double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-// One stage-1 call: the start screen, E at the menu, then Q.
-void runReport(const fs::path& drives, const fs::path& printerPath, const fs::path& abortPath) {
-  fs::remove(printerPath);
+// A printer that drops what it is sent, to tell the printing's share from the rest.
+class DroppingPrinter : public LineDevice {
+ public:
+  void open() override {}
+  void write(std::string_view) override {}
+  void close() override {}
+};
+
+// One stage-1 call: the start screen, `letters` at the menu one after the other, then Q.
+void runStage1(const fs::path& drives, LineDevice& printer, const fs::path& abortPath,
+               std::string_view letters) {
   testing::FakeTerminal terminal;
-  terminal.enter().type("E").enter().type("Q").enter();
+  terminal.enter();
+  for (char letter : letters) terminal.type(std::string(1, letter)).enter();
+  terminal.type("Q").enter();
   testing::FakeClock clock;
   testing::FakeConsole console;
   FileAppendFile abortFile{abortPath};
   SqliteIndexedFile t4File{DriveMap(drives)};
-  auto printer = makePrinterDevice(printerPath.string());
-  Platform platform{terminal, clock, console, t4File, *printer, abortFile};
+  Platform platform{terminal, clock, console, t4File, printer, abortFile};
   ABORTPRG abortprg{terminal, clock, abortFile};
   SCREENER screener{terminal, clock, abortprg};
   PRMAKET4 unit{platform, screener, abortprg};
   unit.call();
+}
+
+// The report as the operator runs it, printed to a fresh printer file.
+void runReport(const fs::path& drives, const fs::path& printerPath, const fs::path& abortPath) {
+  fs::remove(printerPath);
+  auto printer = makePrinterDevice(printerPath.string());
+  runStage1(drives, *printer, abortPath, "E");
 }
 
 // The floor's scan: every record in key order through one raw statement.
@@ -195,20 +211,26 @@ int main(int argc, char** argv) {
   const std::string reportBytes{std::istreambuf_iterator<char>(in), {}};
   const std::vector<std::string_view> lines = linesOf(reportBytes);
 
-  std::vector<double> report, scan, write, service;
+  DroppingPrinter dropping;
+  std::vector<double> report, scan, write, service, unprinted, startOnly;
   std::size_t checksum = 0;
   for (int i = 0; i < repeats; ++i) {
     report.push_back(secondsOf([&] { runReport(drives, printerPath, abortPath); }));
     scan.push_back(secondsOf([&] { checksum += rawScan(t4Path); }));
     write.push_back(secondsOf([&] { writeLines(floorPath, lines); }));
     service.push_back(secondsOf([&] { serviceScan(drives); }));
+    unprinted.push_back(secondsOf([&] { runStage1(drives, dropping, abortPath, "E"); }));
+    startOnly.push_back(secondsOf([&] { runStage1(drives, dropping, abortPath, ""); }));
   }
   const double floor = median(scan) + median(write);
   std::printf("records %d, printed bytes %zu in %zu lines, %d repeats (medians)\n", records,
               reportBytes.size(), lines.size(), repeats);
   std::printf("floor: raw scan %.1f ms + line writes %.1f ms = %.1f ms\n", median(scan) * 1e3,
               median(write) * 1e3, floor * 1e3);
-  std::printf("file service scan alone: %.1f ms\n", median(service) * 1e3);
+  std::printf("where the report's time goes:\n");
+  std::printf("  stage 1 started and ended without a report: %.1f ms\n", median(startOnly) * 1e3);
+  std::printf("  file service scan (start, read next) alone: %.1f ms\n", median(service) * 1e3);
+  std::printf("  report to a printer that drops its bytes:   %.1f ms\n", median(unprinted) * 1e3);
   std::printf("error check report: %.1f ms\n", median(report) * 1e3);
   std::printf("ratio report / floor: %.2f\n", median(report) / floor);
   std::printf("(scan checksum %zu)\n", checksum);
