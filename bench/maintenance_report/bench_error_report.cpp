@@ -174,6 +174,15 @@ void writeLines(const fs::path& path, const std::vector<std::string_view>& lines
   ::close(fd);
 }
 
+// The same bytes in one write, for comparison with the line-by-line floor.
+void writeOnce(const fs::path& path, const std::string& bytes) {
+  fs::remove(path);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  if (::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+    throw std::runtime_error("cannot write");
+  ::close(fd);
+}
+
 // The file service's own scan, to show where the report's time goes.
 void serviceScan(const fs::path& drives) {
   SqliteIndexedFile file{DriveMap(drives)};
@@ -212,13 +221,14 @@ int main(int argc, char** argv) {
   const std::vector<std::string_view> lines = linesOf(reportBytes);
 
   DroppingPrinter dropping;
-  std::vector<double> report, scan, write, service, unprinted, startOnly;
+  std::vector<double> report, scan, write, service, unprinted, startOnly, once;
   std::size_t checksum = 0;
   for (int i = 0; i < repeats; ++i) {
     report.push_back(secondsOf([&] { runReport(drives, printerPath, abortPath); }));
     scan.push_back(secondsOf([&] { checksum += rawScan(t4Path); }));
     write.push_back(secondsOf([&] { writeLines(floorPath, lines); }));
     service.push_back(secondsOf([&] { serviceScan(drives); }));
+    once.push_back(secondsOf([&] { writeOnce(floorPath, reportBytes); }));
     unprinted.push_back(secondsOf([&] { runStage1(drives, dropping, abortPath, "E"); }));
     startOnly.push_back(secondsOf([&] { runStage1(drives, dropping, abortPath, ""); }));
   }
@@ -233,6 +243,8 @@ int main(int argc, char** argv) {
   std::printf("  report to a printer that drops its bytes:   %.1f ms\n", median(unprinted) * 1e3);
   std::printf("error check report: %.1f ms\n", median(report) * 1e3);
   std::printf("ratio report / floor: %.2f\n", median(report) / floor);
+  std::printf("(with the bytes written in one call instead, the floor is %.1f ms: ratio %.2f)\n",
+              (median(scan) + median(once)) * 1e3, median(report) / (median(scan) + median(once)));
   std::printf("(scan checksum %zu)\n", checksum);
   return 0;
 }
