@@ -120,7 +120,8 @@ struct DetailText {
   Field record;
 };
 inline constexpr DetailText DetailTexts[] = {
-    {{1, 5}, T4::Key}, {{7, 14}, T4::Surname.part(0, 8)},  // the start of the surname
+    {{1, 5}, T4::Key},                  // as stored
+    {{7, 14}, T4::Surname.part(0, 8)},  // the start of the surname
 };
 // A record amount edited into a line, without its sign.
 struct PrintAmount {
@@ -155,8 +156,8 @@ inline constexpr char ReportSeriousMark = '*';
 inline constexpr char ReportMinorMark = 'M';
 inline constexpr char ReportNoMark = ' ';
 
-// "*" when no address line starts the address: Address1 blank, or a lone "." line followed
-// by a blank one, or a lone "." in Address3.
+// "*" when the address looks missing: Address1 blank, Address1 a lone "." over a blank
+// Address2, Address2 a lone "." over a blank Address3, or Address3 a lone ".".
 char addressMark(const T4InformationRecord& record);
 // "*" when the postal code is blank or a lone ".".
 char postCodeMark(const T4InformationRecord& record);
