@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "maintenance/maintenance_fixture.h"
 #include "maintenance_report/report_expected.h"
+#include "platform/printer/printer_device.h"
 
 namespace t4::testing {
 namespace {
@@ -322,6 +325,42 @@ TEST_F(ErrorReportTest, EmptyFileShowsItsScreenAndPrintsNothing) {
   expected += padded("Press enter to continue -", 80);
   EXPECT_TRUE(sameScreen(expected, images[2]));
   EXPECT_EQ(images[3].substr(imagePos(25, 1), 80), padded("Press enter to continue -", 80));
+}
+
+// The same report through the printer device of the platform: each report's opening appends to
+// the printer file, so two reports leave both, one after the other.
+TEST(ErrorReportPrinterFile, EachReportIsAppendedToThePrinterFile) {
+  TempDir temp;
+  FakeTerminal terminal;
+  FakeClock clock;
+  FakeConsole console;
+  SqliteIndexedFile sqlite{DriveMap(temp.path() / "drives")};
+  FileAppendFile abortFile{temp.path() / "ABORTOUT.DTA"};
+  const auto printerPath = temp.path() / "LST.PRN";
+  auto printer = makePrinterDevice(printerPath.string());
+  Platform platform{terminal, clock, console, sqlite, *printer, abortFile};
+  ABORTPRG abortHandler{terminal, clock, abortFile};
+  SCREENER screener{terminal, clock, abortHandler};
+  PRMAKET4 unit{platform, screener, abortHandler};
+  sqlite.openForUpdate("A:T4INFMTN.IND");
+  ASSERT_TRUE(sqlite.write(cleanRecord("K0001")).ok());
+  sqlite.close();
+
+  terminal.enter().type("E").enter().type("e").enter().type("Q").enter();
+  unit.call();
+  EXPECT_TRUE(terminal.scriptDone());
+
+  const std::string one = headingBytes(Date, "  1") + printed('0', cleanDetail("K0001")) +
+                          printed('0', Expected()
+                                           .at(1, "TOTAL    1 T4s")
+                                           .at(15, "  20000.00")
+                                           .at(25, "   3000.00")
+                                           .at(35, "  600.00")
+                                           .at(43, "  500.00")) +
+                          closingReferenceBytes();
+  std::ifstream in(printerPath, std::ios::binary);
+  const std::string file{std::istreambuf_iterator<char>(in), {}};
+  EXPECT_TRUE(samePrintout(one + one, file));
 }
 
 }  // namespace
