@@ -69,8 +69,12 @@ class RawFile {
   RawFile(const fs::path& path, bool create) {
     check(sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
           db_, "open");
-    exec("PRAGMA locking_mode=EXCLUSIVE; PRAGMA synchronous=FULL; PRAGMA journal_mode=WAL");
-    if (create) exec((std::string(TableSql) + "; PRAGMA application_id=1412712774").c_str());
+    exec(t4::SqliteIndexedFile::UpdateSettings);
+    exec("PRAGMA journal_mode=WAL");
+    if (create)
+      exec((std::string(TableSql) +
+            "; PRAGMA application_id=" + std::to_string(t4::SqliteIndexedFile::ApplicationId))
+               .c_str());
     insert_ = prepare("INSERT INTO t4record(key, record) VALUES (?1, ?2)");
     select_ = prepare("SELECT record FROM t4record WHERE key = ?1");
     scan_ = prepare("SELECT key, record FROM t4record ORDER BY key");

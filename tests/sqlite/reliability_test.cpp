@@ -542,7 +542,7 @@ TEST(SqliteReliability, AFullDiskGivesAClearFailureAndLosesNothingAlreadyWritten
   }
   EXPECT_EQ(failure,
             "T4 information file " + path.string() + " cannot be written: the disk is full");
-  EXPECT_GT(written, 10);
+  EXPECT_GT(written, 1000) << "a 1 MB drive holds records, not mostly journal";
   file.close();
 
   // Once there is room again, every write that returned is there, and nothing else.

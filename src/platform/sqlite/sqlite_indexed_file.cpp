@@ -437,7 +437,7 @@ void SqliteIndexedFile::openForUpdate(std::string_view fileName) {
   }
   Database db(path, SQLITE_OPEN_READWRITE);
   if (db.readOnly()) fail(path, "cannot be written: the file or its folder is read-only");
-  db.exec("PRAGMA locking_mode=EXCLUSIVE; PRAGMA synchronous=FULL;");
+  db.exec(UpdateSettings);
   if (fresh)
     initialise(db);
   else

@@ -38,6 +38,10 @@ class SqliteIndexedFile : public IndexedFile {
   // Identity of a T4 information file, kept in the database header.
   static constexpr int ApplicationId = 0x54344946;  // the bytes "T4IF"
   static constexpr int FormatVersion = 1;           // PRAGMA user_version
+  // The connection settings of an open for update, before WAL mode is entered. A checkpoint
+  // every 64 pages keeps the WAL small, so that a small drive holds records, not journal.
+  static constexpr const char* UpdateSettings =
+      "PRAGMA locking_mode=EXCLUSIVE; PRAGMA synchronous=FULL; PRAGMA wal_autocheckpoint=64;";
 
  private:
   class OpenFile;  // the connection and its prepared statements
