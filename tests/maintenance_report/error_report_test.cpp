@@ -52,6 +52,18 @@ Expected cleanDetail(std::string_view key) {
       .at(61, "       .00");
 }
 
+// The whole report of the clean record under K0001 alone.
+std::string oneCleanRecordReport() {
+  return headingBytes(Date, "  1") + printed('0', cleanDetail("K0001")) +
+         printed('0', Expected()
+                          .at(1, "TOTAL    1 T4s")
+                          .at(15, "  20000.00")
+                          .at(25, "   3000.00")
+                          .at(35, "  600.00")
+                          .at(43, "  500.00")) +
+         closingReferenceBytes();
+}
+
 std::string keyOf(char letter, int n) {  // n below 10000
   const std::string digits = std::to_string(n);
   return letter + std::string(4 - digits.size(), '0') + digits;
@@ -103,15 +115,7 @@ class ErrorReportTest : public ::testing::Test {
 TEST_F(ErrorReportTest, OneRecordPrintsOnePageWithTotalsLegendAndReferenceValues) {
   store({cleanRecord("K0001")});
   runReports();
-  const std::string expected = headingBytes(Date, "  1") + printed('0', cleanDetail("K0001")) +
-                               printed('0', Expected()
-                                                .at(1, "TOTAL    1 T4s")
-                                                .at(15, "  20000.00")
-                                                .at(25, "   3000.00")
-                                                .at(35, "  600.00")
-                                                .at(43, "  500.00")) +
-                               closingReferenceBytes();
-  EXPECT_TRUE(samePrintout(expected, printer.bytes));
+  EXPECT_TRUE(samePrintout(oneCleanRecordReport(), printer.bytes));
   EXPECT_EQ(printer.opens, 1);
   EXPECT_EQ(printer.closes, 1);
 }
@@ -350,14 +354,7 @@ TEST(ErrorReportPrinterFile, EachReportIsAppendedToThePrinterFile) {
   unit.call();
   EXPECT_TRUE(terminal.scriptDone());
 
-  const std::string one = headingBytes(Date, "  1") + printed('0', cleanDetail("K0001")) +
-                          printed('0', Expected()
-                                           .at(1, "TOTAL    1 T4s")
-                                           .at(15, "  20000.00")
-                                           .at(25, "   3000.00")
-                                           .at(35, "  600.00")
-                                           .at(43, "  500.00")) +
-                          closingReferenceBytes();
+  const std::string one = oneCleanRecordReport();
   std::ifstream in(printerPath, std::ios::binary);
   const std::string file{std::istreambuf_iterator<char>(in), {}};
   EXPECT_TRUE(samePrintout(one + one, file));
