@@ -198,6 +198,17 @@ TEST_F(ErrorReportTest, MarksMissingAddressPostalCodeSinAndErrors) {
                                .at(43, " 5500.00")) +
               closingReferenceBytes();
   EXPECT_TRUE(samePrintout(expected, printer.bytes));
+
+  // Nothing on file changed; the unit keeps the last record's check.
+  std::vector<std::string> after;
+  sqlite.openForInput("A:T4INFMTN.IND");
+  std::string r(T4RecordLength, ' ');
+  ASSERT_TRUE(sqlite.start("     ").ok());
+  while (sqlite.readNext(r).ok()) after.push_back(r);
+  sqlite.close();
+  EXPECT_EQ(after, records);
+  EXPECT_EQ(unit.workingCopy().get(T4::Key), "X0001");
+  EXPECT_EQ(unit.entryStatus(), "NO ");
 }
 
 TEST_F(ErrorReportTest, ZeroAmountsAndABlankCppPensionablePrintAsPointZeroZero) {
