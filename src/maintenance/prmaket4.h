@@ -13,6 +13,7 @@
 #include "common/stage_unit.h"
 #include "maintenance/dialogue_tables.h"
 #include "maintenance/entry_tables.h"
+#include "maintenance/report_lines.h"
 #include "platform/platform.h"
 #include "screens/screener.h"
 
@@ -107,6 +108,27 @@ class PRMAKET4 : public StageUnit {
   AbortBlock GiveUpBlock;
   std::string_view ListEnd = No;
   int SlotNumber = 1;
+
+  // ===========================================================================================
+  // Error check report (report.cpp): its steps and its own state, all set afresh by each report.
+ public:
+  void ReportOneT4();
+  void PageHeading();
+  void PrintReportLine();
+
+ private:
+  // The empty-file screen of the report; nothing is printed.
+  void ShowNoT4sToReport();
+  // ReportLine := `line`, copied to PrintLine and printed with the current AdvanceCode.
+  void PrintClosingLine(const t4::PrintLine& line);
+
+  maintenance::ReportTotals ReportTotal;  // ReportGrossTotal ... ReportSlipCount
+  int LineCount = maintenance::FreshPageLineCount;
+  int PageNumber = 0;
+  char AdvanceCode = ' ';
+  Block<8> ReportDate;  // row 1, columns 67 to 74 of the screen when the report starts
+  t4::PrintLine ReportLine;
+  t4::PrintLine PrintLine;
 };
 
 }  // namespace t4

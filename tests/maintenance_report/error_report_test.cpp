@@ -1,0 +1,375 @@
+// The error check report as the operator gets it: stage 1 started, E at the menu, then Q; the
+// real screen handler, normaliser and SQLite T4 file, and a printer that keeps every byte.
+// Printed output is compared whole, byte for byte.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "maintenance/maintenance_fixture.h"
+#include "maintenance_report/report_expected.h"
+#include "platform/printer/printer_device.h"
+
+namespace t4::testing {
+namespace {
+
+// A printer that keeps what it is sent and counts its openings and closings.
+class CountingPrinter : public LineDevice {
+ public:
+  void open() override {
+    ++opens;
+    isOpen = true;
+  }
+  void write(std::string_view data) override {
+    if (!isOpen) ADD_FAILURE() << "the printer was written while closed";
+    bytes += data;
+  }
+  void close() override {
+    ++closes;
+    isOpen = false;
+  }
+  std::string bytes;
+  int opens = 0;
+  int closes = 0;
+  bool isOpen = false;
+};
+
+const std::string Date = "92/12/31";  // the fixed clock's date as the menu screen shows it
+
+// The detail line of the clean record of the stage-1 tests under `key`.
+Expected cleanDetail(std::string_view key) {
+  return Expected()
+      .at(1, key)
+      .at(7, "SMITH   ")
+      .at(15, "  20000.00")
+      .at(25, "   3000.00")
+      .at(35, "  600.00")
+      .at(43, "  500.00")
+      .at(51, "  20000.00")
+      .at(61, "       .00");
+}
+
+// The whole report of the clean record under K0001 alone.
+std::string oneCleanRecordReport() {
+  return headingBytes(Date, "  1") + printed('0', cleanDetail("K0001")) +
+         printed('0', Expected()
+                          .at(1, "TOTAL    1 T4s")
+                          .at(15, "  20000.00")
+                          .at(25, "   3000.00")
+                          .at(35, "  600.00")
+                          .at(43, "  500.00")) +
+         closingReferenceBytes();
+}
+
+std::string keyOf(char letter, int n) {  // n below 10000
+  const std::string digits = std::to_string(n);
+  return letter + std::string(4 - digits.size(), '0') + digits;
+}
+
+// Spells out control bytes when whole printouts differ.
+::testing::AssertionResult samePrintout(const std::string& expected, const std::string& actual) {
+  if (expected == actual) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "\nexpected:\n"
+                                       << readable(expected) << "\nactual:\n"
+                                       << readable(actual);
+}
+
+class ErrorReportTest : public ::testing::Test {
+ protected:
+  void store(const std::vector<std::string>& records) {
+    sqlite.openForUpdate("A:T4INFMTN.IND");
+    for (const auto& r : records) ASSERT_TRUE(sqlite.write(r).ok()) << r.substr(0, 5);
+    sqlite.close();
+  }
+  // Stage 1 with E chosen `reports` times, then Q.
+  void runReports(int reports = 1) {
+    terminal.enter();
+    for (int i = 0; i < reports; ++i) terminal.type("E").enter();
+    terminal.type("Q").enter();
+    unit.call();
+    EXPECT_TRUE(terminal.scriptDone()) << terminal.keysLeft() << " keys left";
+    EXPECT_FALSE(printer.isOpen);
+  }
+  bool abortLogIsEmpty() const {
+    std::error_code ec;
+    return !std::filesystem::exists(temp.path() / "ABORTOUT.DTA", ec) ||
+           std::filesystem::file_size(temp.path() / "ABORTOUT.DTA", ec) == 0;
+  }
+
+  TempDir temp;
+  FakeTerminal terminal;
+  FakeClock clock;
+  FakeConsole console;
+  SqliteIndexedFile sqlite{DriveMap(temp.path() / "drives")};
+  FileAppendFile abortFile{temp.path() / "ABORTOUT.DTA"};
+  CountingPrinter printer;
+  Platform platform{terminal, clock, console, sqlite, printer, abortFile};
+  ABORTPRG abortHandler{terminal, clock, abortFile};
+  SCREENER screener{terminal, clock, abortHandler};
+  PRMAKET4 unit{platform, screener, abortHandler};
+};
+
+TEST_F(ErrorReportTest, OneRecordPrintsOnePageWithTotalsLegendAndReferenceValues) {
+  store({cleanRecord("K0001")});
+  runReports();
+  EXPECT_TRUE(samePrintout(oneCleanRecordReport(), printer.bytes));
+  EXPECT_EQ(printer.opens, 1);
+  EXPECT_EQ(printer.closes, 1);
+}
+
+TEST_F(ErrorReportTest, ShowsNothingWhilePrintingAndTheNextMenuHasTheDefaultPrompt) {
+  store({cleanRecord("K0001")});
+  runReports();
+  const auto images = terminal.images();  // start screen, menu, menu
+  ASSERT_EQ(images.size(), 3u);
+  EXPECT_TRUE(sameScreen(images[1], images[2]));
+  EXPECT_EQ(images[2].substr(imagePos(25, 1), 80),
+            padded("Enter the LETTER, & the KEY if required", 80));
+  EXPECT_TRUE(abortLogIsEmpty());
+}
+
+TEST_F(ErrorReportTest, TheHeadingDateIsTheOneTheMenuScreenShowed) {
+  clock.set({1993, 1, 5, 23, 59, 0, 0});
+  store({cleanRecord("K0001")});
+  runReports();
+  EXPECT_EQ(printer.bytes.substr(0, 1 + 80), "\f" + Expected()
+                                                        .at(26, "T4  Error Check Report")
+                                                        .at(61, "93/01/05")
+                                                        .at(74, "Page")
+                                                        .at(78, "  1")
+                                                        .str());
+}
+
+// Each record differs from the clean one in one way; KEYs sort in table order.
+struct MarkCase {
+  std::string key;
+  std::vector<std::pair<Field, std::string_view>> change;
+  std::string_view marks;  // columns 72, 75, 78 and 80
+};
+const std::vector<MarkCase>& markCases() {
+  static const std::vector<MarkCase> cases = {
+      {"A0001",
+       {{T4::Address1, ""}, {T4::Address2, "12 MAIN ST"}, {T4::Address3, "OTTAWA"}},
+       "*  M"},
+      {"A0002", {{T4::Address1, "."}, {T4::Address2, "12 MAIN ST"}}, "    "},
+      {"A0003", {{T4::Address1, "."}}, "*   "},
+      {"A0004", {{T4::Address2, "."}}, "*   "},
+      {"A0005", {{T4::Address2, "12 MAIN ST"}, {T4::Address3, "."}}, "*   "},
+      {"M0001", {{T4::Tax, "000000000"}}, "   M"},
+      {"P0001", {{T4::PostCode, ""}}, " * M"},
+      {"P0002", {{T4::PostCode, "."}}, " *  "},
+      {"S0001", {{T4::Sin, ""}}, "  *M"},
+      {"S0002", {{T4::Sin, "."}}, "  * "},
+      {"X0001", {{T4::UicPremiums, "1234500"}}, "   *"},  // more digits than the screen takes
+  };
+  return cases;
+}
+
+TEST_F(ErrorReportTest, MarksMissingAddressPostalCodeSinAndErrors) {
+  std::vector<std::string> records;
+  for (const auto& c : markCases()) {
+    std::string r = cleanRecord(c.key);
+    for (const auto& [field, text] : c.change)
+      r.replace(field.offset, field.width, padded(text, field.width));
+    records.push_back(r);
+  }
+  store(records);
+  runReports();
+
+  std::string expected = headingBytes(Date, "  1");
+  char advance = '0';
+  for (const auto& c : markCases()) {
+    Expected line = cleanDetail(c.key);
+    if (c.key == "M0001") line.at(25, "       .00");
+    if (c.key == "X0001") line.at(35, "12345.00");
+    line.at(72, c.marks.substr(0, 1)).at(75, c.marks.substr(1, 1));
+    line.at(78, c.marks.substr(2, 1)).at(80, c.marks.substr(3, 1));
+    expected += printed(advance, line);
+    advance = ' ';
+  }
+  expected += printed('0', Expected()
+                               .at(1, "TOTAL   11 T4s")
+                               .at(15, " 220000.00")
+                               .at(25, "  30000.00")
+                               .at(35, "18345.00")
+                               .at(43, " 5500.00")) +
+              closingReferenceBytes();
+  EXPECT_TRUE(samePrintout(expected, printer.bytes));
+
+  // Nothing on file changed; the unit keeps the last record's check.
+  std::vector<std::string> after;
+  sqlite.openForInput("A:T4INFMTN.IND");
+  std::string r(T4RecordLength, ' ');
+  ASSERT_TRUE(sqlite.start("     ").ok());
+  while (sqlite.readNext(r).ok()) after.push_back(r);
+  sqlite.close();
+  EXPECT_EQ(after, records);
+  EXPECT_EQ(unit.workingCopy().get(T4::Key), "X0001");
+  EXPECT_EQ(unit.entryStatus(), "NO ");
+}
+
+TEST_F(ErrorReportTest, ZeroAmountsAndABlankCppPensionablePrintAsPointZeroZero) {
+  store({newRecord("Z0001"),  // as the add action makes it: zeros, and spaces at offset 178
+         newRecord("Z0002",
+                   {{T4::Surname, "DUPONT-LAFONTAINE"}, {T4::CppPensionable, "000012345"}})});
+  runReports();
+  const std::string zeros = Expected()
+                                .at(15, "       .00")
+                                .at(25, "       .00")
+                                .at(35, "     .00")
+                                .at(43, "     .00")
+                                .at(51, "       .00")
+                                .at(61, "       .00")
+                                .str();
+  const std::string expected =
+      headingBytes(Date, "  1") +
+      printed('0', Expected(zeros).at(1, "Z0001").at(72, "*").at(75, "*").at(78, "*").at(80, "M")) +
+      printed(' ', Expected(zeros)
+                       .at(1, "Z0002")
+                       .at(7, "DUPONT-L")
+                       .at(61, "    123.45")
+                       .at(72, "*")
+                       .at(75, "*")
+                       .at(78, "*")
+                       .at(80, "M")) +
+      printed('0',
+              Expected(zeros).at(1, "TOTAL    2 T4s").at(51, "          ").at(61, "          ")) +
+      closingReferenceBytes();
+  EXPECT_TRUE(samePrintout(expected, printer.bytes));
+}
+
+// 50 T4s fill page 1; the 51st starts page 2 after a form feed, numbered 2.
+class PageTest : public ErrorReportTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PageTest, FiftyDetailLinesAPage) {
+  const int count = GetParam();
+  std::vector<std::string> records;
+  for (int n = count; n >= 1; --n) records.push_back(cleanRecord(keyOf('R', n)));  // out of order
+  store(records);
+  runReports();
+
+  std::string expected;
+  for (int n = 1; n <= count; ++n) {
+    const int onPage = (n - 1) % 50;
+    if (onPage == 0) expected += headingBytes(Date, n == 1 ? "  1" : "  2");
+    expected += printed(onPage == 0 ? '0' : ' ', cleanDetail(keyOf('R', n)));
+  }
+  const std::string totals = count == 50 ? Expected()
+                                               .at(1, "TOTAL   50 T4s")
+                                               .at(15, "1000000.00")
+                                               .at(25, " 150000.00")
+                                               .at(35, "30000.00")
+                                               .at(43, "25000.00")
+                                         : Expected()
+                                               .at(1, "TOTAL   51 T4s")
+                                               .at(15, "1020000.00")
+                                               .at(25, " 153000.00")
+                                               .at(35, "30600.00")
+                                               .at(43, "25500.00");
+  expected += printed('0', totals) + closingReferenceBytes();
+  EXPECT_TRUE(samePrintout(expected, printer.bytes));
+}
+INSTANTIATE_TEST_SUITE_P(Pages, PageTest, ::testing::Values(50, 51));
+
+TEST_F(ErrorReportTest, TotalsBeyondTheirWidthLoseTheirHighDigits) {
+  auto big = [](std::string_view key) {
+    std::string r = cleanRecord(key);
+    for (const auto& [field, digits] : std::vector<std::pair<Field, std::string_view>>{
+             {T4::GrossPay, "999999999"},      // 9999999.99
+             {T4::Tax, "600000000"},           // 6000000.00
+             {T4::UicPremiums, "6000000"},     // 60000.00
+             {T4::CanadaPension, "6000000"}})  // 60000.00
+      r.replace(field.offset, field.width, digits);
+    return r;
+  };
+  store({big("B0001"), big("B0002")});
+  runReports();
+  auto detail = [](std::string_view key, char advance) {
+    return printed(advance,
+                   Expected()
+                       .at(1, key)
+                       .at(7, "SMITH   ")
+                       .at(15, "9999999.99")
+                       .at(25, "6000000.00")
+                       .at(35, "60000.00")
+                       .at(43, "60000.00")
+                       .at(51, "  20000.00")
+                       .at(61, "       .00")
+                       .at(80, "*"));  // five UIC and CPP digits are more than the screen takes
+  };
+  const std::string expected = headingBytes(Date, "  1") + detail("B0001", '0') +
+                               detail("B0002", ' ') +
+                               printed('0', Expected()
+                                                .at(1, "TOTAL    2 T4s")
+                                                .at(15, "9999999.98")
+                                                .at(25, "2000000.00")
+                                                .at(35, "20000.00")
+                                                .at(43, "20000.00")) +
+                               closingReferenceBytes();
+  EXPECT_TRUE(samePrintout(expected, printer.bytes));
+}
+
+TEST_F(ErrorReportTest, EachReportStartsAfreshWithPageOneAndZeroTotals) {
+  store({cleanRecord("K0001"), cleanRecord("K0002")});
+  runReports(2);
+  ASSERT_EQ(printer.opens, 2);
+  ASSERT_EQ(printer.closes, 2);
+  const std::string once = printer.bytes.substr(0, printer.bytes.size() / 2);
+  EXPECT_EQ(printer.bytes, once + once);
+  EXPECT_NE(once.find(Expected().at(1, "TOTAL    2 T4s").str().substr(0, 14)), std::string::npos);
+}
+
+TEST_F(ErrorReportTest, EmptyFileShowsItsScreenAndPrintsNothing) {
+  terminal.enter().type("E").enter();
+  terminal.enter();  // the empty-file screen
+  terminal.type("Q").enter();
+  unit.call();
+  EXPECT_TRUE(terminal.scriptDone());
+
+  EXPECT_EQ(printer.opens, 0);
+  EXPECT_EQ(printer.bytes, "");
+  const auto images = terminal.images();  // start screen, menu, empty-file screen, menu
+  ASSERT_EQ(images.size(), 4u);
+  std::string expected =
+      images[1].substr(0, imagePos(5, 1));  // title and date as the menu had them
+  expected += std::string(80, ' ') + padded(" There are no T4s on the file to list", 80);
+  expected += std::string(18 * 80, ' ');  // rows 7 to 24
+  expected += padded("Press enter to continue -", 80);
+  EXPECT_TRUE(sameScreen(expected, images[2]));
+  EXPECT_EQ(images[3].substr(imagePos(25, 1), 80), padded("Press enter to continue -", 80));
+}
+
+// The same report through the printer device of the platform: each report's opening appends to
+// the printer file, so two reports leave both, one after the other.
+TEST(ErrorReportPrinterFile, EachReportIsAppendedToThePrinterFile) {
+  TempDir temp;
+  FakeTerminal terminal;
+  FakeClock clock;
+  FakeConsole console;
+  SqliteIndexedFile sqlite{DriveMap(temp.path() / "drives")};
+  FileAppendFile abortFile{temp.path() / "ABORTOUT.DTA"};
+  const auto printerPath = temp.path() / "LST.PRN";
+  auto printer = makePrinterDevice(printerPath.string());
+  Platform platform{terminal, clock, console, sqlite, *printer, abortFile};
+  ABORTPRG abortHandler{terminal, clock, abortFile};
+  SCREENER screener{terminal, clock, abortHandler};
+  PRMAKET4 unit{platform, screener, abortHandler};
+  sqlite.openForUpdate("A:T4INFMTN.IND");
+  ASSERT_TRUE(sqlite.write(cleanRecord("K0001")).ok());
+  sqlite.close();
+
+  terminal.enter().type("E").enter().type("e").enter().type("Q").enter();
+  unit.call();
+  EXPECT_TRUE(terminal.scriptDone());
+
+  const std::string one = oneCleanRecordReport();
+  std::ifstream in(printerPath, std::ios::binary);
+  const std::string file{std::istreambuf_iterator<char>(in), {}};
+  EXPECT_TRUE(samePrintout(one + one, file));
+}
+
+}  // namespace
+}  // namespace t4::testing

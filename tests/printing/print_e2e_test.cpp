@@ -1,0 +1,85 @@
+// End to end: the real program in tmux. Two records are added in stage 1 and printed in
+// stage 2; the printer file then holds exactly the run's bytes.
+#include <gtest/gtest.h>
+
+#include "e2e/tmux_session.h"
+#include "printer_bytes.h"
+
+namespace t4::testing {
+namespace {
+
+using e2e::TmuxSession;
+
+// Adds a record from the maintenance menu: "A" and the KEY, the surname, the gross pay, and
+// Y to keep it with its minor errors (the other required items are missing).
+void addRecord(TmuxSession& s, std::string_view key, std::string_view surname,
+               std::string_view grossPay) {
+  s.type("A");
+  s.type(key);
+  s.press("Enter");
+  ASSERT_TRUE(s.waitFor("Please complete the information on the screen -")) << s.screenText();
+  s.type(surname);
+  s.press("Tab", 8);  // address, first name, address, initial, address, S.I.N, post code
+  s.type(grossPay);
+  s.press("Enter");
+  ASSERT_TRUE(s.waitFor("O.K. - Minor errors,Y to keep")) << s.screenText();
+  s.type("Y");
+  s.press("Enter");
+  ASSERT_TRUE(s.waitFor("Enter the LETTER, & the KEY if required")) << s.screenText();
+}
+
+TEST(PrintEndToEnd, RecordsAddedInStageOnePrintInKeyOrderInStageTwo) {
+  TmuxSession s(T4SLIPS_BIN);
+  s.start({.arguments = {"e2e"}});
+  ASSERT_TRUE(s.waitFor("Press the Enter (or Return) key to continue")) << s.screenText();
+  s.press("Enter");
+  ASSERT_TRUE(s.waitFor("Enter 1 or 2 or Q")) << s.screenText();
+  s.type("1");
+  s.press("Enter");
+  ASSERT_TRUE(s.waitFor("Type the disk drive")) << s.screenText();
+  s.press("Enter");
+  ASSERT_TRUE(s.waitFor("Enter the LETTER, & the KEY if required")) << s.screenText();
+  addRecord(s, "K0002", "BAKER", "500.00");
+  addRecord(s, "K0001", "ADAMS", "1234.56");
+  s.type("Q");
+  s.press("Enter");
+  ASSERT_TRUE(s.waitFor("Enter 1 or 2 or Q")) << s.screenText();
+
+  s.type("2");
+  s.press("Enter");
+  ASSERT_TRUE(s.waitFor("PRESS ENTER OR RETURN WHEN FINISHED")) << s.screenText();
+  s.press("Tab");  // the drive as offered
+  s.type("Que.");
+  s.type("NORTHERN WIDGETS");
+  s.press("Tab");
+  s.type("AB1234567");
+  s.press("Enter");
+  ASSERT_TRUE(s.waitFor("PUT T4S IN PRINTER, HIT ENTER TO PRINT LINEUP")) << s.screenText();
+  s.press("Enter");
+  ASSERT_TRUE(s.waitFor("ENTER Y TO START T4S, Q TO QUIT")) << s.screenText();
+  s.type("y");
+  s.press("Enter");
+  ASSERT_TRUE(s.waitFor("Enter 1 or 2 or Q")) << s.screenText();
+  s.type("Q");
+  s.press("Enter");
+  ASSERT_EQ(s.waitForExit(), 0) << s.screenText();
+
+  const auto slip = [](std::string_view gross, std::string_view surname, std::string_view key) {
+    return expectedSlip({{1, 1, std::string(gross)},
+                         {3, 47, "Que."},
+                         {5, 2, std::string(surname)},
+                         {6, 43, "NORTHERN WIDGETS"},
+                         {8, 43, "AB1234567"},
+                         {8, 59, std::string(key)}});
+  };
+  EXPECT_EQ(readable(fileBytes(s.printerFile())),
+            readable(setupBytes() +
+                     expectedSlip(lineupSlip("Que.", "NORTHERN WIDGETS", "AB1234567")) +
+                     slip("   123456", "ADAMS", "K0001") + slip("    50000", "BAKER", "K0002") +
+                     resetBytes("0000000000") +
+                     summaryBytes("RCDS IN0002 T4LNS0032 GROSS    1734.56"
+                                  " TAX       .00 UIC     .00 CPP     .00")));
+}
+
+}  // namespace
+}  // namespace t4::testing
