@@ -1,0 +1,108 @@
+// The error check report end to end: the real program in tmux, a T4 file on drive A made
+// beforehand through the file service, E at the stage-1 menu, and the printer file read after
+// the run ends.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "e2e/tmux_session.h"
+#include "maintenance_report/report_expected.h"
+#include "platform/sqlite/sqlite_indexed_file.h"
+
+namespace t4::e2e {
+namespace {
+
+using testing::closingReferenceBytes;
+using testing::Expected;
+using testing::headingBytes;
+using testing::printed;
+using testing::readable;
+
+// A T4 that passes every check, in the 355 characters of the stored record.
+std::string cleanT4(std::string_view key) {
+  std::string r(355, ' ');
+  auto put = [&](std::size_t offset, std::string_view text) {
+    r.replace(offset, text.size(), text);
+  };
+  put(0, key);
+  put(5, "TREMBLAY");        // Surname
+  put(24, "MARIE");          // FirstName
+  put(40, "123456789");      // Sin
+  put(51, "12 RUE DU LAC");  // Address1
+  put(126, "G1K7P4");        // PostCode
+  put(137, "002500000");     // GrossPay 25000.00
+  put(146, "000400000");     // Tax 4000.00
+  put(155, "0075000");       // UicPremiums 750.00
+  put(162, "002500000");     // UicInsurable 25000.00
+  put(171, "0060000");       // CanadaPension 600.00
+  for (std::size_t offset : {187, 203, 212, 221, 230, 239, 248, 257, 266, 275, 284, 293, 302})
+    put(offset, std::string(offset == 187 ? 7 : 9, '0'));  // the other amounts the unit keeps
+  return r;
+}
+
+std::string fileText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST(ErrorReportEndToEnd, LetterELeavesTheReportInThePrinterFile) {
+  TmuxSession session(T4SLIPS_BINARY);
+  {
+    SqliteIndexedFile file{DriveMap(session.drives())};
+    file.openForUpdate("A:T4INFMTN.IND");
+    ASSERT_TRUE(file.write(cleanT4("K0002")).ok());
+    ASSERT_TRUE(file.write(cleanT4("K0001")).ok());
+    file.close();
+  }
+  session.start({.arguments = {"REPORT"}, .environment = {}});
+  ASSERT_TRUE(session.waitFor("Press the Enter (or Return) key to continue"))
+      << session.screenText();
+  session.press("Enter");
+  ASSERT_TRUE(session.waitFor("Enter 1 or 2 or Q")) << session.screenText();
+  session.type("1");
+  session.press("Enter");
+  ASSERT_TRUE(session.waitFor("Type the disk drive")) << session.screenText();
+  session.press("Enter");
+  ASSERT_TRUE(session.waitFor("Enter the LETTER, & the KEY if required")) << session.screenText();
+  session.type("e");
+  session.press("Enter");
+  // The report prints without a screen of its own; the menu comes back with its prompt.
+  ASSERT_TRUE(session.waitFor("E    Prints list of T4s")) << session.screenText();
+  session.settled();
+  session.type("Q");
+  session.press("Enter");
+  ASSERT_TRUE(session.waitFor("Enter 1 or 2 or Q")) << session.screenText();
+  session.type("Q");
+  session.press("Enter");
+  ASSERT_EQ(session.waitForExit(), 0);
+
+  auto detail = [](std::string_view key) {
+    return Expected()
+        .at(1, key)
+        .at(7, "TREMBLAY")
+        .at(15, "  25000.00")
+        .at(25, "   4000.00")
+        .at(35, "  750.00")
+        .at(43, "  600.00")
+        .at(51, "  25000.00")
+        .at(61, "       .00");
+  };
+  const std::string expected = headingBytes("92/12/31", "  1") + printed('0', detail("K0001")) +
+                               printed(' ', detail("K0002")) +
+                               printed('0', Expected()
+                                                .at(1, "TOTAL    2 T4s")
+                                                .at(15, "  50000.00")
+                                                .at(25, "   8000.00")
+                                                .at(35, " 1500.00")
+                                                .at(43, " 1200.00")) +
+                               closingReferenceBytes();
+  const std::string printedBytes = fileText(session.printerFile());
+  EXPECT_EQ(printedBytes, expected) << "expected:\n"
+                                    << readable(expected) << "\nprinted:\n"
+                                    << readable(printedBytes);
+}
+
+}  // namespace
+}  // namespace t4::e2e
