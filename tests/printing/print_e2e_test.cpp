@@ -30,7 +30,7 @@ void addRecord(TmuxSession& s, std::string_view key, std::string_view surname,
 
 TEST(PrintEndToEnd, RecordsAddedInStageOnePrintInKeyOrderInStageTwo) {
   TmuxSession s(T4SLIPS_BIN);
-  s.start({.arguments = {"e2e"}});
+  s.start({.arguments = {"e2e"}, .environment = {}});
   ASSERT_TRUE(s.waitFor("Press the Enter (or Return) key to continue")) << s.screenText();
   s.press("Enter");
   ASSERT_TRUE(s.waitFor("Enter 1 or 2 or Q")) << s.screenText();
