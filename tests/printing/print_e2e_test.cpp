@@ -72,13 +72,34 @@ TEST(PrintEndToEnd, RecordsAddedInStageOnePrintInKeyOrderInStageTwo) {
                          {8, 43, "AB1234567"},
                          {8, 59, std::string(key)}});
   };
+  EXPECT_EQ(
+      readable(fileBytes(s.printerFile())),
+      readable(setupBytes() + expectedSlip(lineupSlip("Que.", "NORTHERN WIDGETS", "AB1234567")) +
+               slip("   123456", "ADAMS", "K0001") + slip("    50000", "BAKER", "K0002") +
+               resetBytes("0000000000") +
+               summaryBytes("RCDS IN0002 T4LNS0032 GROSS    1734.56"
+                            " TAX       .00 UIC     .00 CPP     .00")));
+}
+
+TEST(PrintEndToEnd, StageTwoWithoutAT4FileEndsTheRunWithAFileServiceFailureAfterTheLineup) {
+  TmuxSession s(T4SLIPS_BIN);
+  s.start({.arguments = {"e2e"}, .environment = {}});
+  ASSERT_TRUE(s.waitFor("Press the Enter (or Return) key to continue")) << s.screenText();
+  s.press("Enter");
+  ASSERT_TRUE(s.waitFor("Enter 1 or 2 or Q")) << s.screenText();
+  s.type("2");
+  s.press("Enter");
+  ASSERT_TRUE(s.waitFor("PRESS ENTER OR RETURN WHEN FINISHED")) << s.screenText();
+  s.press("Enter");
+  ASSERT_TRUE(s.waitFor("PUT T4S IN PRINTER, HIT ENTER TO PRINT LINEUP")) << s.screenText();
+  s.press("Enter");
+  ASSERT_TRUE(s.waitFor("ENTER Y TO START T4S, Q TO QUIT")) << s.screenText();
+  s.type("Y");
+  s.press("Enter");
+  ASSERT_EQ(s.waitForExit(), 2) << s.screenText();
+  EXPECT_NE(s.screenText().find("T4INFMTN.IND"), std::string::npos) << s.screenText();
   EXPECT_EQ(readable(fileBytes(s.printerFile())),
-            readable(setupBytes() +
-                     expectedSlip(lineupSlip("Que.", "NORTHERN WIDGETS", "AB1234567")) +
-                     slip("   123456", "ADAMS", "K0001") + slip("    50000", "BAKER", "K0002") +
-                     resetBytes("0000000000") +
-                     summaryBytes("RCDS IN0002 T4LNS0032 GROSS    1734.56"
-                                  " TAX       .00 UIC     .00 CPP     .00")));
+            readable(setupBytes() + expectedSlip(lineupSlip("Ont.", "", ""))));
 }
 
 }  // namespace
