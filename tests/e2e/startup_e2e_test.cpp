@@ -244,6 +244,15 @@ TEST_F(StartupE2E, AFileServiceFailureRestoresTheTerminalThenReportsWithStatus2)
   EXPECT_EQ(session.screenText().find("disk drive"), std::string::npos) << session.screenText();
 }
 
+TEST_F(StartupE2E, AKeyboardAtItsEndEndsTheRunWithStatus2InsteadOfWaitingForEver) {
+  ProgramStart how = startWith({"text"});
+  how.keyboardClosed = true;
+  session.start(how);
+  ASSERT_EQ(session.waitForExit(), 2) << session.screenText();
+  EXPECT_TRUE(session.waitFor("t4slips: the keyboard input has ended")) << session.screenText();
+  EXPECT_EQ(session.screenText().find("continue...."), std::string::npos) << session.screenText();
+}
+
 struct CommandCase {
   std::vector<std::string> arguments;
   int status;

@@ -95,6 +95,7 @@ struct ProgramStart {
   int columns = 80;
   int rows = 25;
   std::string fakeTime = "1992-12-31 09:05:00";
+  bool keyboardClosed = false;  // the program's standard input is at its end from the start
 };
 
 class TmuxSession {
@@ -135,6 +136,7 @@ class TmuxSession {
     }
     command += shellQuoted(program_);
     for (const auto& argument : how.arguments) command += " " + shellQuoted(argument);
+    if (how.keyboardClosed) command += " </dev/null";
     command += "; echo \"EXIT:$?\" > " + shellQuoted(statusFile().string()) + "; exec sleep 3600";
     const auto result = tmux({"new-session", "-d", "-x", std::to_string(how.columns), "-y",
                               std::to_string(how.rows), "-e", "LANG=C.UTF-8", command, ";",

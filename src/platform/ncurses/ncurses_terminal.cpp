@@ -1,5 +1,6 @@
 #include "platform/ncurses/ncurses_terminal.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <array>
@@ -13,6 +14,7 @@
 
 #include "common/cp437.h"
 #include "common/screen_image.h"
+#include "platform/failures.h"
 #include "platform/ncurses/interrupts.h"
 #include "platform/ncurses/key_map.h"
 
@@ -22,6 +24,9 @@ namespace {
 constexpr int kEscapeDelayMs = 25;  // Escape alone is a key after this wait
 constexpr int kKeyPollMs = 100;     // how often a key wait looks for an interrupt
 constexpr int kVisibleCursor = 1;
+// Empty key waits in a row, with the input ready all the same, that mean the keyboard has
+// ended: a byte that comes just after a wait ran out is read by the next wait.
+constexpr int kEmptyReadyWaitsAtEnd = 3;
 
 // DECSCUSR: 3 is a blinking underline, 0 the terminal's own default.
 constexpr int kBlinkingUnderline = 3;
@@ -194,8 +199,24 @@ void NcursesTerminal::waitUntilFits() {
     showWrapped(sizeMessage());
     refresh();
     wint_t key = 0;
-    if (wget_wch(stdscr, &key) == ERR) InterruptGuard::throwIfCaught();
+    if (wget_wch(stdscr, &key) == ERR) {
+      InterruptGuard::throwIfCaught();
+      endIfKeyboardGone();
+    } else {
+      emptyReadyWaits_ = 0;
+    }
   }
+}
+
+// After a key wait that came back empty. An ended keyboard (end of file, a closed pipe, a
+// hang-up) answers every wait at once with nothing; rather than wait for ever on it, the run
+// ends as on a failed file service.
+void NcursesTerminal::endIfKeyboardGone() {
+  pollfd input{fileno(in_), POLLIN, 0};
+  const bool ready = poll(&input, 1, 0) == 1;
+  emptyReadyWaits_ = ready ? emptyReadyWaits_ + 1 : 0;
+  if (emptyReadyWaits_ >= kEmptyReadyWaitsAtEnd)
+    throw FileServiceFailure("the keyboard input has ended");
 }
 
 void NcursesTerminal::redraw() {
@@ -263,7 +284,11 @@ KeyEvent NcursesTerminal::readKey() {
     wint_t code = 0;
     const int got = wget_wch(stdscr, &code);
     InterruptGuard::throwIfCaught();
-    if (got == ERR) continue;
+    if (got == ERR) {
+      endIfKeyboardGone();
+      continue;
+    }
+    emptyReadyWaits_ = 0;
     const auto key = decodeKey(got == KEY_CODE_YES, static_cast<unsigned>(code));
     switch (key.meaning) {
       case KeyMeaning::Event:

@@ -3,7 +3,8 @@
 // The terminal starts on the first screen call (console lines may come before it) and is
 // restored when the object goes, on every path. It keeps a shadow of what it has shown, so a
 // resize redraws the current screen; a terminal smaller than 80 by 25 gets a message and the
-// run waits until it is large enough.
+// run waits until it is large enough. A keyboard that has ended ends the run as a failed file
+// service does, instead of leaving it waiting for ever.
 #pragma once
 
 #include <cstdio>
@@ -49,6 +50,7 @@ class NcursesTerminal : public Terminal {
   void redraw();
   void paint(int row, int column, std::string_view text);
   void placeCursor();
+  void endIfKeyboardGone();
 
   std::FILE* out_;
   std::FILE* in_;
@@ -63,6 +65,7 @@ class NcursesTerminal : public Terminal {
   std::string shadow_;
   int cursorRow_ = 1;
   int cursorColumn_ = 1;
+  int emptyReadyWaits_ = 0;  // key waits in a row that came back empty with input ready
 };
 
 }  // namespace t4
