@@ -114,6 +114,13 @@ TEST_F(PrintRunTest, LineupRepeatsUntilYAndAnEmptyFilePrintsNoSlip) {
   terminal.answer("Y");
   unit.call();
   EXPECT_TRUE(terminal.scriptDone());
+  // Each reply dialogue shows its message with the reply emptied, whatever was typed before.
+  const std::string again =
+      message("ENTER Y TO START T4S, Q TO QUIT, ANYTHING ELSE FOR MORE LINEUP");
+  EXPECT_EQ(messagesShown(),
+            (std::vector<std::string>{message(" PRESS ENTER OR RETURN WHEN FINISHED......"),
+                                      message(" PUT T4S IN PRINTER, HIT ENTER TO PRINT LINEUP"),
+                                      again, again, again}));
   const std::string lineup = expectedSlip(lineupSlip("Ont.", "", ""));
   EXPECT_EQ(readable(printerBytes()),
             readable(setupBytes() + lineup + lineup + lineup + resetBytes("0000000000") +
