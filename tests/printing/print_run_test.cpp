@@ -191,7 +191,7 @@ TEST_F(PrintRunTest, ATypedDriveLetterIsUsedAndOfferedByTheNextRun) {
   store("B:T4INFMTN.IND", {t4Record({{T4::Key, "B0001"}})});
   typeSettings("B", "", "", "");
   terminal.enter().answer("Y");
-  typeSettings("", "", "", "");  // the drive as offered
+  typeSettings(" ", "", "", "");  // a blank drive keeps the one offered
   terminal.enter().answer("Y");
   unit.call();
   unit.call();
