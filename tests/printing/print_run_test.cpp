@@ -47,6 +47,21 @@ class PrintRunTest : public ::testing::Test {
     return out;
   }
   std::string printerBytes() const { return fileBytes(printerPath); }
+  // The screen handler's work as the terminal saw it: "CS" a clear, "DS" a whole image, "DM"
+  // the message line shown, "AM" the answer fields emptied for an accept, "bell" an accept.
+  std::vector<std::string> screenSteps() const {
+    std::vector<std::string> out;
+    for (const auto& e : terminal.events()) {
+      using K = FakeTerminal::EventKind;
+      if (e.kind == K::Clear) out.push_back("CS");
+      if (e.kind == K::Image) out.push_back("DS");
+      if (e.kind == K::Bell) out.push_back("bell");
+      if (e.kind == K::Stretch && e.row == 25 && e.column == 1) out.push_back("DM");
+      if (e.kind == K::Stretch && e.row == 25 && e.column == 71 && e.text == "       ")
+        out.push_back("AM");
+    }
+    return out;
+  }
 
   TempDir dir;
   FakeTerminal terminal;
@@ -87,7 +102,9 @@ TEST_F(PrintRunTest, QAfterTheLineupPrintsTheSummaryAndNeverOpensTheT4File) {
   settings.put(imagePos(15, 1), "Company Name:");
   settings.put(imagePos(17, 1), "Source Deduction Account #:");
   ASSERT_FALSE(terminal.images().empty());
-  EXPECT_EQ(terminal.events().front().kind, FakeTerminal::EventKind::Clear);
+  EXPECT_EQ(screenSteps(), (std::vector<std::string>{"CS", "DS", "DM", "bell",  // settings
+                                                     "DM", "bell", "AM",        // forms loaded
+                                                     "DM", "bell", "AM"}));     // after lineup
   EXPECT_EQ(terminal.images().front(), std::string(settings.view()));
   EXPECT_EQ(terminal.images().size(), 1u);
   EXPECT_EQ(messagesShown(),
