@@ -179,8 +179,10 @@ void PRINTT4S::closingSummary() {
   slipWriter_.writeSummaryLine();
 }
 
+// The reply is emptied in the image first, so the message line never shows the last one.
 void PRINTT4S::replyDialogue() {
   reply_ = ' ';
+  image_.fill(ReplyField, ' ');
   screen("DM");
   screen("AM");
   reply_ = upperReply(image_[ReplyField.offset]);

@@ -47,6 +47,21 @@ class PrintRunTest : public ::testing::Test {
     return out;
   }
   std::string printerBytes() const { return fileBytes(printerPath); }
+  // The screen handler's work as the terminal saw it: "CS" a clear, "DS" a whole image, "DM"
+  // the message line shown, "AM" the answer fields emptied for an accept, "bell" an accept.
+  std::vector<std::string> screenSteps() const {
+    std::vector<std::string> out;
+    for (const auto& e : terminal.events()) {
+      using K = FakeTerminal::EventKind;
+      if (e.kind == K::Clear) out.push_back("CS");
+      if (e.kind == K::Image) out.push_back("DS");
+      if (e.kind == K::Bell) out.push_back("bell");
+      if (e.kind == K::Stretch && e.row == 25 && e.column == 1) out.push_back("DM");
+      if (e.kind == K::Stretch && e.row == 25 && e.column == 71 && e.text == "       ")
+        out.push_back("AM");
+    }
+    return out;
+  }
 
   TempDir dir;
   FakeTerminal terminal;
@@ -87,7 +102,9 @@ TEST_F(PrintRunTest, QAfterTheLineupPrintsTheSummaryAndNeverOpensTheT4File) {
   settings.put(imagePos(15, 1), "Company Name:");
   settings.put(imagePos(17, 1), "Source Deduction Account #:");
   ASSERT_FALSE(terminal.images().empty());
-  EXPECT_EQ(terminal.events().front().kind, FakeTerminal::EventKind::Clear);
+  EXPECT_EQ(screenSteps(), (std::vector<std::string>{"CS", "DS", "DM", "bell",  // settings
+                                                     "DM", "bell", "AM",        // forms loaded
+                                                     "DM", "bell", "AM"}));     // after lineup
   EXPECT_EQ(terminal.images().front(), std::string(settings.view()));
   EXPECT_EQ(terminal.images().size(), 1u);
   EXPECT_EQ(messagesShown(),
@@ -114,6 +131,13 @@ TEST_F(PrintRunTest, LineupRepeatsUntilYAndAnEmptyFilePrintsNoSlip) {
   terminal.answer("Y");
   unit.call();
   EXPECT_TRUE(terminal.scriptDone());
+  // Each reply dialogue shows its message with the reply emptied, whatever was typed before.
+  const std::string again =
+      message("ENTER Y TO START T4S, Q TO QUIT, ANYTHING ELSE FOR MORE LINEUP");
+  EXPECT_EQ(messagesShown(),
+            (std::vector<std::string>{message(" PRESS ENTER OR RETURN WHEN FINISHED......"),
+                                      message(" PUT T4S IN PRINTER, HIT ENTER TO PRINT LINEUP"),
+                                      again, again, again}));
   const std::string lineup = expectedSlip(lineupSlip("Ont.", "", ""));
   EXPECT_EQ(readable(printerBytes()),
             readable(setupBytes() + lineup + lineup + lineup + resetBytes("0000000000") +
@@ -184,7 +208,7 @@ TEST_F(PrintRunTest, ATypedDriveLetterIsUsedAndOfferedByTheNextRun) {
   store("B:T4INFMTN.IND", {t4Record({{T4::Key, "B0001"}})});
   typeSettings("B", "", "", "");
   terminal.enter().answer("Y");
-  typeSettings("", "", "", "");  // the drive as offered
+  typeSettings(" ", "", "", "");  // a blank drive keeps the one offered
   terminal.enter().answer("Y");
   unit.call();
   unit.call();

@@ -123,6 +123,33 @@ TEST(SequenceError, EqualKeysPassTheCheck) {
       << readable(run.printer.bytes);
 }
 
+// Keys compare by character code: code page 437 letters above 127 (here 0x9A, octal 232) come
+// after every ASCII key.
+TEST(SequenceError, KeysCompareByCharacterCode) {
+  ListRun run({keyed("A0001", "000000100", "000000000"), keyed("a0001", "000000100", "000000000"),
+               keyed("\2320001", "000000100", "000000000")});
+  run.terminal.enter().enter().answer("Y");
+  run.unit.call();
+  EXPECT_TRUE(run.terminal.scriptDone());
+  EXPECT_EQ(run.terminal.images().size(), 1u);  // no sequence error screen
+  EXPECT_NE(run.printer.bytes.find("RCDS IN0003 T4LNS0042 GROSS       3.00"), std::string::npos)
+      << readable(run.printer.bytes);
+}
+
+// The first record is compared with a previous key of spaces (here a key starting with code 1).
+TEST(SequenceError, AFirstKeyBelowSpacesIsOutOfSequence) {
+  ListRun run({keyed("\0010001", "000000100", "000000000")});
+  run.terminal.enter().enter().answer("Y").enter();
+  run.unit.call();
+  EXPECT_TRUE(run.terminal.scriptDone());
+  const auto images = run.terminal.images();
+  ASSERT_EQ(images.size(), 2u);
+  EXPECT_EQ(images[1].substr(imagePos(6, 1), 80), padded(" PREVIOUS KEY      ", 80));
+  EXPECT_EQ(images[1].substr(imagePos(7, 1), 80), padded(" CURRENT KEY \0010001", 80));
+  EXPECT_NE(run.printer.bytes.find("RCDS IN0001 T4LNS0012 GROSS        .00"), std::string::npos)
+      << readable(run.printer.bytes);
+}
+
 // The loop ends on the end of the file, not on a key that looks like the end marker.
 TEST(SequenceError, ARecordKeyedLikeTheEndMarkerStillPrints) {
   ListRun run({keyed("K0001", "000000100", "000000000"),
