@@ -93,6 +93,9 @@ TEST_P(DeleteTest, OnlyDConfirms) {
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(at(asked[0], 6, 10, 26), " SMITH                    ");  // shown without marks
   EXPECT_EQ(at(asked[0], 5, 6, 10), "KEY: K1   ");
+  // The reply and KEY fields typed at the menu are cleared with the question.
+  EXPECT_EQ(rowOf(asked[0], 25),
+            padded("Enter D to confirm delete, anything else to keep it", 80));
   const std::vector<std::string> expected = GetParam().deleted
                                                 ? std::vector<std::string>{other}
                                                 : std::vector<std::string>{doomed, other};
@@ -107,6 +110,33 @@ INSTANTIATE_TEST_SUITE_P(Answers, DeleteTest,
                                            DeleteCase{"Y", "Y", false},
                                            DeleteCase{"X", "X", false}),
                          [](const auto& info) { return info.param.name; });
+
+// Change, delete and the one-T4 display use the KEY as typed: leading spaces are part of it.
+TEST_F(RecordsTest, KeyTypedWithLeadingSpacesIsLookedUpAsTyped) {
+  const std::string spaced = cleanRecord(" K1");
+  const std::string plain = cleanRecord("K1");
+  store({spaced, plain});
+  start();
+  menu("L", " K1");
+  reply("");
+  menu("C", " K1");
+  entry({{"Surname", "JONES"}});
+  reply("Y");
+  menu("D", " K1");
+  reply("d");
+  menu("Q");
+  run();
+  const auto shownOne = imagesWithMessage("Press enter to continue -");
+  ASSERT_EQ(shownOne.size(), 1u);
+  EXPECT_EQ(at(shownOne[0], 5, 6, 10), "KEY:  K1  ");
+  const auto changing = imagesWithMessage(MakeChanges);
+  ASSERT_EQ(changing.size(), 1u);
+  EXPECT_EQ(at(changing[0], 5, 6, 10), "KEY:  K1  ");
+  const auto deleting = imagesWithMessage("Enter D to confirm delete, anything else to keep it");
+  ASSERT_EQ(deleting.size(), 1u);
+  EXPECT_EQ(at(deleting[0], 6, 11, 25), padded("JONES", 25));  // the record just changed
+  EXPECT_EQ(stored(), std::vector<std::string>{plain});
+}
 
 TEST_F(RecordsTest, DeleteShowsAStoredRecordWithoutMarks) {
   store({newRecord("K1")});  // would be full of "!" if checked
