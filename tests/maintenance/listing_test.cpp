@@ -163,6 +163,7 @@ TEST_F(ListingTest, ListWithKeyShowsOneT4WithItsMarks) {
   EXPECT_EQ(at(screens[0], 16, 20, 11), "S9999999.99");  // beyond the "06" format
   EXPECT_EQ(at(screens[0], 16, 59, 11), "!   1000.00");  // covered earnings below insurable
   EXPECT_EQ(rowOf(screens[0], 3), std::string(80, ' '));
+  EXPECT_EQ(rowOf(screens[0], 25), padded(PressEnter, 80));  // the letter and KEY cleared
   EXPECT_EQ(rowOf(images().back(), 25), padded("Enter the LETTER, & the KEY if required", 80));
 }
 

@@ -31,6 +31,51 @@ TEST_F(RecordsTest, ChangeShowsTheStoredMarksBeforeAnyTyping) {
   EXPECT_EQ(rowOf(images().back(), 25), padded(DefaultPrompt, 80));
 }
 
+// The first display of a change: the stored record in its windows, with the marks and the
+// covered earnings of the check pass, before anything is typed.
+TEST_F(RecordsTest, ChangeShowsTheCheckedRecordAsAWholeScreen) {
+  store({newRecord("K7", {
+                             {T4::Surname, "TREMBLAY"},
+                             {T4::FirstName, "LOUISE"},
+                             {T4::SecondInitial, "J"},
+                             {T4::Sin, "46454286612"},  // the last two are not shown
+                             {T4::Address1, "45 RUE PRINCIPALE APT 12"},
+                             {T4::Address3, "HULL QUE"},
+                             {T4::CppExempt, "Y"},
+                             {T4::GrossPay, "002500000"},         // 25000.00
+                             {T4::Tax, "000412550"},              // 4125.50
+                             {T4::QuebecPension, "0052347"},      // 523.47
+                             {T4::UicPremiums, "0009000"},        // 90.00: covers 3000.00
+                             {T4::UicInsurable, "000400000"},     // 4000.00
+                             {T4::Housing, "000000050"},          // .50
+                             {T4::RppContributions, "000012000"}  // 120.00 without a number
+                         })});
+  start();
+  menu("C", "K7");
+  entry({});
+  reply("X");
+  menu("Q");
+  run();
+  const auto first = imagesWithMessage(MakeChanges);
+  ASSERT_EQ(first.size(), 1u);
+  ExpectedScreen s = entryLabels("K7");
+  s.put(6, 11, "TREMBLAY").put(6, 51, "45 RUE PRINCIPALE AP");
+  s.put(7, 11, "LOUISE");
+  s.put(8, 11, "J").put(8, 51, "HULL QUE");
+  s.put(9, 11, "464542866").put(9, 50, "!");  // no post code
+  s.put(11, 21, "  25000.00").put(11, 60, "   4125.50");
+  s.put(12, 60, "   523.47 ");
+  s.put(13, 21, "Y");
+  s.put(14, 60, "    90.00 ");
+  s.put(15, 60, "   4000.00");
+  s.put(16, 59, "!   3000.00");  // covered earnings below the insurable earnings
+  s.put(17, 21, "       .50");
+  s.put(21, 59, "!    120.00");
+  s.put(22, 59, "!");
+  s.put(25, 1, MakeChanges);
+  EXPECT_TRUE(sameScreen(s.text(), first[0]));
+}
+
 TEST_F(RecordsTest, ChangeKeepsWhatWasTypedInEveryCycle) {
   store({cleanRecord("K1")});
   start();
@@ -93,6 +138,8 @@ TEST_P(DeleteTest, OnlyDConfirms) {
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(at(asked[0], 6, 10, 26), " SMITH                    ");  // shown without marks
   EXPECT_EQ(at(asked[0], 5, 6, 10), "KEY: K1   ");
+  // The reply and KEY fields typed at the menu are cleared with the question.
+  EXPECT_EQ(rowOf(asked[0], 25), padded("Enter D to confirm delete, anything else to keep it", 80));
   const std::vector<std::string> expected = GetParam().deleted
                                                 ? std::vector<std::string>{other}
                                                 : std::vector<std::string>{doomed, other};
@@ -107,6 +154,33 @@ INSTANTIATE_TEST_SUITE_P(Answers, DeleteTest,
                                            DeleteCase{"Y", "Y", false},
                                            DeleteCase{"X", "X", false}),
                          [](const auto& info) { return info.param.name; });
+
+// Change, delete and the one-T4 display use the KEY as typed: leading spaces are part of it.
+TEST_F(RecordsTest, KeyTypedWithLeadingSpacesIsLookedUpAsTyped) {
+  const std::string spaced = cleanRecord(" K1");
+  const std::string plain = cleanRecord("K1");
+  store({spaced, plain});
+  start();
+  menu("L", " K1");
+  reply("");
+  menu("C", " K1");
+  entry({{"Surname", "JONES"}});
+  reply("Y");
+  menu("D", " K1");
+  reply("d");
+  menu("Q");
+  run();
+  const auto shownOne = imagesWithMessage("Press enter to continue -");
+  ASSERT_EQ(shownOne.size(), 1u);
+  EXPECT_EQ(at(shownOne[0], 5, 6, 10), "KEY:  K1  ");
+  const auto changing = imagesWithMessage(MakeChanges);
+  ASSERT_EQ(changing.size(), 1u);
+  EXPECT_EQ(at(changing[0], 5, 6, 10), "KEY:  K1  ");
+  const auto deleting = imagesWithMessage("Enter D to confirm delete, anything else to keep it");
+  ASSERT_EQ(deleting.size(), 1u);
+  EXPECT_EQ(at(deleting[0], 6, 11, 25), padded("JONES", 25));  // the record just changed
+  EXPECT_EQ(stored(), std::vector<std::string>{plain});
+}
 
 TEST_F(RecordsTest, DeleteShowsAStoredRecordWithoutMarks) {
   store({newRecord("K1")});  // would be full of "!" if checked
