@@ -444,6 +444,21 @@ TEST(SqliteReliability, ADamagedOrForeignFileIsReportedAndNeverWritten) {
          leaveUnfinishedCommit(p, "UPDATE slips SET name = randomblob(300)");
        },
        "is not a T4 information file (it is another program's database)"},
+      {"a foreign database in WAL mode whose run stopped, its index removed",
+       [](auto& p) {
+         fs::remove(p);
+         const pid_t child = ::fork();
+         if (child < 0) throw std::runtime_error("fork");
+         if (child == 0) {  // ends without closing: the WAL stays
+           RawDatabase(p).exec(
+               "PRAGMA journal_mode=WAL; CREATE TABLE slips(name BLOB);"
+               " INSERT INTO slips VALUES (zeroblob(300))");
+           ::_exit(0);
+         }
+         waitFor(child);
+         fs::remove(besideFile(p, "-shm"));
+       },
+       "is not a T4 information file (it is another program's database)"},
       {"a table besides the T4 table", [](auto& p) { rawExec(p, "CREATE TABLE notes(x)"); },
        "is not a T4 information file (its tables are not the T4 table)"},
       {"the T4 table of another shape",

@@ -301,8 +301,9 @@ constexpr std::string_view HeaderMagic{"SQLite format 3\0", 16};
 constexpr std::size_t HeaderLength = 100;
 constexpr std::size_t ApplicationIdOffset = 68;
 
-// Read straight from the file, for a file that SQLite cannot read before it rolls back its
-// unfinished commit: a file whose header does not name a T4 information file is reported.
+// Read straight from the file before any SQLite connection touches it, for SQLite would roll
+// back an unfinished commit or build a WAL index beside it first: a file whose header does not
+// name a T4 information file is reported.
 void checkIdentityInHeader(const fs::path& path) {
   unsigned char header[HeaderLength] = {};
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -323,17 +324,18 @@ void checkIdentityInHeader(const fs::path& path) {
 
 // A run that stopped in the middle of a rollback-journal commit (creating the file, or leaving
 // WAL mode at close) leaves a hot journal, which a read-only connection cannot roll back. Such
-// a file, once its header shows that it is a T4 information file, is first brought back to its
-// last commit, as any SQLite user of it would, with a short read-write connection that does
-// nothing else; then it is checked as usual. Another program's file is never rolled back.
+// a file is first brought back to its last commit, as any SQLite user of it would, with a
+// short read-write connection that does nothing else; then it is checked as usual. A file whose
+// header is not that of a T4 information file is reported first, and so never touched.
 void finishInterruptedCommit(const fs::path& path) {
+  if (statusOf(path).st_size == 0) return;  // nothing stored yet, nothing to roll back
+  checkIdentityInHeader(path);
   {
     const Database probe(path, SQLITE_OPEN_READONLY);
     const int rc = sqlite3_exec(probe.handle(), "SELECT count(*) FROM sqlite_schema", nullptr,
                                 nullptr, nullptr);
     if (rc != SQLITE_READONLY_ROLLBACK) return;
   }
-  checkIdentityInHeader(path);
   const Database recovery(path, SQLITE_OPEN_READWRITE);
   sqlite3_db_config(recovery.handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   recovery.exec("SELECT count(*) FROM sqlite_schema");
