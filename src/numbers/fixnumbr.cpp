@@ -24,6 +24,7 @@ constexpr std::string_view ResetFormat = "000";
 constexpr std::string_view MostIntegerDigits = "10";
 constexpr char MostDecimalDigits = '4';
 
+constexpr int NegativeMark = 0x40;  // added to the last digit of a negative value
 constexpr char Blank = ' ';
 constexpr char NotANumber = '*';
 constexpr char DoesNotFit = 'S';
@@ -45,6 +46,10 @@ static_assert(kEditedLayouts[1].edit.width() + 1 <= NumberFix::EditedAmount.widt
 
 bool isDigit(char c) {
   return c >= '0' && c <= '9';
+}
+// A digit with the negative mark: "p" to "y".
+bool isSignedDigit(char c) {
+  return c >= '0' + NegativeMark && c <= '9' + NegativeMark;
 }
 int digitValue(char c) {
   return c - '0';
@@ -262,11 +267,13 @@ void Normaliser::LeadingZeros() {
     AmountDigits(OutPos) = '0';
 }
 
-// Fourteen digit characters, and any characters typed beyond the tenth integer position are
-// leading blanks followed by digits. A typed character is never taken as a signed digit.
+// Fourteen digit characters (the last may carry the negative mark), and any characters typed
+// beyond the tenth integer position are leading blanks followed by digits.
 bool Normaliser::NumberTest() const {
-  for (int pos = 1; pos <= DigitPositions; ++pos)
+  for (int pos = 1; pos < DigitPositions; ++pos)
     if (!isDigit(AmountDigits(pos))) return false;
+  if (!isDigit(AmountDigits(DigitPositions)) && !isSignedDigit(AmountDigits(DigitPositions)))
+    return false;
   const std::size_t typed = DroppedIntegerText.find_last_not_of(Blank);
   if (typed == std::string::npos) return true;
   for (std::size_t i = 0; i <= typed; ++i)
@@ -274,8 +281,12 @@ bool Normaliser::NumberTest() const {
   return true;
 }
 
+// More decimals typed than allowed: "*". So is a letter "p" to "y" typed as the fourth decimal:
+// the number test lets the stored form of a negative last digit through, but a typed one is a
+// letter, not a sign. With fewer than four decimals allowed the first test has set "*" already.
 void Normaliser::DecimalTest() {
   if (DecimalCount > digitValue(DecimalDigitsAllowed())) ResultFlag() = NotANumber;
+  if (isSignedDigit(AmountDigits(DigitPositions))) ResultFlag() = NotANumber;
 }
 
 // IntegerCount: the digits before the point without leading zeros.

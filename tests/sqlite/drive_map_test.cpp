@@ -39,8 +39,11 @@ TEST(DriveMap, ACharacterThatIsNotALetterNamesNoDrive) {
       drives.pathFor(name);
       ADD_FAILURE() << "drive character code " << int(static_cast<unsigned char>(c));
     } catch (const FileServiceFailure& failure) {
-      EXPECT_NE(std::string(failure.what()).find("There is no drive"), std::string::npos)
-          << failure.what();
+      const std::string message = failure.what();
+      EXPECT_EQ(message.find("There is no drive "), 0u) << message;
+      EXPECT_NE(message.find(" for the file T4INFMTN.IND: a drive is a letter from A to Z"),
+                std::string::npos)
+          << message;
     }
     EXPECT_THROW(drives.folderFor(c), FileServiceFailure);
   }

@@ -392,6 +392,20 @@ std::string garbage(std::size_t size) {
   return bytes;
 }
 
+// A child process starts a change too big for its cache, so that pages reach the file, and dies
+// before its commit: a hot journal stays beside the file.
+void leaveUnfinishedCommit(const fs::path& path, const std::string& change) {
+  const pid_t child = ::fork();
+  if (child < 0) throw std::runtime_error("fork");
+  if (child == 0) {
+    RawDatabase raw(path);
+    raw.exec("PRAGMA cache_size=5; BEGIN; " + change);
+    ::_exit(0);
+  }
+  waitFor(child);
+  if (!fs::exists(besideFile(path, "-journal"))) throw std::runtime_error("no journal was left");
+}
+
 TEST(SqliteReliability, ADamagedOrForeignFileIsReportedAndNeverWritten) {
   const SpoiltCase cases[] = {
       {"garbage bytes", [](auto& p) { putFileBytes(p, garbage(8192)); },
@@ -418,6 +432,31 @@ TEST(SqliteReliability, ADamagedOrForeignFileIsReportedAndNeverWritten) {
        [](auto& p) {
          fs::remove(p);
          rawExec(p, "CREATE TABLE slips(name TEXT); INSERT INTO slips VALUES ('x')");
+       },
+       "is not a T4 information file (it is another program's database)"},
+      {"a foreign database with an unfinished commit beside it",
+       [](auto& p) {
+         fs::remove(p);
+         rawExec(p,
+                 "CREATE TABLE slips(name BLOB); INSERT INTO slips"
+                 " WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000)"
+                 " SELECT zeroblob(300) FROM n");
+         leaveUnfinishedCommit(p, "UPDATE slips SET name = randomblob(300)");
+       },
+       "is not a T4 information file (it is another program's database)"},
+      {"a foreign database in WAL mode whose run stopped, its index removed",
+       [](auto& p) {
+         fs::remove(p);
+         const pid_t child = ::fork();
+         if (child < 0) throw std::runtime_error("fork");
+         if (child == 0) {  // ends without closing: the WAL stays
+           RawDatabase(p).exec(
+               "PRAGMA journal_mode=WAL; CREATE TABLE slips(name BLOB);"
+               " INSERT INTO slips VALUES (zeroblob(300))");
+           ::_exit(0);
+         }
+         waitFor(child);
+         fs::remove(besideFile(p, "-shm"));
        },
        "is not a T4 information file (it is another program's database)"},
       {"a table besides the T4 table", [](auto& p) { rawExec(p, "CREATE TABLE notes(x)"); },

@@ -56,6 +56,9 @@ std::filesystem::path DriveMap::pathFor(std::string_view dosFileName) const {
   if (!isPlainFileName(fileName))
     throw FileServiceFailure("The file name \"" + std::string(name) +
                              "\" is not a plain file name on its drive");
+  if (!isDriveLetter(name[0]))
+    throw FileServiceFailure("There is no drive " + shown(name[0]) + " for the file " +
+                             std::string(fileName) + ": a drive is a letter from A to Z");
   return folderFor(name[0]) / std::string(fileName);
 }
 

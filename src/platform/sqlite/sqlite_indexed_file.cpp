@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <stdexcept>
@@ -294,11 +295,41 @@ void requireFile(const fs::path& path) {
   fail(path, "cannot be opened (" + systemError(errno) + ")");
 }
 
+// The database header as it lies in the file: its magic text and the application id, a
+// big-endian 32-bit number at offset 68.
+constexpr std::string_view HeaderMagic{"SQLite format 3\0", 16};
+constexpr std::size_t HeaderLength = 100;
+constexpr std::size_t ApplicationIdOffset = 68;
+
+// Read straight from the file before any SQLite connection touches it, for SQLite would roll
+// back an unfinished commit or build a WAL index beside it first: a file whose header does not
+// name a T4 information file is reported.
+void checkIdentityInHeader(const fs::path& path) {
+  unsigned char header[HeaderLength] = {};
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) fail(path, "cannot be opened (" + systemError(errno) + ")");
+  const ssize_t got = ::pread(fd, header, HeaderLength, 0);
+  const int error = errno;
+  ::close(fd);
+  if (got < 0) fail(path, "met a disk error (" + systemError(error) + ")");
+  if (static_cast<std::size_t>(got) < HeaderLength ||
+      std::memcmp(header, HeaderMagic.data(), HeaderMagic.size()) != 0)
+    fail(path, "is damaged or is not a T4 information file (it has no database header)");
+  std::uint32_t applicationId = 0;
+  for (std::size_t i = 0; i < 4; ++i)
+    applicationId = applicationId << 8 | header[ApplicationIdOffset + i];
+  if (applicationId != static_cast<std::uint32_t>(SqliteIndexedFile::ApplicationId))
+    fail(path, "is not a T4 information file (it is another program's database)");
+}
+
 // A run that stopped in the middle of a rollback-journal commit (creating the file, or leaving
 // WAL mode at close) leaves a hot journal, which a read-only connection cannot roll back. Such
 // a file is first brought back to its last commit, as any SQLite user of it would, with a
-// short read-write connection that does nothing else; then it is checked as usual.
+// short read-write connection that does nothing else; then it is checked as usual. A file whose
+// header is not that of a T4 information file is reported first, and so never touched.
 void finishInterruptedCommit(const fs::path& path) {
+  if (statusOf(path).st_size == 0) return;  // nothing stored yet, nothing to roll back
+  checkIdentityInHeader(path);
   {
     const Database probe(path, SQLITE_OPEN_READONLY);
     const int rc = sqlite3_exec(probe.handle(), "SELECT count(*) FROM sqlite_schema", nullptr,
