@@ -1,40 +1,86 @@
 #include "common/amount.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
 namespace t4 {
 
+namespace {
+
+// The digit a zoned character reads as: its low four bits, 10 to 15 read as 0 to 5.
+constexpr std::uint64_t NibbleMask = 0x0F0F0F0F0F0F0F0FULL;
+constexpr std::uint64_t ByteSix = 0x0606060606060606ULL;
+constexpr std::uint64_t ByteOne = 0x0101010101010101ULL;
+constexpr int NegativeBit = 0x40;
+
+std::uint64_t zonedDigit(char c) {
+  const std::uint64_t low = static_cast<unsigned char>(c) & 0x0F;
+  return low >= 10 ? low - 10 : low;
+}
+
+// Eight zoned characters read as one eight-digit number, the first the most significant:
+// all eight low nibbles at once, then pairs, quads and the two halves combined.
+std::uint64_t eightZonedDigits(const char* p) {
+  std::uint64_t v = 0;
+  std::memcpy(&v, p, sizeof v);
+  static_assert(std::endian::native == std::endian::little);
+  v &= NibbleMask;
+  v -= (((v + ByteSix) >> 4) & ByteOne) * 10;  // nibbles 10 to 15 read as 0 to 5
+  v = ((v * (10 * 256 + 1)) >> 8) & 0x00FF00FF00FF00FFULL;
+  v = ((v * (100 * 65536 + 1)) >> 16) & 0x0000FFFF0000FFFFULL;
+  return (v * (10000 * (1ULL << 32) + 1)) >> 32;
+}
+constexpr std::uint64_t EightDigitScale = 100000000;
+
+}  // namespace
+
 Amount readZoned(std::string_view digits, int decimals) {
-  std::int64_t units = 0;
-  for (char c : digits) units = units * 10 + (static_cast<unsigned char>(c) & 0x0F) % 10;
-  const bool negative = !digits.empty() && (static_cast<unsigned char>(digits.back()) & 0x40);
-  return Amount::fromUnits(negative ? -units : units, decimals);
+  std::uint64_t units = 0;
+  const char* p = digits.data();
+  std::size_t left = digits.size();
+  for (; left >= 8; left -= 8, p += 8) units = units * EightDigitScale + eightZonedDigits(p);
+  for (; left > 0; --left, ++p) units = units * 10 + zonedDigit(*p);
+  const bool negative =
+      !digits.empty() && (static_cast<unsigned char>(digits.back()) & NegativeBit);
+  const auto value = static_cast<std::int64_t>(units);
+  return Amount::fromUnits(negative ? -value : value, decimals);
 }
 
 void writeZoned(std::span<char> out, int decimals, Amount value) {
-  std::int64_t units = value.units(decimals);
-  const bool negative = units < 0;
-  if (negative) units = -units;
-  for (std::size_t i = out.size(); i-- > 0;) {
-    out[i] = static_cast<char>('0' + units % 10);
-    units /= 10;
+  const std::int64_t signedUnits = value.units(decimals);
+  std::uint64_t units = signedUnits < 0 ? 0 - static_cast<std::uint64_t>(signedUnits)
+                                        : static_cast<std::uint64_t>(signedUnits);
+  bool digitKept = false;  // a negative value of which nothing is kept is a plain zero
+  for (std::size_t i = out.size(); i-- > 0; units /= 10) {
+    const auto digit = static_cast<char>(units % 10);
+    digitKept = digitKept || digit != 0;
+    out[i] = static_cast<char>('0' + digit);
   }
-  if (negative && !out.empty() && value.units(decimals) % Amount::pow10(static_cast<int>(out.size())) != 0)
-    out.back() = static_cast<char>(out.back() + 0x40);
+  if (signedUnits < 0 && digitKept) out.back() = static_cast<char>(out.back() + NegativeBit);
+}
+
+void editAmountInto(std::span<char> out, Amount value, const AmountEdit& edit) {
+  const Amount shown = value.truncated(edit.decimals).keepIntegerDigits(edit.integerPositions);
+  if (edit.blankWhenZero && shown.isZero()) {
+    std::fill(out.begin(), out.end(), ' ');
+    return;
+  }
+  // Filled from the right: the sign, the decimals, the point, then the integer digits with
+  // the leading zeros (all of them for a zero integer part) as spaces.
+  std::uint64_t units = static_cast<std::uint64_t>(shown.magnitude().units(edit.decimals));
+  std::size_t pos = out.size();
+  if (edit.sign == AmountEdit::Sign::Trailing) out[--pos] = shown.isNegative() ? '-' : ' ';
+  for (int i = 0; i < edit.decimals; ++i, units /= 10)
+    out[--pos] = static_cast<char>('0' + units % 10);
+  if (edit.point) out[--pos] = '.';
+  for (int i = 0; i < edit.integerPositions; ++i, units /= 10)
+    out[--pos] = units == 0 ? ' ' : static_cast<char>('0' + units % 10);
 }
 
 std::string editAmount(Amount value, const AmountEdit& edit) {
-  const Amount shown = value.truncated(edit.decimals).keepIntegerDigits(edit.integerPositions);
-  std::string out;
-  if (edit.blankWhenZero && shown.isZero()) return std::string(edit.width(), ' ');
-  const std::int64_t units = shown.magnitude().units(edit.decimals);
-  const std::int64_t scale = Amount::pow10(edit.decimals);
-  const std::int64_t integerPart = units / scale;
-  std::string integerText = integerPart == 0 ? std::string() : std::to_string(integerPart);
-  out.append(edit.integerPositions - integerText.size(), ' ');
-  out += integerText;
-  if (edit.point) out += '.';
-  std::string decimalText = std::to_string(units % scale + scale).substr(1);
-  out += decimalText.substr(0, edit.decimals);
-  if (edit.sign == AmountEdit::Sign::Trailing) out += shown.isNegative() ? '-' : ' ';
+  std::string out(static_cast<std::size_t>(edit.width()), ' ');
+  editAmountInto(out, value, edit);
   return out;
 }
 

@@ -31,7 +31,9 @@ class Amount {
 
   constexpr std::int64_t raw() const { return value_; }
   // The value counted in 10^-decimals, decimals beyond cut off (toward zero).
-  constexpr std::int64_t units(int decimals) const { return value_ / pow10(Scale - decimals); }
+  constexpr std::int64_t units(int decimals) const {
+    return dividedByPow10(value_, Scale - decimals);
+  }
 
   constexpr bool isZero() const { return value_ == 0; }
   constexpr bool isNegative() const { return value_ < 0; }
@@ -56,6 +58,23 @@ class Amount {
     std::int64_t p = 1;
     for (int i = 0; i < n; ++i) p *= 10;
     return p;
+  }
+  // v / pow10(n), with the divisions of the held decimals by constants (no run-time divide).
+  static constexpr std::int64_t dividedByPow10(std::int64_t v, int n) {
+    switch (n) {
+      case 0:
+        return v;
+      case 1:
+        return v / 10;
+      case 2:
+        return v / 100;
+      case 3:
+        return v / 1000;
+      case 4:
+        return v / 10000;
+      default:
+        return v / pow10(n);
+    }
   }
 
  private:
@@ -93,6 +112,8 @@ struct AmountEdit {
 };
 
 std::string editAmount(Amount value, const AmountEdit& edit);
+// The same edit written into `out`, which holds exactly edit.width() characters; no allocation.
+void editAmountInto(std::span<char> out, Amount value, const AmountEdit& edit);
 
 // An unsigned count right-aligned in `width` positions, leading zeros as spaces, at least one
 // digit shown; higher digits dropped.

@@ -1,5 +1,8 @@
 // Cross-checks of a T4 against itself and the 1992 limits, and the error status of its marks.
+#include <array>
+
 #include "maintenance/check_tables.h"
+#include "maintenance/field_copy.h"
 #include "maintenance/prmaket4.h"
 
 namespace t4 {
@@ -63,9 +66,11 @@ class CheckPass {
     const Amount insurable = amount(UicInsurable);
     if (covered < insurable || (insurable.isZero() && !amount(UicPremiums).isZero())) {
       mark(Calculated);
-      const std::string edit = editAmount(covered, EntryAmountEdit);
-      image_.set(Calculated.screen(),
-                 std::string_view(edit).substr(Calculated.window - 1, Calculated.width));
+      std::array<char, static_cast<std::size_t>(EntryAmountEdit.width())> edit;
+      editAmountInto(edit, covered, EntryAmountEdit);
+      setField(image_, Calculated.screen(),
+               std::string_view(edit.data(), edit.size())
+                   .substr(Calculated.window - 1, Calculated.width));
     } else {
       image_.fill(Calculated.screen(), ' ');
     }

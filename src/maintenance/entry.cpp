@@ -1,5 +1,9 @@
 // Data entry: placing a record on the entry screen, the entry cycle, and taking what the
 // operator typed back into the record through the field rules.
+#include <algorithm>
+#include <array>
+
+#include "maintenance/field_copy.h"
 #include "maintenance/prmaket4.h"
 #include "numbers/fixnumbr.h"
 #include "screens/field_maps.h"
@@ -30,17 +34,31 @@ static_assert(DriveField.field().offset == kPRMAKET2Fields[0].imagePosition);
 static_assert(ReplyField.field().offset == MessageLine::Answer.offset &&
               KeyField.field().offset == MessageLine::Key.offset);
 
+// The entry screen's labels in an otherwise blank EntryImage, made once at compile time.
+using EntryImageText = std::array<char, EntryImageSize>;
+consteval EntryImageText labelledEntryImage() {
+  EntryImageText image{};
+  image.fill(' ');
+  for (const auto& label : EntryLabels) {
+    const Field at = entryField(label.row, label.column, label.text.size());
+    for (std::size_t i = 0; i < label.text.size(); ++i) image[at.offset + i] = label.text[i];
+  }
+  return image;
+}
+constexpr EntryImageText LabelledEntryImage = labelledEntryImage();
+
 // Places the entry screen's labels into an otherwise blank EntryImage.
 void placeEntryLabels(PRMAKET4::EntryImageBlock& image) {
-  image.fillAll(' ');
-  for (const auto& label : EntryLabels)
-    image.put(entryField(label.row, label.column, label.text.size()).offset, label.text);
+  std::copy(LabelledEntryImage.begin(), LabelledEntryImage.end(), image.all().begin());
 }
 
 // The window of a 14- or 16-character display edit that an amount field shows.
 std::string_view window(std::string_view edit, const EntryField& field) {
   return edit.substr(static_cast<std::size_t>(field.window - 1), field.width);
 }
+
+// The amount display edit, in a buffer of the caller's.
+using EntryAmountText = std::array<char, static_cast<std::size_t>(EntryAmountEdit.width())>;
 
 }  // namespace
 
@@ -51,10 +69,10 @@ void PRMAKET4::RecordToEntryImage() {
       case EntryKind::Shown:
       case EntryKind::Text:
       case EntryKind::RppNumber:
-        EntryImage.set(f.screen(), WorkingCopy.get(f.record));
+        setField(EntryImage, f.screen(), WorkingCopy.get(f.record));
         break;
       case EntryKind::Flag:
-        EntryImage.set(f.screen(), WorkingCopy.get(f.record).substr(0, 1));
+        setField(EntryImage, f.screen(), WorkingCopy.get(f.record).substr(0, 1));
         break;
       case EntryKind::Amount:
         placeAmount(f);
@@ -128,7 +146,7 @@ void PRMAKET4::NormaliseAmount() {
 // field, replaces it.
 void PRMAKET4::takeText(const EntryField& field) {
   const std::string_view typed = EntryImage.get(field.screen());
-  if (!allSpaces(typed)) WorkingCopy.set(field.record, typed);
+  if (!allSpaces(typed)) setField(WorkingCopy, field.record, typed);
 }
 
 // A space keeps the flag, a lone "!" clears it, any other character sets it.
@@ -141,8 +159,8 @@ void PRMAKET4::takeFlag(const EntryField& field) {
 void PRMAKET4::takeAmount(const EntryField& field) {
   const std::string_view typed = EntryImage.get(field.screen());
   if (allSpaces(typed)) return;
-  NumberFix.set(NumberFix::AmountText, typed);
-  NumberFix.set(NumberFix::Format, field.format);
+  setField(NumberFix, NumberFix::AmountText, typed);
+  setField(NumberFix, NumberFix::Format, field.format);
   NormaliseAmount();
   const char verdict = NumberFix[NumberFix::ResultFlag.offset];
   if (verdict != ' ') {
@@ -150,7 +168,7 @@ void PRMAKET4::takeAmount(const EntryField& field) {
     return;
   }
   setAmount(WorkingCopy, field.record, amountOf(NumberFix, NumberFix::AmountDigits));
-  EntryImage.set(field.screen(), window(NumberFix.get(NumberFix::EditedAmount), field));
+  setField(EntryImage, field.screen(), window(NumberFix.get(NumberFix::EditedAmount), field));
 }
 
 // Twelve spaces keep the number, twelve "!" clear it, anything else is stored as typed.
@@ -160,12 +178,13 @@ void PRMAKET4::takeRppNumber(const EntryField& field) {
   if (typed.find_first_not_of(ClearCharacter) == std::string_view::npos)
     WorkingCopy.fill(field.record, ' ');
   else
-    WorkingCopy.set(field.record, typed);
+    setField(WorkingCopy, field.record, typed);
 }
 
 void PRMAKET4::placeAmount(const EntryField& field) {
-  const std::string edit = editAmount(amountOf(WorkingCopy, field.record), EntryAmountEdit);
-  EntryImage.set(field.screen(), window(edit, field));
+  EntryAmountText edit;
+  editAmountInto(edit, amountOf(WorkingCopy, field.record), EntryAmountEdit);
+  setField(EntryImage, field.screen(), window({edit.data(), edit.size()}, field));
 }
 
 }  // namespace t4

@@ -16,6 +16,10 @@ bool blankOrLonePeriod(std::string_view text) {
 void putText(PrintLine& line, const PrintColumns& at, std::string_view text) {
   line.set(at.field(), text);
 }
+// An amount edited straight into its columns.
+void putAmount(PrintLine& line, const PrintColumns& at, Amount value, const AmountEdit& edit) {
+  editAmountInto(line.span(at.field()), value, edit);
+}
 void putMark(PrintLine& line, const PrintColumns& at, char mark) {
   line[at.field().offset] = mark;
 }
@@ -27,7 +31,7 @@ Amount keptTotal(Amount sum, int integerDigits) {
 
 template <std::size_t N>
 void putConstants(PrintLine& line, const ConstantAmount (&amounts)[N]) {
-  for (const auto& a : amounts) putText(line, a.at, editAmount(a.value, a.edit));
+  for (const auto& a : amounts) putAmount(line, a.at, a.value, a.edit);
 }
 
 }  // namespace
@@ -74,8 +78,7 @@ PrintLine detailLine(const T4InformationRecord& record, std::string_view entrySt
                      std::string_view minorStatus) {
   PrintLine line;
   for (const auto& t : DetailTexts) putText(line, t.at, record.get(t.record));
-  for (const auto& a : DetailAmounts)
-    putText(line, a.at, editAmount(amountOf(record, a.record), a.edit));
+  for (const auto& a : DetailAmounts) putAmount(line, a.at, amountOf(record, a.record), a.edit);
   putMark(line, AddressMarkColumn, addressMark(record));
   putMark(line, PostCodeMarkColumn, postCodeMark(record));
   putMark(line, SinMarkColumn, sinMark(record));
@@ -98,7 +101,7 @@ PrintLine totalsLine(const ReportTotals& totals) {
   PrintLine line = printedTexts(TotalsTexts);
   putText(line, SlipCountColumns,
           editCount(totals.ReportSlipCount, static_cast<int>(SlipCountColumns.width())));
-  for (const auto& a : TotalAmounts) putText(line, a.at, editAmount(totals.*(a.total), a.edit));
+  for (const auto& a : TotalAmounts) putAmount(line, a.at, totals.*(a.total), a.edit);
   return line;
 }
 

@@ -1,6 +1,7 @@
 #include "numbers/fixnumbr.h"
 
-#include <string>
+#include <array>
+#include <span>
 #include <string_view>
 
 #include "common/amount.h"
@@ -54,6 +55,20 @@ bool isSignedDigit(char c) {
 int digitValue(char c) {
   return c - '0';
 }
+
+// Characters kept in call order, up to the width of AmountText: no allocation.
+class TypedText {
+ public:
+  void clear() { size_ = 0; }
+  void append(char c) {
+    if (size_ < chars_.size()) chars_[size_++] = c;
+  }
+  std::string_view view() const { return {chars_.data(), size_}; }
+
+ private:
+  std::array<char, NumberFix::AmountText.width> chars_{};
+  std::size_t size_ = 0;
+};
 
 // One call of the normaliser: the block and the work fields, all set afresh.
 class Normaliser {
@@ -110,7 +125,7 @@ class Normaliser {
   bool ScanStopped = false;
   // Characters typed left of the tenth integer position, nearest first. The value cannot hold
   // them, so they must be blanks or zeros for the text to be read as it was typed.
-  std::string DroppedIntegerText;
+  TypedText DroppedIntegerText;
 };
 
 void Normaliser::run() {
@@ -226,7 +241,7 @@ void Normaliser::CopyIntegerPart() {
     const int pos = ScanPos;
     const bool noPlaceLeft = OutPos == 0;
     CopyStep();
-    if (noPlaceLeft) DroppedIntegerText += AmountText(pos);  // a sign taken reads blank
+    if (noPlaceLeft) DroppedIntegerText.append(AmountText(pos));  // a sign taken reads blank
   }
 }
 
@@ -262,7 +277,7 @@ void Normaliser::RawDisplay() {
 // tenth integer position the ten positions are all typed ones, so a blank among them is a blank
 // between digits and stays for the number test to find.
 void Normaliser::LeadingZeros() {
-  if (!allSpaces(DroppedIntegerText)) return;
+  if (!allSpaces(DroppedIntegerText.view())) return;
   for (OutPos = 1; OutPos <= IntegerPositions && AmountDigits(OutPos) == Blank; ++OutPos)
     AmountDigits(OutPos) = '0';
 }
@@ -274,10 +289,11 @@ bool Normaliser::NumberTest() const {
     if (!isDigit(AmountDigits(pos))) return false;
   if (!isDigit(AmountDigits(DigitPositions)) && !isSignedDigit(AmountDigits(DigitPositions)))
     return false;
-  const std::size_t typed = DroppedIntegerText.find_last_not_of(Blank);
-  if (typed == std::string::npos) return true;
+  const std::string_view dropped = DroppedIntegerText.view();
+  const std::size_t typed = dropped.find_last_not_of(Blank);
+  if (typed == std::string_view::npos) return true;
   for (std::size_t i = 0; i <= typed; ++i)
-    if (!isDigit(DroppedIntegerText[i])) return false;
+    if (!isDigit(dropped[i])) return false;
   return true;
 }
 
@@ -300,14 +316,15 @@ void Normaliser::CountIntegerDigits() {
       IntegerCount = ScanPos;
       return;
     }
-    PowerOfTen = Amount::fromUnits(Amount::pow10(ScanPos + 1), 0);
+    PowerOfTen = Amount::fromRaw(PowerOfTen.raw() * 10);  // 10 to the power ScanPos + 1
   }
 }
 
 // More integer digits than allowed: "S", unless the text already failed as a number. Digits
 // typed beyond the tenth integer position count too, unless they are all zeros.
 void Normaliser::IntegerTest() {
-  const bool droppedDigits = DroppedIntegerText.find_first_not_of(" 0") != std::string::npos;
+  const bool droppedDigits =
+      DroppedIntegerText.view().find_first_not_of(" 0") != std::string_view::npos;
   if ((IntegerCount > IntegerDigitsAllowed() || droppedDigits) && ResultFlag() != NotANumber)
     ResultFlag() = DoesNotFit;
 }
@@ -331,9 +348,10 @@ void Normaliser::EditValue() {
   AmountEdit edit = kOtherEditedLayout;
   for (const auto& layout : kEditedLayouts)
     if (layout.decimalDigitsAllowed == DecimalDigitsAllowed()) edit = layout.edit;
-  std::string shown = editAmount(value, edit);
-  shown += value.isNegative() ? '-' : Blank;
-  block_.set(NumberFix::EditedAmount, shown);
+  const std::span<char> shown = block_.span(NumberFix::EditedAmount);
+  const auto width = static_cast<std::size_t>(edit.width());
+  editAmountInto(shown.first(width), value, edit);
+  shown[width] = value.isNegative() ? '-' : Blank;
 }
 
 }  // namespace
