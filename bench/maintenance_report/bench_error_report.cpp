@@ -1,6 +1,9 @@
 // The T4 error check report over 100,000 T4s, timed against the floor that the same machine
 // gives in the same run: a raw SQLite scan of the same file in key order, plus writing the
 // same printed bytes to a file one line at a time, as the printer device writes them.
+// Two report figures are printed: the report itself (menu letter E, from the first read to the
+// printer closed, on a file already open), and the whole stage-1 call that includes opening
+// the file with its integrity check and closing it.
 //
 // Usage: bench_error_report [RECORDS] [REPEATS]   (defaults 100000 and 5; medians printed)
 #include <fcntl.h>
@@ -147,6 +150,28 @@ void runReport(const fs::path& drives, const fs::path& printerPath, const fs::pa
   runStage1(drives, *printer, abortPath, "E");
 }
 
+// The report alone: stage 1 started (the file opened and checked), then only the report's own
+// step timed, printing to a fresh printer file, then the file closed.
+double timedReportAlone(const fs::path& drives, const fs::path& printerPath,
+                        const fs::path& abortPath) {
+  fs::remove(printerPath);
+  auto printer = makePrinterDevice(printerPath.string());
+  testing::FakeTerminal terminal;
+  terminal.enter();  // the start screen's drive as shown
+  testing::FakeClock clock;
+  testing::FakeConsole console;
+  FileAppendFile abortFile{abortPath};
+  SqliteIndexedFile t4File{DriveMap(drives)};
+  Platform platform{terminal, clock, console, t4File, *printer, abortFile};
+  ABORTPRG abortprg{terminal, clock, abortFile};
+  SCREENER screener{terminal, clock, abortprg};
+  PRMAKET4 unit{platform, screener, abortprg};
+  unit.StartUp();
+  const double seconds = secondsOf([&] { unit.ErrorReport(); });
+  unit.CloseFiles();
+  return seconds;
+}
+
 // The floor's scan: every record in key order through one raw statement.
 std::size_t rawScan(const fs::path& path) {
   sqlite3* db = nullptr;
@@ -183,15 +208,23 @@ void writeOnce(const fs::path& path, const std::string& bytes) {
   ::close(fd);
 }
 
-// The file service's own scan, to show where the report's time goes.
-void serviceScan(const fs::path& drives) {
+// The file service's own scan, to show where the report's time goes: the open for input (with
+// its integrity check) and the walk (start, then read next to the end), timed apart.
+struct ServiceScanTimes {
+  double open;
+  double walk;
+};
+ServiceScanTimes serviceScan(const fs::path& drives) {
   SqliteIndexedFile file{DriveMap(drives)};
-  file.openForInput(T4FileName);
+  const double open = secondsOf([&] { file.openForInput(T4FileName); });
   char record[355];
-  file.start("     ");
-  while (file.readNext(record).ok()) {
-  }
+  const double walk = secondsOf([&] {
+    file.start("     ");
+    while (file.readNext(record).ok()) {
+    }
+  });
   file.close();
+  return {open, walk};
 }
 
 std::vector<std::string_view> linesOf(const std::string& bytes) {
@@ -221,13 +254,17 @@ int main(int argc, char** argv) {
   const std::vector<std::string_view> lines = linesOf(reportBytes);
 
   DroppingPrinter dropping;
-  std::vector<double> report, scan, write, service, unprinted, startOnly, once;
+  std::vector<double> report, alone, scan, write, serviceOpen, serviceWalk, unprinted, startOnly,
+      once;
   std::size_t checksum = 0;
   for (int i = 0; i < repeats; ++i) {
     report.push_back(secondsOf([&] { runReport(drives, printerPath, abortPath); }));
     scan.push_back(secondsOf([&] { checksum += rawScan(t4Path); }));
     write.push_back(secondsOf([&] { writeLines(floorPath, lines); }));
-    service.push_back(secondsOf([&] { serviceScan(drives); }));
+    const ServiceScanTimes service = serviceScan(drives);
+    serviceOpen.push_back(service.open);
+    serviceWalk.push_back(service.walk);
+    alone.push_back(timedReportAlone(drives, printerPath, abortPath));
     once.push_back(secondsOf([&] { writeOnce(floorPath, reportBytes); }));
     unprinted.push_back(secondsOf([&] { runStage1(drives, dropping, abortPath, "E"); }));
     startOnly.push_back(secondsOf([&] { runStage1(drives, dropping, abortPath, ""); }));
@@ -239,12 +276,18 @@ int main(int argc, char** argv) {
               median(write) * 1e3, floor * 1e3);
   std::printf("where the report's time goes:\n");
   std::printf("  stage 1 started and ended without a report: %.1f ms\n", median(startOnly) * 1e3);
-  std::printf("  file service scan (start, read next) alone: %.1f ms\n", median(service) * 1e3);
-  std::printf("  report to a printer that drops its bytes:   %.1f ms\n", median(unprinted) * 1e3);
-  std::printf("error check report: %.1f ms\n", median(report) * 1e3);
-  std::printf("ratio report / floor: %.2f\n", median(report) / floor);
+  std::printf("  file service open for input with its checks: %.1f ms\n",
+              median(serviceOpen) * 1e3);
+  std::printf("  file service walk (start, read next) alone:  %.1f ms\n",
+              median(serviceWalk) * 1e3);
+  std::printf("  whole stage-1 call, printer dropping bytes:  %.1f ms\n", median(unprinted) * 1e3);
+  std::printf("error check report alone (E on an open file): %.1f ms\n", median(alone) * 1e3);
+  std::printf("ratio report alone / floor: %.2f\n", median(alone) / floor);
+  std::printf("whole stage-1 call with the report (open, check, E, close): %.1f ms\n",
+              median(report) * 1e3);
+  std::printf("ratio whole call / floor: %.2f\n", median(report) / floor);
   std::printf("(with the bytes written in one call instead, the floor is %.1f ms: ratio %.2f)\n",
-              (median(scan) + median(once)) * 1e3, median(report) / (median(scan) + median(once)));
+              (median(scan) + median(once)) * 1e3, median(alone) / (median(scan) + median(once)));
   std::printf("(scan checksum %zu)\n", checksum);
   return 0;
 }

@@ -1,6 +1,7 @@
 #include "common/amount.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -33,6 +34,28 @@ std::uint64_t eightZonedDigits(const char* p) {
 }
 constexpr std::uint64_t EightDigitScale = 100000000;
 
+// Four zoned characters read as one four-digit number, as above.
+std::uint64_t fourZonedDigits(const char* p) {
+  std::uint32_t v = 0;
+  std::memcpy(&v, p, sizeof v);
+  v &= static_cast<std::uint32_t>(NibbleMask);
+  v -=
+      (((v + static_cast<std::uint32_t>(ByteSix)) >> 4) & static_cast<std::uint32_t>(ByteOne)) * 10;
+  v = ((v * (10 * 256 + 1)) >> 8) & 0x00FF00FFU;
+  return (v * (100 * 65536 + 1)) >> 16;
+}
+constexpr std::uint64_t FourDigitScale = 10000;
+
+// "00" to "99": two digit characters at a time.
+constexpr std::array<char, 200> DigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (std::size_t i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
 }  // namespace
 
 Amount readZoned(std::string_view digits, int decimals) {
@@ -40,6 +63,11 @@ Amount readZoned(std::string_view digits, int decimals) {
   const char* p = digits.data();
   std::size_t left = digits.size();
   for (; left >= 8; left -= 8, p += 8) units = units * EightDigitScale + eightZonedDigits(p);
+  if (left >= 4) {
+    units = units * FourDigitScale + fourZonedDigits(p);
+    left -= 4;
+    p += 4;
+  }
   for (; left > 0; --left, ++p) units = units * 10 + zonedDigit(*p);
   const bool negative =
       !digits.empty() && (static_cast<unsigned char>(digits.back()) & NegativeBit);
@@ -52,10 +80,17 @@ void writeZoned(std::span<char> out, int decimals, Amount value) {
   std::uint64_t units = signedUnits < 0 ? 0 - static_cast<std::uint64_t>(signedUnits)
                                         : static_cast<std::uint64_t>(signedUnits);
   bool digitKept = false;  // a negative value of which nothing is kept is a plain zero
-  for (std::size_t i = out.size(); i-- > 0; units /= 10) {
+  std::size_t i = out.size();
+  for (; i >= 2; i -= 2, units /= 100) {
+    const std::size_t pair = units % 100;
+    digitKept = digitKept || pair != 0;
+    out[i - 1] = DigitPairs[2 * pair + 1];
+    out[i - 2] = DigitPairs[2 * pair];
+  }
+  if (i == 1) {
     const auto digit = static_cast<char>(units % 10);
     digitKept = digitKept || digit != 0;
-    out[i] = static_cast<char>('0' + digit);
+    out[0] = static_cast<char>('0' + digit);
   }
   if (signedUnits < 0 && digitKept) out.back() = static_cast<char>(out.back() + NegativeBit);
 }
@@ -74,8 +109,11 @@ void editAmountInto(std::span<char> out, Amount value, const AmountEdit& edit) {
   for (int i = 0; i < edit.decimals; ++i, units /= 10)
     out[--pos] = static_cast<char>('0' + units % 10);
   if (edit.point) out[--pos] = '.';
-  for (int i = 0; i < edit.integerPositions; ++i, units /= 10)
-    out[--pos] = units == 0 ? ' ' : static_cast<char>('0' + units % 10);
+  const std::size_t integerEnd = pos - static_cast<std::size_t>(edit.integerPositions);
+  for (; pos > integerEnd && units != 0; units /= 10)
+    out[--pos] = static_cast<char>('0' + units % 10);
+  std::fill(out.begin() + static_cast<std::ptrdiff_t>(integerEnd),
+            out.begin() + static_cast<std::ptrdiff_t>(pos), ' ');
 }
 
 std::string editAmount(Amount value, const AmountEdit& edit) {

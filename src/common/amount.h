@@ -7,6 +7,7 @@
 // drops decimals beyond the field's: truncation, never rounding.
 #pragma once
 
+#include <array>
 #include <compare>
 #include <cstdint>
 #include <span>
@@ -42,7 +43,9 @@ class Amount {
   constexpr Amount truncated(int decimals) const { return fromUnits(units(decimals), decimals); }
   // Integer digits beyond the lowest `digits` dropped; the sign stays.
   constexpr Amount keepIntegerDigits(int digits) const {
-    return Amount(value_ % (pow10(digits) * pow10(Scale)));
+    const std::int64_t limit = pow10(digits) * pow10(Scale);
+    if (value_ < limit && value_ > -limit) return *this;  // nothing to drop: no divide
+    return Amount(value_ % limit);
   }
 
   constexpr Amount operator-() const { return Amount(-value_); }
@@ -54,7 +57,16 @@ class Amount {
   }
   constexpr auto operator<=>(const Amount&) const = default;
 
+  // 10 to the powers 0 to 18, all that an int64 holds.
+  static constexpr std::array<std::int64_t, 19> PowersOfTen = [] {
+    std::array<std::int64_t, 19> powers{};
+    powers[0] = 1;
+    for (std::size_t i = 1; i < powers.size(); ++i) powers[i] = powers[i - 1] * 10;
+    return powers;
+  }();
   static constexpr std::int64_t pow10(int n) {
+    if (n <= 0) return 1;
+    if (n < static_cast<int>(PowersOfTen.size())) return PowersOfTen[static_cast<std::size_t>(n)];
     std::int64_t p = 1;
     for (int i = 0; i < n; ++i) p *= 10;
     return p;
