@@ -2,49 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
-#include <cstring>
 
 namespace t4 {
 
 namespace {
 
-// The digit a zoned character reads as: its low four bits, 10 to 15 read as 0 to 5.
-constexpr std::uint64_t NibbleMask = 0x0F0F0F0F0F0F0F0FULL;
-constexpr std::uint64_t ByteSix = 0x0606060606060606ULL;
-constexpr std::uint64_t ByteOne = 0x0101010101010101ULL;
 constexpr int NegativeBit = 0x40;
-
-std::uint64_t zonedDigit(char c) {
-  const std::uint64_t low = static_cast<unsigned char>(c) & 0x0F;
-  return low >= 10 ? low - 10 : low;
-}
-
-// Eight zoned characters read as one eight-digit number, the first the most significant:
-// all eight low nibbles at once, then pairs, quads and the two halves combined.
-std::uint64_t eightZonedDigits(const char* p) {
-  std::uint64_t v = 0;
-  std::memcpy(&v, p, sizeof v);
-  static_assert(std::endian::native == std::endian::little);
-  v &= NibbleMask;
-  v -= (((v + ByteSix) >> 4) & ByteOne) * 10;  // nibbles 10 to 15 read as 0 to 5
-  v = ((v * (10 * 256 + 1)) >> 8) & 0x00FF00FF00FF00FFULL;
-  v = ((v * (100 * 65536 + 1)) >> 16) & 0x0000FFFF0000FFFFULL;
-  return (v * (10000 * (1ULL << 32) + 1)) >> 32;
-}
-constexpr std::uint64_t EightDigitScale = 100000000;
-
-// Four zoned characters read as one four-digit number, as above.
-std::uint64_t fourZonedDigits(const char* p) {
-  std::uint32_t v = 0;
-  std::memcpy(&v, p, sizeof v);
-  v &= static_cast<std::uint32_t>(NibbleMask);
-  v -=
-      (((v + static_cast<std::uint32_t>(ByteSix)) >> 4) & static_cast<std::uint32_t>(ByteOne)) * 10;
-  v = ((v * (10 * 256 + 1)) >> 8) & 0x00FF00FFU;
-  return (v * (100 * 65536 + 1)) >> 16;
-}
-constexpr std::uint64_t FourDigitScale = 10000;
 
 // "00" to "99": two digit characters at a time.
 constexpr std::array<char, 200> DigitPairs = [] {
@@ -57,23 +20,6 @@ constexpr std::array<char, 200> DigitPairs = [] {
 }();
 
 }  // namespace
-
-Amount readZoned(std::string_view digits, int decimals) {
-  std::uint64_t units = 0;
-  const char* p = digits.data();
-  std::size_t left = digits.size();
-  for (; left >= 8; left -= 8, p += 8) units = units * EightDigitScale + eightZonedDigits(p);
-  if (left >= 4) {
-    units = units * FourDigitScale + fourZonedDigits(p);
-    left -= 4;
-    p += 4;
-  }
-  for (; left > 0; --left, ++p) units = units * 10 + zonedDigit(*p);
-  const bool negative =
-      !digits.empty() && (static_cast<unsigned char>(digits.back()) & NegativeBit);
-  const auto value = static_cast<std::int64_t>(units);
-  return Amount::fromUnits(negative ? -value : value, decimals);
-}
 
 void writeZoned(std::span<char> out, int decimals, Amount value) {
   const std::int64_t signedUnits = value.units(decimals);

@@ -8,8 +8,10 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <compare>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -94,8 +96,78 @@ class Amount {
   std::int64_t value_ = 0;
 };
 
+namespace zoned {
+
+// Characters read eight (or four) at a time, the first in the lowest byte: each one's low four
+// bits, 10 to 15 read as 0 to 5, then pairs, quads and halves combined into one number. The
+// first `skipped` characters read as 0, so that a load overlapping digits already read adds
+// nothing twice.
+constexpr std::uint64_t NibbleMask = 0x0F0F0F0F0F0F0F0FULL;
+constexpr std::uint64_t ByteSix = 0x0606060606060606ULL;
+constexpr std::uint64_t ByteOne = 0x0101010101010101ULL;
+static_assert(std::endian::native == std::endian::little);
+
+inline std::uint64_t eightDigits(const char* p, std::size_t skipped = 0) {
+  std::uint64_t v = 0;
+  std::memcpy(&v, p, sizeof v);
+  v &= NibbleMask;
+  v -= (((v + ByteSix) >> 4) & ByteOne) * 10;
+  v &= ~std::uint64_t{0} << (8 * skipped);
+  v = ((v * (10 * 256 + 1)) >> 8) & 0x00FF00FF00FF00FFULL;
+  v = ((v * (100 * 65536 + 1)) >> 16) & 0x0000FFFF0000FFFFULL;
+  return (v * (10000 * (std::uint64_t{1} << 32) + 1)) >> 32;
+}
+
+inline std::uint64_t fourDigits(const char* p, std::size_t skipped = 0) {
+  std::uint32_t v = 0;
+  std::memcpy(&v, p, sizeof v);
+  v &= static_cast<std::uint32_t>(NibbleMask);
+  v -=
+      (((v + static_cast<std::uint32_t>(ByteSix)) >> 4) & static_cast<std::uint32_t>(ByteOne)) * 10;
+  v &= ~std::uint32_t{0} << (8 * skipped);
+  v = ((v * (10 * 256 + 1)) >> 8) & 0x00FF00FFU;
+  return (v * (100 * 65536 + 1)) >> 16;
+}
+
+inline std::uint64_t oneDigit(char c) {
+  const std::uint64_t low = static_cast<unsigned char>(c) & 0x0F;
+  return low >= 10 ? low - 10 : low;
+}
+
+// The digits of the `n` characters at `p` as one unsigned number (the low 64 bits of it).
+inline std::uint64_t digitsOf(const char* p, std::size_t n) {
+  if (n >= 8) {
+    std::uint64_t units = 0;
+    for (; n >= 16; n -= 8, p += 8) units = units * 100000000 + eightDigits(p);
+    units = units * 100000000 + eightDigits(p);
+    if (n == 8) return units;
+    const std::size_t tail = n - 8;  // 1 to 7 more, read as the end of the last eight
+    return units * static_cast<std::uint64_t>(Amount::pow10(static_cast<int>(tail))) +
+           eightDigits(p + tail, 8 - tail);
+  }
+  if (n >= 4) {
+    const std::uint64_t units = fourDigits(p);
+    if (n == 4) return units;
+    const std::size_t tail = n - 4;
+    return units * static_cast<std::uint64_t>(Amount::pow10(static_cast<int>(tail))) +
+           fourDigits(p + tail, 4 - tail);
+  }
+  std::uint64_t units = 0;
+  for (; n > 0; --n, ++p) units = units * 10 + oneDigit(*p);
+  return units;
+}
+
+constexpr unsigned char NegativeBit = 0x40;
+
+}  // namespace zoned
+
 // Reads zoned digits with `decimals` implied decimals.
-Amount readZoned(std::string_view digits, int decimals);
+inline Amount readZoned(std::string_view digits, int decimals) {
+  const auto units = static_cast<std::int64_t>(zoned::digitsOf(digits.data(), digits.size()));
+  const bool negative =
+      !digits.empty() && (static_cast<unsigned char>(digits.back()) & zoned::NegativeBit);
+  return Amount::fromUnits(negative ? -units : units, decimals);
+}
 // Writes `value` as zoned digits filling `out`, with `decimals` implied decimals.
 void writeZoned(std::span<char> out, int decimals, Amount value);
 
