@@ -1,5 +1,6 @@
 #include "numbers/fixnumbr.h"
 
+#include <algorithm>
 #include <array>
 #include <span>
 #include <string_view>
@@ -82,11 +83,11 @@ class Normaliser {
   bool EmptyText();
   bool FormatTest();
   void ScanFromTheRight();
-  void ScanTests();
+  void ScanTests(int pos);
   void CountDecimals();
   void CopyDecimals();
   void CopyIntegerPart();
-  void CopyStep();
+  void CopyStep(int& scanPos, int& outPos);
   void TrailingZeros();
   void RawDisplay();
   void LeadingZeros();
@@ -191,29 +192,34 @@ bool Normaliser::FormatTest() {
 }
 
 // Finds LastPos (rightmost character neither blank nor a trailing sign) and PointPos (first "."
-// from the right), taking one trailing sign on the way.
+// from the right), taking one trailing sign on the way. The loops of the steps keep their
+// positions in locals: a store into the block may alias any member, a local it cannot.
 void Normaliser::ScanFromTheRight() {
   ScanStopped = false;
-  for (ScanPos = ScanEnd; ScanPos >= 1 && !ScanStopped; --ScanPos) ScanTests();
+  int pos = ScanEnd;
+  for (; pos >= 1 && !ScanStopped; --pos) ScanTests(pos);
+  ScanPos = pos;
 }
 
-// The three tests on AmountText(ScanPos), each reading the character afresh.
-void Normaliser::ScanTests() {
-  const char first = AmountText(ScanPos);
-  if ((first == '+' || first == '-' || first == ')') && TrailingSign == Blank && LastPos == 0) {
-    TrailingSign = first;
-    AmountText(ScanPos) = Blank;
+// The three tests on AmountText(pos), each seeing the character as the one before left it (a
+// trailing sign taken reads blank).
+void Normaliser::ScanTests(int pos) {
+  char c = AmountText(pos);
+  if ((c == '+' || c == '-' || c == ')') && TrailingSign == Blank && LastPos == 0) {
+    TrailingSign = c;
+    AmountText(pos) = Blank;
+    c = Blank;
   }
-  if (AmountText(ScanPos) == '.' && PointPos == 0) {
-    PointPos = ScanPos;
+  if (c == '.' && PointPos == 0) {
+    PointPos = pos;
     EditedAmount(EditedPointPosition) = '.';
     if (LastPos != 0) {
       ScanStopped = true;
       return;
     }
   }
-  if (AmountText(ScanPos) != Blank && LastPos == 0) {
-    LastPos = ScanPos;
+  if (c != Blank && LastPos == 0) {
+    LastPos = pos;
     if (PointPos != 0) ScanStopped = true;
   }
 }
@@ -228,49 +234,57 @@ void Normaliser::CountDecimals() {
 }
 
 void Normaliser::CopyDecimals() {
-  OutPos = IntegerPositions + DecimalCount;
-  ScanPos = LastPos;
-  while (ScanPos > PointPos) CopyStep();
+  int outPos = IntegerPositions + DecimalCount;
+  int scanPos = LastPos;
+  const int pointPos = PointPos;
+  while (scanPos > pointPos) CopyStep(scanPos, outPos);
+  ScanPos = scanPos;
+  OutPos = outPos;
 }
 
 void Normaliser::CopyIntegerPart() {
-  ScanPos = EditedAmount(EditedPointPosition) == '.' ? PointPos - 1 : PointPos;
-  OutPos = IntegerPositions;
+  int scanPos = EditedAmount(EditedPointPosition) == '.' ? PointPos - 1 : PointPos;
+  int outPos = IntegerPositions;
   DroppedIntegerText.clear();
-  while (ScanPos >= 1) {
-    const int pos = ScanPos;
-    const bool noPlaceLeft = OutPos == 0;
-    CopyStep();
+  while (scanPos >= 1) {
+    const int pos = scanPos;
+    const bool noPlaceLeft = outPos == 0;
+    CopyStep(scanPos, outPos);
     if (noPlaceLeft) DroppedIntegerText.append(AmountText(pos));  // a sign taken reads blank
   }
+  ScanPos = scanPos;
+  OutPos = outPos;
 }
 
-// Moves one character from AmountText(ScanPos) to AmountDigits(OutPos), taking a sign on the way
+// Moves one character from AmountText(scanPos) to AmountDigits(outPos), taking a sign on the way
 // (a sign taken is blanked in the text and copied as a blank).
-void Normaliser::CopyStep() {
-  const char c = AmountText(ScanPos);
+void Normaliser::CopyStep(int& scanPos, int& outPos) {
+  char c = AmountText(scanPos);
   if (c == '-' || c == '+' || (c == '(' && SignCharacter() == Blank)) {
     SignCharacter() = c;
-    AmountText(ScanPos) = Blank;
+    AmountText(scanPos) = Blank;
+    c = Blank;
   }
-  if (OutPos > 0 && ScanPos > 0) AmountDigits(OutPos) = AmountText(ScanPos);
-  if (ScanPos > 0) --ScanPos;
-  if (OutPos > 0) --OutPos;
+  if (outPos > 0 && scanPos > 0) AmountDigits(outPos) = c;
+  if (scanPos > 0) --scanPos;
+  if (outPos > 0) --outPos;
 }
 
 void Normaliser::TrailingZeros() {
-  for (OutPos = DigitPositions; OutPos > IntegerPositions && AmountDigits(OutPos) == Blank;
-       --OutPos)
-    AmountDigits(OutPos) = '0';
+  int outPos = DigitPositions;
+  for (; outPos > IntegerPositions && AmountDigits(outPos) == Blank; --outPos)
+    AmountDigits(outPos) = '0';
+  OutPos = outPos;
 }
 
 // The display as read, before any check: integer positions with their leading blanks, ".",
 // four decimals, position 16 blank.
 void Normaliser::RawDisplay() {
-  for (int pos = IntegerPositions + 1; pos <= DigitPositions; ++pos)
-    EditedAmount(pos + 1) = AmountDigits(pos);
-  EditedAmount(EditedPointPosition) = '.';
-  for (int pos = 1; pos <= IntegerPositions; ++pos) EditedAmount(pos) = AmountDigits(pos);
+  const std::string_view digits = block_.get(NumberFix::AmountDigits);
+  const std::span<char> shown = block_.span(NumberFix::EditedAmount);
+  std::copy(digits.begin() + IntegerPositions, digits.end(), shown.begin() + EditedPointPosition);
+  shown[EditedPointPosition - 1] = '.';
+  std::copy(digits.begin(), digits.begin() + IntegerPositions, shown.begin());
 }
 
 // Leading blanks of the integer positions become zeros. When characters were typed beyond the
@@ -278,8 +292,10 @@ void Normaliser::RawDisplay() {
 // between digits and stays for the number test to find.
 void Normaliser::LeadingZeros() {
   if (!allSpaces(DroppedIntegerText.view())) return;
-  for (OutPos = 1; OutPos <= IntegerPositions && AmountDigits(OutPos) == Blank; ++OutPos)
-    AmountDigits(OutPos) = '0';
+  int outPos = 1;
+  for (; outPos <= IntegerPositions && AmountDigits(outPos) == Blank; ++outPos)
+    AmountDigits(outPos) = '0';
+  OutPos = outPos;
 }
 
 // Fourteen digit characters (the last may carry the negative mark), and any characters typed
