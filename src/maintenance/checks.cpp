@@ -2,6 +2,7 @@
 #include <array>
 
 #include "maintenance/check_tables.h"
+#include "maintenance/entry_marks.h"
 #include "maintenance/field_copy.h"
 #include "maintenance/prmaket4.h"
 
@@ -116,18 +117,19 @@ void PRMAKET4::CrossChecks() {
   pass.pensionPlanNumber();
 }
 
+// Every amount has a mark column, so the amounts' marks are all that can hold a serious one.
 void PRMAKET4::SetEntryStatus() {
   EntryStatus = Yes;
-  for (const auto& f : EntryFields) {
-    const char m = f.hasMark() ? EntryImage[f.mark().offset] : Marks::None;
-    if (f.kind == EntryKind::Amount && (m == Marks::Serious || m == Marks::TooBig)) {
+  for (const std::size_t mark : AmountMarkOffsets) {
+    const char m = EntryImage[mark];
+    if (m == Marks::Serious || m == Marks::TooBig) {
       EntryStatus = No;
       return;
     }
   }
   MinorStatus = Yes;
-  for (const auto& f : EntryFields)
-    if (f.hasMark() && EntryImage[f.mark().offset] == Marks::Minor) MinorStatus = No;
+  for (const std::size_t mark : MarkOffsets)
+    if (EntryImage[mark] == Marks::Minor) MinorStatus = No;
 }
 
 }  // namespace t4

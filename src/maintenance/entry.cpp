@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "maintenance/entry_marks.h"
 #include "maintenance/field_copy.h"
 #include "maintenance/prmaket4.h"
 #include "numbers/fixnumbr.h"
@@ -112,8 +113,7 @@ void PRMAKET4::EntryCycle() {
 }
 
 void PRMAKET4::EntryImageToRecord() {
-  for (const auto& f : EntryFields)
-    if (f.hasMark()) EntryImage[f.mark().offset] = Marks::None;
+  for (const std::size_t mark : MarkOffsets) EntryImage[mark] = Marks::None;
   for (const auto& f : EntryFields) {
     switch (f.kind) {
       case EntryKind::Text:
