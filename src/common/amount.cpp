@@ -19,6 +19,12 @@ constexpr std::array<char, 200> DigitPairs = [] {
   return pairs;
 }();
 
+// Puts the two digits of `pair` (below 100) just before `pos`, moving it back by two.
+void putPair(std::span<char> out, std::size_t& pos, std::uint64_t pair) {
+  out[--pos] = DigitPairs[2 * pair + 1];
+  out[--pos] = DigitPairs[2 * pair];
+}
+
 }  // namespace
 
 void writeZoned(std::span<char> out, int decimals, Amount value) {
@@ -27,12 +33,12 @@ void writeZoned(std::span<char> out, int decimals, Amount value) {
                                         : static_cast<std::uint64_t>(signedUnits);
   bool digitKept = false;  // a negative value of which nothing is kept is a plain zero
   std::size_t i = out.size();
-  for (; i >= 2; i -= 2, units /= 100) {
+  for (; i >= 2 && units != 0; units /= 100) {
     const std::size_t pair = units % 100;
     digitKept = digitKept || pair != 0;
-    out[i - 1] = DigitPairs[2 * pair + 1];
-    out[i - 2] = DigitPairs[2 * pair];
+    putPair(out, i, pair);
   }
+  for (; i >= 2; i -= 2) out[i - 1] = out[i - 2] = '0';  // nothing left but high zeros
   if (i == 1) {
     const auto digit = static_cast<char>(units % 10);
     digitKept = digitKept || digit != 0;
@@ -47,19 +53,23 @@ void editAmountInto(std::span<char> out, Amount value, const AmountEdit& edit) {
     std::fill(out.begin(), out.end(), ' ');
     return;
   }
-  // Filled from the right: the sign, the decimals, the point, then the integer digits with
-  // the leading zeros (all of them for a zero integer part) as spaces.
+  // Filled from the right, two digits at a time where two are left: the sign, the decimals,
+  // the point, then the integer digits with the leading zeros (all of them for a zero integer
+  // part) as spaces.
   std::uint64_t units = static_cast<std::uint64_t>(shown.magnitude().units(edit.decimals));
   std::size_t pos = out.size();
   if (edit.sign == AmountEdit::Sign::Trailing) out[--pos] = shown.isNegative() ? '-' : ' ';
-  for (int i = 0; i < edit.decimals; ++i, units /= 10)
+  const std::size_t decimalEnd = pos - static_cast<std::size_t>(edit.decimals);
+  for (; pos >= decimalEnd + 2; units /= 100) putPair(out, pos, units % 100);
+  if (pos > decimalEnd) {
     out[--pos] = static_cast<char>('0' + units % 10);
+    units /= 10;
+  }
   if (edit.point) out[--pos] = '.';
   const std::size_t integerEnd = pos - static_cast<std::size_t>(edit.integerPositions);
-  for (; pos > integerEnd && units != 0; units /= 10)
-    out[--pos] = static_cast<char>('0' + units % 10);
-  std::fill(out.begin() + static_cast<std::ptrdiff_t>(integerEnd),
-            out.begin() + static_cast<std::ptrdiff_t>(pos), ' ');
+  for (; units >= 10 && pos >= integerEnd + 2; units /= 100) putPair(out, pos, units % 100);
+  if (units != 0 && pos > integerEnd) out[--pos] = static_cast<char>('0' + units % 10);
+  while (pos > integerEnd) out[--pos] = ' ';
 }
 
 std::string editAmount(Amount value, const AmountEdit& edit) {

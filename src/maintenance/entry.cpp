@@ -61,6 +61,13 @@ std::string_view window(std::string_view edit, const EntryField& field) {
 // The amount display edit, in a buffer of the caller's.
 using EntryAmountText = std::array<char, static_cast<std::size_t>(EntryAmountEdit.width())>;
 
+// An amount field shows the window of a display edit: every amount field is AmountFieldWidth
+// wide and its window lies inside the edit (the entry fields' table checks both), so the copy
+// has a constant size.
+void showWindow(PRMAKET4::EntryImageBlock& image, const EntryField& field, std::string_view edit) {
+  std::copy_n(window(edit, field).data(), AmountFieldWidth, image.span(field.screen()).data());
+}
+
 }  // namespace
 
 void PRMAKET4::RecordToEntryImage() {
@@ -146,7 +153,7 @@ void PRMAKET4::NormaliseAmount() {
 // field, replaces it.
 void PRMAKET4::takeText(const EntryField& field) {
   const std::string_view typed = EntryImage.get(field.screen());
-  if (!allSpaces(typed)) setField(WorkingCopy, field.record, typed);
+  if (!isBlank(typed)) setField(WorkingCopy, field.record, typed);
 }
 
 // A space keeps the flag, a lone "!" clears it, any other character sets it.
@@ -158,9 +165,14 @@ void PRMAKET4::takeFlag(const EntryField& field) {
 
 void PRMAKET4::takeAmount(const EntryField& field) {
   const std::string_view typed = EntryImage.get(field.screen());
-  if (allSpaces(typed)) return;
-  setField(NumberFix, NumberFix::AmountText, typed);
-  setField(NumberFix, NumberFix::Format, field.format);
+  if (isBlank(typed)) return;
+  static_assert(NumberFix::AmountText.width >= AmountFieldWidth &&
+                NumberFix::Format.width == 3);  // the width of every amount field's format
+  const std::span<char> text = NumberFix.span(NumberFix::AmountText);
+  std::copy_n(typed.data(), AmountFieldWidth, text.data());
+  std::fill(text.begin() + AmountFieldWidth, text.end(), ' ');
+  std::copy_n(field.format.data(), NumberFix::Format.width,
+              NumberFix.span(NumberFix::Format).data());
   NormaliseAmount();
   const char verdict = NumberFix[NumberFix::ResultFlag.offset];
   if (verdict != ' ') {
@@ -168,13 +180,13 @@ void PRMAKET4::takeAmount(const EntryField& field) {
     return;
   }
   setAmount(WorkingCopy, field.record, amountOf(NumberFix, NumberFix::AmountDigits));
-  setField(EntryImage, field.screen(), window(NumberFix.get(NumberFix::EditedAmount), field));
+  showWindow(EntryImage, field, NumberFix.get(NumberFix::EditedAmount));
 }
 
 // Twelve spaces keep the number, twelve "!" clear it, anything else is stored as typed.
 void PRMAKET4::takeRppNumber(const EntryField& field) {
   const std::string_view typed = EntryImage.get(field.screen());
-  if (allSpaces(typed)) return;
+  if (isBlank(typed)) return;
   if (typed.find_first_not_of(ClearCharacter) == std::string_view::npos)
     WorkingCopy.fill(field.record, ' ');
   else
@@ -184,7 +196,7 @@ void PRMAKET4::takeRppNumber(const EntryField& field) {
 void PRMAKET4::placeAmount(const EntryField& field) {
   EntryAmountText edit;
   editAmountInto(edit, amountOf(WorkingCopy, field.record), EntryAmountEdit);
-  setField(EntryImage, field.screen(), window({edit.data(), edit.size()}, field));
+  showWindow(EntryImage, field, {edit.data(), edit.size()});
 }
 
 }  // namespace t4

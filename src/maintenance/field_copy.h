@@ -1,8 +1,11 @@
 // Storing a text into a field of a block as Block::set does (cut to the field, padded with
-// spaces), with whole-run copies: the per-record paths of the checks and the report use it.
+// spaces), with whole-run copies, and the blank test: the per-record paths of the checks and
+// the report use them.
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "common/block.h"
@@ -15,6 +18,20 @@ void setField(Block<N>& block, Field f, std::string_view text) {
   const std::size_t copied = std::min(text.size(), out.size());
   std::copy_n(text.data(), copied, out.data());
   std::fill(out.begin() + static_cast<std::ptrdiff_t>(copied), out.end(), ' ');
+}
+
+// True when `text` holds spaces only, as allSpaces says; eight characters at a time.
+inline bool isBlank(std::string_view text) {
+  constexpr std::uint64_t EightSpaces = 0x2020202020202020ULL;
+  std::size_t i = 0;
+  for (; i + sizeof EightSpaces <= text.size(); i += sizeof EightSpaces) {
+    std::uint64_t eight = 0;
+    std::memcpy(&eight, text.data() + i, sizeof eight);
+    if (eight != EightSpaces) return false;
+  }
+  for (; i < text.size(); ++i)
+    if (text[i] != ' ') return false;
+  return true;
 }
 
 }  // namespace t4::maintenance

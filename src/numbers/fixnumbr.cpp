@@ -87,7 +87,7 @@ class Normaliser {
   void CountDecimals();
   void CopyDecimals();
   void CopyIntegerPart();
-  void CopyStep(int& scanPos, int& outPos);
+  inline void CopyStep(int& scanPos, int& outPos);
   void TrailingZeros();
   void RawDisplay();
   void LeadingZeros();
@@ -233,6 +233,20 @@ void Normaliser::CountDecimals() {
   }
 }
 
+// Moves one character from AmountText(scanPos) to AmountDigits(outPos), taking a sign on the way
+// (a sign taken is blanked in the text and copied as a blank).
+void Normaliser::CopyStep(int& scanPos, int& outPos) {
+  char c = AmountText(scanPos);
+  if (c == '-' || c == '+' || (c == '(' && SignCharacter() == Blank)) {
+    SignCharacter() = c;
+    AmountText(scanPos) = Blank;
+    c = Blank;
+  }
+  if (outPos > 0 && scanPos > 0) AmountDigits(outPos) = c;
+  if (scanPos > 0) --scanPos;
+  if (outPos > 0) --outPos;
+}
+
 void Normaliser::CopyDecimals() {
   int outPos = IntegerPositions + DecimalCount;
   int scanPos = LastPos;
@@ -254,20 +268,6 @@ void Normaliser::CopyIntegerPart() {
   }
   ScanPos = scanPos;
   OutPos = outPos;
-}
-
-// Moves one character from AmountText(scanPos) to AmountDigits(outPos), taking a sign on the way
-// (a sign taken is blanked in the text and copied as a blank).
-void Normaliser::CopyStep(int& scanPos, int& outPos) {
-  char c = AmountText(scanPos);
-  if (c == '-' || c == '+' || (c == '(' && SignCharacter() == Blank)) {
-    SignCharacter() = c;
-    AmountText(scanPos) = Blank;
-    c = Blank;
-  }
-  if (outPos > 0 && scanPos > 0) AmountDigits(outPos) = c;
-  if (scanPos > 0) --scanPos;
-  if (outPos > 0) --outPos;
 }
 
 void Normaliser::TrailingZeros() {
