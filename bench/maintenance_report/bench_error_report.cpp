@@ -258,13 +258,13 @@ int main(int argc, char** argv) {
       once;
   std::size_t checksum = 0;
   for (int i = 0; i < repeats; ++i) {
+    alone.push_back(timedReportAlone(drives, printerPath, abortPath));
     report.push_back(secondsOf([&] { runReport(drives, printerPath, abortPath); }));
     scan.push_back(secondsOf([&] { checksum += rawScan(t4Path); }));
     write.push_back(secondsOf([&] { writeLines(floorPath, lines); }));
     const ServiceScanTimes service = serviceScan(drives);
     serviceOpen.push_back(service.open);
     serviceWalk.push_back(service.walk);
-    alone.push_back(timedReportAlone(drives, printerPath, abortPath));
     once.push_back(secondsOf([&] { writeOnce(floorPath, reportBytes); }));
     unprinted.push_back(secondsOf([&] { runStage1(drives, dropping, abortPath, "E"); }));
     startOnly.push_back(secondsOf([&] { runStage1(drives, dropping, abortPath, ""); }));

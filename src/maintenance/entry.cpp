@@ -193,9 +193,16 @@ void PRMAKET4::takeRppNumber(const EntryField& field) {
     setField(WorkingCopy, field.record, typed);
 }
 
+// The edit shows a zero as spaces over its whole width, so a zero amount's window is spaces.
 void PRMAKET4::placeAmount(const EntryField& field) {
+  static_assert(EntryAmountEdit.blankWhenZero);
+  const Amount value = amountOf(WorkingCopy, field.record);
+  if (value.isZero()) {
+    std::fill_n(EntryImage.span(field.screen()).data(), AmountFieldWidth, ' ');
+    return;
+  }
   EntryAmountText edit;
-  editAmountInto(edit, amountOf(WorkingCopy, field.record), EntryAmountEdit);
+  editAmountInto(edit, value, EntryAmountEdit);
   showWindow(EntryImage, field, {edit.data(), edit.size()});
 }
 
