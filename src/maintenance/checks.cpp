@@ -30,19 +30,11 @@ constexpr EntryField Calculated = entryFieldNamed("Calculated");
 // The required items: marked when the record field is all spaces.
 constexpr EntryField RequiredItems[] = {Surname, FirstName, Sin, Address1, PostCode};
 
-// The amounts that the cross-checks look at, each read from the record once per pass.
-constexpr EntryField CheckedAmounts[] = {
-    GrossPay, Commissions, Tax, UicPremiums, CanadaPension, UicInsurable, RppContributions};
-
-// One run of the cross-checks over the working copy and the marks of EntryImage. The checks
-// change marks and the calculated field only, never the record, so its amounts are read once.
+// One run of the cross-checks over the working copy and the marks of EntryImage.
 class CheckPass {
  public:
   CheckPass(const T4InformationRecord& record, PRMAKET4::EntryImageBlock& image)
-      : record_(record), image_(image) {
-    for (std::size_t i = 0; i < std::size(CheckedAmounts); ++i)
-      amounts_[i] = amountOf(record_, CheckedAmounts[i].record);
-  }
+      : record_(record), image_(image) {}
 
   void requiredItems() {
     for (const auto& item : RequiredItems)
@@ -103,16 +95,11 @@ class CheckPass {
  private:
   bool markIsSpace(const EntryField& f) const { return image_[f.mark().offset] == Marks::None; }
   void mark(const EntryField& f) { image_[f.mark().offset] = Marks::Minor; }
-  Amount amount(const EntryField& f) const {
-    for (std::size_t i = 0; i < std::size(CheckedAmounts); ++i)
-      if (CheckedAmounts[i].record.offset == f.record.offset) return amounts_[i];
-    return amountOf(record_, f.record);
-  }
+  Amount amount(const EntryField& f) const { return amountOf(record_, f.record); }
   bool positive(const EntryField& f) const { return amount(f) > Amount{}; }
 
   const T4InformationRecord& record_;
   PRMAKET4::EntryImageBlock& image_;
-  std::array<Amount, std::size(CheckedAmounts)> amounts_;
 };
 
 }  // namespace
