@@ -113,6 +113,17 @@ TEST_F(PdfPages, UninterpretedBytesAreListedOnALastPage) {
   EXPECT_EQ(squeezedPages(first), (std::vector<std::string>{"TOTAL\n←q•←\n"}));
 }
 
+// Each page marks in its margin the lines of its own notes, and only those.
+TEST_F(PdfPages, MarginMarksStandOnTheLinesOfTheirOwnPage) {
+  std::string bytes = "\n\n\a\fB\f\a\n\n\n\n\a";
+  PrintedForms forms = layOutPrinterBytes(bytes);
+  ASSERT_EQ(forms.pages.size(), 3u);
+  writePdfPages(forms, pdf);
+  std::filesystem::path images = dir.path() / "images";
+  std::filesystem::create_directory(images);
+  EXPECT_EQ(redMarginLines(pdf, images), (std::vector<std::vector<int>>{{3}, {}, {1, 5}, {}}));
+}
+
 // ---- The printer target ----
 
 class PdfPrinterTarget : public PdfPages {
