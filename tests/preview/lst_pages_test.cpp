@@ -150,6 +150,16 @@ TEST(PrinterForms, UninterpretedBytesAreShownAndListed) {
   EXPECT_EQ(text, "ABCD");
 }
 
+// A note made at the top of an untouched last form keeps that form, so the page it names exists.
+TEST(PrinterForms, NoteOnTheLastUntouchedFormKeepsIt) {
+  PrintedForms forms = layOutPrinterBytes("A\f" + std::string{Esc, 'W', 1});
+  EXPECT_EQ(formLengths(forms), (std::vector<int>{66, 66}));
+  EXPECT_EQ(notesOf(forms),
+            (std::vector<std::string>{
+                "page 2, line 1, column 1: 1B 57 01 double width switched on: shown at normal "
+                "width"}));
+}
+
 TEST(PrinterForms, EscapeAloneAtTheEnd) {
   PrintedForms forms = layOutPrinterBytes(std::string("A") + Esc);
   EXPECT_EQ(textPages(forms), textOf({{66, {{1, "A←"}}}}));
