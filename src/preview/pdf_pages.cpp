@@ -249,7 +249,11 @@ void paint(cairo_surface_t* surface, const PrintedForms& forms, PreviewOptions o
 
 void writePdfPages(const PrintedForms& forms, const std::filesystem::path& file,
                    PreviewOptions options) {
-  ReplacingFile out(file, "the printer preview");
+  ReplacingFile out(file, std::string(PreviewWhat));
+  writePdfPages(forms, out, options);
+}
+
+void writePdfPages(const PrintedForms& forms, ReplacingFile& out, PreviewOptions options) {
   double firstHeight = forms.pages.front().formLength * LineHeight;
   cairo_surface_t* surface =
       cairo_pdf_surface_create_for_stream(writeToFile, &out, PaperWidth, firstHeight);
