@@ -188,8 +188,10 @@ class FormPrinter {
       int inches = byte(3);
       length = 4;
       lines = inches >= 1 && inches <= MaxFormInches ? inches * LinesPerInch : 0;
+    } else if (lines > MaxFormLines) {
+      lines = 0;
     }
-    if (lines < 1 || lines > MaxFormLines) return showUninterpreted(length, Why::BadFormLength);
+    if (lines < 1) return showUninterpreted(length, Why::BadFormLength);
     setFormLength(lines);
     at_ += length;
   }

@@ -108,6 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
                   std::string(29, '\n') + std::string{Esc, 'C', 24} + "A\fB",
                   {{66, {{30, "A"}}}, {24, {{1, "B"}}}}},
         PaperCase{"InchForm", std::string{Esc, 'C', 0, 4} + "A", {{24, {{1, "A"}}}}},
+        PaperCase{"LongestInchForm", std::string{Esc, 'C', 0, 22} + "A", {{132, {{1, "A"}}}}},
+        PaperCase{"LongestLineForm", std::string{Esc, 'C', 127} + "A", {{127, {{1, "A"}}}}},
         PaperCase{"AcceptedCommandsPrintNothing",
                   std::string{Esc, 'O', Esc, 'T', 18, Esc, 'F', 20, Esc, 'H', Esc, 'W', 0} + "A",
                   {{66, {{1, "A"}}}}},
