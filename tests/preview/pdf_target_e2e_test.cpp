@@ -23,10 +23,9 @@ std::string storedT4(std::string_view key) {
   put(0, key);
   put(5, "TREMBLAY");     // Surname
   put(137, "002500000");  // GrossPay
-  for (std::size_t offset : {146, 162, 187, 203, 212, 221, 230, 239, 248, 257, 266, 275, 284, 293,
-                             302})
-    put(offset, std::string(9, '0'));
-  for (std::size_t offset : {155, 171, 196}) put(offset, std::string(7, '0'));
+  for (std::size_t offset : {146, 162, 203, 212, 221, 230, 239, 248, 257, 266, 275, 284, 293, 302})
+    put(offset, std::string(9, '0'));                                 // the 7.2 amounts
+  for (std::size_t offset : {155, 171, 187}) put(offset, "0000000");  // the 5.2 amounts
   return record;
 }
 
@@ -107,7 +106,7 @@ TEST_F(PdfTargetEndToEnd, ReportThenSlipRunEachWriteOneWholeFile) {
   // The slip run: the blank form the set-up line feeds out, the lineup, one slip for each T4,
   // each on its 24-line form, and the 66-line totals page.
   EXPECT_EQ(pageSizes(pdf), (std::vector<std::string>{"612 x 288", "612 x 288", "612 x 288",
-                                                       "612 x 288", "612 x 792"}));
+                                                      "612 x 288", "612 x 792"}));
   std::vector<PlacedWord> slips = placedWords(pdf);
   EXPECT_TRUE(hasWord(slips, {2, 1, 1, "765432100", false}));
   EXPECT_TRUE(hasWord(slips, {2, 7, 47, "Ont.", false}));
