@@ -188,15 +188,19 @@ class FormPrinter {
       int inches = byte(3);
       length = 4;
       lines = inches >= 1 && inches <= MaxFormInches ? inches * LinesPerInch : 0;
+    } else if (lines > MaxFormLines) {
+      lines = 0;
     }
-    if (lines < 1 || lines > MaxFormLines) return showUninterpreted(length, Why::BadFormLength);
+    if (lines < 1) return showUninterpreted(length, Why::BadFormLength);
     setFormLength(lines);
     at_ += length;
   }
 
-  // The paper stands at the top of a form with nothing on it: that form is not printed.
+  // The paper stands at the top of a form with nothing on it: that form is not printed, unless
+  // a note (double width switched on there) points at it.
   void dropUntouchedLastForm() {
-    if (forms_.pages.size() > 1 && line_ == 1 && !inked_) forms_.pages.pop_back();
+    bool noted = !forms_.notes.empty() && forms_.notes.back().page == forms_.pages.size();
+    if (forms_.pages.size() > 1 && line_ == 1 && !inked_ && !noted) forms_.pages.pop_back();
   }
 };
 

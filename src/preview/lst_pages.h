@@ -14,9 +14,9 @@
 // - ESC "C" n (n 1-127 lines) and ESC "C" 0 n (n 1-22 inches) set the form length. A form that
 //   has nothing printed on it yet takes the new length at once; otherwise it holds from the next
 //   form on, so a printed form keeps its length (the reset line's ESC "C" "B" after the last slip);
-// - ESC "O", ESC "T", ESC "F", ESC "H", ESC "W" n, 18, 20: accepted, no visible effect (double
-// width
-//   switched on is noted, as it is not drawn); ESC "-" n switches underline by bit 0 of n;
+// - ESC "O", ESC "T", ESC "F", ESC "H", ESC "W" n, 18, 20: accepted, no visible effect
+//   (double width switched on is noted, as it is not drawn); ESC "-" n switches underline by
+//   bit 0 of n;
 // - a character past column 80 goes on to the next line, as the printer's own line wrap does,
 //   and is noted.
 // Anything else below 32, 127, an unknown ESC command, a parameter out of range or a command cut

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "common/cp437.h"
@@ -73,12 +74,12 @@ class PdfPainter {
   PdfPainter(const PdfPainter&) = delete;
   PdfPainter& operator=(const PdfPainter&) = delete;
 
-  void form(const Page& page, std::size_t number, const std::vector<PrinterNote>& notes) {
+  // `notes` are those of this page.
+  void form(const Page& page, std::span<const PrinterNote> notes) {
     cairo_pdf_surface_set_size(surface_, PaperWidth, page.formLength * LineHeight);
     if (options_.captions && page.formLength == SlipFormLength && !page.strokes.empty()) captions();
     strokes(page.strokes);
-    for (const PrinterNote& note : notes)
-      if (note.page == number) marginMarker(note.line);
+    for (const PrinterNote& note : notes) marginMarker(note.line);
     cairo_show_page(cr_);
   }
 
@@ -234,8 +235,13 @@ void paint(cairo_surface_t* surface, const PrintedForms& forms, PreviewOptions o
   cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, "T4 printer output");
   cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "t4slips");
   PdfPainter painter(surface, options);
-  for (std::size_t p = 0; p < forms.pages.size(); ++p)
-    painter.form(forms.pages[p], p + 1, forms.notes);
+  // The notes come in page order: each page takes the run of notes that is its own.
+  auto notes = forms.notes.begin();
+  for (std::size_t p = 0; p < forms.pages.size(); ++p) {
+    auto first = notes;
+    while (notes != forms.notes.end() && notes->page == p + 1) ++notes;
+    painter.form(forms.pages[p], std::span<const PrinterNote>(first, notes));
+  }
   painter.notesPages(forms.notes);
 }
 
@@ -243,7 +249,11 @@ void paint(cairo_surface_t* surface, const PrintedForms& forms, PreviewOptions o
 
 void writePdfPages(const PrintedForms& forms, const std::filesystem::path& file,
                    PreviewOptions options) {
-  ReplacingFile out(file, "the printer preview");
+  ReplacingFile out(file, std::string(PreviewWhat));
+  writePdfPages(forms, out, options);
+}
+
+void writePdfPages(const PrintedForms& forms, ReplacingFile& out, PreviewOptions options) {
   double firstHeight = forms.pages.front().formLength * LineHeight;
   cairo_surface_t* surface =
       cairo_pdf_surface_create_for_stream(writeToFile, &out, PaperWidth, firstHeight);

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "preview/lst_pages.h"
+#include "preview/replacing_file.h"
 
 namespace t4::preview {
 
@@ -17,5 +18,7 @@ struct PreviewOptions {
 // are listed on a last page. Throws FileServiceFailure when the file cannot be written.
 void writePdfPages(const PrintedForms& forms, const std::filesystem::path& file,
                    PreviewOptions options = {});
+// The same into a replacing file made beforehand; commits it.
+void writePdfPages(const PrintedForms& forms, ReplacingFile& out, PreviewOptions options = {});
 
 }  // namespace t4::preview

@@ -22,6 +22,9 @@ std::filesystem::path folderOf(const std::filesystem::path& file) {
 
 ReplacingFile::ReplacingFile(std::filesystem::path destination, std::string what)
     : destination_(std::move(destination)), what_(std::move(what)) {
+  if (destination_.filename().empty()) fail("no file name given");
+  std::error_code unused;
+  if (std::filesystem::is_directory(destination_, unused)) fail(std::strerror(EISDIR));
   std::string name =
       (folderOf(destination_) / ("." + destination_.filename().string() + ".XXXXXX")).string();
   fd_ = mkstemp(name.data());

@@ -8,10 +8,14 @@
 
 namespace t4::preview {
 
+// What the failures of the PDF preview call the file they write.
+inline constexpr std::string_view PreviewWhat = "the printer preview";
+
 class ReplacingFile {
  public:
   // Creates the temporary file (mode 0600) in the destination's folder; throws
-  // FileServiceFailure naming `what` and the destination when it cannot.
+  // FileServiceFailure naming `what` and the destination when it cannot, or when the
+  // destination has no file name or is a folder.
   ReplacingFile(std::filesystem::path destination, std::string what);
   ~ReplacingFile();  // removes the temporary file unless committed
   ReplacingFile(const ReplacingFile&) = delete;

@@ -27,7 +27,7 @@ inline constexpr std::array<SlipCaption, 32> SlipCaptions{{
     {1, 32, 8, "RPP"},             // RppContributions
     {1, 41, 9, "Tax"},             // Tax
     {1, 51, 8, "UIC insurable"},   // UicInsurable
-    {1, 60, 8, "Box"},             // ReservedAmount2
+    {1, 60, 8, "Reserved"},        // ReservedAmount2
     {1, 69, 2, "CPP exempt"},      // CppExempt
     {1, 72, 2, "UIC exempt"},      // UicExempt
     {4, 12, 8, "Board+Housing"},   // Board plus Housing

@@ -52,9 +52,9 @@ Expected cleanDetail(std::string_view key) {
       .at(61, "       .00");
 }
 
-// The whole report of the clean record under K0001 alone.
-std::string oneCleanRecordReport() {
-  return headingBytes(Date, "  1") + printed('0', cleanDetail("K0001")) +
+// The whole report of the clean record under K0001 alone, dated `date`.
+std::string oneCleanRecordReport(std::string_view date = Date) {
+  return headingBytes(date, "  1") + printed('0', cleanDetail("K0001")) +
          printed('0', Expected()
                           .at(1, "TOTAL    1 T4s")
                           .at(15, "  20000.00")
@@ -141,6 +141,38 @@ TEST_F(ErrorReportTest, TheHeadingDateIsTheOneTheMenuScreenShowed) {
                                                         .at(74, "Page")
                                                         .at(78, "  1")
                                                         .str());
+}
+
+// The date printed is the one in row 1 of the unit's screen image, where the last full display
+// left it, not the clock's; and the report itself shows nothing at all.
+TEST_F(ErrorReportTest, PrintsTheDateTheScreenImageHoldsAndShowsNothing) {
+  store({cleanRecord("K0001")});
+  sqlite.openForUpdate("A:T4INFMTN.IND");
+  unit.screenImage().put(imagePos(1, 67), "91/07/01");  // the clock says 92/12/31
+  unit.ErrorReport();
+  sqlite.close();
+  EXPECT_TRUE(samePrintout(oneCleanRecordReport("91/07/01"), printer.bytes));
+  EXPECT_TRUE(terminal.events().empty()) << terminal.events().size() << " terminal events";
+  EXPECT_EQ(printer.opens, 1);
+  EXPECT_EQ(printer.closes, 1);
+}
+
+// A KEY typed beside the letter does not move the start: the report begins at the first T4.
+TEST_F(ErrorReportTest, AKeyTypedWithTheLetterIsIgnored) {
+  store({cleanRecord("K0001"), cleanRecord("K0002")});
+  terminal.enter().type("EK0002").enter().type("Q").enter();
+  unit.call();
+  EXPECT_TRUE(terminal.scriptDone());
+  const std::string expected = headingBytes(Date, "  1") + printed('0', cleanDetail("K0001")) +
+                               printed(' ', cleanDetail("K0002")) +
+                               printed('0', Expected()
+                                                .at(1, "TOTAL    2 T4s")
+                                                .at(15, "  40000.00")
+                                                .at(25, "   6000.00")
+                                                .at(35, " 1200.00")
+                                                .at(43, " 1000.00")) +
+                               closingReferenceBytes();
+  EXPECT_TRUE(samePrintout(expected, printer.bytes));
 }
 
 // Each record differs from the clean one in one way; KEYs sort in table order.

@@ -108,6 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
                   std::string(29, '\n') + std::string{Esc, 'C', 24} + "A\fB",
                   {{66, {{30, "A"}}}, {24, {{1, "B"}}}}},
         PaperCase{"InchForm", std::string{Esc, 'C', 0, 4} + "A", {{24, {{1, "A"}}}}},
+        PaperCase{"LongestInchForm", std::string{Esc, 'C', 0, 22} + "A", {{132, {{1, "A"}}}}},
+        PaperCase{"LongestLineForm", std::string{Esc, 'C', 127} + "A", {{127, {{1, "A"}}}}},
         PaperCase{"AcceptedCommandsPrintNothing",
                   std::string{Esc, 'O', Esc, 'T', 18, Esc, 'F', 20, Esc, 'H', Esc, 'W', 0} + "A",
                   {{66, {{1, "A"}}}}},
@@ -148,6 +150,16 @@ TEST(PrinterForms, UninterpretedBytesAreShownAndListed) {
   for (const Stroke& stroke : forms.pages[0].strokes)
     if (!stroke.uninterpreted) text += static_cast<char>(stroke.code);
   EXPECT_EQ(text, "ABCD");
+}
+
+// A note made at the top of an untouched last form keeps that form, so the page it names exists.
+TEST(PrinterForms, NoteOnTheLastUntouchedFormKeepsIt) {
+  PrintedForms forms = layOutPrinterBytes("A\f" + std::string{Esc, 'W', 1});
+  EXPECT_EQ(formLengths(forms), (std::vector<int>{66, 66}));
+  EXPECT_EQ(notesOf(forms),
+            (std::vector<std::string>{
+                "page 2, line 1, column 1: 1B 57 01 double width switched on: shown at normal "
+                "width"}));
 }
 
 TEST(PrinterForms, EscapeAloneAtTheEnd) {

@@ -113,6 +113,17 @@ TEST_F(PdfPages, UninterpretedBytesAreListedOnALastPage) {
   EXPECT_EQ(squeezedPages(first), (std::vector<std::string>{"TOTAL\n←q•←\n"}));
 }
 
+// Each page marks in its margin the lines of its own notes, and only those.
+TEST_F(PdfPages, MarginMarksStandOnTheLinesOfTheirOwnPage) {
+  std::string bytes = "\n\n\a\fB\f\a\n\n\n\n\a";
+  PrintedForms forms = layOutPrinterBytes(bytes);
+  ASSERT_EQ(forms.pages.size(), 3u);
+  writePdfPages(forms, pdf);
+  std::filesystem::path images = dir.path() / "images";
+  std::filesystem::create_directory(images);
+  EXPECT_EQ(redMarginLines(pdf, images), (std::vector<std::vector<int>>{{3}, {}, {1, 5}, {}}));
+}
+
 // ---- The printer target ----
 
 class PdfPrinterTarget : public PdfPages {
@@ -157,19 +168,40 @@ TEST_F(PdfPrinterTarget, CaptionsAreAnOptionOffByDefault) {
   EXPECT_GE(small, SlipCaptions.size());
 }
 
-TEST_F(PdfPrinterTarget, FolderThatIsAFileIsAFileServiceFailure) {
+// A destination that cannot take the PDF fails when the printer opens, before anything prints.
+TEST_F(PdfPrinterTarget, UnusableDestinationFailsAtOpen) {
   writeFile(dir.path() / "LST", "a file, not a folder");
-  std::filesystem::path target = dir.path() / "LST" / "RUN.PDF";
-  auto printer = makePdfPrinter(target);
-  printer->open();
-  printer->write(slipRunBytes());
-  try {
-    printer->close();
-    FAIL() << "close did not fail";
-  } catch (const FileServiceFailure& failure) {
-    EXPECT_EQ(std::string(failure.what()),
-              "cannot write the printer preview " + target.string() + ": Not a directory");
+  std::filesystem::create_directory(dir.path() / "FOLDER");
+  const std::pair<std::filesystem::path, std::string> cases[] = {
+      {dir.path() / "LST" / "RUN.PDF", "Not a directory"},
+      {dir.path() / "FOLDER", "Is a directory"},
+      {dir.path() / "FOLDER" / "", "no file name given"},
+      {"", "no file name given"},
+  };
+  for (const auto& [target, cause] : cases) {
+    auto printer = makePdfPrinter(target);
+    try {
+      printer->open();
+      FAIL() << "open did not fail: " << target;
+    } catch (const FileServiceFailure& failure) {
+      EXPECT_EQ(std::string(failure.what()),
+                "cannot write the printer preview " + target.string() + ": " + cause);
+    }
   }
+  EXPECT_EQ(folderListing(dir.path() / "FOLDER"), std::vector<std::string>{});
+}
+
+// A run that ends while the printer is open writes nothing and leaves no temporary file.
+TEST_F(PdfPrinterTarget, PrinterNeverClosedLeavesTheEarlierFile) {
+  printEarlierFile();
+  {
+    auto printer = makePdfPrinter(pdf);
+    printer->open();
+    printer->write(slipRunBytes());
+    EXPECT_EQ(folderListing(dir.path()).size(), 2u);  // the temporary file beside it
+  }
+  EXPECT_EQ(readFile(pdf), earlier);
+  EXPECT_EQ(folderListing(dir.path()), (std::vector<std::string>{"PREVIEW.PDF"}));
 }
 
 // A write that fails part way (the file size limit stands in for a full disk) leaves the

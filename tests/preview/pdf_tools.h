@@ -66,6 +66,39 @@ inline std::vector<std::string> pageSizes(const std::filesystem::path& pdf) {
   return sizes;
 }
 
+// For each page, the form lines (12 points each) that hold red in the left margin (the
+// 18 points left of column 1), as pdftoppm paints the page at 72 dots per inch.
+inline std::vector<std::vector<int>> redMarginLines(const std::filesystem::path& pdf,
+                                                    const std::filesystem::path& folder) {
+  const std::string prefix = (folder / "page").string();
+  run("pdftoppm -r 72 " + quoted(pdf.string()) + " " + quoted(prefix));
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (entry.path().extension() == ".ppm") files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  std::vector<std::vector<int>> pages;
+  for (const std::filesystem::path& file : files) {
+    std::istringstream in(readFile(file));
+    std::string magic;
+    int width = 0, height = 0, maximum = 0;
+    in >> magic >> width >> height >> maximum;
+    in.get();
+    std::string pixels(std::size_t(width) * height * 3, '\0');
+    in.read(pixels.data(), static_cast<std::streamsize>(pixels.size()));
+    std::vector<int> lines;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < 18; ++x) {
+        const unsigned char* rgb =
+            reinterpret_cast<const unsigned char*>(&pixels[(std::size_t(y) * width + x) * 3]);
+        int line = y / 12 + 1;
+        if (rgb[0] > 150 && rgb[1] < 100 && rgb[2] < 100 && (lines.empty() || lines.back() != line))
+          lines.push_back(line);
+      }
+    pages.push_back(lines);
+  }
+  return pages;
+}
+
 // One word of the PDF's text, placed on the printer's grid; ordered by page, line, column.
 struct PlacedWord {
   std::size_t page;

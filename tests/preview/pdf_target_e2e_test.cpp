@@ -1,0 +1,131 @@
+// The printer target "pdf:FILE" end to end: the real program in tmux prints an error check
+// report and then a slip run; each is one whole PDF, the second replacing the first.
+#include <gtest/gtest.h>
+
+#include "e2e/tmux_session.h"
+#include "pdf_tools.h"
+#include "platform/sqlite/sqlite_indexed_file.h"
+
+namespace t4::preview {
+namespace {
+
+using e2e::TmuxSession;
+using testing::pageSizes;
+using testing::PlacedWord;
+using testing::placedWords;
+
+// A stored T4 record: its key, a surname and a gross pay of 25000.00; other amounts zero.
+std::string storedT4(std::string_view key) {
+  std::string record(355, ' ');
+  auto put = [&](std::size_t offset, std::string_view text) {
+    record.replace(offset, text.size(), text);
+  };
+  put(0, key);
+  put(5, "TREMBLAY");     // Surname
+  put(137, "002500000");  // GrossPay
+  for (std::size_t offset : {146, 162, 203, 212, 221, 230, 239, 248, 257, 266, 275, 284, 293, 302})
+    put(offset, std::string(9, '0'));                                 // the 7.2 amounts
+  for (std::size_t offset : {155, 171, 187}) put(offset, "0000000");  // the 5.2 amounts
+  return record;
+}
+
+bool hasWord(const std::vector<PlacedWord>& words, PlacedWord expected) {
+  return std::find(words.begin(), words.end(), expected) != words.end();
+}
+
+class PdfTargetEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!testing::popplerInstalled()) GTEST_SKIP() << "poppler-utils not installed";
+  }
+  TmuxSession session{T4SLIPS_BINARY};
+  std::filesystem::path pdf = session.currentFolder() / "out" / "T4.PDF";
+
+  void waitFor(std::string_view text) {
+    ASSERT_TRUE(session.waitFor(text)) << session.screenText();
+  }
+  void enter(std::string_view text = "") {
+    session.type(text);
+    session.press("Enter");
+  }
+  std::vector<std::string> folderListing() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(pdf.parent_path()))
+      names.push_back(entry.path().filename().string());
+    return names;
+  }
+};
+
+TEST_F(PdfTargetEndToEnd, ReportThenSlipRunEachWriteOneWholeFile) {
+  {
+    SqliteIndexedFile file{DriveMap(session.drives())};
+    file.openForUpdate("A:T4INFMTN.IND");
+    ASSERT_TRUE(file.write(storedT4("K0001")).ok());
+    ASSERT_TRUE(file.write(storedT4("K0002")).ok());
+    file.close();
+  }
+  std::filesystem::create_directory(pdf.parent_path());
+  session.start({.arguments = {"--printer", "pdf:" + pdf.string(), "RUN"}, .environment = {}});
+  waitFor("Press the Enter (or Return) key to continue");
+  enter();
+  waitFor("Enter 1 or 2 or Q");
+  enter("1");
+  waitFor("Type the disk drive");
+  enter();
+  waitFor("Enter the LETTER, & the KEY if required");
+  enter("E");
+  waitFor("E    Prints list of T4s");
+  session.settled();
+
+  // The report: one 66-line page, its heading at the top, the two T4s after it.
+  EXPECT_EQ(pageSizes(pdf), (std::vector<std::string>{"612 x 792"}));
+  std::vector<PlacedWord> report = placedWords(pdf);
+  EXPECT_TRUE(hasWord(report, {1, 1, 26, "T4", false}));
+  EXPECT_TRUE(hasWord(report, {1, 1, 61, "92/12/31", false}));
+  EXPECT_TRUE(hasWord(report, {1, 8, 1, "K0001", false}));
+  EXPECT_TRUE(hasWord(report, {1, 9, 1, "K0002", false}));
+  EXPECT_EQ(folderListing(), (std::vector<std::string>{"T4.PDF"}));
+
+  enter("Q");
+  waitFor("Enter 1 or 2 or Q");
+  enter("2");
+  waitFor("PRESS ENTER OR RETURN WHEN FINISHED");
+  session.press("Tab", 2);
+  session.type("NORTHERN WIDGETS LTD");
+  session.press("Tab");
+  enter("123456789");
+  waitFor("PUT T4S IN PRINTER, HIT ENTER TO PRINT LINEUP");
+  enter();
+  waitFor("ENTER Y TO START T4S");
+  // While the run prints, the report's file stands as it was.
+  EXPECT_EQ(pageSizes(pdf), (std::vector<std::string>{"612 x 792"}));
+  enter("Y");
+  waitFor("Enter 1 or 2 or Q");
+  session.settled();
+
+  // The slip run: the blank form the set-up line feeds out, the lineup, one slip for each T4,
+  // each on its 24-line form, and the 66-line totals page.
+  EXPECT_EQ(pageSizes(pdf), (std::vector<std::string>{"612 x 288", "612 x 288", "612 x 288",
+                                                      "612 x 288", "612 x 792"}));
+  std::vector<PlacedWord> slips = placedWords(pdf);
+  EXPECT_TRUE(hasWord(slips, {2, 1, 1, "765432100", false}));
+  EXPECT_TRUE(hasWord(slips, {2, 7, 47, "Ont.", false}));
+  for (std::size_t page : {3, 4}) {
+    std::string key = page == 3 ? "K0001" : "K0002";
+    EXPECT_TRUE(hasWord(slips, {page, 1, 3, "2500000", false})) << page;
+    EXPECT_TRUE(hasWord(slips, {page, 11, 2, "TREMBLAY", false})) << page;
+    EXPECT_TRUE(hasWord(slips, {page, 12, 43, "NORTHERN", false})) << page;
+    EXPECT_TRUE(hasWord(slips, {page, 14, 43, "123456789", false})) << page;
+    EXPECT_TRUE(hasWord(slips, {page, 14, 59, key, false})) << page;
+  }
+  EXPECT_TRUE(hasWord(slips, {5, 1, 2, "UIC", false}));
+  EXPECT_TRUE(hasWord(slips, {5, 2, 1, "RCDS", false}));
+  for (const PlacedWord& word : slips) EXPECT_NE(word.page, 1u) << word;
+  EXPECT_EQ(folderListing(), (std::vector<std::string>{"T4.PDF"}));
+
+  enter("Q");
+  EXPECT_EQ(session.waitForExit(), 0);
+}
+
+}  // namespace
+}  // namespace t4::preview
