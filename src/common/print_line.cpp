@@ -31,6 +31,7 @@ void writePrintedLine(LineDevice& printer, char advanceCode, const PrintLine& li
   std::array<char, LongestAdvance + PrintLineWidth + 1> bytes;
   const std::string_view advance = advanceBytes(advanceCode);
   const std::string_view text = line.view();
+  if (advance.size() > LongestAdvance) return printer.write(printedLineBytes(advanceCode, text));
   char* end = std::copy(advance.begin(), advance.end(), bytes.begin());
   end = std::copy(text.begin(), text.end(), end);
   *end++ = CarriageReturn;
