@@ -1,6 +1,7 @@
 #include "platform/ncurses/ncurses_terminal.h"
 
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <array>
@@ -24,6 +25,11 @@ namespace {
 constexpr int kEscapeDelayMs = 25;  // Escape alone is a key after this wait
 constexpr int kKeyPollMs = 100;     // how often a key wait looks for an interrupt
 constexpr int kVisibleCursor = 1;
+constexpr int kEscapeChar = 27;
+// A CSI sequence ("ESC [" ...) ends with a byte in this range; a longer one is not a key.
+constexpr unsigned kCsiFinalFirst = 0x40;
+constexpr unsigned kCsiFinalLast = 0x7E;
+constexpr int kLongestKeySequence = 16;
 // Empty key waits in a row, with the input ready all the same, that mean the keyboard has
 // ended: a byte that comes just after a wait ran out is read by the next wait.
 constexpr int kEmptyReadyWaitsAtEnd = 3;
@@ -147,6 +153,7 @@ void NcursesTerminal::beginSession() {
   nl();
   cbreak();  // Ctrl-C stays an interrupt signal
   noecho();
+  keepFlowControlKeys();
   keypad(stdscr, TRUE);
   set_escdelay(kEscapeDelayMs);
   wtimeout(stdscr, kKeyPollMs);
@@ -168,6 +175,38 @@ void NcursesTerminal::beginSession() {
   showCursorShape(true);
   waitUntilFits();
   redraw();
+}
+
+// Ctrl-S and Ctrl-Q are keys like the others: with output flow control left on, Ctrl-S would
+// freeze the screen until Ctrl-Q. Saved as curses' program mode, so a resume keeps it.
+void NcursesTerminal::keepFlowControlKeys() {
+  termios modes{};
+  if (tcgetattr(fileno(in_), &modes) != 0) return;
+  modes.c_iflag &= ~static_cast<tcflag_t>(IXON);
+  tcsetattr(fileno(in_), TCSANOW, &modes);
+  def_prog_mode();
+}
+
+// After an Escape that came with more input at once: the rest of the same key press (a
+// sequence the terminal description does not know, or Alt with a key) is read and dropped, so
+// that none of it becomes typed text.
+void NcursesTerminal::dropRestOfEscapeKey() {
+  wtimeout(stdscr, 0);
+  wint_t code = 0;
+  int got = wget_wch(stdscr, &code);
+  if (got == OK && (code == '[' || code == 'O')) {
+    const bool csi = code == '[';
+    for (int i = 0; i < kLongestKeySequence; ++i) {
+      got = wget_wch(stdscr, &code);
+      if (got != OK) break;
+      if (!csi || (code >= kCsiFinalFirst && code <= kCsiFinalLast)) break;
+    }
+  }
+  wtimeout(stdscr, kKeyPollMs);
+  if (got == KEY_CODE_YES && code == KEY_RESIZE) {
+    waitUntilFits();
+    redraw();
+  }
 }
 
 void NcursesTerminal::showCursorShape(bool blinkingUnderline) {
@@ -289,6 +328,7 @@ KeyEvent NcursesTerminal::readKey() {
       continue;
     }
     emptyReadyWaits_ = 0;
+    if (got == OK && code == kEscapeChar) dropRestOfEscapeKey();
     const auto key = decodeKey(got == KEY_CODE_YES, static_cast<unsigned>(code));
     switch (key.meaning) {
       case KeyMeaning::Event:
