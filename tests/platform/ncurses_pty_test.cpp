@@ -115,6 +115,12 @@ TEST_F(PtyTerminal, KeysBecomeAcceptKeysAndCodePage437Characters) {
   EXPECT_EQ(terminal_->readKey(), (KeyEvent{KeyKind::Enter, 0}));
 }
 
+TEST_F(PtyTerminal, ATerminalWithoutCursorAddressingIsRefusedBeforeAnythingIsShown) {
+  open("dumb");
+  EXPECT_THROW(terminal_->writeImage(imageWithBoxes()), std::runtime_error);
+  EXPECT_EQ(output().find("T4 SLIP PRINT"), std::string::npos);
+}
+
 TEST_F(PtyTerminal, ACharacterWithoutCodePage437FormIsRefusedWithTheBell) {
   open("xterm");
   terminal_->moveCursor(1, 1);

@@ -39,6 +39,9 @@ constexpr int kBlinkingUnderline = 3;
 constexpr char kDecscusrUnderline[] = "\033[3 q";
 constexpr char kDecscusrDefault[] = "\033[0 q";
 constexpr char kAnsiClear[] = "\033[H\033[2J";
+constexpr char kCannotDrive[] =
+    "this terminal cannot show the screens: it needs cursor addressing (is TERM set, and is "
+    "this a terminal?)";
 
 // Terminals known to understand DECSCUSR when their terminfo entry does not say so.
 constexpr std::array<std::string_view, 9> kCursorShapeTerms = {
@@ -144,11 +147,16 @@ void NcursesTerminal::start() {
 
 void NcursesTerminal::beginSession() {
   screen_ = newterm(haveTermName_ ? termName_.c_str() : nullptr, out_, in_);
-  if (screen_ == nullptr)
-    throw std::runtime_error(
-        "t4slips cannot drive this terminal (is TERM set, and is this a "
-        "terminal?)");
+  if (screen_ == nullptr) throw std::runtime_error(kCannotDrive);
   set_term(screen_);
+  // Without cursor addressing (TERM=dumb and the like) the screens would come out as one
+  // garbled line; such a terminal is refused before anything is shown.
+  if (!isString(tigetstr("cup"))) {
+    endwin();
+    delscreen(screen_);
+    screen_ = nullptr;
+    throw std::runtime_error(kCannotDrive);
+  }
   active_ = true;
   nl();
   cbreak();  // Ctrl-C stays an interrupt signal
