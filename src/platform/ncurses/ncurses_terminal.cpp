@@ -42,6 +42,8 @@ constexpr char kAnsiClear[] = "\033[H\033[2J";
 constexpr char kCannotDrive[] =
     "this terminal cannot show the screens: it needs cursor addressing (is TERM set, and is "
     "this a terminal?)";
+constexpr char kNotATerminal[] =
+    "the screens need a terminal, but the standard output is not one (is it redirected?)";
 
 // Terminals known to understand DECSCUSR when their terminfo entry does not say so.
 constexpr std::array<std::string_view, 9> kCursorShapeTerms = {
@@ -146,6 +148,8 @@ void NcursesTerminal::start() {
 }
 
 void NcursesTerminal::beginSession() {
+  // Screens written into a redirected standard output would leave the operator typing blind.
+  if (!isatty(fileno(out_))) throw std::runtime_error(kNotATerminal);
   screen_ = newterm(haveTermName_ ? termName_.c_str() : nullptr, out_, in_);
   if (screen_ == nullptr) throw std::runtime_error(kCannotDrive);
   set_term(screen_);
