@@ -22,7 +22,7 @@ inline constexpr int Quit = 0;          // the operator quit from the main menu
 inline constexpr int Aborted = 1;       // abort handler or the maintenance unit's give-up
 inline constexpr int FileFailure = 2;   // a file service failure
 inline constexpr int BadOption = 64;    // a bad command-line option
-inline constexpr int Interrupted = 130; // SIGINT, SIGTERM, SIGHUP
+inline constexpr int Interrupted = 130; // SIGINT, SIGQUIT, SIGTERM, SIGHUP
 }  // namespace ExitStatus
 
 // A failure of a file operation that no unit tests. The message names the file and the cause.

@@ -165,6 +165,28 @@ TEST_F(StartupE2E, KeysWithoutMeaningDoNothing) {
   ASSERT_TRUE(session.waitForRow(24, kRetry)) << session.screenText();
 }
 
+TEST_F(StartupE2E, KeySequencesTheTerminalDoesNotKnowAndAltKeysTypeNothing) {
+  startAtMenu();
+  const auto before = session.settled();
+  session.type("\033[99~");              // a function key without a terminal description entry
+  session.type("\033[1;9Z");             // a CSI key with parameters
+  session.type("\033x\033Oz");           // Alt-x, and an unknown SS3 key
+  EXPECT_EQ(session.settled(), before);  // nothing of them in the reply or KEY field
+  session.type("q");
+  session.press("Enter");
+  EXPECT_EQ(session.waitForExit(), 0) << session.screenText();
+}
+
+TEST_F(StartupE2E, CtrlSDoesNotStopTheScreen) {
+  startAtMenu();
+  session.press("C-s");
+  session.type("q");  // shown at once, not held back until Ctrl-Q
+  ASSERT_TRUE(session.waitForRow(25, kMenuPrompt + std::string(70 - kMenuPrompt.size(), ' ') + "q"))
+      << session.screenText();
+  session.press("Enter");
+  EXPECT_EQ(session.waitForExit(), 0) << session.screenText();
+}
+
 TEST_F(StartupE2E, QuitClearsTheScreenShowsTheClosingLinesAndEndsWithStatusZero) {
   startAtMenu();
   session.type("q");
@@ -219,6 +241,14 @@ TEST_F(StartupE2E, CtrlCEndsTheRunWithStatus130) {
   session.press("C-c");
   ASSERT_EQ(session.waitForExit(), 130);
   EXPECT_TRUE(session.waitFor("t4slips: interrupted (SIGINT)")) << session.screenText();
+}
+
+TEST_F(StartupE2E, CtrlBackslashEndsTheRunWithStatus130AndRestoresTheTerminal) {
+  startAtMenu();
+  session.press("C-\\");
+  ASSERT_EQ(session.waitForExit(), 130);  // not a core dump with the screen left raw
+  EXPECT_TRUE(session.waitFor("t4slips: interrupted (SIGQUIT)")) << session.screenText();
+  EXPECT_EQ(session.screenText().find("Enter 1 or 2 or Q"), std::string::npos);
 }
 
 TEST_F(StartupE2E, CtrlCWhileWaitingForTheConsoleLineEndsTheRunToo) {

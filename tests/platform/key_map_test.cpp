@@ -36,7 +36,16 @@ TEST(DecodeKey, EveryAcceptKeyAndTheRest) {
       {false, 0x2550, KeyMeaning::Event, KeyKind::Character, 0xCD},  // double line
       {false, 0x20AC, KeyMeaning::Refused, KeyKind::Other, 0},       // euro sign
       {false, 0x4E2D, KeyMeaning::Refused, KeyKind::Other, 0},
-      {false, 27, KeyMeaning::Event, KeyKind::Other, 0},  // Escape
+      // glyphs of the control codes: smiling face 1, note 13, inverse circle 10, female
+      // sign 12, left arrow 27, house 127
+      {false, 0x263A, KeyMeaning::Refused, KeyKind::Other, 0},
+      {false, 0x266A, KeyMeaning::Refused, KeyKind::Other, 0},
+      {false, 0x25D9, KeyMeaning::Refused, KeyKind::Other, 0},
+      {false, 0x2640, KeyMeaning::Refused, KeyKind::Other, 0},
+      {false, 0x2190, KeyMeaning::Refused, KeyKind::Other, 0},
+      {false, 0x2302, KeyMeaning::Refused, KeyKind::Other, 0},
+      {false, 0x00C7, KeyMeaning::Event, KeyKind::Character, 0x80},  // C cedilla, the first above
+      {false, 27, KeyMeaning::Event, KeyKind::Other, 0},             // Escape
       {false, 3, KeyMeaning::Event, KeyKind::Other, 0},
       {false, 0, KeyMeaning::Event, KeyKind::Other, 0},
       {true, static_cast<unsigned>(KEY_F(5)), KeyMeaning::Event, KeyKind::Other, 0},

@@ -115,6 +115,23 @@ TEST_F(PtyTerminal, KeysBecomeAcceptKeysAndCodePage437Characters) {
   EXPECT_EQ(terminal_->readKey(), (KeyEvent{KeyKind::Enter, 0}));
 }
 
+TEST_F(PtyTerminal, ATerminalWithoutCursorAddressingIsRefusedBeforeAnythingIsShown) {
+  open("dumb");
+  EXPECT_THROW(terminal_->writeImage(imageWithBoxes()), std::runtime_error);
+  EXPECT_EQ(output().find("T4 SLIP PRINT"), std::string::npos);
+}
+
+TEST(NcursesTerminal, AStandardOutputThatIsNotATerminalIsRefusedBeforeAnythingIsWritten) {
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  {
+    NcursesTerminal terminal(file, stdin, "xterm");
+    EXPECT_THROW(terminal.clearScreen(), std::runtime_error);
+  }
+  EXPECT_EQ(std::ftell(file), 0);  // no escape sequences in the file
+  std::fclose(file);
+}
+
 TEST_F(PtyTerminal, ACharacterWithoutCodePage437FormIsRefusedWithTheBell) {
   open("xterm");
   terminal_->moveCursor(1, 1);

@@ -111,6 +111,14 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+TEST(ProgramSettings, APrinterTargetWithoutFileOrCommandIsRefusedFromTheEnvironmentToo) {
+  Env env = kHome;
+  env["T4SLIPS_PRINTER"] = "pdf:";
+  EXPECT_THROW(parse({"text"}, env), BadOption);
+  EXPECT_EQ(parse({"--printer", "pdf:out.pdf"}, env).printer, "pdf:out.pdf");  // option wins
+  EXPECT_EQ(parse({"--printer", "|lp -o raw"}).printer, "|lp -o raw");
+}
+
 TEST(ProgramSettings, HelpAndVersionWinWhereverTheyComeAmongOptions) {
   EXPECT_EQ(parse({"--help"}).action, ProgramSettings::Action::Help);
   EXPECT_EQ(parse({"--drives", "/d", "--version", "--bogus"}).action,
@@ -127,6 +135,9 @@ TEST(ProgramSettings, BadOptionsAreRefusedWithAMessage) {
       {{"--printer"}, "option --printer needs a value"},
       {{"--drives="}, "option --drives needs a value"},
       {{"--drivesX=/d"}, "unknown option --drivesX=/d"},
+      {{"--printer", "pdf:"}, "printer target \"pdf:\" needs a file name after pdf:"},
+      {{"--printer=|"}, "printer target \"|\" needs a command after |"},
+      {{"--printer", "|  "}, "printer target \"|  \" needs a command after |"},
   };
   for (const auto& [args, message] : cases) {
     try {

@@ -522,6 +522,48 @@ TEST(SqliteReliability, AFailedFlushIsAFailureWhoseOutcomeIsUnknownAndLosesNothi
   EXPECT_EQ(records, written);
 }
 
+TEST(SqliteReliability, ChangesLeftByAKilledRunOnADriveNowReadOnlyAreReportedAndNotLost) {
+  TempDir temp;
+  const fs::path drives = temp.path() / "drives";
+  fs::create_directory(drives);
+  std::unique_ptr<TmpfsMount> mount;
+  if (::geteuid() == 0) {  // root ignores permissions: a read-only file system instead
+    mount = std::make_unique<TmpfsMount>(drives, "size=8m,mode=0700");
+    if (!mount->mounted())
+      GTEST_SKIP() << "running as root, which ignores permissions, and a tmpfs cannot be mounted ("
+                   << mount->error() << ")";
+  }
+  const fs::path path = drives / "B" / "T4INFMTN.IND";
+  {
+    SqliteIndexedFile file{DriveMap(drives)};
+    file.openForUpdate(T4FileName);
+    for (int n = 0; n < 5; ++n) ASSERT_TRUE(file.write(recordOf(keyOf(n))).ok());
+    // What a run killed now leaves: the file and its WAL, as drive B.
+    fs::create_directory(drives / "B");
+    fs::copy_file(drives / "A" / "T4INFMTN.IND", path);
+    fs::copy_file(drives / "A" / "T4INFMTN.IND-wal", path.string() + "-wal");
+  }
+  if (mount) {
+    ASSERT_TRUE(mount->remount(MS_RDONLY, "size=8m,mode=0700")) << std::strerror(errno);
+  } else {
+    fs::permissions(drives / "B", fs::perms::owner_read | fs::perms::owner_exec);
+  }
+  SqliteIndexedFile file{DriveMap(drives)};
+  EXPECT_EQ(failureOf([&] { file.openForInput("B:T4INFMTN.IND"); }),
+            "T4 information file " + path.string() +
+                " cannot be read on this drive: the run that last changed it did not close it, "
+                "and its last changes (in T4INFMTN.IND-wal) can only be taken in where the drive "
+                "can be written");
+
+  if (mount) {
+    ASSERT_TRUE(mount->remount(0, "size=8m,mode=0700")) << std::strerror(errno);
+  } else {
+    fs::permissions(drives / "B", fs::perms::owner_all);
+  }
+  file.openForInput("B:T4INFMTN.IND");
+  EXPECT_EQ(readRest(file).size(), 5u);
+}
+
 TEST(SqliteReliability, AReadOnlyDriveGivesAClearFailureAndLosesNothing) {
   TempDir temp;
   const fs::path drives = temp.path() / "drives";

@@ -12,7 +12,7 @@
 namespace t4 {
 namespace {
 
-constexpr std::array kSignals = {SIGINT, SIGTERM, SIGHUP};
+constexpr std::array kSignals = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
 
 // What a signal handler may touch: written before the handlers are installed, then only read,
 // except for the flag. This is the one piece of process-wide state, as signals are.

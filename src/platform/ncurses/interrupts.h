@@ -1,4 +1,4 @@
-// Interrupts: SIGINT, SIGTERM and SIGHUP end the run with status 130.
+// Interrupts: SIGINT, SIGQUIT, SIGTERM and SIGHUP end the run with status 130.
 //
 // The handler only records the signal; the terminal notices it while it waits for a key (and
 // the console while it waits for a line) and throws RunInterrupted, so the run unwinds and RAII

@@ -34,6 +34,7 @@ constexpr std::array<AcceptKey, 13> kAcceptKeys = {{
 }};
 
 constexpr unsigned kFirstPrintable = 0x20;
+constexpr unsigned kDeleteCode = 0x7F;  // shown as a house, but DEL to the printer
 
 }  // namespace
 
@@ -44,8 +45,11 @@ DecodedKey decodeKey(bool isFunctionKey, unsigned code) {
   if (isFunctionKey) return code == KEY_RESIZE ? DecodedKey{KeyMeaning::Resize, {}} : DecodedKey{};
   // Control characters (Escape among them) are keys without a meaning, not typed text.
   if (code < kFirstPrintable) return {};
+  // The glyphs that code page 437 shows for its control codes (a smiling face for 1, a note
+  // for 13, an arrow for 27...) are refused too: stored in a record, they would reach the
+  // printer as carriage returns, form feeds and escape sequences.
   const auto byte = unicodeToCp437(static_cast<char32_t>(code));
-  if (!byte) return {KeyMeaning::Refused, {}};
+  if (!byte || *byte < kFirstPrintable || *byte == kDeleteCode) return {KeyMeaning::Refused, {}};
   return {KeyMeaning::Event, KeyEvent{KeyKind::Character, *byte}};
 }
 

@@ -1,6 +1,7 @@
 #include "platform/ncurses/ncurses_terminal.h"
 
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <array>
@@ -24,6 +25,11 @@ namespace {
 constexpr int kEscapeDelayMs = 25;  // Escape alone is a key after this wait
 constexpr int kKeyPollMs = 100;     // how often a key wait looks for an interrupt
 constexpr int kVisibleCursor = 1;
+constexpr int kEscapeChar = 27;
+// A CSI sequence ("ESC [" ...) ends with a byte in this range; a longer one is not a key.
+constexpr unsigned kCsiFinalFirst = 0x40;
+constexpr unsigned kCsiFinalLast = 0x7E;
+constexpr int kLongestKeySequence = 16;
 // Empty key waits in a row, with the input ready all the same, that mean the keyboard has
 // ended: a byte that comes just after a wait ran out is read by the next wait.
 constexpr int kEmptyReadyWaitsAtEnd = 3;
@@ -33,6 +39,11 @@ constexpr int kBlinkingUnderline = 3;
 constexpr char kDecscusrUnderline[] = "\033[3 q";
 constexpr char kDecscusrDefault[] = "\033[0 q";
 constexpr char kAnsiClear[] = "\033[H\033[2J";
+constexpr char kCannotDrive[] =
+    "this terminal cannot show the screens: it needs cursor addressing (is TERM set, and is "
+    "this a terminal?)";
+constexpr char kNotATerminal[] =
+    "the screens need a terminal, but the standard output is not one (is it redirected?)";
 
 // Terminals known to understand DECSCUSR when their terminfo entry does not say so.
 constexpr std::array<std::string_view, 9> kCursorShapeTerms = {
@@ -137,16 +148,24 @@ void NcursesTerminal::start() {
 }
 
 void NcursesTerminal::beginSession() {
+  // Screens written into a redirected standard output would leave the operator typing blind.
+  if (!isatty(fileno(out_))) throw std::runtime_error(kNotATerminal);
   screen_ = newterm(haveTermName_ ? termName_.c_str() : nullptr, out_, in_);
-  if (screen_ == nullptr)
-    throw std::runtime_error(
-        "t4slips cannot drive this terminal (is TERM set, and is this a "
-        "terminal?)");
+  if (screen_ == nullptr) throw std::runtime_error(kCannotDrive);
   set_term(screen_);
+  // Without cursor addressing (TERM=dumb and the like) the screens would come out as one
+  // garbled line; such a terminal is refused before anything is shown.
+  if (!isString(tigetstr("cup"))) {
+    endwin();
+    delscreen(screen_);
+    screen_ = nullptr;
+    throw std::runtime_error(kCannotDrive);
+  }
   active_ = true;
   nl();
   cbreak();  // Ctrl-C stays an interrupt signal
   noecho();
+  keepFlowControlKeys();
   keypad(stdscr, TRUE);
   set_escdelay(kEscapeDelayMs);
   wtimeout(stdscr, kKeyPollMs);
@@ -168,6 +187,38 @@ void NcursesTerminal::beginSession() {
   showCursorShape(true);
   waitUntilFits();
   redraw();
+}
+
+// Ctrl-S and Ctrl-Q are keys like the others: with output flow control left on, Ctrl-S would
+// freeze the screen until Ctrl-Q. Saved as curses' program mode, so a resume keeps it.
+void NcursesTerminal::keepFlowControlKeys() {
+  termios modes{};
+  if (tcgetattr(fileno(in_), &modes) != 0) return;
+  modes.c_iflag &= ~static_cast<tcflag_t>(IXON);
+  tcsetattr(fileno(in_), TCSANOW, &modes);
+  def_prog_mode();
+}
+
+// After an Escape that came with more input at once: the rest of the same key press (a
+// sequence the terminal description does not know, or Alt with a key) is read and dropped, so
+// that none of it becomes typed text.
+void NcursesTerminal::dropRestOfEscapeKey() {
+  wtimeout(stdscr, 0);
+  wint_t code = 0;
+  int got = wget_wch(stdscr, &code);
+  if (got == OK && (code == '[' || code == 'O')) {
+    const bool csi = code == '[';
+    for (int i = 0; i < kLongestKeySequence; ++i) {
+      got = wget_wch(stdscr, &code);
+      if (got != OK) break;
+      if (!csi || (code >= kCsiFinalFirst && code <= kCsiFinalLast)) break;
+    }
+  }
+  wtimeout(stdscr, kKeyPollMs);
+  if (got == KEY_CODE_YES && code == KEY_RESIZE) {
+    waitUntilFits();
+    redraw();
+  }
 }
 
 void NcursesTerminal::showCursorShape(bool blinkingUnderline) {
@@ -289,6 +340,7 @@ KeyEvent NcursesTerminal::readKey() {
       continue;
     }
     emptyReadyWaits_ = 0;
+    if (got == OK && code == kEscapeChar) dropRestOfEscapeKey();
     const auto key = decodeKey(got == KEY_CODE_YES, static_cast<unsigned>(code));
     switch (key.meaning) {
       case KeyMeaning::Event:

@@ -44,6 +44,8 @@ class NcursesTerminal : public Terminal {
  private:
   void start();
   void beginSession();
+  void keepFlowControlKeys();
+  void dropRestOfEscapeKey();
   void showCursorShape(bool blinkingUnderline);
   bool fits() const;
   void waitUntilFits();

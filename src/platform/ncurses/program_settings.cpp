@@ -25,6 +25,8 @@ using Values = std::array<std::optional<std::string>, kValueOptions.size()>;
 
 constexpr std::string_view kEndOfOptions = "--";
 constexpr std::string_view kDefaultPrinter = "LST.PRN";
+constexpr std::string_view kPdfPrefix = "pdf:";
+constexpr std::string_view kCommandPrefix = "|";
 
 std::optional<std::string> nonEmpty(std::optional<std::string> value) {
   if (value && value->empty()) return std::nullopt;
@@ -66,6 +68,15 @@ std::optional<std::string> chosen(const Values& options, std::size_t which,
   return nonEmpty(env(kValueOptions[which].environment));
 }
 
+// A printer target that names no file or command is refused at the start, not after the
+// operator has worked up to the first printing.
+void checkPrinterTarget(std::string_view target) {
+  if (target == kPdfPrefix) throw BadOption("printer target \"pdf:\" needs a file name after pdf:");
+  if (target.starts_with(kCommandPrefix) &&
+      target.find_first_not_of(" \t", kCommandPrefix.size()) == std::string_view::npos)
+    throw BadOption("printer target \"" + std::string(target) + "\" needs a command after |");
+}
+
 }  // namespace
 
 std::optional<std::string> processEnvironment(const char* name) {
@@ -103,6 +114,7 @@ ProgramSettings parseProgramSettings(std::span<const std::string_view> arguments
   }
   settings.drives = chosen(options, kDrives, env).value_or(defaultDrives(env).string());
   settings.printer = chosen(options, kPrinter, env).value_or(std::string(kDefaultPrinter));
+  checkPrinterTarget(settings.printer);
   if (at < arguments.size()) settings.commandLineText = joined(arguments.subspan(at));
   return settings;
 }

@@ -322,12 +322,27 @@ void checkIdentityInHeader(const fs::path& path) {
     fail(path, "is not a T4 information file (it is another program's database)");
 }
 
+// A run that ended without closing the file for update (killed, or the machine stopped) leaves
+// its last changes in the WAL beside it, without the WAL index. SQLite makes that index beside
+// the file before it reads anything, which a drive that cannot be written does not allow; the
+// operator is told so, instead of SQLite's "no such file" about the index.
+void requireJournalCanBeTakenIn(const fs::path& path) {
+  const fs::path wal = besideFile(path, "-wal");
+  if (!isThere(wal) || isThere(besideFile(path, "-shm"))) return;
+  if (::access(path.parent_path().c_str(), W_OK) == 0) return;
+  fail(path,
+       "cannot be read on this drive: the run that last changed it did not close it, and "
+       "its last changes (in " +
+           wal.filename().string() + ") can only be taken in where the drive can be written");
+}
+
 // A run that stopped in the middle of a rollback-journal commit (creating the file, or leaving
 // WAL mode at close) leaves a hot journal, which a read-only connection cannot roll back. Such
 // a file is first brought back to its last commit, as any SQLite user of it would, with a
 // short read-write connection that does nothing else; then it is checked as usual. A file whose
 // header is not that of a T4 information file is reported first, and so never touched.
 void finishInterruptedCommit(const fs::path& path) {
+  requireJournalCanBeTakenIn(path);
   if (statusOf(path).st_size == 0) return;  // nothing stored yet, nothing to roll back
   checkIdentityInHeader(path);
   {
