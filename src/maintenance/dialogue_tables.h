@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "common/screen_image.h"
+#include "common/screen_rows.h"
 
 namespace t4::maintenance {
 
@@ -87,31 +88,6 @@ static_assert(Messages::MenuPrompt.text.size() <= MessageTextLimit &&
 // Start screen ("PRMAKET2"): the drive prompt and the explanation of the error marks.
 inline constexpr ScreenFieldPos DriveField{9, 55, 1};
 
-namespace BoxChars {
-inline constexpr char TopLeft = '\xC9';
-inline constexpr char TopRight = '\xBB';
-inline constexpr char BottomLeft = '\xC8';
-inline constexpr char BottomRight = '\xBC';
-inline constexpr char Horizontal = '\xCD';
-inline constexpr char Vertical = '\xBA';
-}  // namespace BoxChars
-
-// One row of the box: `left`, `inner` across, `right`.
-consteval std::array<char, ScreenColumns> boxRow(char left, char inner, char right) {
-  std::array<char, ScreenColumns> row{};
-  row.fill(inner);
-  row.front() = left;
-  row.back() = right;
-  return row;
-}
-inline constexpr auto BoxTop = boxRow(BoxChars::TopLeft, BoxChars::Horizontal, BoxChars::TopRight);
-inline constexpr auto BoxSide = boxRow(BoxChars::Vertical, ' ', BoxChars::Vertical);
-inline constexpr auto BoxBottom =
-    boxRow(BoxChars::BottomLeft, BoxChars::Horizontal, BoxChars::BottomRight);
-constexpr std::string_view rowText(const std::array<char, ScreenColumns>& row) {
-  return {row.data(), row.size()};
-}
-
 inline constexpr int BoxColumn = 1;
 inline constexpr int BoxTextColumn = 2;  // inside the double lines, columns 2 to 79
 inline constexpr ScreenText StartScreenBody[] = {
@@ -120,16 +96,16 @@ inline constexpr ScreenText StartScreenBody[] = {
     {9, 3, "Type the disk drive that the T4s are/should be on:"},
     {9, 57, "(or leave as is if o.k.)"},
     {11, 7, "*  Press the ENTER or RETURN key to continue........"},
-    {13, BoxColumn, rowText(BoxTop)},
-    {14, BoxColumn, rowText(BoxSide)},
-    {15, BoxColumn, rowText(BoxSide)},
-    {16, BoxColumn, rowText(BoxSide)},
-    {17, BoxColumn, rowText(BoxSide)},
-    {18, BoxColumn, rowText(BoxSide)},
-    {19, BoxColumn, rowText(BoxSide)},
-    {20, BoxColumn, rowText(BoxSide)},
-    {21, BoxColumn, rowText(BoxSide)},
-    {22, BoxColumn, rowText(BoxBottom)},
+    {13, BoxColumn, BoxTopRow.view()},
+    {14, BoxColumn, BoxSideRow.view()},
+    {15, BoxColumn, BoxSideRow.view()},
+    {16, BoxColumn, BoxSideRow.view()},
+    {17, BoxColumn, BoxSideRow.view()},
+    {18, BoxColumn, BoxSideRow.view()},
+    {19, BoxColumn, BoxSideRow.view()},
+    {20, BoxColumn, BoxSideRow.view()},
+    {21, BoxColumn, BoxSideRow.view()},
+    {22, BoxColumn, BoxBottomRow.view()},
     {14, BoxTextColumn,
      "In this program, a * or a ! or S will appear beside information we think is in"},
     {15, BoxTextColumn,

@@ -8,54 +8,23 @@
 #include <string_view>
 
 #include "common/screen_image.h"
+#include "common/screen_rows.h"
 
 namespace t4::startup {
 
 // A row of the screen or a console line, built at compile time.
-struct Line {
-  std::array<char, ScreenColumns> bytes{};
-  constexpr std::string_view view() const { return {bytes.data(), bytes.size()}; }
-};
+using Line = ScreenRowText;
 
-// `left`, then `inner` padded with `fill` to 78 characters, then `right`.
-consteval Line framed(char left, std::string_view inner, char fill, char right) {
-  if (inner.size() > ScreenColumns - 2) throw "the text does not fit between the frame";
-  Line line;
-  line.bytes[0] = left;
-  for (std::size_t i = 1; i + 1 < ScreenColumns; ++i)
-    line.bytes[i] = i - 1 < inner.size() ? inner[i - 1] : fill;
-  line.bytes[ScreenColumns - 1] = right;
-  return line;
-}
-consteval Line repeated(char c) {
-  return framed(c, "", c, c);
-}
-
-// Code page 437 block and double-line box characters.
-namespace Cp437 {
-inline constexpr char LowerHalfBlock = '\xDC';
-inline constexpr char FullBlock = '\xDB';
-inline constexpr char UpperHalfBlock = '\xDF';
-inline constexpr char LeftHalfBlock = '\xDD';
-inline constexpr char RightHalfBlock = '\xDE';
-inline constexpr char BoxTopLeft = '\xC9';
-inline constexpr char BoxHorizontal = '\xCD';
-inline constexpr char BoxTopRight = '\xBB';
-inline constexpr char BoxVertical = '\xBA';
-inline constexpr char BoxBottomLeft = '\xC8';
-inline constexpr char BoxBottomRight = '\xBC';
-}  // namespace Cp437
+consteval Line repeated(char c) { return framedRow(c, "", c, c); }
 
 consteval Line blockRow(std::string_view text) {
-  return framed(Cp437::FullBlock, text, ' ', Cp437::FullBlock);
+  return framedRow(Cp437::FullBlock, text, ' ', Cp437::FullBlock);
 }
 consteval Line boxRow(std::string_view text) {
-  return framed(Cp437::BoxVertical, text, ' ', Cp437::BoxVertical);
+  return framedRow(Cp437::BoxVertical, text, ' ', Cp437::BoxVertical);
 }
-inline constexpr Line BoxTop =
-    framed(Cp437::BoxTopLeft, "", Cp437::BoxHorizontal, Cp437::BoxTopRight);
-inline constexpr Line BoxBottom =
-    framed(Cp437::BoxBottomLeft, "", Cp437::BoxHorizontal, Cp437::BoxBottomRight);
+inline constexpr Line BoxTop = BoxTopRow;
+inline constexpr Line BoxBottom = BoxBottomRow;
 
 // --- the distributor's own texts ---
 inline constexpr std::string_view OpeningLine = "Birchwood Data Systems Ltd.    92.1";
@@ -128,7 +97,7 @@ static_assert(fitsOnRow(NoticePrompt));
 // The closing console lines.
 inline constexpr Line ClosingLines[] = {
     repeated(Cp437::LowerHalfBlock),
-    framed(Cp437::LeftHalfBlock, ProductFamilyLine, ' ', Cp437::RightHalfBlock),
+    framedRow(Cp437::LeftHalfBlock, ProductFamilyLine, ' ', Cp437::RightHalfBlock),
     repeated(Cp437::UpperHalfBlock),
 };
 
