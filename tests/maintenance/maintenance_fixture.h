@@ -19,6 +19,7 @@
 #include "platform/sqlite/sqlite_indexed_file.h"
 #include "screens/screener.h"
 #include "support/fake_platform.h"
+#include "support/recording_printer.h"
 
 namespace t4::testing {
 
@@ -66,15 +67,6 @@ class InterferingFile : public IndexedFile {
   }
   IndexedFile& real_;
   FakeTerminal& terminal_;
-};
-
-// The printer "LST:": what it was sent.
-class RecordingPrinter : public LineDevice {
- public:
-  std::string bytes;
-  void open() override {}
-  void write(std::string_view text) override { bytes += text; }
-  void close() override {}
 };
 
 // A 355-character record built from (field, text) pieces over spaces.

@@ -16,27 +16,6 @@
 namespace t4::testing {
 namespace {
 
-// A printer that keeps what it is sent and counts its openings and closings.
-class CountingPrinter : public LineDevice {
- public:
-  void open() override {
-    ++opens;
-    isOpen = true;
-  }
-  void write(std::string_view data) override {
-    if (!isOpen) ADD_FAILURE() << "the printer was written while closed";
-    bytes += data;
-  }
-  void close() override {
-    ++closes;
-    isOpen = false;
-  }
-  std::string bytes;
-  int opens = 0;
-  int closes = 0;
-  bool isOpen = false;
-};
-
 const std::string Date = "92/12/31";  // the fixed clock's date as the menu screen shows it
 
 // The detail line of the clean record of the stage-1 tests under `key`.
@@ -105,7 +84,7 @@ class ErrorReportTest : public ::testing::Test {
   FakeConsole console;
   SqliteIndexedFile sqlite{DriveMap(temp.path() / "drives")};
   FileAppendFile abortFile{temp.path() / "ABORTOUT.DTA"};
-  CountingPrinter printer;
+  RecordingPrinter printer;
   Platform platform{terminal, clock, console, sqlite, printer, abortFile};
   ABORTPRG abortHandler{terminal, clock, abortFile};
   SCREENER screener{terminal, clock, abortHandler};

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/line_device.h"
+#include "support/recording_printer.h"
 
 namespace t4::testing {
 
@@ -139,26 +140,5 @@ inline std::string fileBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
-
-// A printer that keeps what it was sent, for tests where the device itself is not under test.
-class RecordingPrinter : public LineDevice {
- public:
-  void open() override {
-    ++opens;
-    isOpen = true;
-  }
-  void write(std::string_view text) override {
-    if (!isOpen) throw std::logic_error("printer written while closed");
-    bytes += text;
-  }
-  void close() override {
-    ++closes;
-    isOpen = false;
-  }
-  std::string bytes;
-  int opens = 0;
-  int closes = 0;
-  bool isOpen = false;
-};
 
 }  // namespace t4::testing
