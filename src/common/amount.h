@@ -159,10 +159,24 @@ inline std::uint64_t digitsOf(const char* p, std::size_t n) {
 
 constexpr unsigned char NegativeBit = 0x40;
 
+// True when the 8 to 16 characters at `p` are all "0", the form writeZoned gives a zero (the
+// first and last eight, overlapping as needed). Other widths answer false.
+inline bool storedZero(const char* p, std::size_t n) {
+  constexpr std::uint64_t EightZeros = 0x3030303030303030ULL;
+  if (n < 8 || n > 16) return false;
+  std::uint64_t first = 0;
+  std::uint64_t last = 0;
+  std::memcpy(&first, p, sizeof first);
+  std::memcpy(&last, p + n - 8, sizeof last);
+  return (first ^ EightZeros) == 0 && (last ^ EightZeros) == 0;
+}
+
 }  // namespace zoned
 
-// Reads zoned digits with `decimals` implied decimals.
+// Reads zoned digits with `decimals` implied decimals. Most amount fields hold a zero, and a
+// stored zero is known at a glance.
 inline Amount readZoned(std::string_view digits, int decimals) {
+  if (zoned::storedZero(digits.data(), digits.size())) return Amount{};
   const auto units = static_cast<std::int64_t>(zoned::digitsOf(digits.data(), digits.size()));
   const bool negative =
       !digits.empty() && (static_cast<unsigned char>(digits.back()) & zoned::NegativeBit);

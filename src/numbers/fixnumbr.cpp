@@ -112,6 +112,10 @@ class Normaliser {
     return digitValue(allowed[0]) * 10 + digitValue(allowed[1]);
   }
   Amount Value() const { return amountOf(block_, NumberFix::AmountDigits); }
+  // The three-character formats are constants of this file: a plain copy of the whole field.
+  void SetFormat(std::string_view format) {
+    std::copy_n(format.data(), NumberFix::Format.width, block_.span(NumberFix::Format).data());
+  }
 
   NumberFixBlock& block_;
   int ScanEnd = 0;
@@ -123,6 +127,9 @@ class Normaliser {
   int OutPos = 0;
   char TrailingSign = Blank;
   Amount PowerOfTen;
+  // The value of AmountDigits, read once when the digits have passed the number test and kept
+  // as each later step leaves the digits (the signed rewrite stores it back exactly).
+  Amount DigitsValue;
   bool ScanStopped = false;
   // Characters typed left of the tenth integer position, nearest first. The value cannot hold
   // them, so they must be blanks or zeros for the text to be read as it was typed.
@@ -152,7 +159,7 @@ void Normaliser::run() {
   SettleSign();
   SignedRewrite();
   EditValue();
-  block_.set(NumberFix::Format, ResetFormat);
+  SetFormat(ResetFormat);
 }
 
 void Normaliser::Start() {
@@ -178,7 +185,7 @@ bool Normaliser::FormatTest() {
   const std::string_view format = block_.get(NumberFix::Format);
   for (char c : format) {
     if (!isDigit(c)) {
-      block_.set(NumberFix::Format, DefaultFormat);
+      SetFormat(DefaultFormat);
       break;
     }
   }
@@ -187,7 +194,7 @@ bool Normaliser::FormatTest() {
     ResultFlag() = DoesNotFit;
     return false;
   }
-  if (block_.get(NumberFix::Format) == ResetFormat) block_.set(NumberFix::Format, DefaultFormat);
+  if (block_.get(NumberFix::Format) == ResetFormat) SetFormat(DefaultFormat);
   return true;
 }
 
@@ -324,7 +331,8 @@ void Normaliser::DecimalTest() {
 // IntegerCount: the digits before the point without leading zeros.
 void Normaliser::CountIntegerDigits() {
   IntegerCount = 0;
-  const Amount value = Value();
+  DigitsValue = Value();
+  const Amount value = DigitsValue;
   if (value < Amount::fromUnits(1, 0)) return;
   PowerOfTen = Amount::fromUnits(1, 0);
   for (ScanPos = 0;; ++ScanPos) {
@@ -351,15 +359,17 @@ void Normaliser::SettleSign() {
   if (SignCharacter() == Blank) SignCharacter() = TrailingSign;
 }
 
+// Fourteen positions hold every value the digits can read as, so the value stored is the one
+// they read as afterwards.
 void Normaliser::SignedRewrite() {
-  const Amount value = Value();
-  setAmount(block_, NumberFix::AmountDigits, SignCharacter() == '-' ? -value : value);
+  if (SignCharacter() == '-') DigitsValue = -DigitsValue;
+  setAmount(block_, NumberFix::AmountDigits, DigitsValue);
 }
 
 // The display form in the layout DecimalDigitsAllowed chooses; a zero shows as all blanks.
 void Normaliser::EditValue() {
   block_.fill(NumberFix::EditedAmount, Blank);
-  const Amount value = Value();
+  const Amount value = DigitsValue;
   if (value.isZero()) return;
   AmountEdit edit = kOtherEditedLayout;
   for (const auto& layout : kEditedLayouts)
