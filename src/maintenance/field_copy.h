@@ -20,18 +20,24 @@ void setField(Block<N>& block, Field f, std::string_view text) {
   std::fill(out.begin() + static_cast<std::ptrdiff_t>(copied), out.end(), ' ');
 }
 
-// True when `text` holds spaces only, as allSpaces says; eight characters at a time.
+// True when `text` holds spaces only, as allSpaces says; eight characters at a time, the last
+// eight of a text of eight or more overlapping those already seen.
 inline bool isBlank(std::string_view text) {
   constexpr std::uint64_t EightSpaces = 0x2020202020202020ULL;
-  std::size_t i = 0;
-  for (; i + sizeof EightSpaces <= text.size(); i += sizeof EightSpaces) {
+  const auto eightAreSpaces = [&text](std::size_t i) {
     std::uint64_t eight = 0;
     std::memcpy(&eight, text.data() + i, sizeof eight);
-    if (eight != EightSpaces) return false;
+    return eight == EightSpaces;
+  };
+  if (text.size() < sizeof EightSpaces) {
+    for (const char c : text)
+      if (c != ' ') return false;
+    return true;
   }
-  for (; i < text.size(); ++i)
-    if (text[i] != ' ') return false;
-  return true;
+  std::size_t i = 0;
+  for (; i + sizeof EightSpaces < text.size(); i += sizeof EightSpaces)
+    if (!eightAreSpaces(i)) return false;
+  return eightAreSpaces(text.size() - sizeof EightSpaces);
 }
 
 }  // namespace t4::maintenance

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -55,6 +57,21 @@ bool isSignedDigit(char c) {
 }
 int digitValue(char c) {
   return c - '0';
+}
+
+// isDigit for each of eight characters at once: a digit's high half is 3, and adding 6 to it
+// leaves the high half 3. A character that carries into the next fails on its own high half.
+bool eightAreDigits(const char* p) {
+  constexpr std::uint64_t HighHalves = 0xF0F0F0F0F0F0F0F0ULL;
+  constexpr std::uint64_t AddSix = 0x0606060606060606ULL;
+  constexpr std::uint64_t AllThrees = 0x3333333333333333ULL;
+  std::uint64_t v = 0;
+  std::memcpy(&v, p, sizeof v);
+  return ((v & HighHalves) | (((v + AddSix) & HighHalves) >> 4)) == AllThrees;
+}
+// isDigit for each of the `n` (8 to 16) characters at `p`: the first and last eight.
+bool allDigits(const char* p, std::size_t n) {
+  return eightAreDigits(p) && eightAreDigits(p + n - 8);
 }
 
 // Characters kept in call order, up to the width of AmountText: no allocation.
@@ -308,8 +325,8 @@ void Normaliser::LeadingZeros() {
 // Fourteen digit characters (the last may carry the negative mark), and any characters typed
 // beyond the tenth integer position are leading blanks followed by digits.
 bool Normaliser::NumberTest() const {
-  for (int pos = 1; pos < DigitPositions; ++pos)
-    if (!isDigit(AmountDigits(pos))) return false;
+  static_assert(DigitPositions - 1 >= 8 && DigitPositions - 1 <= 16);
+  if (!allDigits(block_.get(NumberFix::AmountDigits).data(), DigitPositions - 1)) return false;
   if (!isDigit(AmountDigits(DigitPositions)) && !isSignedDigit(AmountDigits(DigitPositions)))
     return false;
   const std::string_view dropped = DroppedIntegerText.view();
