@@ -377,8 +377,11 @@ void Normaliser::SettleSign() {
 }
 
 // Fourteen positions hold every value the digits can read as, so the value stored is the one
-// they read as afterwards.
+// they read as afterwards. Fourteen plain digits with no "-" to apply already are what storing
+// their own value would write; digits with a negative mark are stored again (a marked zero
+// becomes plain zeros).
 void Normaliser::SignedRewrite() {
+  if (SignCharacter() != '-' && isDigit(AmountDigits(DigitPositions))) return;
   if (SignCharacter() == '-') DigitsValue = -DigitsValue;
   setAmount(block_, NumberFix::AmountDigits, DigitsValue);
 }
