@@ -48,17 +48,25 @@ void writeZoned(std::span<char> out, int decimals, Amount value) {
 }
 
 void editAmountInto(std::span<char> out, Amount value, const AmountEdit& edit) {
-  const Amount shown = value.truncated(edit.decimals).keepIntegerDigits(edit.integerPositions);
-  if (edit.blankWhenZero && shown.isZero()) {
+  // The value shown, counted in units of its last decimal: decimals beyond the edit's cut off,
+  // then integer digits beyond its positions dropped, as value.truncated(edit.decimals)
+  // .keepIntegerDigits(edit.integerPositions) gives it, with the sign apart.
+  const std::int64_t signedUnits = value.units(edit.decimals);
+  std::uint64_t units = signedUnits < 0 ? 0 - static_cast<std::uint64_t>(signedUnits)
+                                        : static_cast<std::uint64_t>(signedUnits);
+  const auto limit =
+      static_cast<std::uint64_t>(Amount::pow10(edit.integerPositions + edit.decimals));
+  if (units >= limit) units %= limit;  // nothing to drop: no divide
+  if (edit.blankWhenZero && units == 0) {
     std::fill(out.begin(), out.end(), ' ');
     return;
   }
   // Filled from the right, two digits at a time where two are left: the sign, the decimals,
   // the point, then the integer digits with the leading zeros (all of them for a zero integer
   // part) as spaces.
-  std::uint64_t units = static_cast<std::uint64_t>(shown.magnitude().units(edit.decimals));
+  const bool negative = signedUnits < 0 && units != 0;
   std::size_t pos = out.size();
-  if (edit.sign == AmountEdit::Sign::Trailing) out[--pos] = shown.isNegative() ? '-' : ' ';
+  if (edit.sign == AmountEdit::Sign::Trailing) out[--pos] = negative ? '-' : ' ';
   const std::size_t decimalEnd = pos - static_cast<std::size_t>(edit.decimals);
   for (; pos >= decimalEnd + 2; units /= 100) putPair(out, pos, units % 100);
   if (pos > decimalEnd) {
