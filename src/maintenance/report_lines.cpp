@@ -1,6 +1,8 @@
 // The printed lines of the T4 error check report.
 #include "maintenance/report_lines.h"
 
+#include "maintenance/field_copy.h"
+
 namespace t4::maintenance {
 
 namespace {
@@ -14,7 +16,7 @@ bool blankOrLonePeriod(std::string_view text) {
 }
 
 void putText(PrintLine& line, const PrintColumns& at, std::string_view text) {
-  line.set(at.field(), text);
+  setField(line, at.field(), text);
 }
 // An amount edited straight into its columns.
 void putAmount(PrintLine& line, const PrintColumns& at, Amount value, const AmountEdit& edit) {
