@@ -95,6 +95,7 @@ class Normaliser {
   void run();
 
  private:
+  bool PlainTwoDecimals();
   // The steps, in the order they run.
   void Start();
   bool EmptyText();
@@ -154,6 +155,7 @@ class Normaliser {
 };
 
 void Normaliser::run() {
+  if (PlainTwoDecimals()) return;
   Start();
   if (EmptyText()) return;
   if (!FormatTest()) return;
@@ -177,6 +179,65 @@ void Normaliser::run() {
   SignedRewrite();
   EditValue();
   SetFormat(ResetFormat);
+}
+
+// A shortcut for the common text: blanks, one to ten digits, ".", two digits, blanks up to
+// ScanEnd, under a format of digits with at most ten integer digits, two to four decimals and
+// no more integer digits than allowed. For that text the steps take no sign, drop nothing but
+// blanks, read the digits as typed with zeros around them, set no flag and leave the value
+// unsigned, so the block they leave is written here directly: AmountDigits the zero-padded
+// digits, EditedAmount the layout's edit (blank for zero), the format reset. Any other text
+// leaves the block untouched and takes the steps.
+bool Normaliser::PlainTwoDecimals() {
+  const char* const format = block_.get(NumberFix::Format).data();
+  const char decimals = format[2];
+  if (!isDigit(format[0]) || !isDigit(format[1]) || decimals < '2' || decimals > '4') return false;
+  const int integersAllowed = digitValue(format[0]) * 10 + digitValue(format[1]);
+  if (integersAllowed > IntegerPositions) return false;
+  int pos = integersAllowed + digitValue(decimals) + FormatSlack;  // ScanEnd
+  while (pos >= 1 && AmountText(pos) == Blank) --pos;
+  if (pos < 4) return false;
+  const char d1 = AmountText(pos - 1);
+  const char d2 = AmountText(pos);
+  if (!isDigit(d1) || !isDigit(d2) || AmountText(pos - 2) != '.') return false;
+  const int last = pos - 3;  // the last integer digit
+  int first = last;
+  while (first >= 1 && isDigit(AmountText(first))) --first;
+  const int typedDigits = last - first;
+  if (typedDigits < 1 || typedDigits > IntegerPositions) return false;
+  for (int p = first; p >= 1; --p)
+    if (AmountText(p) != Blank) return false;
+  ++first;
+  std::uint64_t integer = 0;
+  for (int p = first; p <= last; ++p)
+    integer = integer * 10 + static_cast<std::uint64_t>(digitValue(AmountText(p)));
+  int integerCount = 0;
+  for (std::uint64_t rest = integer; rest != 0; rest /= 10) ++integerCount;
+  if (integerCount > integersAllowed) return false;
+
+  // AmountDigits: ten integer positions zero-padded, the two decimals, two zeros.
+  char* const digits = block_.span(NumberFix::AmountDigits).data();
+  std::memset(digits, '0', DigitPositions);
+  std::memcpy(digits + IntegerPositions - typedDigits, &AmountText(first),
+              static_cast<std::size_t>(typedDigits));
+  digits[IntegerPositions] = d1;
+  digits[IntegerPositions + 1] = d2;
+  // EditedAmount: integer digits without leading zeros right-aligned in positions 1-10, ".",
+  // the decimals padded with zeros to the number allowed; all blank for a zero.
+  char* const shown = block_.span(NumberFix::EditedAmount).data();
+  std::memset(shown, Blank, NumberFix::EditedAmount.width);
+  if (integer != 0 || d1 != '0' || d2 != '0') {
+    for (int p = IntegerPositions - 1; integer != 0; --p, integer /= 10)
+      shown[p] = static_cast<char>('0' + integer % 10);
+    shown[EditedPointPosition - 1] = '.';
+    shown[EditedPointPosition] = d1;
+    shown[EditedPointPosition + 1] = d2;
+    for (int p = 2; p < digitValue(decimals); ++p) shown[EditedPointPosition + p] = '0';
+  }
+  ResultFlag() = Blank;
+  SignCharacter() = Blank;
+  SetFormat(ResetFormat);
+  return true;
 }
 
 void Normaliser::Start() {
