@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace t4 {
 
 namespace {
 
 constexpr int NegativeBit = 0x40;
+constexpr char EightSpaces[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
 
 // "00" to "99": two digit characters at a time.
 constexpr std::array<char, 200> DigitPairs = [] {
@@ -75,9 +77,17 @@ void editAmountInto(std::span<char> out, Amount value, const AmountEdit& edit) {
   }
   if (edit.point) out[--pos] = '.';
   const std::size_t integerEnd = pos - static_cast<std::size_t>(edit.integerPositions);
+  // Eight to sixteen integer positions start as spaces with two stores of eight (overlapping
+  // when fewer than sixteen); the digits are written over them and the rest stay spaces.
+  const bool blanksFirst = edit.integerPositions >= 8 && edit.integerPositions <= 16;
+  if (blanksFirst) {
+    std::memcpy(out.data() + integerEnd, EightSpaces, 8);
+    std::memcpy(out.data() + pos - 8, EightSpaces, 8);
+  }
   for (; units >= 10 && pos >= integerEnd + 2; units /= 100) putPair(out, pos, units % 100);
   if (units != 0 && pos > integerEnd) out[--pos] = static_cast<char>('0' + units % 10);
-  while (pos > integerEnd) out[--pos] = ' ';
+  if (!blanksFirst)
+    while (pos > integerEnd) out[--pos] = ' ';
 }
 
 std::string editAmount(Amount value, const AmountEdit& edit) {
