@@ -77,12 +77,16 @@ void editAmountInto(std::span<char> out, Amount value, const AmountEdit& edit) {
   }
   if (edit.point) out[--pos] = '.';
   const std::size_t integerEnd = pos - static_cast<std::size_t>(edit.integerPositions);
-  // Eight to sixteen integer positions start as spaces with two stores of eight (overlapping
-  // when fewer than sixteen); the digits are written over them and the rest stay spaces.
-  const bool blanksFirst = edit.integerPositions >= 8 && edit.integerPositions <= 16;
-  if (blanksFirst) {
+  // Four to sixteen integer positions start as spaces with two stores of eight (or of four
+  // below eight), overlapping when fewer than twice that; the digits are written over them and
+  // the rest stay spaces.
+  const bool blanksFirst = edit.integerPositions >= 4 && edit.integerPositions <= 16;
+  if (edit.integerPositions >= 8 && blanksFirst) {
     std::memcpy(out.data() + integerEnd, EightSpaces, 8);
     std::memcpy(out.data() + pos - 8, EightSpaces, 8);
+  } else if (blanksFirst) {
+    std::memcpy(out.data() + integerEnd, EightSpaces, 4);
+    std::memcpy(out.data() + pos - 4, EightSpaces, 4);
   }
   for (; units >= 10 && pos >= integerEnd + 2; units /= 100) putPair(out, pos, units % 100);
   if (units != 0 && pos > integerEnd) out[--pos] = static_cast<char>('0' + units % 10);
