@@ -8,6 +8,7 @@
 
 #include "common/cp437.h"
 #include "e2e/tmux_session.h"
+#include "support/startup_screens.h"
 
 namespace t4::e2e {
 namespace {
@@ -27,38 +28,8 @@ const std::string kBoxTop = "\xE2\x95\x94" + repeated("\xE2\x95\x90", 78) + "\xE
 const std::string kBoxBottom = "\xE2\x95\x9A" + repeated("\xE2\x95\x90", 78) + "\xE2\x95\x9D";
 const std::string kSide = "\xE2\x95\x91";  // 0xBA
 
-const std::string kContinuePrompt = "  Press the Enter (or Return) key to continue....";
-const std::string kMenuPrompt = "                  Enter 1 or 2 or Q.......";
-const std::string kRetry = "Only 1, 2, or Q - please try again -";
 
-// Rows 1 to 17 of the main menu, trailing spaces dropped, before the stamp goes into row 1.
-const std::vector<std::string> kMenuBody = {
-    "                              T4 SLIP PRINT PROGRAM",
-    "",
-    "This program has 2 stages:",
-    "",
-    "     The first stage lets you enter the employee and earnings information",
-    "     for the T4 slips, and does some checks on it (makes sure the numbers",
-    "     are actually numbers etc). It saves all this information on disk (it",
-    "     asks you which one to use).",
-    "",
-    "     The second stage prints ALL the T4 slips youve given it.",
-    "     You can go back & forth between stages, or you can quit & come back",
-    "     to this later; the information you entered will be saved.",
-    "",
-    "       For Stage 1, press the 1 key",
-    "       For Stage 2, press the 2 key",
-    "       To quit,     press the Q key",
-    "             then press the Enter key (marked \"Return\" on some keyboards)",
-};
 
-const std::vector<std::string> kGuide = {
-    "This program processes full screens;  i.e.  you fill in the screen, then press",
-    "the Enter (or Return) key.   Usually,  you get a  second chance  if you make a",
-    "mistake.  The little flashing  _  shows where you are on the screen.  When you",
-    "fill a \"field\",   it will move to the next one.   To skip one,  press Tab;  to",
-    "back up one, press Shift & Tab. To move one space at a time, use the arrow key",
-};
 
 std::string padded(std::string text, std::size_t width) {
   if (text.size() < width) text.append(width - text.size(), ' ');
@@ -67,11 +38,11 @@ std::string padded(std::string text, std::size_t width) {
 
 // The main menu as it must show, all 25 rows, trailing spaces dropped.
 std::vector<std::string> menuScreen(std::string_view retry = "") {
-  std::vector<std::string> rows = kMenuBody;
+  std::vector<std::string> rows = testing::MenuBody;
   rows[0] = padded(rows[0], 66) + kStamp;
   rows.resize(25);
   rows[23] = std::string(retry);
-  rows[24] = kMenuPrompt;
+  rows[24] = testing::MenuPrompt;
   return rows;
 }
 
@@ -95,12 +66,12 @@ class StartupE2E : public ::testing::Test {
 
   void startAtNotice(std::vector<std::string> arguments = {"started", "by", "test"}) {
     session.start(startWith(std::move(arguments)));
-    ASSERT_TRUE(session.waitForRow(25, kContinuePrompt)) << session.screenText();
+    ASSERT_TRUE(session.waitForRow(25, testing::ContinuePrompt)) << session.screenText();
   }
   void startAtMenu() {
     startAtNotice();
     session.press("Enter");
-    ASSERT_TRUE(session.waitForRow(25, kMenuPrompt)) << session.screenText();
+    ASSERT_TRUE(session.waitForRow(25, testing::MenuPrompt)) << session.screenText();
   }
   void expectMenu(std::string_view retry = "") {
     EXPECT_EQ(trimmedRows(session.settled()), menuScreen(retry)) << session.screenText();
@@ -116,13 +87,13 @@ TEST_F(StartupE2E, WithCommandLineTextTheNoticeShowsAtOnceWithTheStamp) {
   EXPECT_EQ(rows[5], kBoxTop);
   EXPECT_EQ(rows[13], kBoxBottom);
   EXPECT_EQ(rows[14], kBoxTop);
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(rows[15 + i], kSide + kGuide[i] + kSide);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(rows[15 + i], kSide + testing::OperatorGuide[i] + kSide);
   EXPECT_EQ(rows[20], kBoxBottom);
   EXPECT_EQ(rows[21],
             "   *IMPORTANT* Error checking in this program uses 1992 Revenue Canada rates.");
   EXPECT_EQ(rows[22], "");
   EXPECT_EQ(rows[23], "");
-  EXPECT_EQ(rows[24], kContinuePrompt);
+  EXPECT_EQ(rows[24], testing::ContinuePrompt);
   EXPECT_TRUE(session.bellRang());  // the accept starts with the bell
 }
 
@@ -133,14 +104,14 @@ TEST_F(StartupE2E, WithoutCommandLineTextTheRunFirstWaitsForALine) {
   session.type("anything at all");
   EXPECT_TRUE(session.waitFor("anything at all"));  // echoed
   session.press("Enter");
-  EXPECT_TRUE(session.waitForRow(25, kContinuePrompt)) << session.screenText();
+  EXPECT_TRUE(session.waitForRow(25, testing::ContinuePrompt)) << session.screenText();
 }
 
 TEST_F(StartupE2E, EnterOnTheNoticeShowsTheMainMenu) {
   startAtNotice();
   session.type("xy");  // typed into the answer fields: not looked at
   session.press("Enter");
-  ASSERT_TRUE(session.waitForRow(25, kMenuPrompt));
+  ASSERT_TRUE(session.waitForRow(25, testing::MenuPrompt));
   expectMenu();
 }
 
@@ -148,10 +119,10 @@ TEST_F(StartupE2E, AWrongReplyBringsTheMenuBackWithTheRetryMessage) {
   startAtMenu();
   session.type("3");
   session.press("Enter");
-  ASSERT_TRUE(session.waitForRow(24, kRetry)) << session.screenText();
-  expectMenu(kRetry);
+  ASSERT_TRUE(session.waitForRow(24, testing::MenuRetry)) << session.screenText();
+  expectMenu(testing::MenuRetry);
   session.press("Enter");  // Enter alone: the same again
-  expectMenu(kRetry);
+  expectMenu(testing::MenuRetry);
 }
 
 TEST_F(StartupE2E, KeysWithoutMeaningDoNothing) {
@@ -162,7 +133,7 @@ TEST_F(StartupE2E, KeysWithoutMeaningDoNothing) {
   session.press("Home");
   EXPECT_EQ(session.settled(), before);
   session.press("Enter");  // the reply is still empty
-  ASSERT_TRUE(session.waitForRow(24, kRetry)) << session.screenText();
+  ASSERT_TRUE(session.waitForRow(24, testing::MenuRetry)) << session.screenText();
 }
 
 TEST_F(StartupE2E, KeySequencesTheTerminalDoesNotKnowAndAltKeysTypeNothing) {
@@ -181,7 +152,7 @@ TEST_F(StartupE2E, CtrlSDoesNotStopTheScreen) {
   startAtMenu();
   session.press("C-s");
   session.type("q");  // shown at once, not held back until Ctrl-Q
-  ASSERT_TRUE(session.waitForRow(25, kMenuPrompt + std::string(70 - kMenuPrompt.size(), ' ') + "q"))
+  ASSERT_TRUE(session.waitForRow(25, testing::MenuPrompt + std::string(70 - testing::MenuPrompt.size(), ' ') + "q"))
       << session.screenText();
   session.press("Enter");
   EXPECT_EQ(session.waitForExit(), 0) << session.screenText();
@@ -207,10 +178,10 @@ TEST_F(StartupE2E, ASmallTerminalGetsAMessageAndTheRunGoesOnWhenEnlarged) {
   EXPECT_TRUE(session.waitFor("70x20"));
   session.press("Enter");  // keys do not get past the message
   session.resize(80, 25);
-  ASSERT_TRUE(session.waitForRow(25, kContinuePrompt)) << session.screenText();
+  ASSERT_TRUE(session.waitForRow(25, testing::ContinuePrompt)) << session.screenText();
   EXPECT_EQ(session.row(1), repeated(kLowerHalf, 66) + kStamp);
   session.press("Enter");
-  ASSERT_TRUE(session.waitForRow(25, kMenuPrompt));
+  ASSERT_TRUE(session.waitForRow(25, testing::MenuPrompt));
 }
 
 TEST_F(StartupE2E, AResizeRedrawsTheCurrentScreen) {
@@ -218,7 +189,7 @@ TEST_F(StartupE2E, AResizeRedrawsTheCurrentScreen) {
   session.resize(60, 20);
   ASSERT_TRUE(session.waitFor("60x20")) << session.screenText();
   session.resize(100, 30);
-  ASSERT_TRUE(session.waitForRow(25, kMenuPrompt)) << session.screenText();
+  ASSERT_TRUE(session.waitForRow(25, testing::MenuPrompt)) << session.screenText();
   auto rows = trimmedRows(session.settled());
   rows.resize(25);  // the screen stays at the top left; below and right is blank
   EXPECT_EQ(rows, menuScreen());
@@ -262,9 +233,9 @@ TEST_F(StartupE2E, AFileServiceFailureRestoresTheTerminalThenReportsWithStatus2)
   const auto blocker = session.currentFolder() / "not-a-folder";
   std::ofstream(blocker) << "a file where the drives folder should be";
   session.start(startWith({"--drives", (blocker / "drives").string(), "text"}));
-  ASSERT_TRUE(session.waitForRow(25, kContinuePrompt)) << session.screenText();
+  ASSERT_TRUE(session.waitForRow(25, testing::ContinuePrompt)) << session.screenText();
   session.press("Enter");
-  ASSERT_TRUE(session.waitForRow(25, kMenuPrompt));
+  ASSERT_TRUE(session.waitForRow(25, testing::MenuPrompt));
   session.type("1");
   session.press("Enter");  // stage 1 asks for the drive, A as it stands
   ASSERT_TRUE(session.waitFor("disk drive")) << session.screenText();

@@ -6,6 +6,7 @@
 
 #include "startup/startup_texts.h"
 #include "startup_fixture.h"
+#include "support/startup_screens.h"
 
 namespace t4 {
 namespace {
@@ -41,13 +42,6 @@ std::string line(char left, std::string_view inner, char fill, char right) {
 }
 
 std::vector<std::string> noticeRows() {
-  const std::string guide[] = {
-      "This program processes full screens;  i.e.  you fill in the screen, then press",
-      "the Enter (or Return) key.   Usually,  you get a  second chance  if you make a",
-      "mistake.  The little flashing  _  shows where you are on the screen.  When you",
-      "fill a \"field\",   it will move to the next one.   To skip one,  press Tab;  to",
-      "back up one, press Shift & Tab. To move one space at a time, use the arrow key",
-  };
   const std::string boxTop = line('\xC9', "", '\xCD', '\xBB');
   const std::string boxBottom = line('\xC8', "", '\xCD', '\xBC');
   std::vector<std::string> rows;
@@ -59,7 +53,7 @@ std::vector<std::string> noticeRows() {
   for (const auto& terms : startup::NoticeTerms) rows.push_back(std::string(terms.view()));
   rows.push_back(boxBottom);
   rows.push_back(boxTop);
-  for (const auto& g : guide) rows.push_back('\xBA' + g + '\xBA');
+  for (const auto& g : testing::OperatorGuide) rows.push_back('\xBA' + g + '\xBA');
   rows.push_back(boxBottom);
   rows.push_back(
       "   *IMPORTANT* Error checking in this program uses 1992 Revenue Canada rates.   ");

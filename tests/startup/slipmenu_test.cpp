@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "startup_fixture.h"
+#include "support/startup_screens.h"
 
 namespace t4 {
 namespace {
@@ -12,36 +13,12 @@ namespace {
 using testing::FakeTerminal;
 using EventKind = FakeTerminal::EventKind;
 
-const std::string kRetry = "Only 1, 2, or Q - please try again -";
 
 std::vector<std::string> menuRows(std::string_view stamp, bool retry) {
-  std::vector<std::string> rows = {
-      "                              T4 SLIP PRINT PROGRAM",
-      "",
-      "This program has 2 stages:",
-      "",
-      "     The first stage lets you enter the employee and earnings information",
-      "     for the T4 slips, and does some checks on it (makes sure the numbers",
-      "     are actually numbers etc). It saves all this information on disk (it",
-      "     asks you which one to use).",
-      "",
-      "     The second stage prints ALL the T4 slips youve given it.",
-      "     You can go back & forth between stages, or you can quit & come back",
-      "     to this later; the information you entered will be saved.",
-      "",
-      "       For Stage 1, press the 1 key",
-      "       For Stage 2, press the 2 key",
-      "       To quit,     press the Q key",
-      "             then press the Enter key (marked \"Return\" on some keyboards)",
-      "",
-      "",
-      "",
-      "",
-      "",
-      "",
-      retry ? kRetry : "",
-      "                  Enter 1 or 2 or Q.......",
-  };
+  std::vector<std::string> rows = testing::MenuBody;
+  rows.resize(23);
+  rows.push_back(retry ? testing::MenuRetry : "");
+  rows.push_back(testing::MenuPrompt);
   for (auto& row : rows) row = padded(row, 80);
   rows[0].replace(66, 14, stamp);
   return rows;
