@@ -171,6 +171,28 @@ inline bool storedZero(const char* p, std::size_t n) {
   return (first ^ EightZeros) == 0 && (last ^ EightZeros) == 0;
 }
 
+// True when the `n` characters at `p` are all digit characters "0" to "9": the form writeZoned
+// gives a value that is not negative, so such a field is stored exactly as it would be rewritten.
+inline bool digitsOnly(const char* p, std::size_t n) {
+  constexpr std::uint64_t HighNibbles = 0xF0F0F0F0F0F0F0F0ULL;
+  constexpr std::uint64_t EightZeros = 0x3030303030303030ULL;
+  const auto eightAreDigits = [p](std::size_t i) {
+    std::uint64_t eight = 0;
+    std::memcpy(&eight, p + i, sizeof eight);
+    // "0" to "9" are 0x30 to 0x39: the high nibble 3, and the low one under 10, so that adding
+    // six to it leaves the high nibble alone.
+    return (eight & HighNibbles) == EightZeros && ((eight + ByteSix) & HighNibbles) == EightZeros;
+  };
+  if (n < 8) {
+    for (std::size_t i = 0; i < n; ++i)
+      if (p[i] < '0' || p[i] > '9') return false;
+    return true;
+  }
+  for (std::size_t i = 0; i + 8 < n; i += 8)
+    if (!eightAreDigits(i)) return false;
+  return eightAreDigits(n - 8);
+}
+
 }  // namespace zoned
 
 // Reads zoned digits with `decimals` implied decimals. Most amount fields hold a zero, and a

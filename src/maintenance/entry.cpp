@@ -2,6 +2,7 @@
 // operator typed back into the record through the field rules.
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "maintenance/entry_marks.h"
 #include "maintenance/field_copy.h"
@@ -68,11 +69,45 @@ void showWindow(PRMAKET4::EntryImageBlock& image, const EntryField& field, std::
   std::copy_n(window(edit, field).data(), AmountFieldWidth, image.span(field.screen()).data());
 }
 
+// The integer digits that an amount field's normaliser format allows.
+constexpr int integerDigitsAllowed(const EntryField& field) {
+  return (field.format[0] - '0') * 10 + (field.format[1] - '0');
+}
+consteval bool windowsShowTheDigitsAllowed() {
+  for (const auto& f : EntryFields) {
+    if (f.kind != EntryKind::Amount) continue;
+    // The edit's integer positions that the window shows, and the point and both decimals.
+    const int shownPositions = EntryAmountEdit.integerPositions - (f.window - 1);
+    const int pointAt = EntryAmountEdit.integerPositions + 1;
+    if (shownPositions < integerDigitsAllowed(f) ||
+        f.window + static_cast<int>(f.width) - 1 < pointAt + EntryAmountEdit.decimals)
+      return false;
+    if (f.format[2] != '0' + EntryAmountEdit.decimals ||
+        f.record.decimals != EntryAmountEdit.decimals)
+      return false;
+  }
+  return true;
+}
+static_assert(windowsShowTheDigitsAllowed());
+
+// True when `stored` holds an amount that the normaliser gives back unchanged from the window
+// the field shows for it: digits only (not negative, and as setAmount would store it), at least
+// 1.00, and no more integer digits than the field's format allows. The window then shows every
+// digit, and normalising it stores the same digits, shows the same window and marks nothing.
+// Most amounts other than zero that a T4 keeps are such amounts.
+bool normalisesBackUnchanged(const EntryField& field, std::string_view stored, Amount value) {
+  const std::int64_t cents = value.units(EntryAmountEdit.decimals);
+  return cents >= 100 &&
+         cents < Amount::pow10(integerDigitsAllowed(field) + EntryAmountEdit.decimals) &&
+         zoned::digitsOnly(stored.data(), stored.size());
+}
+
 }  // namespace
 
 void PRMAKET4::RecordToEntryImage() {
   placeEntryLabels(EntryImage);
-  for (const auto& f : EntryFields) {
+  for (std::size_t slot = 0; slot < std::size(EntryFields); ++slot) {
+    const EntryField& f = EntryFields[slot];
     switch (f.kind) {
       case EntryKind::Shown:
       case EntryKind::Text:
@@ -83,7 +118,7 @@ void PRMAKET4::RecordToEntryImage() {
         setField(EntryImage, f.screen(), WorkingCopy.get(f.record).substr(0, 1));
         break;
       case EntryKind::Amount:
-        placeAmount(f);
+        placeAmount(f, ShownAmounts[slot]);
         break;
       case EntryKind::Calculated:
         break;
@@ -121,7 +156,8 @@ void PRMAKET4::EntryCycle() {
 
 void PRMAKET4::EntryImageToRecord() {
   for (const std::size_t mark : MarkOffsets) EntryImage[mark] = Marks::None;
-  for (const auto& f : EntryFields) {
+  for (std::size_t slot = 0; slot < std::size(EntryFields); ++slot) {
+    const EntryField& f = EntryFields[slot];
     switch (f.kind) {
       case EntryKind::Text:
         takeText(f);
@@ -130,7 +166,7 @@ void PRMAKET4::EntryImageToRecord() {
         takeFlag(f);
         break;
       case EntryKind::Amount:
-        takeAmount(f);
+        takeAmount(f, ShownAmounts[slot]);
         break;
       case EntryKind::RppNumber:
         takeRppNumber(f);
@@ -163,9 +199,17 @@ void PRMAKET4::takeFlag(const EntryField& field) {
   WorkingCopy.set(field.record, typed.front() == ClearCharacter ? std::string_view{} : typed);
 }
 
-void PRMAKET4::takeAmount(const EntryField& field) {
+// A field left as it was shown, over the record amount it was shown from, is taken back as it
+// stands when normalising it would change nothing (see normalisesBackUnchanged); any other
+// field goes through the normaliser.
+void PRMAKET4::takeAmount(const EntryField& field, const ShownAmount& shown) {
   const std::string_view typed = EntryImage.get(field.screen());
   if (isBlank(typed)) return;
+  if (shown.unchangedByNormalising &&
+      std::memcmp(WorkingCopy.get(field.record).data(), shown.stored.data(), field.record.width) ==
+          0 &&
+      std::memcmp(typed.data(), shown.window.data(), AmountFieldWidth) == 0)
+    return;
   static_assert(NumberFix::AmountText.width >= AmountFieldWidth &&
                 NumberFix::Format.width == 3);  // the width of every amount field's format
   const std::span<char> text = NumberFix.span(NumberFix::AmountText);
@@ -194,9 +238,12 @@ void PRMAKET4::takeRppNumber(const EntryField& field) {
 }
 
 // The edit shows a zero as spaces over its whole width, so a zero amount's window is spaces.
-void PRMAKET4::placeAmount(const EntryField& field) {
+// What a field shows, and the record amount it shows, are kept for taking the field back.
+void PRMAKET4::placeAmount(const EntryField& field, ShownAmount& shown) {
   static_assert(EntryAmountEdit.blankWhenZero);
-  const Amount value = amountOf(WorkingCopy, field.record);
+  const std::string_view stored = WorkingCopy.get(field.record);
+  const Amount value = readZoned(stored, field.record.decimals);
+  shown.unchangedByNormalising = false;
   if (value.isZero()) {
     std::fill_n(EntryImage.span(field.screen()).data(), AmountFieldWidth, ' ');
     return;
@@ -204,6 +251,11 @@ void PRMAKET4::placeAmount(const EntryField& field) {
   EntryAmountText edit;
   editAmountInto(edit, value, EntryAmountEdit);
   showWindow(EntryImage, field, {edit.data(), edit.size()});
+  if (!normalisesBackUnchanged(field, stored, value)) return;
+  shown.unchangedByNormalising = true;
+  std::copy_n(stored.data(), stored.size(), shown.stored.begin());
+  std::copy_n(window({edit.data(), edit.size()}, field).data(), AmountFieldWidth,
+              shown.window.begin());
 }
 
 }  // namespace t4

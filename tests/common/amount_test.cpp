@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace t4 {
 
@@ -100,6 +102,56 @@ const EditCase kEdits[] = {
 
 INSTANTIATE_TEST_SUITE_P(Amount, Edits, testing::ValuesIn(kEdits),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The edit written out the long way, from the decimal text of the value: the oracle for every
+// shape of edit over values of every length.
+std::string longhandEdit(Amount value, const AmountEdit& e) {
+  const std::int64_t units = value.raw() / Amount::pow10(Amount::Scale - e.decimals);
+  std::uint64_t magnitude =
+      units < 0 ? 0 - static_cast<std::uint64_t>(units) : static_cast<std::uint64_t>(units);
+  std::uint64_t limit = 1;
+  for (int i = 0; i < e.integerPositions + e.decimals; ++i) limit *= 10;
+  magnitude %= limit;
+  if (e.blankWhenZero && magnitude == 0)
+    return std::string(static_cast<std::size_t>(e.width()), ' ');
+  std::string digits = std::to_string(magnitude);
+  digits.insert(0, static_cast<std::size_t>(e.integerPositions + e.decimals) - digits.size(), '0');
+  std::string integer = digits.substr(0, static_cast<std::size_t>(e.integerPositions));
+  for (char& c : integer) {
+    if (c != '0') break;
+    c = ' ';
+  }
+  std::string shown = integer + (e.point ? "." : "") + digits.substr(integer.size());
+  if (e.sign == AmountEdit::Sign::Trailing) shown += units < 0 && magnitude != 0 ? '-' : ' ';
+  return shown;
+}
+
+TEST(Edits, EveryShapeAgreesWithTheLonghandEdit) {
+  std::vector<Amount> values;
+  std::int64_t power = 1;
+  for (int digits = 0; digits <= 17; ++digits, power *= 10) {
+    for (std::int64_t v : {power, power - 1, power + 1, 5 * power, power * 9 + 7})
+      for (int sign : {1, -1}) values.push_back(Amount::fromRaw(sign * v));
+  }
+  std::mt19937_64 random(1992);
+  for (int i = 0; i < 400; ++i) {
+    const int digits = static_cast<int>(random() % 18);
+    std::int64_t v =
+        static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(Amount::pow10(digits) + 1));
+    values.push_back(Amount::fromRaw(random() % 2 ? v : -v));
+  }
+  for (int positions = 1; positions <= 14; ++positions)
+    for (int decimals = 0; decimals <= 4; ++decimals)
+      for (bool point : {true, false})
+        for (auto sign : {AmountEdit::Sign::None, AmountEdit::Sign::Trailing})
+          for (bool blank : {false, true}) {
+            const AmountEdit edit{positions, decimals, point, sign, blank};
+            for (Amount v : values)
+              ASSERT_EQ(editAmount(v, edit), longhandEdit(v, edit))
+                  << v.raw() << "e-4 in " << positions << "." << decimals << " point " << point
+                  << " sign " << (sign == AmountEdit::Sign::Trailing) << " blank " << blank;
+          }
+}
 
 TEST(Counts, RightAlignedOrZeroPadded) {
   EXPECT_EQ(editCount(0, 4), "   0");

@@ -1,6 +1,9 @@
 // The field rules of a check pass, run on the unit's own EntryImage and working copy: the
 // amount rule through the normaliser, the text, flag and RPP number rules.
+#include <random>
+
 #include "maintenance_fixture.h"
+#include "numbers/fixnumbr.h"
 
 namespace t4::testing {
 namespace {
@@ -87,6 +90,70 @@ TEST_F(EntryRulesTest, StoredAmountsComeBackUnchangedFromTheirWindows) {
     EXPECT_EQ(recordField(f), record.substr(f.offset, f.width));
   EXPECT_EQ(markAt(12, 59), 'S');  // shown, but the normaliser refuses 5 integer digits
   EXPECT_EQ(recordField(T4::QuebecPension), "9999999");
+}
+
+// Every amount that a stored T4 can show and get back unchanged: for each amount field, values
+// from 1.00 to the most that its format allows, stored as digits. Normalising the window the
+// field shows gives the same digits, the same window and no verdict, so a check pass may take
+// such a field back as it stands.
+TEST_F(EntryRulesTest, ShownStoredAmountsNormaliseBackToThemselves) {
+  std::mt19937_64 random(1992);
+  for (const auto& f : maintenance::EntryFields) {
+    if (f.kind != maintenance::EntryKind::Amount) continue;
+    const int allowed = (f.format[0] - '0') * 10 + (f.format[1] - '0');
+    const std::int64_t top = Amount::pow10(allowed + 2) - 1;  // in cents
+    std::vector<std::int64_t> cents{100, 101, 199, 1000, top, top - 1, top / 10, top / 10 + 1};
+    for (int i = 0; i < 2000; ++i)
+      cents.push_back(100 +
+                      static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(top - 99)));
+    for (const std::int64_t c : cents) {
+      std::string stored(f.record.width, '0');
+      const std::string digits = std::to_string(c);
+      stored.replace(stored.size() - digits.size(), digits.size(), digits);
+      unit.workingCopy().assign(newRecord("K1", {{f.record, stored}}));
+      unit.RecordToEntryImage();
+      const std::string shown = entryText(f.row, f.column, f.width);
+
+      NumberFixBlock fix;
+      fix.fillAll(' ');
+      fix.set(NumberFix::AmountText, shown);
+      fix.set(NumberFix::Format, f.format);
+      FIXNUMBR(fix);
+      ASSERT_EQ(fix.get(NumberFix::ResultFlag), " ") << f.name << " " << stored;
+      ASSERT_EQ(fix.get(NumberFix::SignCharacter), " ") << f.name << " " << stored;
+      std::string back(f.record.width, '#');
+      writeZoned(back, f.record.decimals, amountOf(fix, NumberFix::AmountDigits));
+      ASSERT_EQ(back, stored) << f.name;
+      ASSERT_EQ(
+          fix.get(NumberFix::EditedAmount).substr(static_cast<std::size_t>(f.window - 1), f.width),
+          shown)
+          << f.name << " " << stored;
+
+      unit.EntryImageToRecord();
+      ASSERT_EQ(recordField(f.record), stored) << f.name;
+      ASSERT_EQ(entryText(f.row, f.column, f.width), shown) << f.name;
+    }
+  }
+}
+
+// A window is taken back as it stands only when it shows what the record holds now, stored as
+// the normaliser stores it: any other stored form, or a record changed since the window was
+// shown, goes through the normaliser.
+TEST_F(EntryRulesTest, OnlyAWindowOfTheStoredDigitsIsTakenAsItStands) {
+  // Spaces read as zero digits: the window shows 523.47, and taking it back stores digits.
+  unit.workingCopy().assign(newRecord("K1", {{T4::GrossPay, "  0052347"}}));
+  unit.RecordToEntryImage();
+  EXPECT_EQ(entryText(11, 21, 10), "    523.47");
+  unit.EntryImageToRecord();
+  EXPECT_EQ(recordField(T4::GrossPay), "000052347");
+
+  // Typed over, then the first window typed again: the record gets the first amount back.
+  pass(newRecord("K1", {{T4::GrossPay, "000052347"}}), 11, 21, "99        ");
+  EXPECT_EQ(recordField(T4::GrossPay), "000009900");
+  typeIntoEntry(11, 21, "    523.47");
+  unit.EntryImageToRecord();
+  EXPECT_EQ(recordField(T4::GrossPay), "000052347");
+  EXPECT_EQ(entryText(11, 21, 10), "    523.47");
 }
 
 struct TextCase {
