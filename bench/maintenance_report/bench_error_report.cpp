@@ -151,18 +151,15 @@ void runReport(const fs::path& drives, const fs::path& printerPath, const fs::pa
 }
 
 // The report alone: stage 1 started (the file opened and checked), then only the report's own
-// step timed, printing to a fresh printer file, then the file closed.
-double timedReportAlone(const fs::path& drives, const fs::path& printerPath,
-                        const fs::path& abortPath) {
-  fs::remove(printerPath);
-  auto printer = makePrinterDevice(printerPath.string());
+// step timed, printing to `printer`, then the file closed.
+double timedReportOn(const fs::path& drives, LineDevice& printer, const fs::path& abortPath) {
   testing::FakeTerminal terminal;
   terminal.enter();  // the start screen's drive as shown
   testing::FakeClock clock;
   testing::FakeConsole console;
   FileAppendFile abortFile{abortPath};
   SqliteIndexedFile t4File{DriveMap(drives)};
-  Platform platform{terminal, clock, console, t4File, *printer, abortFile};
+  Platform platform{terminal, clock, console, t4File, printer, abortFile};
   ABORTPRG abortprg{terminal, clock, abortFile};
   SCREENER screener{terminal, clock, abortprg};
   PRMAKET4 unit{platform, screener, abortprg};
@@ -170,6 +167,14 @@ double timedReportAlone(const fs::path& drives, const fs::path& printerPath,
   const double seconds = secondsOf([&] { unit.ErrorReport(); });
   unit.CloseFiles();
   return seconds;
+}
+
+// The same, printing to a fresh printer file.
+double timedReportAlone(const fs::path& drives, const fs::path& printerPath,
+                        const fs::path& abortPath) {
+  fs::remove(printerPath);
+  auto printer = makePrinterDevice(printerPath.string());
+  return timedReportOn(drives, *printer, abortPath);
 }
 
 // The floor's scan: every record in key order through one raw statement.
@@ -254,11 +259,12 @@ int main(int argc, char** argv) {
   const std::vector<std::string_view> lines = linesOf(reportBytes);
 
   DroppingPrinter dropping;
-  std::vector<double> report, alone, scan, write, serviceOpen, serviceWalk, unprinted, startOnly,
-      once;
+  std::vector<double> report, alone, aloneDropping, scan, write, serviceOpen, serviceWalk,
+      unprinted, startOnly, once;
   std::size_t checksum = 0;
   for (int i = 0; i < repeats; ++i) {
     alone.push_back(timedReportAlone(drives, printerPath, abortPath));
+    aloneDropping.push_back(timedReportOn(drives, dropping, abortPath));
     report.push_back(secondsOf([&] { runReport(drives, printerPath, abortPath); }));
     scan.push_back(secondsOf([&] { checksum += rawScan(t4Path); }));
     write.push_back(secondsOf([&] { writeLines(floorPath, lines); }));
@@ -281,8 +287,19 @@ int main(int argc, char** argv) {
   std::printf("  file service walk (start, read next) alone:  %.1f ms\n",
               median(serviceWalk) * 1e3);
   std::printf("  whole stage-1 call, printer dropping bytes:  %.1f ms\n", median(unprinted) * 1e3);
+  std::printf("  the report alone, printer dropping bytes:     %.1f ms\n",
+              median(aloneDropping) * 1e3);
   std::printf("error check report alone (E on an open file): %.1f ms\n", median(alone) * 1e3);
   std::printf("ratio report alone / floor: %.2f\n", median(alone) / floor);
+  // The same ratio taken within each repeat, where the report and its floor ran moments apart
+  // under the same load of the machine, then the median of those.
+  std::vector<double> paired;
+  std::printf("  within each repeat:");
+  for (int i = 0; i < repeats; ++i) {
+    paired.push_back(alone[i] / (scan[i] + write[i]));
+    std::printf(" %.2f", paired.back());
+  }
+  std::printf("; median %.2f\n", median(paired));
   std::printf("whole stage-1 call with the report (open, check, E, close): %.1f ms\n",
               median(report) * 1e3);
   std::printf("ratio whole call / floor: %.2f\n", median(report) / floor);

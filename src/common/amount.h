@@ -235,6 +235,101 @@ std::string editAmount(Amount value, const AmountEdit& edit);
 // The same edit written into `out`, which holds exactly edit.width() characters; no allocation.
 void editAmountInto(std::span<char> out, Amount value, const AmountEdit& edit);
 
+namespace editing {
+
+// The eight decimal digits of `x` (below 10^8) as characters, the first in the lowest byte:
+// split into halves of four digits, then pairs, then single digits, every lane at once.
+[[gnu::always_inline]] inline std::uint64_t eightDigitCharacters(std::uint64_t x) {
+  std::uint64_t v = (x / 10000) | ((x % 10000) << 32);
+  std::uint64_t q = ((v * 10486) >> 20) & 0x0000007F0000007FULL;  // each four-digit lane / 100
+  v = q | ((v - q * 100) << 16);
+  q = ((v * 103) >> 10) & 0x000F000F000F000FULL;  // each two-digit lane / 10
+  v = q | ((v - q * 10) << 8);
+  return v + 0x3030303030303030ULL;
+}
+
+constexpr std::uint64_t EightZeroCharacters = 0x3030303030303030ULL;
+constexpr std::uint64_t EightSpaceCharacters = 0x2020202020202020ULL;
+constexpr std::uint64_t ZeroToSpace = 0x1010101010101010ULL;  // "0" less this is " "
+
+// Mask of the bytes of `word` that lie before its first character other than "0".
+[[gnu::always_inline]] inline std::uint64_t leadingZeroBytes(std::uint64_t word) {
+  const std::uint64_t differs = word ^ EightZeroCharacters;
+  if (differs == 0) return ~std::uint64_t{0};
+  return (std::uint64_t{1} << (std::countr_zero(differs) & ~7)) - 1;
+}
+
+// `integer` (below 10^16) right-aligned in the `positions` (1 to 16) characters at `out`,
+// leading zeros as spaces, a zero all spaces. Below 10^8 (most amounts) the first eight
+// characters are spaces without converting them.
+[[gnu::always_inline]] inline void putIntegerDigits(char* out, std::uint64_t integer,
+                                                    std::size_t positions) {
+  std::uint64_t high = EightSpaceCharacters;
+  std::uint64_t low = 0;
+  if (integer < 100000000) {
+    low = eightDigitCharacters(integer);
+    low -= ZeroToSpace & leadingZeroBytes(low);
+  } else {
+    high = eightDigitCharacters(integer / 100000000);
+    high -= ZeroToSpace & leadingZeroBytes(high);
+    low = eightDigitCharacters(integer % 100000000);
+  }
+  char digits[16];
+  std::memcpy(digits, &high, 8);
+  std::memcpy(digits + 8, &low, 8);
+  const char* const shown = digits + 16 - positions;
+  if (positions >= 8) {  // two stores of eight, overlapping when fewer than sixteen
+    std::memcpy(out, shown, 8);
+    std::memcpy(out + positions - 8, digits + 8, 8);
+  } else if (positions >= 4) {
+    std::memcpy(out, shown, 4);
+    std::memcpy(out + positions - 4, digits + 12, 4);
+  } else {
+    std::memcpy(out, shown, positions);
+  }
+}
+
+// The same for more than sixteen positions, a digit pair at a time.
+void putWideIntegerPart(char* out, std::uint64_t integer, std::size_t positions);
+
+// The edit into the edit.width() characters at `out`. Inlined where the edit is a constant,
+// so that its shape costs nothing there.
+[[gnu::always_inline]] inline void editInto(char* out, Amount value, const AmountEdit& edit) {
+  // The value shown, counted in units of its last decimal: decimals beyond the edit's cut off,
+  // then integer digits beyond its positions dropped, as value.truncated(edit.decimals)
+  // .keepIntegerDigits(edit.integerPositions) gives it, with the sign apart.
+  const std::int64_t signedUnits = value.units(edit.decimals);
+  std::uint64_t units = signedUnits < 0 ? 0 - static_cast<std::uint64_t>(signedUnits)
+                                        : static_cast<std::uint64_t>(signedUnits);
+  const auto limit =
+      static_cast<std::uint64_t>(Amount::pow10(edit.integerPositions + edit.decimals));
+  if (units >= limit) units %= limit;  // nothing to drop: no divide
+  const auto width = static_cast<std::size_t>(edit.width());
+  if (edit.blankWhenZero && units == 0) {
+    std::memset(out, ' ', width);
+    return;
+  }
+  // Filled from the right: the sign, the decimals, the point, then the integer digits with
+  // the leading zeros (all of them for a zero integer part) as spaces.
+  const bool negative = signedUnits < 0 && units != 0;
+  std::size_t pos = width;
+  if (edit.sign == AmountEdit::Sign::Trailing) out[--pos] = negative ? '-' : ' ';
+  for (int i = 0; i < edit.decimals; ++i, units /= 10)
+    out[--pos] = static_cast<char>('0' + units % 10);
+  if (edit.point) out[--pos] = '.';
+  const auto positions = static_cast<std::size_t>(edit.integerPositions);
+  if (positions > 16) return putWideIntegerPart(out + pos - positions, units, positions);
+  if (positions > 0) putIntegerDigits(out + pos - positions, units, positions);
+}
+
+}  // namespace editing
+
+// The edit of a constant shape, written into its exact width.
+template <AmountEdit Edit>
+void editAmountInto(std::span<char, static_cast<std::size_t>(Edit.width())> out, Amount value) {
+  editing::editInto(out.data(), value, Edit);
+}
+
 // An unsigned count right-aligned in `width` positions, leading zeros as spaces, at least one
 // digit shown; higher digits dropped.
 std::string editCount(std::uint64_t value, int width);

@@ -68,7 +68,7 @@ class CheckPass {
     if (covered < insurable || (insurable.isZero() && !amount(UicPremiums).isZero())) {
       mark(Calculated);
       std::array<char, static_cast<std::size_t>(EntryAmountEdit.width())> edit;
-      editAmountInto(edit, covered, EntryAmountEdit);
+      editAmountInto<EntryAmountEdit>(edit, covered);
       setField(image_, Calculated.screen(),
                std::string_view(edit.data(), edit.size())
                    .substr(Calculated.window - 1, Calculated.width));

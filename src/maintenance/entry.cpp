@@ -249,7 +249,7 @@ void PRMAKET4::placeAmount(const EntryField& field, ShownAmount& shown) {
     return;
   }
   EntryAmountText edit;
-  editAmountInto(edit, value, EntryAmountEdit);
+  editAmountInto<EntryAmountEdit>(edit, value);
   showWindow(EntryImage, field, {edit.data(), edit.size()});
   if (!normalisesBackUnchanged(field, stored, value)) return;
   shown.unchangedByNormalising = true;
