@@ -24,5 +24,5 @@ run "$build/bench/numbers/bench_fixnumbr" --benchmark_repetitions=5 --benchmark_
 run "$build/bench/files/t4_bench_files" 100000 10000 "$scratch"
 run "$build/bench/maintenance/maintenance_check_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 run "$build/bench/maintenance/maintenance_listing_bench" 100000
-run "$build/bench/maintenance_report/bench_error_report" 100000 3
+run "$build/bench/maintenance_report/bench_error_report" 100000 7
 run "$build/bench/printing/print_run_bench" --records 100000 --repeat 3 --dir "$scratch"

@@ -1,5 +1,6 @@
-// Check passes per second: EntryImageToRecord and SetEntryStatus over a complete T4, against
-// the normaliser calls that the pass makes (its floor).
+// Check passes per second: EntryImageToRecord and SetEntryStatus over a complete T4, with its
+// amounts left as shown and with every amount typed, against the normaliser calls that the typed
+// pass makes (its floor).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -44,7 +45,9 @@ T4InformationRecord fullRecord() {
   return r;
 }
 
-void CheckPass(benchmark::State& state) {
+// A stored T4 checked as it stands (the report, change and delete): every amount is left as
+// shown, over the stored digits it was shown from.
+void CheckPassAmountsAsShown(benchmark::State& state) {
   testing::TempDir temp;
   NoFile file;
   Stage1 stage(file, temp.path());
@@ -57,9 +60,40 @@ void CheckPass(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(CheckPass);
+BENCHMARK(CheckPassAmountsAsShown);
 
-// The floor: the pass's eighteen normaliser calls alone, on the same texts and formats.
+// The entry image with every amount typed again from its first column, as an operator types it.
+maintenance::EntryImageBlock everyAmountTyped(PRMAKET4& unit) {
+  maintenance::EntryImageBlock image = unit.entryImage();
+  for (const auto& f : maintenance::EntryFields) {
+    if (f.kind != maintenance::EntryKind::Amount) continue;
+    const std::string shown = image.text(f.screen());
+    image.set(f.screen(), shown.substr(shown.find_first_not_of(' ')));
+  }
+  return image;
+}
+
+// Every amount typed: the pass takes all eighteen through the normaliser. Each round starts
+// from the typed image again (a copy of the image, part of the time measured).
+void CheckPassEveryAmountTyped(benchmark::State& state) {
+  testing::TempDir temp;
+  NoFile file;
+  Stage1 stage(file, temp.path());
+  stage.unit.workingCopy() = fullRecord();
+  stage.unit.RecordToEntryImage();
+  const maintenance::EntryImageBlock typed = everyAmountTyped(stage.unit);
+  for (auto _ : state) {
+    stage.unit.entryImage() = typed;
+    stage.unit.EntryImageToRecord();
+    stage.unit.SetEntryStatus();
+    benchmark::DoNotOptimize(stage.unit.entryImage());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(CheckPassEveryAmountTyped);
+
+// The floor of the typed pass: its eighteen normaliser calls alone, on the same texts and
+// formats.
 void EighteenNormaliserCalls(benchmark::State& state) {
   testing::TempDir temp;
   NoFile file;
@@ -71,9 +105,10 @@ void EighteenNormaliserCalls(benchmark::State& state) {
     std::string_view format;
   };
   std::vector<Call> calls;
+  const maintenance::EntryImageBlock typed = everyAmountTyped(stage.unit);
   for (const auto& f : maintenance::EntryFields)
     if (f.kind == maintenance::EntryKind::Amount)
-      calls.push_back({stage.unit.entryImage().text(f.screen()), f.format});
+      calls.push_back({typed.text(f.screen()), f.format});
   NumberFixBlock block;
   for (auto _ : state) {
     for (const auto& call : calls) {

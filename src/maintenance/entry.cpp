@@ -102,6 +102,25 @@ bool normalisesBackUnchanged(const EntryField& field, std::string_view stored, A
          zoned::digitsOnly(stored.data(), stored.size());
 }
 
+// Stores the normaliser's digits (ten integer digits and four decimals, the sign apart) into a
+// record amount field as setAmount stores their value: the field's lowest integer digits and
+// its decimals. Digits only, that is the same run of characters, copied; any other form is
+// read and written again.
+void storeNormalisedDigits(T4InformationRecord& record, Field field, std::string_view digits) {
+  constexpr std::size_t DecimalsGiven = 4;
+  constexpr std::size_t IntegersGiven = 10;
+  static_assert(NumberFix::AmountDigits.width == IntegersGiven + DecimalsGiven &&
+                NumberFix::AmountDigits.decimals == static_cast<int>(DecimalsGiven));
+  const auto decimals = static_cast<std::size_t>(field.decimals);
+  const std::size_t integers = field.width - decimals;
+  if (decimals <= DecimalsGiven && integers <= IntegersGiven &&
+      zoned::digitsOnly(digits.data(), digits.size())) {
+    std::copy_n(digits.data() + IntegersGiven - integers, field.width, record.span(field).data());
+    return;
+  }
+  setAmount(record, field, readZoned(digits, NumberFix::AmountDigits.decimals));
+}
+
 }  // namespace
 
 void PRMAKET4::RecordToEntryImage() {
@@ -223,7 +242,7 @@ void PRMAKET4::takeAmount(const EntryField& field, const ShownAmount& shown) {
     EntryImage[field.mark().offset] = verdict;
     return;
   }
-  setAmount(WorkingCopy, field.record, amountOf(NumberFix, NumberFix::AmountDigits));
+  storeNormalisedDigits(WorkingCopy, field.record, NumberFix.get(NumberFix::AmountDigits));
   showWindow(EntryImage, field, NumberFix.get(NumberFix::EditedAmount));
 }
 
