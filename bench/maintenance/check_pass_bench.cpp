@@ -45,23 +45,6 @@ T4InformationRecord fullRecord() {
   return r;
 }
 
-// A stored T4 checked as it stands (the report, change and delete): every amount is left as
-// shown, over the stored digits it was shown from.
-void CheckPassAmountsAsShown(benchmark::State& state) {
-  testing::TempDir temp;
-  NoFile file;
-  Stage1 stage(file, temp.path());
-  stage.unit.workingCopy() = fullRecord();
-  stage.unit.RecordToEntryImage();
-  for (auto _ : state) {
-    stage.unit.EntryImageToRecord();
-    stage.unit.SetEntryStatus();
-    benchmark::DoNotOptimize(stage.unit.entryImage());
-  }
-  state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(CheckPassAmountsAsShown);
-
 // The entry image with every amount typed again from its first column, as an operator types it.
 maintenance::EntryImageBlock everyAmountTyped(PRMAKET4& unit) {
   maintenance::EntryImageBlock image = unit.entryImage();
@@ -73,22 +56,35 @@ maintenance::EntryImageBlock everyAmountTyped(PRMAKET4& unit) {
   return image;
 }
 
-// Every amount typed: the pass takes all eighteen through the normaliser. Each round starts
-// from the typed image again (a copy of the image, part of the time measured).
-void CheckPassEveryAmountTyped(benchmark::State& state) {
+// Check passes over the complete T4 placed on the entry image, with every amount left as shown
+// or, when `typed`, typed again: then each round starts from the typed image again (a copy of
+// the image, part of the time measured) and the pass takes all eighteen through the normaliser.
+void checkPasses(benchmark::State& state, bool typed) {
   testing::TempDir temp;
   NoFile file;
   Stage1 stage(file, temp.path());
   stage.unit.workingCopy() = fullRecord();
   stage.unit.RecordToEntryImage();
-  const maintenance::EntryImageBlock typed = everyAmountTyped(stage.unit);
+  const maintenance::EntryImageBlock image =
+      typed ? everyAmountTyped(stage.unit) : stage.unit.entryImage();
   for (auto _ : state) {
-    stage.unit.entryImage() = typed;
+    if (typed) stage.unit.entryImage() = image;
     stage.unit.EntryImageToRecord();
     stage.unit.SetEntryStatus();
     benchmark::DoNotOptimize(stage.unit.entryImage());
   }
   state.SetItemsProcessed(state.iterations());
+}
+
+// A stored T4 checked as it stands (the report, change and delete): every amount is left as
+// shown, over the stored digits it was shown from.
+void CheckPassAmountsAsShown(benchmark::State& state) {
+  checkPasses(state, false);
+}
+BENCHMARK(CheckPassAmountsAsShown);
+
+void CheckPassEveryAmountTyped(benchmark::State& state) {
+  checkPasses(state, true);
 }
 BENCHMARK(CheckPassEveryAmountTyped);
 
