@@ -5,7 +5,8 @@
 // printer closed, on a file already open), and the whole stage-1 call that includes opening
 // the file with its integrity check and closing it.
 //
-// Usage: bench_error_report [RECORDS] [REPEATS]   (defaults 100000 and 5; medians printed)
+// Usage: bench_error_report [RECORDS] [REPEATS]   (defaults 100000 and 5; medians printed, and
+// the ratio within each repeat and of the best times)
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -300,6 +301,13 @@ int main(int argc, char** argv) {
     std::printf(" %.2f", paired.back());
   }
   std::printf("; median %.2f\n", median(paired));
+  // Load from elsewhere on the machine only ever adds time, so the best of the repeats comes
+  // nearest to the work itself.
+  const auto best = [](const std::vector<double>& v) {
+    return *std::min_element(v.begin(), v.end());
+  };
+  std::printf("  best report alone %.1f ms / best floor %.1f ms: %.2f\n", best(alone) * 1e3,
+              (best(scan) + best(write)) * 1e3, best(alone) / (best(scan) + best(write)));
   std::printf("whole stage-1 call with the report (open, check, E, close): %.1f ms\n",
               median(report) * 1e3);
   std::printf("ratio whole call / floor: %.2f\n", median(report) / floor);
