@@ -126,22 +126,37 @@ class DroppingPrinter : public LineDevice {
   void close() override {}
 };
 
+// Stage 1 over the drives and a printer of the caller's, its terminal given the start screen's
+// drive as shown.
+struct Stage1 {
+  Stage1(const fs::path& drives, LineDevice& printer, const fs::path& abortPath)
+      : abortFile(abortPath),
+        t4File(DriveMap(drives)),
+        platform{terminal, clock, console, t4File, printer, abortFile},
+        abortprg(terminal, clock, abortFile),
+        screener(terminal, clock, abortprg),
+        unit(platform, screener, abortprg) {
+    terminal.enter();
+  }
+
+  testing::FakeTerminal terminal;
+  testing::FakeClock clock;
+  testing::FakeConsole console;
+  FileAppendFile abortFile;
+  SqliteIndexedFile t4File;
+  Platform platform;
+  ABORTPRG abortprg;
+  SCREENER screener;
+  PRMAKET4 unit;
+};
+
 // One stage-1 call: the start screen, `letters` at the menu one after the other, then Q.
 void runStage1(const fs::path& drives, LineDevice& printer, const fs::path& abortPath,
                std::string_view letters) {
-  testing::FakeTerminal terminal;
-  terminal.enter();
-  for (char letter : letters) terminal.type(std::string(1, letter)).enter();
-  terminal.type("Q").enter();
-  testing::FakeClock clock;
-  testing::FakeConsole console;
-  FileAppendFile abortFile{abortPath};
-  SqliteIndexedFile t4File{DriveMap(drives)};
-  Platform platform{terminal, clock, console, t4File, printer, abortFile};
-  ABORTPRG abortprg{terminal, clock, abortFile};
-  SCREENER screener{terminal, clock, abortprg};
-  PRMAKET4 unit{platform, screener, abortprg};
-  unit.call();
+  Stage1 stage(drives, printer, abortPath);
+  for (char letter : letters) stage.terminal.type(std::string(1, letter)).enter();
+  stage.terminal.type("Q").enter();
+  stage.unit.call();
 }
 
 // The report as the operator runs it, printed to a fresh printer file.
@@ -154,19 +169,10 @@ void runReport(const fs::path& drives, const fs::path& printerPath, const fs::pa
 // The report alone: stage 1 started (the file opened and checked), then only the report's own
 // step timed, printing to `printer`, then the file closed.
 double timedReportOn(const fs::path& drives, LineDevice& printer, const fs::path& abortPath) {
-  testing::FakeTerminal terminal;
-  terminal.enter();  // the start screen's drive as shown
-  testing::FakeClock clock;
-  testing::FakeConsole console;
-  FileAppendFile abortFile{abortPath};
-  SqliteIndexedFile t4File{DriveMap(drives)};
-  Platform platform{terminal, clock, console, t4File, printer, abortFile};
-  ABORTPRG abortprg{terminal, clock, abortFile};
-  SCREENER screener{terminal, clock, abortprg};
-  PRMAKET4 unit{platform, screener, abortprg};
-  unit.StartUp();
-  const double seconds = secondsOf([&] { unit.ErrorReport(); });
-  unit.CloseFiles();
+  Stage1 stage(drives, printer, abortPath);
+  stage.unit.StartUp();
+  const double seconds = secondsOf([&] { stage.unit.ErrorReport(); });
+  stage.unit.CloseFiles();
   return seconds;
 }
 
