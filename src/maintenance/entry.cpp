@@ -90,6 +90,14 @@ consteval bool windowsShowTheDigitsAllowed() {
 }
 static_assert(windowsShowTheDigitsAllowed());
 
+// True when `text` holds digit characters only: the form writeZoned gives a value that is not
+// negative.
+bool digitsOnly(std::string_view text) {
+  for (const char c : text)
+    if (!isDigit(c)) return false;
+  return true;
+}
+
 // True when `stored` holds an amount that the normaliser gives back unchanged from the window
 // the field shows for it: digits only (not negative, and as setAmount would store it), at least
 // 1.00, and no more integer digits than the field's format allows. The window then shows every
@@ -99,7 +107,7 @@ bool normalisesBackUnchanged(const EntryField& field, std::string_view stored, A
   const std::int64_t cents = value.units(EntryAmountEdit.decimals);
   return cents >= 100 &&
          cents < Amount::pow10(integerDigitsAllowed(field) + EntryAmountEdit.decimals) &&
-         zoned::digitsOnly(stored.data(), stored.size());
+         digitsOnly(stored);
 }
 
 // Stores the normaliser's digits (ten integer digits and four decimals, the sign apart) into a
@@ -113,8 +121,7 @@ void storeNormalisedDigits(T4InformationRecord& record, Field field, std::string
                 NumberFix::AmountDigits.decimals == static_cast<int>(DecimalsGiven));
   const auto decimals = static_cast<std::size_t>(field.decimals);
   const std::size_t integers = field.width - decimals;
-  if (decimals <= DecimalsGiven && integers <= IntegersGiven &&
-      zoned::digitsOnly(digits.data(), digits.size())) {
+  if (decimals <= DecimalsGiven && integers <= IntegersGiven && digitsOnly(digits)) {
     std::copy_n(digits.data() + IntegersGiven - integers, field.width, record.span(field).data());
     return;
   }
@@ -208,7 +215,7 @@ void PRMAKET4::NormaliseAmount() {
 // field, replaces it.
 void PRMAKET4::takeText(const EntryField& field) {
   const std::string_view typed = EntryImage.get(field.screen());
-  if (!isBlank(typed)) setField(WorkingCopy, field.record, typed);
+  if (!allSpaces(typed)) setField(WorkingCopy, field.record, typed);
 }
 
 // A space keeps the flag, a lone "!" clears it, any other character sets it.
@@ -223,7 +230,7 @@ void PRMAKET4::takeFlag(const EntryField& field) {
 // field goes through the normaliser.
 void PRMAKET4::takeAmount(const EntryField& field, const ShownAmount& shown) {
   const std::string_view typed = EntryImage.get(field.screen());
-  if (isBlank(typed)) return;
+  if (allSpaces(typed)) return;
   if (shown.unchangedByNormalising &&
       std::memcmp(WorkingCopy.get(field.record).data(), shown.stored.data(), field.record.width) ==
           0 &&
@@ -249,7 +256,7 @@ void PRMAKET4::takeAmount(const EntryField& field, const ShownAmount& shown) {
 // Twelve spaces keep the number, twelve "!" clear it, anything else is stored as typed.
 void PRMAKET4::takeRppNumber(const EntryField& field) {
   const std::string_view typed = EntryImage.get(field.screen());
-  if (isBlank(typed)) return;
+  if (allSpaces(typed)) return;
   if (typed.find_first_not_of(ClearCharacter) == std::string_view::npos)
     WorkingCopy.fill(field.record, ' ');
   else
@@ -268,7 +275,7 @@ void PRMAKET4::placeAmount(const EntryField& field, ShownAmount& shown) {
     return;
   }
   EntryAmountText edit;
-  editAmountInto<EntryAmountEdit>(edit, value);
+  editAmountInto(edit, value, EntryAmountEdit);
   showWindow(EntryImage, field, {edit.data(), edit.size()});
   if (!normalisesBackUnchanged(field, stored, value)) return;
   shown.unchangedByNormalising = true;
