@@ -2,7 +2,6 @@
 // operator typed back into the record through the field rules.
 #include <algorithm>
 #include <array>
-#include <cstring>
 
 #include "maintenance/entry_marks.h"
 #include "maintenance/field_copy.h"
@@ -59,14 +58,10 @@ std::string_view window(std::string_view edit, const EntryField& field) {
   return edit.substr(static_cast<std::size_t>(field.window - 1), field.width);
 }
 
-// The amount display edit, in a buffer of the caller's.
-using EntryAmountText = std::array<char, static_cast<std::size_t>(EntryAmountEdit.width())>;
-
 // An amount field shows the window of a display edit: every amount field is AmountFieldWidth
-// wide and its window lies inside the edit (the entry fields' table checks both), so the copy
-// has a constant size.
+// wide and its window lies inside the edit (the entry fields' table checks both).
 void showWindow(PRMAKET4::EntryImageBlock& image, const EntryField& field, std::string_view edit) {
-  std::copy_n(window(edit, field).data(), AmountFieldWidth, image.span(field.screen()).data());
+  setField(image, field.screen(), window(edit, field));
 }
 
 // The integer digits that an amount field's normaliser format allows.
@@ -90,44 +85,6 @@ consteval bool windowsShowTheDigitsAllowed() {
 }
 static_assert(windowsShowTheDigitsAllowed());
 
-// True when `text` holds digit characters only: the form writeZoned gives a value that is not
-// negative.
-bool digitsOnly(std::string_view text) {
-  for (const char c : text)
-    if (!isDigit(c)) return false;
-  return true;
-}
-
-// True when `stored` holds an amount that the normaliser gives back unchanged from the window
-// the field shows for it: digits only (not negative, and as setAmount would store it), at least
-// 1.00, and no more integer digits than the field's format allows. The window then shows every
-// digit, and normalising it stores the same digits, shows the same window and marks nothing.
-// Most amounts other than zero that a T4 keeps are such amounts.
-bool normalisesBackUnchanged(const EntryField& field, std::string_view stored, Amount value) {
-  const std::int64_t cents = value.units(EntryAmountEdit.decimals);
-  return cents >= 100 &&
-         cents < Amount::pow10(integerDigitsAllowed(field) + EntryAmountEdit.decimals) &&
-         digitsOnly(stored);
-}
-
-// Stores the normaliser's digits (ten integer digits and four decimals, the sign apart) into a
-// record amount field as setAmount stores their value: the field's lowest integer digits and
-// its decimals. Digits only, that is the same run of characters, copied; any other form is
-// read and written again.
-void storeNormalisedDigits(T4InformationRecord& record, Field field, std::string_view digits) {
-  constexpr std::size_t DecimalsGiven = 4;
-  constexpr std::size_t IntegersGiven = 10;
-  static_assert(NumberFix::AmountDigits.width == IntegersGiven + DecimalsGiven &&
-                NumberFix::AmountDigits.decimals == static_cast<int>(DecimalsGiven));
-  const auto decimals = static_cast<std::size_t>(field.decimals);
-  const std::size_t integers = field.width - decimals;
-  if (decimals <= DecimalsGiven && integers <= IntegersGiven && digitsOnly(digits)) {
-    std::copy_n(digits.data() + IntegersGiven - integers, field.width, record.span(field).data());
-    return;
-  }
-  setAmount(record, field, readZoned(digits, NumberFix::AmountDigits.decimals));
-}
-
 }  // namespace
 
 void PRMAKET4::RecordToEntryImage() {
@@ -144,7 +101,7 @@ void PRMAKET4::RecordToEntryImage() {
         setField(EntryImage, f.screen(), WorkingCopy.get(f.record).substr(0, 1));
         break;
       case EntryKind::Amount:
-        placeAmount(f, ShownAmounts[slot]);
+        placeAmount(f);
         break;
       case EntryKind::Calculated:
         break;
@@ -192,7 +149,7 @@ void PRMAKET4::EntryImageToRecord() {
         takeFlag(f);
         break;
       case EntryKind::Amount:
-        takeAmount(f, ShownAmounts[slot]);
+        takeAmount(f);
         break;
       case EntryKind::RppNumber:
         takeRppNumber(f);
@@ -225,31 +182,21 @@ void PRMAKET4::takeFlag(const EntryField& field) {
   WorkingCopy.set(field.record, typed.front() == ClearCharacter ? std::string_view{} : typed);
 }
 
-// A field left as it was shown, over the record amount it was shown from, is taken back as it
-// stands when normalising it would change nothing (see normalisesBackUnchanged); any other
-// field goes through the normaliser.
-void PRMAKET4::takeAmount(const EntryField& field, const ShownAmount& shown) {
+// A blank field keeps the record's amount; any other text goes through the normaliser, and a
+// usable result is stored and shown as the normaliser gives it.
+void PRMAKET4::takeAmount(const EntryField& field) {
   const std::string_view typed = EntryImage.get(field.screen());
   if (allSpaces(typed)) return;
-  if (shown.unchangedByNormalising &&
-      std::memcmp(WorkingCopy.get(field.record).data(), shown.stored.data(), field.record.width) ==
-          0 &&
-      std::memcmp(typed.data(), shown.window.data(), AmountFieldWidth) == 0)
-    return;
-  static_assert(NumberFix::AmountText.width >= AmountFieldWidth &&
-                NumberFix::Format.width == 3);  // the width of every amount field's format
-  const std::span<char> text = NumberFix.span(NumberFix::AmountText);
-  std::copy_n(typed.data(), AmountFieldWidth, text.data());
-  std::fill(text.begin() + AmountFieldWidth, text.end(), ' ');
-  std::copy_n(field.format.data(), NumberFix::Format.width,
-              NumberFix.span(NumberFix::Format).data());
+  NumberFix.set(NumberFix::AmountText, typed);
+  NumberFix.set(NumberFix::Format, field.format);
   NormaliseAmount();
   const char verdict = NumberFix[NumberFix::ResultFlag.offset];
   if (verdict != ' ') {
     EntryImage[field.mark().offset] = verdict;
     return;
   }
-  storeNormalisedDigits(WorkingCopy, field.record, NumberFix.get(NumberFix::AmountDigits));
+  setAmount(WorkingCopy, field.record,
+            readZoned(NumberFix.get(NumberFix::AmountDigits), NumberFix::AmountDigits.decimals));
   showWindow(EntryImage, field, NumberFix.get(NumberFix::EditedAmount));
 }
 
@@ -264,24 +211,8 @@ void PRMAKET4::takeRppNumber(const EntryField& field) {
 }
 
 // The edit shows a zero as spaces over its whole width, so a zero amount's window is spaces.
-// What a field shows, and the record amount it shows, are kept for taking the field back.
-void PRMAKET4::placeAmount(const EntryField& field, ShownAmount& shown) {
-  static_assert(EntryAmountEdit.blankWhenZero);
-  const std::string_view stored = WorkingCopy.get(field.record);
-  const Amount value = readZoned(stored, field.record.decimals);
-  shown.unchangedByNormalising = false;
-  if (value.isZero()) {
-    std::fill_n(EntryImage.span(field.screen()).data(), AmountFieldWidth, ' ');
-    return;
-  }
-  EntryAmountText edit;
-  editAmountInto(edit, value, EntryAmountEdit);
-  showWindow(EntryImage, field, {edit.data(), edit.size()});
-  if (!normalisesBackUnchanged(field, stored, value)) return;
-  shown.unchangedByNormalising = true;
-  std::copy_n(stored.data(), stored.size(), shown.stored.begin());
-  std::copy_n(window({edit.data(), edit.size()}, field).data(), AmountFieldWidth,
-              shown.window.begin());
+void PRMAKET4::placeAmount(const EntryField& field) {
+  showWindow(EntryImage, field, editAmount(amountOf(WorkingCopy, field.record), EntryAmountEdit));
 }
 
 }  // namespace t4

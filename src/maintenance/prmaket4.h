@@ -5,7 +5,6 @@
 // run, so its state (the drive letter above all) lasts from one call to the next.
 #pragma once
 
-#include <array>
 #include <string_view>
 
 #include "abort/abortprg.h"
@@ -88,16 +87,9 @@ class PRMAKET4 : public StageUnit {
   // Entry rules for one field of the entry screen.
   void takeText(const maintenance::EntryField& field);
   void takeFlag(const maintenance::EntryField& field);
-  // What an amount field was last shown: its window, and the record amount it showed when
-  // that amount normalises back unchanged from the window.
-  struct ShownAmount {
-    bool unchangedByNormalising = false;
-    std::array<char, maintenance::LongestStoredAmount> stored{};  // the record field's characters
-    std::array<char, maintenance::AmountFieldWidth> window{};
-  };
-  void takeAmount(const maintenance::EntryField& field, const ShownAmount& shown);
+  void takeAmount(const maintenance::EntryField& field);
   void takeRppNumber(const maintenance::EntryField& field);
-  void placeAmount(const maintenance::EntryField& field, ShownAmount& shown);
+  void placeAmount(const maintenance::EntryField& field);
   void fillSlot();
 
   Platform& platform_;
@@ -113,7 +105,6 @@ class PRMAKET4 : public StageUnit {
   std::string_view EntryStatus = No;
   std::string_view MinorStatus = Yes;
   NumberFixBlock NumberFix;
-  std::array<ShownAmount, std::size(maintenance::EntryFields)> ShownAmounts;  // amount fields only
   AbortBlock GiveUpBlock;
   std::string_view ListEnd = No;
   int SlotNumber = 1;
