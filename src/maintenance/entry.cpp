@@ -85,12 +85,33 @@ consteval bool windowsShowTheDigitsAllowed() {
 }
 static_assert(windowsShowTheDigitsAllowed());
 
+// True when normalising the window that a record amount shows is known to give the same amount
+// back, the same window and no mark: the amount is stored as digits only (not negative, as
+// setAmount stores it), is at least 1.00 and has no more integer digits than the field's format
+// allows. Most amounts other than zero that a T4 keeps are such amounts.
+bool normalisesBackUnchanged(const EntryField& field, std::string_view stored, Amount value) {
+  const std::int64_t cents = value.units(EntryAmountEdit.decimals);
+  return cents >= 100 &&
+         cents < Amount::pow10(integerDigitsAllowed(field) + EntryAmountEdit.decimals) &&
+         std::all_of(stored.begin(), stored.end(), isDigit);
+}
+
+// True when `typed` is the window that the record's amount shows, and that amount normalises
+// back unchanged from it.
+bool showsItsStoredAmount(const T4InformationRecord& record, const EntryField& field,
+                          std::string_view typed) {
+  const std::string_view stored = record.get(field.record);
+  const Amount value = readZoned(stored, field.record.decimals);
+  if (!normalisesBackUnchanged(field, stored, value)) return false;
+  const std::string shown = editAmount(value, EntryAmountEdit);
+  return window(shown, field) == typed;
+}
+
 }  // namespace
 
 void PRMAKET4::RecordToEntryImage() {
   placeEntryLabels(EntryImage);
-  for (std::size_t slot = 0; slot < std::size(EntryFields); ++slot) {
-    const EntryField& f = EntryFields[slot];
+  for (const EntryField& f : EntryFields) {
     switch (f.kind) {
       case EntryKind::Shown:
       case EntryKind::Text:
@@ -139,8 +160,7 @@ void PRMAKET4::EntryCycle() {
 
 void PRMAKET4::EntryImageToRecord() {
   for (const std::size_t mark : MarkOffsets) EntryImage[mark] = Marks::None;
-  for (std::size_t slot = 0; slot < std::size(EntryFields); ++slot) {
-    const EntryField& f = EntryFields[slot];
+  for (const EntryField& f : EntryFields) {
     switch (f.kind) {
       case EntryKind::Text:
         takeText(f);
@@ -183,10 +203,14 @@ void PRMAKET4::takeFlag(const EntryField& field) {
 }
 
 // A blank field keeps the record's amount; any other text goes through the normaliser, and a
-// usable result is stored and shown as the normaliser gives it.
+// usable result is stored and shown as the normaliser gives it. With the shown-amount shortcut
+// on, a field that shows the record's amount as it stands, when normalising would give back
+// just that (see normalisesBackUnchanged), is left as it is without the normaliser: the
+// same outcome, for the check passes over stored T4s (the report, change and delete).
 void PRMAKET4::takeAmount(const EntryField& field) {
   const std::string_view typed = EntryImage.get(field.screen());
   if (allSpaces(typed)) return;
+  if (ShownAmountShortcut && showsItsStoredAmount(WorkingCopy, field, typed)) return;
   NumberFix.set(NumberFix::AmountText, typed);
   NumberFix.set(NumberFix::Format, field.format);
   NormaliseAmount();

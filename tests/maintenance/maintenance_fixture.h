@@ -20,6 +20,7 @@
 #include "screens/screener.h"
 #include "support/fake_platform.h"
 #include "support/recording_printer.h"
+#include "support/shown_amount_shortcut.h"
 
 namespace t4::testing {
 
@@ -145,6 +146,8 @@ using Typing = std::map<std::string, std::string>;
 
 class MaintenanceTest : public ::testing::Test {
  protected:
+  MaintenanceTest() { unit.setShownAmountShortcut(shownAmountShortcutWanted()); }
+
   // --- key scripts ---
   // The start screen: Enter, or a drive letter and Enter.
   void start(std::string_view drive = "") { terminal.answer(drive); }

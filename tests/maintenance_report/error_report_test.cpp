@@ -58,6 +58,8 @@ std::string keyOf(char letter, int n) {  // n below 10000
 
 class ErrorReportTest : public ::testing::Test {
  protected:
+  ErrorReportTest() { unit.setShownAmountShortcut(shownAmountShortcutWanted()); }
+
   void store(const std::vector<std::string>& records) {
     sqlite.openForUpdate("A:T4INFMTN.IND");
     for (const auto& r : records) ASSERT_TRUE(sqlite.write(r).ok()) << r.substr(0, 5);
