@@ -36,9 +36,10 @@ void writeZoned(std::span<char> out, int decimals, Amount value) {
   if (units < 0 && digitKept) out.back() = static_cast<char>(out.back() + NegativeMark);
 }
 
-// Filled in three passes: every digit position from the right (the decimals, then the integer
-// positions, higher digits dropped), then the leading zeros of the integer positions as spaces
-// (all of them for a zero integer part), then the sign.
+// Filled from the right: the decimals, then the integer digits until none are left (the
+// positions left of them are leading zeros, shown as spaces), the point between; digits beyond
+// the integer positions are dropped, and kept integer digits that are all zeros are leading
+// zeros too. Then a zero shown is blanked if the edit says so, and the sign is put.
 void editAmountInto(std::span<char> out, Amount value, const AmountEdit& edit) {
   const std::int64_t units = value.units(edit.decimals);
   std::uint64_t rest = magnitudeOf(units);
@@ -46,21 +47,25 @@ void editAmountInto(std::span<char> out, Amount value, const AmountEdit& edit) {
   const std::size_t firstDecimal = integers + (edit.point ? 1 : 0);
   const std::size_t digitsEnd = firstDecimal + static_cast<std::size_t>(edit.decimals);
   bool shownNonZero = false;
-  const auto putDigit = [&](std::size_t at) {
+  for (std::size_t i = digitsEnd; i > firstDecimal; rest /= 10) {
     const auto digit = static_cast<char>(rest % 10);
     shownNonZero = shownNonZero || digit != 0;
-    out[at] = static_cast<char>('0' + digit);
-    rest /= 10;
-  };
-  for (std::size_t i = digitsEnd; i-- > firstDecimal;) putDigit(i);
+    out[--i] = static_cast<char>('0' + digit);
+  }
   if (edit.point) out[integers] = '.';
-  for (std::size_t i = integers; i-- > 0;) putDigit(i);
+  std::size_t i = integers;
+  for (; i > 0 && rest != 0; rest /= 10) {
+    const auto digit = static_cast<char>(rest % 10);
+    shownNonZero = shownNonZero || digit != 0;
+    out[--i] = static_cast<char>('0' + digit);
+  }
+  while (i > 0) out[--i] = ' ';
+  for (; i < integers && out[i] == '0'; ++i) out[i] = ' ';
 
   if (edit.blankWhenZero && !shownNonZero) {
-    for (std::size_t i = 0; i < static_cast<std::size_t>(edit.width()); ++i) out[i] = ' ';
+    for (std::size_t k = 0; k < static_cast<std::size_t>(edit.width()); ++k) out[k] = ' ';
     return;
   }
-  for (std::size_t i = 0; i < integers && out[i] == '0'; ++i) out[i] = ' ';
   if (edit.sign == AmountEdit::Sign::Trailing)
     out[digitsEnd] = units < 0 && shownNonZero ? '-' : ' ';
 }

@@ -31,8 +31,12 @@ class Amount {
   static constexpr Amount fromRaw(std::int64_t tenThousandths) { return Amount(tenThousandths); }
 
   constexpr std::int64_t raw() const { return value_; }
-  // The value counted in 10^-decimals, decimals beyond cut off (toward zero).
-  constexpr std::int64_t units(int decimals) const { return value_ / pow10(Scale - decimals); }
+  // The value counted in 10^-decimals, the decimals beyond cut off one by one (toward zero).
+  constexpr std::int64_t units(int decimals) const {
+    std::int64_t v = value_;
+    for (int held = Scale; held > decimals; --held) v /= 10;
+    return v;
+  }
 
   constexpr bool isZero() const { return value_ == 0; }
   constexpr bool isNegative() const { return value_ < 0; }
