@@ -3,19 +3,19 @@
 // the run ends.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "e2e/tmux_session.h"
 #include "maintenance_report/report_expected.h"
 #include "platform/sqlite/sqlite_indexed_file.h"
+#include "support/files.h"
 
 namespace t4::e2e {
 namespace {
 
 using testing::closingReferenceBytes;
 using testing::Expected;
+using testing::fileBytes;
 using testing::headingBytes;
 using testing::printed;
 using testing::readable;
@@ -40,11 +40,6 @@ std::string cleanT4(std::string_view key) {
   for (std::size_t offset : {187, 203, 212, 221, 230, 239, 248, 257, 266, 275, 284, 293, 302})
     put(offset, std::string(offset == 187 ? 7 : 9, '0'));  // the other amounts the unit keeps
   return r;
-}
-
-std::string fileText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
 }
 
 TEST(ErrorReportEndToEnd, LetterELeavesTheReportInThePrinterFile) {
@@ -98,7 +93,7 @@ TEST(ErrorReportEndToEnd, LetterELeavesTheReportInThePrinterFile) {
                                                 .at(35, " 1500.00")
                                                 .at(43, " 1200.00")) +
                                closingReferenceBytes();
-  const std::string printedBytes = fileText(session.printerFile());
+  const std::string printedBytes = fileBytes(session.printerFile());
   EXPECT_EQ(printedBytes, expected) << "expected:\n"
                                     << readable(expected) << "\nprinted:\n"
                                     << readable(printedBytes);

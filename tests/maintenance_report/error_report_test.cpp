@@ -4,8 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,13 +55,8 @@ std::string keyOf(char letter, int n) {  // n below 10000
                                        << readable(actual);
 }
 
-class ErrorReportTest : public ::testing::Test {
+class ErrorReportTest : public RunPlatformTest {
  protected:
-  void store(const std::vector<std::string>& records) {
-    sqlite.openForUpdate("A:T4INFMTN.IND");
-    for (const auto& r : records) ASSERT_TRUE(sqlite.write(r).ok()) << r.substr(0, 5);
-    sqlite.close();
-  }
   // Stage 1 with E chosen `reports` times, then Q.
   void runReports(int reports = 1) {
     terminal.enter();
@@ -72,23 +66,9 @@ class ErrorReportTest : public ::testing::Test {
     EXPECT_TRUE(terminal.scriptDone()) << terminal.keysLeft() << " keys left";
     EXPECT_FALSE(printer.isOpen);
   }
-  bool abortLogIsEmpty() const {
-    std::error_code ec;
-    return !std::filesystem::exists(temp.path() / "ABORTOUT.DTA", ec) ||
-           std::filesystem::file_size(temp.path() / "ABORTOUT.DTA", ec) == 0;
-  }
 
-  TempDir temp;
-  FakeTerminal terminal;
-  FakeClock clock;
-  FakeConsole console;
-  SqliteIndexedFile sqlite{DriveMap(temp.path() / "drives")};
-  FileAppendFile abortFile{temp.path() / "ABORTOUT.DTA"};
-  RecordingPrinter printer;
-  Platform platform{terminal, clock, console, sqlite, printer, abortFile};
-  ABORTPRG abortHandler{terminal, clock, abortFile};
-  SCREENER screener{terminal, clock, abortHandler};
-  PRMAKET4 unit{platform, screener, abortHandler};
+  Platform platform = platformWith(sqlite);
+  PRMAKET4 unit{platform, screener, abortprg};
 };
 
 TEST_F(ErrorReportTest, OneRecordPrintsOnePageWithTotalsLegendAndReferenceValues) {
@@ -107,7 +87,7 @@ TEST_F(ErrorReportTest, ShowsNothingWhilePrintingAndTheNextMenuHasTheDefaultProm
   EXPECT_TRUE(sameScreen(images[1], images[2]));
   EXPECT_EQ(images[2].substr(imagePos(25, 1), 80),
             padded("Enter the LETTER, & the KEY if required", 80));
-  EXPECT_TRUE(abortLogIsEmpty());
+  EXPECT_EQ(abortLog(), "");
 }
 
 TEST_F(ErrorReportTest, TheHeadingDateIsTheOneTheMenuScreenShowed) {
@@ -211,13 +191,7 @@ TEST_F(ErrorReportTest, MarksMissingAddressPostalCodeSinAndErrors) {
   EXPECT_TRUE(samePrintout(expected, printer.bytes));
 
   // Nothing on file changed; the unit keeps the last record's check.
-  std::vector<std::string> after;
-  sqlite.openForInput("A:T4INFMTN.IND");
-  std::string r(T4RecordLength, ' ');
-  ASSERT_TRUE(sqlite.start("     ").ok());
-  while (sqlite.readNext(r).ok()) after.push_back(r);
-  sqlite.close();
-  EXPECT_EQ(after, records);
+  EXPECT_EQ(stored(), records);
   EXPECT_EQ(unit.workingCopy().get(T4::Key), "X0001");
   EXPECT_EQ(unit.entryStatus(), "NO ");
 }
@@ -355,31 +329,23 @@ TEST_F(ErrorReportTest, EmptyFileShowsItsScreenAndPrintsNothing) {
 
 // The same report through the printer device of the platform: each report's opening appends to
 // the printer file, so two reports leave both, one after the other.
-TEST(ErrorReportPrinterFile, EachReportIsAppendedToThePrinterFile) {
-  TempDir temp;
-  FakeTerminal terminal;
-  FakeClock clock;
-  FakeConsole console;
-  SqliteIndexedFile sqlite{DriveMap(temp.path() / "drives")};
-  FileAppendFile abortFile{temp.path() / "ABORTOUT.DTA"};
-  const auto printerPath = temp.path() / "LST.PRN";
-  auto printer = makePrinterDevice(printerPath.string());
-  Platform platform{terminal, clock, console, sqlite, *printer, abortFile};
-  ABORTPRG abortHandler{terminal, clock, abortFile};
-  SCREENER screener{terminal, clock, abortHandler};
-  PRMAKET4 unit{platform, screener, abortHandler};
-  sqlite.openForUpdate("A:T4INFMTN.IND");
-  ASSERT_TRUE(sqlite.write(cleanRecord("K0001")).ok());
-  sqlite.close();
+class ErrorReportPrinterFile : public RunPlatformTest {
+ protected:
+  std::filesystem::path printerPath = temp.path() / "LST.PRN";
+  std::unique_ptr<LineDevice> device = makePrinterDevice(printerPath.string());
+  Platform platform = platformWith(sqlite, *device);
+  PRMAKET4 unit{platform, screener, abortprg};
+};
+
+TEST_F(ErrorReportPrinterFile, EachReportIsAppendedToThePrinterFile) {
+  store({cleanRecord("K0001")});
 
   terminal.enter().type("E").enter().type("e").enter().type("Q").enter();
   unit.call();
   EXPECT_TRUE(terminal.scriptDone());
 
   const std::string one = oneCleanRecordReport();
-  std::ifstream in(printerPath, std::ios::binary);
-  const std::string file{std::istreambuf_iterator<char>(in), {}};
-  EXPECT_TRUE(samePrintout(one + one, file));
+  EXPECT_TRUE(samePrintout(one + one, fileBytes(printerPath)));
 }
 
 }  // namespace

@@ -3,14 +3,12 @@
 #pragma once
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/line_device.h"
+#include "support/files.h"
 #include "support/recording_printer.h"
 
 namespace t4::testing {
@@ -134,11 +132,6 @@ inline std::vector<Placed> lineupSlip(std::string_view province, std::string_vie
       {7, 2, x(25)},        {8, 2, x(25)},        {8, 43, std::string(account)},
       {8, 59, "XXXXX"},     {9, 2, x(7)},
   };
-}
-
-inline std::string fileBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 }  // namespace t4::testing

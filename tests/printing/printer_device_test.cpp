@@ -18,15 +18,6 @@ std::string allByteValues() {
   return bytes;
 }
 
-std::string failureOf(LineDevice& device, void (*step)(LineDevice&)) {
-  try {
-    step(device);
-  } catch (const FileServiceFailure& failure) {
-    return failure.what();
-  }
-  return "no failure";
-}
-
 TEST(FilePrinter, EveryOpeningAppendsAndEveryWriteReachesTheFileAtOnce) {
   TempDir dir;
   const auto path = dir.path() / "LST.PRN";
@@ -70,7 +61,7 @@ TEST(FilePrinter, AnOpeningThatFailsIsAFileServiceFailureNamingTargetAndCause) {
   };
   for (const auto& c : cases) {
     auto printer = makePrinterDevice(c.target.string());
-    const std::string message = failureOf(*printer, [](LineDevice& d) { d.open(); });
+    const std::string message = failureOf([&] { printer->open(); });
     EXPECT_NE(message.find(c.target.string()), std::string::npos) << message;
     EXPECT_NE(message.find(c.cause), std::string::npos) << message;
   }
@@ -105,10 +96,10 @@ TEST(PipePrinter, ACommandThatFailsIsAFileServiceFailure) {
   };
   for (const auto& c : cases) {
     auto printer = makePrinterDevice(c.target);
-    const std::string message = failureOf(*printer, [](LineDevice& d) {
-      d.open();
-      d.write("line\r");
-      d.close();
+    const std::string message = failureOf([&] {
+      printer->open();
+      printer->write("line\r");
+      printer->close();
     });
     EXPECT_NE(message.find(c.expected), std::string::npos) << c.target << ": " << message;
     EXPECT_NE(message.find(c.target.substr(1)), std::string::npos) << message;
@@ -118,8 +109,8 @@ TEST(PipePrinter, ACommandThatFailsIsAFileServiceFailure) {
 TEST(PipePrinter, ACommandThatStopsReadingFailsTheWriteWithoutEndingTheProgram) {
   auto printer = makePrinterDevice("|exit 0");
   printer->open();
-  const std::string message = failureOf(*printer, [](LineDevice& d) {
-    for (int i = 0; i < 1000; ++i) d.write(std::string(4096, 'x'));
+  const std::string message = failureOf([&] {
+    for (int i = 0; i < 1000; ++i) printer->write(std::string(4096, 'x'));
   });
   EXPECT_NE(message.find("Broken pipe"), std::string::npos) << message;
   // The device is closed by the failure and can be opened again.

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -32,15 +31,6 @@ class SqliteFileTest : public ::testing::Test {
   TempDir temp;
   SqliteIndexedFile file{DriveMap(temp.path())};
 };
-
-std::string failureOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const FileServiceFailure& failure) {
-    return failure.what();
-  }
-  return "(no failure)";
-}
 
 // --- outcomes of read, write, rewrite and delete ---
 

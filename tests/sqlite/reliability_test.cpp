@@ -26,15 +26,6 @@ namespace {
 
 constexpr long TmpfsMagic = 0x01021994;
 
-std::string failureOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const FileServiceFailure& failure) {
-    return failure.what();
-  }
-  return "(no failure)";
-}
-
 // Temporary folders of this test go on a real disk: fsync does nothing on tmpfs.
 void useRealDiskForTemporaryFolders() {
   struct statfs fs {};
