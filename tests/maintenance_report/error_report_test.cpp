@@ -47,14 +47,6 @@ std::string keyOf(char letter, int n) {  // n below 10000
   return letter + std::string(4 - digits.size(), '0') + digits;
 }
 
-// Spells out control bytes when whole printouts differ.
-::testing::AssertionResult samePrintout(const std::string& expected, const std::string& actual) {
-  if (expected == actual) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "\nexpected:\n"
-                                       << readable(expected) << "\nactual:\n"
-                                       << readable(actual);
-}
-
 class ErrorReportTest : public RunPlatformTest {
  protected:
   // Stage 1 with E chosen `reports` times, then Q.

@@ -38,14 +38,11 @@ TEST(ReportHeading, LineOneCarriesTitleDateAndRightAlignedPageNumber) {
     int page;
     std::string_view shown;
   } cases[] = {{1, "  1"}, {2, "  2"}, {10, " 10"}, {99, " 99"}, {0, "  0"}};
-  for (const auto& c : cases) {
-    const std::string expected = Expected()
-                                     .at(26, "T4  Error Check Report")
-                                     .at(61, "92/12/31")
-                                     .at(74, "Page")
-                                     .at(78, c.shown);
-    EXPECT_EQ(text(headingLine1("92/12/31", c.page)), expected) << c.page;
-  }
+  EXPECT_EQ(text(headingLine1("92/12/31", 1)), testing::ReportHeading[0]);
+  for (const auto& c : cases)
+    EXPECT_EQ(text(headingLine1("92/12/31", c.page)),
+              testing::reportHeadingLine1("92/12/31", c.shown))
+        << c.page;
 }
 
 TEST(ReportHeading, PageNumberWrapsAfterTwoDigits) {
@@ -55,37 +52,12 @@ TEST(ReportHeading, PageNumberWrapsAfterTwoDigits) {
 }
 
 TEST(ReportHeading, LinesTwoToFiveWithTheirAdvances) {
-  const std::vector<std::pair<char, std::string>> expected = {
-      {'0', Expected().at(71, "Missing").at(80, "E")},
-      {' ', Expected()
-                .at(4, "Employee")
-                .at(29, "Income")
-                .at(57, "UIC")
-                .at(66, "CPP")
-                .at(72, "A")
-                .at(75, "P")
-                .at(78, "S")
-                .at(80, "r")},
-      {' ', Expected()
-                .at(2, "Key")
-                .at(7, "Name")
-                .at(19, "Gross")
-                .at(31, "Tax")
-                .at(39, "UIC")
-                .at(47, "CPP")
-                .at(54, "Insured")
-                .at(63, "Pensnble")
-                .at(72, "d")
-                .at(75, "c")
-                .at(78, "I")
-                .at(80, "r")},
-      {' ', Expected().at(72, "d").at(75, "d").at(78, "N").at(80, "s")},
-  };
-  ASSERT_EQ(std::size(LowerHeadingLines), expected.size());
-  EXPECT_EQ(HeadingLine1Advance, '1');
-  for (std::size_t i = 0; i < expected.size(); ++i) {
-    EXPECT_EQ(LowerHeadingLines[i].advance, expected[i].first) << "line " << i + 2;
-    EXPECT_EQ(text(printedTexts(LowerHeadingLines[i].texts)), expected[i].second)
+  ASSERT_EQ(std::size(LowerHeadingLines), 4u);
+  EXPECT_EQ(HeadingLine1Advance, testing::ReportHeadingAdvances[0]);
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(LowerHeadingLines[i].advance, testing::ReportHeadingAdvances[i + 1])
+        << "line " << i + 2;
+    EXPECT_EQ(text(printedTexts(LowerHeadingLines[i].texts)), testing::ReportHeading[i + 1])
         << "line " << i + 2;
   }
 }
@@ -294,16 +266,10 @@ TEST(ReportTotals, SlipCountWrapsAfterFourDigits) {
 // The rate's edit is 3 integer positions, the point and 4 decimals in columns 35 to 42: the
 // point stands in column 38, the digits 0300 in 39 to 42.
 TEST(ReportClosing, LegendMaximumsAndRateLines) {
-  EXPECT_EQ(text(legendLine()),
-            Expected()
-                .at(1, " Errs column:   * - serious errors found,    M - minor errors")
-                .at(80, "^")
-                .
-                operator std::string());
-  EXPECT_EQ(text(maximumsLine()),
-            Expected().at(1, "  Maximums").at(35, " 1107.60").at(43, "  696.00").str());
-  EXPECT_EQ(text(rateLine()), Expected().at(1, "   UIC Rate").at(35, "   .0300").str());
-  EXPECT_EQ(ClosingAdvance, '0');
+  EXPECT_EQ(text(legendLine()), testing::ReportClosing[0]);
+  EXPECT_EQ(text(maximumsLine()), testing::ReportClosing[1]);
+  EXPECT_EQ(text(rateLine()), testing::ReportClosing[2]);
+  EXPECT_EQ(ClosingAdvance, testing::ReportClosingAdvance);
 }
 
 }  // namespace

@@ -1,52 +1,17 @@
-// Helpers for printer output in tests: expected lines built column by column, and a readable
-// form of printer bytes (one printed line per text line, control bytes named) for comparisons.
+// Helpers for the slip printer output in tests: expected lines built column by column, the
+// control lines and slips as the print run sends them.
 #pragma once
 
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/line_device.h"
 #include "support/files.h"
+#include "support/printed_bytes.h"
 #include "support/recording_printer.h"
 
 namespace t4::testing {
-
-// Printer bytes shown one printed line per text line (a line ends after each carriage return),
-// with every byte outside printable ASCII, and "<" itself, written as <NAME> or <hex>. The form
-// is one-to-one, so comparing it compares the bytes.
-inline std::string readable(std::string_view bytes) {
-  std::string out;
-  for (unsigned char c : bytes) {
-    switch (c) {
-      case 10:
-        out += "<LF>";
-        break;
-      case 12:
-        out += "<FF>";
-        break;
-      case 13:
-        out += "<CR>\n";
-        break;
-      case 27:
-        out += "<ESC>";
-        break;
-      case 0:
-        out += "<NUL>";
-        break;
-      default:
-        if (c >= 32 && c < 127 && c != '<') {
-          out += static_cast<char>(c);
-        } else {
-          char hex[8];
-          std::snprintf(hex, sizeof hex, "<%02X>", c);
-          out += hex;
-        }
-    }
-  }
-  return out;
-}
 
 // An 80-character printed line written from texts at given columns (from 1).
 class ExpectedLine {
