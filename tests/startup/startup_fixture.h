@@ -29,10 +29,16 @@ class RecordingStage : public StageUnit {
 
 class StartupTest : public RunPlatformTest {
  protected:
+  // The 25 rows of a screen image.
   std::vector<std::string> rows(const std::string& image) const {
     std::vector<std::string> out;
     for (int r = 0; r < ScreenRows; ++r) out.push_back(image.substr(r * 80, 80));
     return out;
+  }
+  // Rows written without their trailing spaces, as whole 80-column rows.
+  static std::vector<std::string> screenRows(std::vector<std::string> rows) {
+    for (auto& row : rows) row = padded(row, ScreenColumns);
+    return rows;
   }
 
   std::vector<std::string> stageLog;
