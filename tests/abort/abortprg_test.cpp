@@ -112,7 +112,9 @@ struct AnswerCase {
 
 class AbortAnswers : public AbortTest, public ::testing::WithParamInterface<AnswerCase> {};
 
-TEST_P(AbortAnswers, DecideTheOutcomeAndTheRecordIsWrittenFirst) {
+// The answer decides the outcome, and the record with that outcome is in ABORTOUT.DTA before
+// the run ends or goes on.
+TEST_P(AbortAnswers, DecideTheOutcome) {
   for (const auto& k : GetParam().keys) {
     if (k.kind == KeyKind::Character) {
       terminal.type(std::string(1, static_cast<char>(k.character)));
@@ -142,8 +144,8 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"AsteriskAndLetter", chars("*x"), false},
         AnswerCase{"LetterAndAsterisk", chars("x*"), false},
         AnswerCase{"TwoAsterisks", chars("**"), true},
-        AnswerCase{"ThreeAsterisksWrapOntoTheField", chars("***"), true},
-        AnswerCase{"AsterisksWithOtherKeys",
+        AnswerCase{"ThreeAsterisks", chars("***"), true},
+        AnswerCase{"WithOtherKeys",
                    {KeyEvent{KeyKind::Other, 0}, KeyEvent::of('*'), KeyEvent{KeyKind::Left, 0},
                     KeyEvent{KeyKind::Right, 0}, KeyEvent::of('*')},
                    true},

@@ -249,7 +249,8 @@ TEST_P(PageTest, FiftyDetailLinesAPage) {
   expected += printed('0', totals) + closingReferenceBytes();
   EXPECT_TRUE(samePrintout(expected, printer.bytes));
 }
-INSTANTIATE_TEST_SUITE_P(Pages, PageTest, ::testing::Values(50, 51));
+INSTANTIATE_TEST_SUITE_P(Pages, PageTest, ::testing::Values(50, 51),
+                         [](const auto& info) { return "Records" + std::to_string(info.param); });
 
 TEST_F(ErrorReportTest, TotalsBeyondTheirWidthLoseTheirHighDigits) {
   auto big = [](std::string_view key) {

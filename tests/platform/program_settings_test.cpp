@@ -31,7 +31,8 @@ struct SettingsCase {
 
 class ProgramSettingsTable : public ::testing::TestWithParam<SettingsCase> {};
 
-TEST_P(ProgramSettingsTable, OptionBeatsEnvironmentBeatsDefault) {
+// An option beats the environment, which beats the default.
+TEST_P(ProgramSettingsTable, Resolves) {
   const auto& c = GetParam();
   const auto settings = parse(c.args, c.env);
   EXPECT_EQ(settings.action, ProgramSettings::Action::Run);

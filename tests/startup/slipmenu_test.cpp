@@ -54,7 +54,7 @@ void PrintTo(const WrongReply& c, std::ostream* os) {
 class SlipMenuWrongReplies : public SlipMenuTest,
                              public ::testing::WithParamInterface<WrongReply> {};
 
-TEST_P(SlipMenuWrongReplies, GetTheRetryMessageAndAnEmptyReply) {
+TEST_P(SlipMenuWrongReplies, GetTheRetryMessage) {
   terminal.answer(GetParam().typed).answer("Q");
   menu.call();
   EXPECT_TRUE(stageLog.empty());
