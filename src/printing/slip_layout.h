@@ -51,7 +51,7 @@ inline constexpr FieldDef kRunTotalsFields[] = {
 };
 inline constexpr auto RunTotalsLayout = makeLayout(kRunTotalsFields);
 static_assert(RunTotalsLayout.width() == 76);
-using RunTotalsLine = Block<RunTotalsLayout.width()>;
+using RunTotalsLineBlock = Block<RunTotalsLayout.width()>;
 namespace RunTotals {
 inline constexpr Field RecordsReadCount = RunTotalsLayout("RecordsReadCount");
 inline constexpr Field LinesPrintedCount = RunTotalsLayout("LinesPrintedCount");
@@ -66,8 +66,8 @@ static_assert(InitialRunTotalsLine.size() == RunTotalsLayout.width());
 
 // The counts wrap from 9999 to 0000.
 inline constexpr int CountDigits = 4;
-int countOf(const RunTotalsLine& line, Field count);
-void raiseCount(RunTotalsLine& line, Field count);
+int countOf(const RunTotalsLineBlock& line, Field count);
+void raiseCount(RunTotalsLineBlock& line, Field count);
 
 // ---------------------------------------------------------------------------------------------
 // SlipLines: the print area of one slip, nine items end to end (the fourth line has none).
@@ -217,7 +217,7 @@ PrintLine resetLine(Amount uicInsurableTotal);
 // SlipWriter: writes the lines of a slip run to the open printer and counts them.
 class SlipWriter {
  public:
-  SlipWriter(LineDevice& printer, RunTotalsLine& runTotals);
+  SlipWriter(LineDevice& printer, RunTotalsLineBlock& runTotals);
 
   // One printed line; LinesPrintedCount is raised after it.
   void writeLine(char advanceCode, const PrintLine& line);
@@ -232,7 +232,7 @@ class SlipWriter {
   void placeSlip(const T4InformationRecord& workingCopy, const RunSettings& settings);
 
   LineDevice& printer_;
-  RunTotalsLine& runTotals_;
+  RunTotalsLineBlock& runTotals_;
   SlipLines slipLines_;
 };
 
