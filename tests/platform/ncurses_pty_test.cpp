@@ -16,7 +16,7 @@
 #include "common/screen_image.h"
 #include "platform/ncurses/ncurses_terminal.h"
 #include "platform/ncurses/terminal_console.h"
-#include "platform/ncurses/utf8_text.h"
+#include "platform/ncurses/utf8_locale.h"
 
 namespace t4 {
 namespace {

@@ -1,9 +1,9 @@
 // The forms the printer makes of its bytes, checked as whole text pages.
-#include "preview/lst_pages.h"
+#include "platform/preview/lst_pages.h"
 
 #include <gtest/gtest.h>
 
-#include "preview/text_pages.h"
+#include "platform/preview/text_pages.h"
 #include "streams.h"
 
 namespace t4::preview {

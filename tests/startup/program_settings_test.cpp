@@ -1,4 +1,4 @@
-#include "platform/ncurses/program_settings.h"
+#include "startup/program_settings.h"
 
 #include <gtest/gtest.h>
 
