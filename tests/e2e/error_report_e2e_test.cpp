@@ -14,7 +14,7 @@ namespace t4::e2e {
 namespace {
 
 using testing::closingReferenceBytes;
-using testing::Expected;
+using testing::ExpectedLine;
 using testing::fileBytes;
 using testing::headingBytes;
 using testing::printed;
@@ -74,7 +74,7 @@ TEST(ErrorReportEndToEnd, LetterELeavesTheReportInThePrinterFile) {
   ASSERT_EQ(session.waitForExit(), 0);
 
   auto detail = [](std::string_view key) {
-    return Expected()
+    return ExpectedLine()
         .at(1, key)
         .at(7, "TREMBLAY")
         .at(15, "  25000.00")
@@ -86,7 +86,7 @@ TEST(ErrorReportEndToEnd, LetterELeavesTheReportInThePrinterFile) {
   };
   const std::string expected = headingBytes("92/12/31", "  1") + printed('0', detail("K0001")) +
                                printed(' ', detail("K0002")) +
-                               printed('0', Expected()
+                               printed('0', ExpectedLine()
                                                 .at(1, "TOTAL    2 T4s")
                                                 .at(15, "  50000.00")
                                                 .at(25, "   8000.00")

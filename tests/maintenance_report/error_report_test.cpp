@@ -18,8 +18,8 @@ namespace {
 const std::string Date = "92/12/31";  // the fixed clock's date as the menu screen shows it
 
 // The detail line of the clean record of the stage-1 tests under `key`.
-Expected cleanDetail(std::string_view key) {
-  return Expected()
+ExpectedLine cleanDetail(std::string_view key) {
+  return ExpectedLine()
       .at(1, key)
       .at(7, "SMITH   ")
       .at(15, "  20000.00")
@@ -33,7 +33,7 @@ Expected cleanDetail(std::string_view key) {
 // The whole report of the clean record under K0001 alone, dated `date`.
 std::string oneCleanRecordReport(std::string_view date = Date) {
   return headingBytes(date, "  1") + printed('0', cleanDetail("K0001")) +
-         printed('0', Expected()
+         printed('0', ExpectedLine()
                           .at(1, "TOTAL    1 T4s")
                           .at(15, "  20000.00")
                           .at(25, "   3000.00")
@@ -86,7 +86,7 @@ TEST_F(ErrorReportTest, TheHeadingDateIsTheOneTheMenuScreenShowed) {
   clock.set({1993, 1, 5, 23, 59, 0, 0});
   store({cleanRecord("K0001")});
   runReports();
-  EXPECT_EQ(printer.bytes.substr(0, 1 + 80), "\f" + Expected()
+  EXPECT_EQ(printer.bytes.substr(0, 1 + 80), "\f" + ExpectedLine()
                                                         .at(26, "T4  Error Check Report")
                                                         .at(61, "93/01/05")
                                                         .at(74, "Page")
@@ -116,7 +116,7 @@ TEST_F(ErrorReportTest, AKeyTypedWithTheLetterIsIgnored) {
   EXPECT_TRUE(terminal.scriptDone());
   const std::string expected = headingBytes(Date, "  1") + printed('0', cleanDetail("K0001")) +
                                printed(' ', cleanDetail("K0002")) +
-                               printed('0', Expected()
+                               printed('0', ExpectedLine()
                                                 .at(1, "TOTAL    2 T4s")
                                                 .at(15, "  40000.00")
                                                 .at(25, "   6000.00")
@@ -165,7 +165,7 @@ TEST_F(ErrorReportTest, MarksMissingAddressPostalCodeSinAndErrors) {
   std::string expected = headingBytes(Date, "  1");
   char advance = '0';
   for (const auto& c : markCases()) {
-    Expected line = cleanDetail(c.key);
+    ExpectedLine line = cleanDetail(c.key);
     if (c.key == "M0001") line.at(25, "       .00");
     if (c.key == "X0001") line.at(35, "12345.00");
     line.at(72, c.marks.substr(0, 1)).at(75, c.marks.substr(1, 1));
@@ -173,7 +173,7 @@ TEST_F(ErrorReportTest, MarksMissingAddressPostalCodeSinAndErrors) {
     expected += printed(advance, line);
     advance = ' ';
   }
-  expected += printed('0', Expected()
+  expected += printed('0', ExpectedLine()
                                .at(1, "TOTAL   11 T4s")
                                .at(15, " 220000.00")
                                .at(25, "  30000.00")
@@ -193,7 +193,7 @@ TEST_F(ErrorReportTest, ZeroAmountsAndABlankCppPensionablePrintAsPointZeroZero) 
          newRecord("Z0002",
                    {{T4::Surname, "DUPONT-LAFONTAINE"}, {T4::CppPensionable, "000012345"}})});
   runReports();
-  const std::string zeros = Expected()
+  const std::string zeros = ExpectedLine()
                                 .at(15, "       .00")
                                 .at(25, "       .00")
                                 .at(35, "     .00")
@@ -203,8 +203,9 @@ TEST_F(ErrorReportTest, ZeroAmountsAndABlankCppPensionablePrintAsPointZeroZero) 
                                 .str();
   const std::string expected =
       headingBytes(Date, "  1") +
-      printed('0', Expected(zeros).at(1, "Z0001").at(72, "*").at(75, "*").at(78, "*").at(80, "M")) +
-      printed(' ', Expected(zeros)
+      printed('0',
+              ExpectedLine(zeros).at(1, "Z0001").at(72, "*").at(75, "*").at(78, "*").at(80, "M")) +
+      printed(' ', ExpectedLine(zeros)
                        .at(1, "Z0002")
                        .at(7, "DUPONT-L")
                        .at(61, "    123.45")
@@ -212,8 +213,9 @@ TEST_F(ErrorReportTest, ZeroAmountsAndABlankCppPensionablePrintAsPointZeroZero) 
                        .at(75, "*")
                        .at(78, "*")
                        .at(80, "M")) +
-      printed('0',
-              Expected(zeros).at(1, "TOTAL    2 T4s").at(51, "          ").at(61, "          ")) +
+      printed(
+          '0',
+          ExpectedLine(zeros).at(1, "TOTAL    2 T4s").at(51, "          ").at(61, "          ")) +
       closingReferenceBytes();
   EXPECT_TRUE(samePrintout(expected, printer.bytes));
 }
@@ -234,13 +236,13 @@ TEST_P(PageTest, FiftyDetailLinesAPage) {
     if (onPage == 0) expected += headingBytes(Date, n == 1 ? "  1" : "  2");
     expected += printed(onPage == 0 ? '0' : ' ', cleanDetail(keyOf('R', n)));
   }
-  const std::string totals = count == 50 ? Expected()
+  const std::string totals = count == 50 ? ExpectedLine()
                                                .at(1, "TOTAL   50 T4s")
                                                .at(15, "1000000.00")
                                                .at(25, " 150000.00")
                                                .at(35, "30000.00")
                                                .at(43, "25000.00")
-                                         : Expected()
+                                         : ExpectedLine()
                                                .at(1, "TOTAL   51 T4s")
                                                .at(15, "1020000.00")
                                                .at(25, " 153000.00")
@@ -267,7 +269,7 @@ TEST_F(ErrorReportTest, TotalsBeyondTheirWidthLoseTheirHighDigits) {
   runReports();
   auto detail = [](std::string_view key, char advance) {
     return printed(advance,
-                   Expected()
+                   ExpectedLine()
                        .at(1, key)
                        .at(7, "SMITH   ")
                        .at(15, "9999999.99")
@@ -280,7 +282,7 @@ TEST_F(ErrorReportTest, TotalsBeyondTheirWidthLoseTheirHighDigits) {
   };
   const std::string expected = headingBytes(Date, "  1") + detail("B0001", '0') +
                                detail("B0002", ' ') +
-                               printed('0', Expected()
+                               printed('0', ExpectedLine()
                                                 .at(1, "TOTAL    2 T4s")
                                                 .at(15, "9999999.98")
                                                 .at(25, "2000000.00")
@@ -297,7 +299,8 @@ TEST_F(ErrorReportTest, EachReportStartsAfreshWithPageOneAndZeroTotals) {
   ASSERT_EQ(printer.closes, 2);
   const std::string once = printer.bytes.substr(0, printer.bytes.size() / 2);
   EXPECT_EQ(printer.bytes, once + once);
-  EXPECT_NE(once.find(Expected().at(1, "TOTAL    2 T4s").str().substr(0, 14)), std::string::npos);
+  EXPECT_NE(once.find(ExpectedLine().at(1, "TOTAL    2 T4s").str().substr(0, 14)),
+            std::string::npos);
 }
 
 TEST_F(ErrorReportTest, EmptyFileShowsItsScreenAndPrintsNothing) {

@@ -5,28 +5,12 @@
 #include <iterator>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "support/error_report_lines.h"
+#include "support/expected_line.h"
 #include "support/printed_bytes.h"
 
 namespace t4::testing {
-
-// An 80-column line of spaces with texts placed at columns counted from 1.
-class Expected {
- public:
-  Expected() = default;
-  explicit Expected(std::string line) : line_(std::move(line)) { line_.resize(80, ' '); }
-  Expected& at(int column, std::string_view text) {
-    line_.replace(static_cast<std::size_t>(column - 1), text.size(), text);
-    return *this;
-  }
-  const std::string& str() const { return line_; }
-  operator std::string() const { return line_; }
-
- private:
-  std::string line_ = std::string(80, ' ');
-};
 
 // The bytes a printed line reaches the printer as: the paper movement, 80 characters, CR.
 inline std::string printed(char advance, const std::string& line) {

@@ -1,4 +1,4 @@
-// The printed lines of the error check report, byte for byte. Expected lines are placed here
+// The printed lines of the error check report, byte for byte. ExpectedLine lines are placed here
 // column by column from the report's layout, not taken from the code's tables.
 #include "maintenance/report_lines.h"
 
@@ -12,7 +12,7 @@
 namespace t4::maintenance {
 namespace {
 
-using testing::Expected;
+using testing::ExpectedLine;
 
 std::string text(const PrintLine& line) {
   return std::string(line.view());
@@ -74,7 +74,7 @@ TEST(ReportDetail, ColumnsAndEditsOfACompleteRecord) {
   r.set(T4::CanadaPension, "0069600");     // 696.00
   r.set(T4::UicInsurable, "000000005");    // 0.05
   r.set(T4::CppPensionable, "000012345");  // 123.45
-  const std::string expected = Expected()
+  const std::string expected = ExpectedLine()
                                    .at(1, "AB1  ")
                                    .at(7, "MACDONAL")
                                    .at(15, "   1234.50")
@@ -87,7 +87,7 @@ TEST(ReportDetail, ColumnsAndEditsOfACompleteRecord) {
 }
 
 TEST(ReportDetail, ZeroAmountsAndBlankCppPensionablePrintAsPointZeroZero) {
-  const std::string expected = Expected()
+  const std::string expected = ExpectedLine()
                                    .at(1, "K0001")
                                    .at(7, "SMITH   ")
                                    .at(15, "       .00")
@@ -182,7 +182,7 @@ TEST(ReportDetail, MarkColumns) {
     const std::string line = text(detailLine(r, c.entryStatus, c.minorStatus));
     const std::string marks{line[71], line[74], line[77], line[79]};
     EXPECT_EQ(marks, c.marks) << c.what;
-    EXPECT_EQ(line.substr(70, 10), Expected()
+    EXPECT_EQ(line.substr(70, 10), ExpectedLine()
                                        .at(2, c.marks.substr(0, 1))
                                        .at(5, c.marks.substr(1, 1))
                                        .at(8, c.marks.substr(2, 1))
@@ -209,7 +209,7 @@ T4InformationRecord amounts(std::string_view gross, std::string_view tax, std::s
 TEST(ReportTotals, TotalsLineOfOneRecord) {
   ReportTotals totals;
   totals.add(amounts("000123450", "000012345", "0003703", "0002995"));
-  const std::string expected = Expected()
+  const std::string expected = ExpectedLine()
                                    .at(1, "TOTAL    1 T4s")
                                    .at(15, "   1234.50")
                                    .at(25, "    123.45")
@@ -219,7 +219,7 @@ TEST(ReportTotals, TotalsLineOfOneRecord) {
 }
 
 TEST(ReportTotals, EmptyTotalsShowZeroCountAndPointZeroZero) {
-  const std::string expected = Expected()
+  const std::string expected = ExpectedLine()
                                    .at(1, "TOTAL    0 T4s")
                                    .at(15, "       .00")
                                    .at(25, "       .00")
@@ -238,7 +238,7 @@ TEST(ReportTotals, SumsBeyondTheirWidthLoseTheirHighDigits) {
   EXPECT_EQ(totals.ReportTaxTotal, Amount::fromUnits(100000012, 2));
   EXPECT_EQ(totals.ReportUicTotal, Amount::fromUnits(1, 2));
   EXPECT_EQ(totals.ReportCppTotal, Amount::fromUnits(1000025, 2));
-  const std::string expected = Expected()
+  const std::string expected = ExpectedLine()
                                    .at(1, "TOTAL    2 T4s")
                                    .at(15, "       .01")
                                    .at(25, "1000000.12")

@@ -7,30 +7,16 @@
 #include <vector>
 
 #include "platform/line_device.h"
+#include "support/expected_line.h"
 #include "support/files.h"
 #include "support/printed_bytes.h"
 #include "support/recording_printer.h"
 
 namespace t4::testing {
 
-// An 80-character printed line written from texts at given columns (from 1).
-class ExpectedLine {
- public:
-  ExpectedLine() : text_(80, ' ') {}
-  ExpectedLine& at(int column, std::string_view text) {
-    text_.replace(static_cast<std::size_t>(column - 1), text.size(), text);
-    text_.resize(80, ' ');
-    return *this;
-  }
-  const std::string& text() const { return text_; }
-
- private:
-  std::string text_;
-};
-
 // The bytes of one printed line: the advance, the 80 characters, a carriage return.
 inline std::string printed(std::string_view advance, const ExpectedLine& line) {
-  return std::string(advance) + line.text() + "\r";
+  return std::string(advance) + line.str() + "\r";
 }
 inline constexpr std::string_view FormFeed = "\f";
 inline constexpr std::string_view OneLine = "\n";
