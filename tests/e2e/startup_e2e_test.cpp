@@ -119,7 +119,8 @@ TEST_F(StartupE2E, CtrlSDoesNotStopTheScreen) {
   EXPECT_EQ(session.waitForExit(), 0) << session.screenText();
 }
 
-TEST_F(StartupE2E, QuitClearsTheScreenShowsTheClosingLinesAndEndsWithStatusZero) {
+// Quit clears the screen, shows the closing lines and ends with status 0.
+TEST_F(StartupE2E, QuitShowsTheClosingLines) {
   startAtMenu();
   session.type("q");
   session.press("Enter");
@@ -172,7 +173,8 @@ TEST_F(StartupE2E, CtrlCEndsTheRunWithStatus130) {
   EXPECT_TRUE(session.waitFor("t4slips: interrupted (SIGINT)")) << session.screenText();
 }
 
-TEST_F(StartupE2E, CtrlBackslashEndsTheRunWithStatus130AndRestoresTheTerminal) {
+// Ctrl-Backslash ends the run with status 130 and restores the terminal.
+TEST_F(StartupE2E, CtrlBackslashEndsWithStatus130) {
   startAtMenu();
   session.press("C-\\");
   ASSERT_EQ(session.waitForExit(), 130);  // not a core dump with the screen left raw
@@ -187,7 +189,8 @@ TEST_F(StartupE2E, CtrlCWhileWaitingForTheConsoleLineEndsTheRunToo) {
   ASSERT_EQ(session.waitForExit(), 130);
 }
 
-TEST_F(StartupE2E, AFileServiceFailureRestoresTheTerminalThenReportsWithStatus2) {
+// A file service failure restores the terminal, then reports with status 2.
+TEST_F(StartupE2E, FileServiceFailureEndsWithStatus2) {
   const auto blocker = session.currentFolder() / "not-a-folder";
   std::ofstream(blocker) << "a file where the drives folder should be";
   session.start(startWith({"--drives", (blocker / "drives").string(), "text"}));
@@ -203,7 +206,8 @@ TEST_F(StartupE2E, AFileServiceFailureRestoresTheTerminalThenReportsWithStatus2)
   EXPECT_EQ(session.screenText().find("disk drive"), std::string::npos) << session.screenText();
 }
 
-TEST_F(StartupE2E, AKeyboardAtItsEndEndsTheRunWithStatus2InsteadOfWaitingForEver) {
+// A keyboard at its end ends the run with status 2 instead of waiting for ever.
+TEST_F(StartupE2E, KeyboardAtItsEndEndsWithStatus2) {
   ProgramStart how = startWith({"text"});
   how.keyboardClosed = true;
   session.start(how);

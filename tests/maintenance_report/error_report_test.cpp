@@ -63,7 +63,8 @@ class ErrorReportTest : public RunPlatformTest {
   PRMAKET4 unit{platform, screener, abortprg};
 };
 
-TEST_F(ErrorReportTest, OneRecordPrintsOnePageWithTotalsLegendAndReferenceValues) {
+// One record prints one page, with the totals, the legend and the reference values.
+TEST_F(ErrorReportTest, OneRecordPrintsOnePage) {
   store({cleanRecord("K0001")});
   runReports();
   EXPECT_TRUE(samePrintout(oneCleanRecordReport(), printer.bytes));
@@ -71,7 +72,8 @@ TEST_F(ErrorReportTest, OneRecordPrintsOnePageWithTotalsLegendAndReferenceValues
   EXPECT_EQ(printer.closes, 1);
 }
 
-TEST_F(ErrorReportTest, ShowsNothingWhilePrintingAndTheNextMenuHasTheDefaultPrompt) {
+// The report shows nothing while printing, and the next menu has the default prompt.
+TEST_F(ErrorReportTest, ShowsNothingWhilePrinting) {
   store({cleanRecord("K0001")});
   runReports();
   const auto images = terminal.images();  // start screen, menu, menu
@@ -188,7 +190,8 @@ TEST_F(ErrorReportTest, MarksMissingAddressPostalCodeSinAndErrors) {
   EXPECT_EQ(unit.entryStatus(), "NO ");
 }
 
-TEST_F(ErrorReportTest, ZeroAmountsAndABlankCppPensionablePrintAsPointZeroZero) {
+// Zero amounts and a blank CPP pensionable print as .00.
+TEST_F(ErrorReportTest, ZeroAmountsPrintAsPointZeroZero) {
   store({newRecord("Z0001"),  // as the add action makes it: zeros, and spaces at offset 178
          newRecord("Z0002",
                    {{T4::Surname, "DUPONT-LAFONTAINE"}, {T4::CppPensionable, "000012345"}})});

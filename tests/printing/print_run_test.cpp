@@ -182,7 +182,8 @@ class TwoRecordsTest : public PrintRunTest {
   }
 };
 
-TEST_F(TwoRecordsTest, RecordsPrintInKeyOrderAndASecondRunHasItsOwnCountsAndTotals) {
+// The records print in key order, and a second run has its own counts and totals.
+TEST_F(TwoRecordsTest, KeyOrderAndOwnTotalsEachRun) {
   scriptRun();
   scriptRun();
   unit.call();
@@ -214,7 +215,8 @@ TEST_F(PrintRunTest, ATypedDriveLetterIsUsedAndOfferedByTheNextRun) {
   EXPECT_EQ(readable(printerBytes()), readable(run + run));
 }
 
-TEST_F(PrintRunTest, AMissingT4FileEndsTheRunThroughTheFileServiceBeforeAnySlip) {
+// A missing T4 file ends the run through the file service, before any slip.
+TEST_F(PrintRunTest, MissingT4FileEndsTheRun) {
   typeSettings("", "", "", "");
   terminal.enter().answer("Y");
   EXPECT_THROW(unit.call(), FileServiceFailure);

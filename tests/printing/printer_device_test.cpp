@@ -49,7 +49,8 @@ TEST(FilePrinter, AFreshDeviceAppendsToWhatAnEarlierRunLeft) {
   EXPECT_EQ(fileBytes(path), "run one\rrun two\r");
 }
 
-TEST(FilePrinter, AnOpeningThatFailsIsAFileServiceFailureNamingTargetAndCause) {
+// An opening that fails is a file service failure naming the target and the cause.
+TEST(FilePrinter, FailedOpeningNamesTargetAndCause) {
   TempDir dir;
   struct Case {
     std::filesystem::path target;
@@ -106,7 +107,8 @@ TEST(PipePrinter, ACommandThatFailsIsAFileServiceFailure) {
   }
 }
 
-TEST(PipePrinter, ACommandThatStopsReadingFailsTheWriteWithoutEndingTheProgram) {
+// A command that stops reading fails the write without ending the program.
+TEST(PipePrinter, CommandThatStopsReadingFailsWrite) {
   auto printer = makePrinterDevice("|exit 0");
   printer->open();
   const std::string message = failureOf([&] {

@@ -60,7 +60,8 @@ class ListRun : public RunPlatform {
   PRINTT4S unit{platform, screener};
 };
 
-TEST(SequenceError, ALowerKeyStopsThePrintLoopWithBothKeysOnTheScreenAndTheSummaryStillPrints) {
+// A lower key stops the print loop with both keys on the screen; the summary still prints.
+TEST(SequenceError, ALowerKeyStopsThePrintLoop) {
   ListRun run({keyed("K0001", "000010000", "000001000"), keyed("K0003", "000020050", "000000500"),
                keyed("K0002", "999999999", "999999999"),  // out of sequence
                keyed("K0004", "000000100", "000000100")});

@@ -34,7 +34,8 @@ class AcceptTest : public ::testing::Test {
   ScreenImage image;
 };
 
-TEST_F(AcceptTest, EnterAtOnceKeepsEveryFieldAndShowsThemWithTheCursorInTheFirst) {
+// Enter at once keeps every field, and shows them with the cursor in the first.
+TEST_F(AcceptTest, EnterAtOnceKeepsEveryField) {
   const ScreenImage before = image;
   terminal.enter();
   run();

@@ -72,7 +72,8 @@ TEST_F(ScreenerTest, DisplayMessageShowsRow25WithoutColumn80) {
   EXPECT_EQ(terminal.events().size(), 1u);
 }
 
-TEST_F(ScreenerTest, AcceptMessageStartsEmptyAfterTheBellWhateverTheImageHeld) {
+// An accept of the message starts empty after the bell, whatever the image held.
+TEST_F(ScreenerTest, AcceptMessageStartsEmpty) {
   ScreenImage expected = image;
   expected.put(1990, "       ");
   terminal.writeImage(image.view());  // the screen as the last display left it
@@ -172,7 +173,8 @@ std::string noticeLine(const FakeTerminal& terminal, int k) {
   return terminal.row(11 + k);
 }
 
-TEST_F(ScreenerTest, LowerCaseOperationIsReportedAndTheImageComesBackAfterProceed) {
+// A lower-case operation is reported, and the image comes back after proceed.
+TEST_F(ScreenerTest, LowerCaseOperationIsReported) {
   const ScreenImage before = image;
   terminal.answer("**");
   run("ds");
@@ -190,7 +192,8 @@ TEST_F(ScreenerTest, LowerCaseOperationIsReportedAndTheImageComesBackAfterProcee
   EXPECT_EQ(record.substr(825, 9), "*PROCEED*");
 }
 
-TEST_F(ScreenerTest, UnknownOperationEndsTheRunOnEnterWithTheImageCopiedBack) {
+// An unknown operation ends the run on Enter, with the image copied back.
+TEST_F(ScreenerTest, UnknownOperationEndsTheRun) {
   const ScreenImage before = image;
   terminal.enter();
   try {

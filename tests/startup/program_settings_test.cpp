@@ -112,7 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
-TEST(ProgramSettings, APrinterTargetWithoutFileOrCommandIsRefusedFromTheEnvironmentToo) {
+// A printer target without a file or command is refused, from the environment too.
+TEST(ProgramSettings, PrinterWithoutFileOrCommand) {
   Env env = kHome;
   env["T4SLIPS_PRINTER"] = "pdf:";
   EXPECT_THROW(parse({"text"}, env), BadOption);
