@@ -13,36 +13,27 @@
 #include "platform/files/file_append_file.h"
 #include "platform/ncurses/interrupts.h"
 #include "platform/ncurses/ncurses_terminal.h"
-#include "platform/ncurses/program_settings.h"
 #include "platform/ncurses/system_clock.h"
 #include "platform/ncurses/terminal_console.h"
-#include "platform/ncurses/utf8_text.h"
+#include "platform/ncurses/utf8_locale.h"
 #include "platform/platform.h"
 #include "platform/printer/printer_device.h"
 #include "platform/sqlite/drive_map.h"
 #include "platform/sqlite/sqlite_indexed_file.h"
-#include "preview/pdf_printer.h"
 #include "printing/printt4s.h"
 #include "screens/screener.h"
 #include "startup/caller.h"
+#include "startup/program_settings.h"
 
 namespace t4 {
 namespace {
 
 constexpr std::string_view kAbortFileName = "ABORTOUT.DTA";  // in the current folder
-constexpr std::string_view kPdfTarget = "pdf:";              // "pdf:FILE" renders a PDF
 
 struct RunOutcome {
   int status = ExitStatus::Quit;
   std::string message;  // for standard error, after the terminal is restored
 };
-
-// The printer "LST:" for a target: "pdf:FILE", a path or "|command".
-std::unique_ptr<LineDevice> makePrinter(std::string_view target) {
-  if (target.starts_with(kPdfTarget))
-    return makePdfPrinter(std::filesystem::path(target.substr(kPdfTarget.size())));
-  return makePrinterDevice(target);
-}
 
 // One run of the units. Everything the run builds lives inside the try block, so by the time
 // a handler runs, the files are closed and the terminal is restored.
@@ -52,7 +43,7 @@ RunOutcome runUnits(const ProgramSettings& settings) {
     SystemClock clock;
     TerminalConsole console(terminal, settings.commandLineText);
     SqliteIndexedFile t4File{DriveMap{settings.drives}};
-    const auto printer = makePrinter(settings.printer);
+    const auto printer = makePrinterDevice(settings.printer);
     FileAppendFile abortFile{std::filesystem::path(kAbortFileName)};
     Platform platform{terminal, clock, console, t4File, *printer, abortFile};
 
@@ -78,9 +69,9 @@ RunOutcome runUnits(const ProgramSettings& settings) {
 int run(std::vector<std::string_view> arguments) {
   ProgramSettings settings;
   try {
-    settings = parseProgramSettings(arguments, processEnvironment);
+    settings = parseProgramSettings(arguments, options::processEnvironment);
   } catch (const BadOption& bad) {
-    std::cerr << "t4slips: " << bad.what() << "\nTry 't4slips --help' for more information.\n";
+    std::cerr << options::badUsageMessage(ProgramName, bad);
     return ExitStatus::BadOption;
   }
   switch (settings.action) {

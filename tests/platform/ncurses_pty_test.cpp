@@ -16,7 +16,7 @@
 #include "common/screen_image.h"
 #include "platform/ncurses/ncurses_terminal.h"
 #include "platform/ncurses/terminal_console.h"
-#include "platform/ncurses/utf8_text.h"
+#include "platform/ncurses/utf8_locale.h"
 
 namespace t4 {
 namespace {
@@ -115,13 +115,15 @@ TEST_F(PtyTerminal, KeysBecomeAcceptKeysAndCodePage437Characters) {
   EXPECT_EQ(terminal_->readKey(), (KeyEvent{KeyKind::Enter, 0}));
 }
 
-TEST_F(PtyTerminal, ATerminalWithoutCursorAddressingIsRefusedBeforeAnythingIsShown) {
+// A terminal without cursor addressing is refused before anything is shown.
+TEST_F(PtyTerminal, NoCursorAddressingIsRefused) {
   open("dumb");
   EXPECT_THROW(terminal_->writeImage(imageWithBoxes()), std::runtime_error);
   EXPECT_EQ(output().find("T4 SLIP PRINT"), std::string::npos);
 }
 
-TEST(NcursesTerminal, AStandardOutputThatIsNotATerminalIsRefusedBeforeAnythingIsWritten) {
+// A standard output that is not a terminal is refused before anything is written.
+TEST(NcursesTerminal, OutputNotATerminalIsRefused) {
   std::FILE* file = std::tmpfile();
   ASSERT_NE(file, nullptr);
   {
@@ -187,7 +189,8 @@ TEST_F(PtyTerminal, NoCursorShapeSequenceForTheLinuxConsole) {
   EXPECT_EQ(output().find(" q"), std::string::npos);
 }
 
-TEST_F(PtyTerminal, ATooSmallTerminalGetsAMessageAndTheScreenWaitsForAResize) {
+// A terminal too small gets a message, and the screen waits for a resize.
+TEST_F(PtyTerminal, TooSmallWaitsForAResize) {
   open("xterm", 70, 20);
   std::atomic<bool> shown = false;
   std::thread screen([&] {

@@ -7,10 +7,10 @@
 
 #include "pdf_tools.h"
 #include "platform/failures.h"
-#include "preview/pdf_pages.h"
-#include "preview/pdf_printer.h"
-#include "preview/slip_captions.h"
-#include "preview/text_pages.h"
+#include "platform/preview/pdf_pages.h"
+#include "platform/preview/text_pages.h"
+#include "platform/printer/pdf_printer.h"
+#include "printing/slip_captions.h"
 #include "streams.h"
 #include "support/fake_platform.h"
 
@@ -49,7 +49,7 @@ class PdfPages : public ::testing::Test {
     writePdfPages(forms, pdf, options);
     std::string text = textPages(forms);
     EXPECT_EQ(printedWords(placedWords(pdf)), placedWords(text));
-    if (!options.captions) {
+    if (options.slipCaptions.empty()) {
       std::string layout = run("pdftotext -layout " + quoted(pdf.string()) + " -").output;
       EXPECT_EQ(squeezedPages(layout), squeezedPages(text));
     }
@@ -77,13 +77,13 @@ TEST_F(PdfPages, OverprintedLayersAllReachThePdf) {
 // Each slip field's caption stands at its field: above it, below it on the form's first line, or
 // left of it where the line above is printed; only on the slip form that carries print.
 TEST_F(PdfPages, CaptionsNameTheSlipFields) {
-  expectSamePagesAsText(slipRunBytes(), PreviewOptions{true});
+  expectSamePagesAsText(slipRunBytes(), PreviewOptions{SlipCaptions});
   std::vector<PlacedWord> captions;
   for (const PlacedWord& word : placedWords(pdf))
     if (word.small) captions.push_back(word);
-  for (const SlipCaption& c : SlipCaptions) {
+  for (const FieldCaption& c : SlipCaptions) {
     std::string first(c.caption.substr(0, c.caption.find(' ')));
-    CaptionPlace place = captionPlace(c);
+    CaptionPlace place = captionPlace(SlipCaptions, c);
     int line = c.formLine + (place == CaptionPlace::Above ? -1 : place == CaptionPlace::Below);
     auto found = std::find_if(captions.begin(), captions.end(), [&](const PlacedWord& word) {
       bool column = place == CaptionPlace::Left ? word.column < c.column : word.column == c.column;
@@ -91,10 +91,14 @@ TEST_F(PdfPages, CaptionsNameTheSlipFields) {
     });
     EXPECT_NE(found, captions.end()) << c.caption;
   }
-  EXPECT_EQ(captionPlace(SlipCaptions[0]), CaptionPlace::Below);   // Gross pay, form line 1
-  EXPECT_EQ(captionPlace(SlipCaptions[10]), CaptionPlace::Above);  // Board+Housing, form line 4
-  EXPECT_EQ(captionPlace(SlipCaptions[25]), CaptionPlace::Left);   // Address, under the surname
-  EXPECT_EQ(captionPlace(SlipCaptions[26]), CaptionPlace::Above);  // Company, clear above
+  EXPECT_EQ(captionPlace(SlipCaptions, SlipCaptions[0]),
+            CaptionPlace::Below);  // Gross pay, form line 1
+  EXPECT_EQ(captionPlace(SlipCaptions, SlipCaptions[10]),
+            CaptionPlace::Above);  // Board+Housing, form line 4
+  EXPECT_EQ(captionPlace(SlipCaptions, SlipCaptions[25]),
+            CaptionPlace::Left);  // Address, under the surname
+  EXPECT_EQ(captionPlace(SlipCaptions, SlipCaptions[26]),
+            CaptionPlace::Above);  // Company, clear above
   for (const PlacedWord& word : captions) EXPECT_EQ(word.page, 2u) << word;
 }
 
@@ -162,7 +166,7 @@ TEST_F(PdfPrinterTarget, EachOpeningWritesOneWholeFileAtClose) {
 TEST_F(PdfPrinterTarget, CaptionsAreAnOptionOffByDefault) {
   print(*makePdfPrinter(pdf), slipRunBytes());
   for (const PlacedWord& word : placedWords(pdf)) EXPECT_FALSE(word.small) << word;
-  print(*makePdfPrinter(pdf, PreviewOptions{true}), slipRunBytes());
+  print(*makePdfPrinter(pdf, PreviewOptions{SlipCaptions}), slipRunBytes());
   std::size_t small = 0;
   for (const PlacedWord& word : placedWords(pdf)) small += word.small;
   EXPECT_GE(small, SlipCaptions.size());

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "preview/lst_pages.h"
+#include "platform/preview/lst_pages.h"
 
 namespace t4::preview::testing {
 

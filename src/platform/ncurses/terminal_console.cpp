@@ -4,9 +4,9 @@
 
 #include <cerrno>
 
-#include "common/cp437.h"
+#include "text/cp437.h"
 #include "platform/ncurses/interrupts.h"
-#include "platform/ncurses/utf8_text.h"
+#include "text/utf8.h"
 
 namespace t4 {
 

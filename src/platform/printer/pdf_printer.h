@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "platform/line_device.h"
-#include "preview/pdf_pages.h"
+#include "platform/preview/pdf_pages.h"
 
 namespace t4 {
 

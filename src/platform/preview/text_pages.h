@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "preview/lst_pages.h"
+#include "platform/preview/lst_pages.h"
 
 namespace t4::preview {
 

@@ -1,4 +1,4 @@
-#include "common/cp437.h"
+#include "text/cp437.h"
 
 #include <algorithm>
 #include <array>
@@ -55,38 +55,16 @@ constexpr Reverse kReverse{};
 
 }  // namespace
 
-char32_t cp437ToUnicode(unsigned char code) { return code == 0 ? U' ' : kUnicodeOf[code]; }
+char32_t cp437ToUnicode(unsigned char code) {
+  return code == 0 ? U' ' : kUnicodeOf[code];
+}
 
 std::optional<unsigned char> unicodeToCp437(char32_t codePoint) {
   const auto& pairs = kReverse.pairs;
-  auto it = std::lower_bound(pairs.begin(), pairs.end(), std::make_pair(codePoint, (unsigned char)0));
+  auto it =
+      std::lower_bound(pairs.begin(), pairs.end(), std::make_pair(codePoint, (unsigned char)0));
   if (it == pairs.end() || it->first != codePoint) return std::nullopt;
   return it->second;
-}
-
-void appendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
-std::string cp437ToUtf8(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) appendUtf8(out, cp437ToUnicode(static_cast<unsigned char>(c)));
-  return out;
 }
 
 }  // namespace t4

@@ -1,8 +1,9 @@
-#include "preview/text_pages.h"
+#include "platform/preview/text_pages.h"
 
 #include <vector>
 
-#include "common/cp437.h"
+#include "text/cp437.h"
+#include "text/utf8.h"
 
 namespace t4::preview {
 namespace {

@@ -1,9 +1,11 @@
 // Code page 437 and its Unicode forms.
-#include "common/cp437.h"
+#include "text/cp437.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
+
+#include "text/utf8.h"
 
 namespace t4 {
 namespace {

@@ -1,8 +1,8 @@
-#include "preview/lst_pages.h"
+#include "platform/preview/lst_pages.h"
 
 #include <cstdio>
 
-#include "common/cp437.h"
+#include "text/cp437.h"
 
 namespace t4::preview {
 namespace {

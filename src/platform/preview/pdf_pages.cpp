@@ -1,4 +1,4 @@
-#include "preview/pdf_pages.h"
+#include "platform/preview/pdf_pages.h"
 
 #include <cairo-pdf.h>
 #include <cairo.h>
@@ -8,9 +8,9 @@
 #include <span>
 #include <string>
 
-#include "common/cp437.h"
-#include "preview/replacing_file.h"
-#include "preview/slip_captions.h"
+#include "platform/preview/replacing_file.h"
+#include "text/cp437.h"
+#include "text/utf8.h"
 
 namespace t4::preview {
 namespace {
@@ -77,7 +77,9 @@ class PdfPainter {
   // `notes` are those of this page.
   void form(const Page& page, std::span<const PrinterNote> notes) {
     cairo_pdf_surface_set_size(surface_, PaperWidth, page.formLength * LineHeight);
-    if (options_.captions && page.formLength == SlipFormLength && !page.strokes.empty()) captions();
+    if (!options_.slipCaptions.empty() && page.formLength == SlipFormLength &&
+        !page.strokes.empty())
+      captions();
     strokes(page.strokes);
     for (const PrinterNote& note : notes) marginMarker(note.line);
     cairo_show_page(cr_);
@@ -175,36 +177,36 @@ class PdfPainter {
   void captions() {
     cairo_save(cr_);
     selectFont(CaptionFont, CaptionSize);
-    for (std::size_t k = 0; k < SlipCaptions.size(); ++k) {
-      const SlipCaption& c = SlipCaptions[k];
+    const auto all = options_.slipCaptions;
+    for (std::size_t k = 0; k < all.size(); ++k) {
+      const FieldCaption& c = all[k];
       cairo_set_source_rgb(cr_, FieldGrey, FieldGrey, FieldGrey);
       cairo_rectangle(cr_, columnX(c.column), lineTop(c.formLine), c.width * ColumnWidth,
                       LineHeight);
       cairo_fill(cr_);
-      caption(c, roomFor(k));
+      caption(c, captionPlace(all, c), roomFor(all, k));
     }
     cairo_restore(cr_);
   }
 
   // Width a caption may take: up to the next caption on its line, or the form's right edge;
   // in the margin, the space left of its field.
-  static double roomFor(std::size_t k) {
-    const SlipCaption& c = SlipCaptions[k];
-    if (captionPlace(c) == CaptionPlace::Left) return columnX(c.column) - CaptionGap;
+  static double roomFor(std::span<const FieldCaption> all, std::size_t k) {
+    const FieldCaption& c = all[k];
+    if (captionPlace(all, c) == CaptionPlace::Left) return columnX(c.column) - CaptionGap;
     int end = FormColumns + 1;
-    if (k + 1 < SlipCaptions.size() && SlipCaptions[k + 1].formLine == c.formLine)
-      end = SlipCaptions[k + 1].column;
+    if (k + 1 < all.size() && all[k + 1].formLine == c.formLine) end = all[k + 1].column;
     return (end - c.column) * ColumnWidth - CaptionGap;
   }
 
-  void caption(const SlipCaption& c, double room) {
+  void caption(const FieldCaption& c, CaptionPlace place, double room) {
     std::string label(c.caption);
     cairo_text_extents_t size;
     cairo_text_extents(cr_, label.c_str(), &size);
     double scale = size.x_advance > room ? room / size.x_advance : 1.0;
     double x = columnX(c.column);
     double y = lineTop(c.formLine) + CaptionClearance;
-    switch (captionPlace(c)) {
+    switch (place) {
       case CaptionPlace::Above:
         break;
       case CaptionPlace::Below:

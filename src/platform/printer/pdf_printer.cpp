@@ -1,8 +1,8 @@
-#include "preview/pdf_printer.h"
+#include "platform/printer/pdf_printer.h"
 
 #include <string>
 
-#include "preview/lst_pages.h"
+#include "platform/preview/lst_pages.h"
 
 namespace t4 {
 namespace {

@@ -1,4 +1,4 @@
-#include "preview/replacing_file.h"
+#include "platform/preview/replacing_file.h"
 
 #include <fcntl.h>
 #include <stdlib.h>

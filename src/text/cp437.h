@@ -1,11 +1,8 @@
 // Code page 437, the character set of every text inside the system, and its Unicode forms.
-// Translation happens only at the terminal and console edge.
+// Translation happens only at the edges: the terminal, the console, the preview and the tools.
 #pragma once
 
-#include <cstdint>
 #include <optional>
-#include <string>
-#include <string_view>
 
 namespace t4 {
 
@@ -16,11 +13,5 @@ char32_t cp437ToUnicode(unsigned char code);
 // The code page 437 byte for a Unicode code point, if the code page has it. Code 0 is never
 // returned: a typed character is always one that can be shown.
 std::optional<unsigned char> unicodeToCp437(char32_t codePoint);
-
-// Code page 437 text as UTF-8 (for the terminal, the console and tools).
-std::string cp437ToUtf8(std::string_view text);
-
-// Appends the UTF-8 form of one code point.
-void appendUtf8(std::string& out, char32_t codePoint);
 
 }  // namespace t4

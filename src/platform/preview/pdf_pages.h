@@ -3,14 +3,18 @@
 #pragma once
 
 #include <filesystem>
+#include <span>
 
-#include "preview/lst_pages.h"
-#include "preview/replacing_file.h"
+#include "platform/preview/field_caption.h"
+#include "platform/preview/lst_pages.h"
+#include "platform/preview/replacing_file.h"
 
 namespace t4::preview {
 
 struct PreviewOptions {
-  bool captions = false;  // captions of the slip fields on the 24-line slip forms
+  // Captions of the fields of the 24-line slip forms, drawn on every such form that has print
+  // on it; none when empty.
+  std::span<const FieldCaption> slipCaptions;
 };
 
 // Writes the PDF to a temporary file beside `file` and renames it over `file` when complete.
