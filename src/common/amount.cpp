@@ -11,7 +11,8 @@ std::uint64_t magnitudeOf(std::int64_t units) {
 
 // The digit a zoned character stands for: its low four bits, 10 to 15 read as 0 to 5.
 std::uint64_t zonedDigit(char c) {
-  return (static_cast<unsigned char>(c) & 0x0F) % 10;
+  const unsigned low = static_cast<unsigned char>(c) & 0x0F;
+  return low < 10 ? low : low - 10;
 }
 
 }  // namespace
@@ -46,6 +47,7 @@ void editAmountInto(std::span<char> out, Amount value, const AmountEdit& edit) {
   const auto integers = static_cast<std::size_t>(edit.integerPositions);
   const std::size_t firstDecimal = integers + (edit.point ? 1 : 0);
   const std::size_t digitsEnd = firstDecimal + static_cast<std::size_t>(edit.decimals);
+  const auto width = static_cast<std::size_t>(edit.width());
   bool shownNonZero = false;
   for (std::size_t i = digitsEnd; i > firstDecimal; rest /= 10) {
     const auto digit = static_cast<char>(rest % 10);
@@ -63,7 +65,7 @@ void editAmountInto(std::span<char> out, Amount value, const AmountEdit& edit) {
   for (; i < integers && out[i] == '0'; ++i) out[i] = ' ';
 
   if (edit.blankWhenZero && !shownNonZero) {
-    for (std::size_t k = 0; k < static_cast<std::size_t>(edit.width()); ++k) out[k] = ' ';
+    for (std::size_t k = 0; k < width; ++k) out[k] = ' ';
     return;
   }
   if (edit.sign == AmountEdit::Sign::Trailing)

@@ -54,14 +54,22 @@ void placeEntryLabels(PRMAKET4::EntryImageBlock& image) {
 }
 
 // The window of a 14- or 16-character display edit that an amount field shows.
-std::string_view window(std::string_view edit, const EntryField& field) {
+std::string_view windowOf(std::string_view edit, const EntryField& field) {
   return edit.substr(static_cast<std::size_t>(field.window - 1), field.width);
+}
+
+// The amount display edit, in a buffer of the caller's.
+using EntryAmountText = std::array<char, static_cast<std::size_t>(EntryAmountEdit.width())>;
+EntryAmountText entryEdit(Amount value) {
+  EntryAmountText text;
+  editAmountInto(text, value, EntryAmountEdit);
+  return text;
 }
 
 // An amount field shows the window of a display edit: every amount field is AmountFieldWidth
 // wide and its window lies inside the edit (the entry fields' table checks both).
 void showWindow(PRMAKET4::EntryImageBlock& image, const EntryField& field, std::string_view edit) {
-  setField(image, field.screen(), window(edit, field));
+  setField(image, field.screen(), windowOf(edit, field));
 }
 
 // The integer digits that an amount field's normaliser format allows.
@@ -96,22 +104,12 @@ bool normalisesBackUnchanged(const EntryField& field, std::string_view stored, A
          std::all_of(stored.begin(), stored.end(), isDigit);
 }
 
-// True when `typed` is the window that the record's amount shows, and that amount normalises
-// back unchanged from it.
-bool showsItsStoredAmount(const T4InformationRecord& record, const EntryField& field,
-                          std::string_view typed) {
-  const std::string_view stored = record.get(field.record);
-  const Amount value = readZoned(stored, field.record.decimals);
-  if (!normalisesBackUnchanged(field, stored, value)) return false;
-  const std::string shown = editAmount(value, EntryAmountEdit);
-  return window(shown, field) == typed;
-}
-
 }  // namespace
 
 void PRMAKET4::RecordToEntryImage() {
   placeEntryLabels(EntryImage);
-  for (const EntryField& f : EntryFields) {
+  for (std::size_t slot = 0; slot < std::size(EntryFields); ++slot) {
+    const EntryField& f = EntryFields[slot];
     switch (f.kind) {
       case EntryKind::Shown:
       case EntryKind::Text:
@@ -122,7 +120,7 @@ void PRMAKET4::RecordToEntryImage() {
         setField(EntryImage, f.screen(), WorkingCopy.get(f.record).substr(0, 1));
         break;
       case EntryKind::Amount:
-        placeAmount(f);
+        placeAmount(f, ShownAmounts[slot]);
         break;
       case EntryKind::Calculated:
         break;
@@ -160,7 +158,8 @@ void PRMAKET4::EntryCycle() {
 
 void PRMAKET4::EntryImageToRecord() {
   for (const std::size_t mark : MarkOffsets) EntryImage[mark] = Marks::None;
-  for (const EntryField& f : EntryFields) {
+  for (std::size_t slot = 0; slot < std::size(EntryFields); ++slot) {
+    const EntryField& f = EntryFields[slot];
     switch (f.kind) {
       case EntryKind::Text:
         takeText(f);
@@ -169,7 +168,7 @@ void PRMAKET4::EntryImageToRecord() {
         takeFlag(f);
         break;
       case EntryKind::Amount:
-        takeAmount(f);
+        takeAmount(f, ShownAmounts[slot]);
         break;
       case EntryKind::RppNumber:
         takeRppNumber(f);
@@ -204,13 +203,17 @@ void PRMAKET4::takeFlag(const EntryField& field) {
 
 // A blank field keeps the record's amount; any other text goes through the normaliser, and a
 // usable result is stored and shown as the normaliser gives it. With the shown-amount shortcut
-// on, a field that shows the record's amount as it stands, when normalising would give back
-// just that (see normalisesBackUnchanged), is left as it is without the normaliser: the
-// same outcome, for the check passes over stored T4s (the report, change and delete).
-void PRMAKET4::takeAmount(const EntryField& field) {
+// on, a field left as it was shown, over the record amount it was shown from, is left as it is
+// when normalising it would give just that back (see normalisesBackUnchanged): the same
+// outcome without the normaliser, for the check passes over stored T4s (the report, change and
+// delete).
+void PRMAKET4::takeAmount(const EntryField& field, const ShownAmount& shown) {
   const std::string_view typed = EntryImage.get(field.screen());
   if (allSpaces(typed)) return;
-  if (ShownAmountShortcut && showsItsStoredAmount(WorkingCopy, field, typed)) return;
+  if (ShownAmountShortcut && shown.normalisesBack &&
+      typed == std::string_view(shown.window.data(), shown.window.size()) &&
+      WorkingCopy.get(field.record) == std::string_view(shown.stored.data(), field.record.width))
+    return;
   NumberFix.set(NumberFix::AmountText, typed);
   NumberFix.set(NumberFix::Format, field.format);
   NormaliseAmount();
@@ -234,9 +237,25 @@ void PRMAKET4::takeRppNumber(const EntryField& field) {
     setField(WorkingCopy, field.record, typed);
 }
 
-// The edit shows a zero as spaces over its whole width, so a zero amount's window is spaces.
-void PRMAKET4::placeAmount(const EntryField& field) {
-  showWindow(EntryImage, field, editAmount(amountOf(WorkingCopy, field.record), EntryAmountEdit));
+// The edit shows a zero as spaces over its whole width, so a zero amount's window is spaces;
+// any other amount shows the window of its edit. What the field shows, and the record amount it
+// shows, are kept for taking the field back.
+void PRMAKET4::placeAmount(const EntryField& field, ShownAmount& shown) {
+  static_assert(EntryAmountEdit.blankWhenZero);
+  const std::string_view stored = WorkingCopy.get(field.record);
+  const Amount value = readZoned(stored, field.record.decimals);
+  shown.normalisesBack = false;
+  if (value.isZero()) {
+    EntryImage.fill(field.screen(), ' ');
+    return;
+  }
+  const EntryAmountText edit = entryEdit(value);
+  const std::string_view window = windowOf({edit.data(), edit.size()}, field);
+  setField(EntryImage, field.screen(), window);
+  if (!normalisesBackUnchanged(field, stored, value)) return;
+  shown.normalisesBack = true;
+  std::copy(stored.begin(), stored.end(), shown.stored.begin());
+  std::copy(window.begin(), window.end(), shown.window.begin());
 }
 
 }  // namespace t4

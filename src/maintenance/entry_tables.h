@@ -157,6 +157,15 @@ consteval bool entryFieldsFit() {
 }
 static_assert(entryFieldsFit());
 
+// The widest record field that an amount field shows.
+consteval std::size_t longestStoredAmount() {
+  std::size_t longest = 0;
+  for (const auto& f : EntryFields)
+    if (f.kind == EntryKind::Amount && f.record.width > longest) longest = f.record.width;
+  return longest;
+}
+inline constexpr std::size_t LongestStoredAmount = longestStoredAmount();
+
 // Messages of the entry dialogue.
 namespace Messages {
 inline constexpr RowMessage KeepOrChange{"O.K. - Enter Y to keep, X to cancel, other to change",

@@ -5,6 +5,7 @@
 // run, so its state (the drive letter above all) lasts from one call to the next.
 #pragma once
 
+#include <array>
 #include <string_view>
 
 #include "abort/abortprg.h"
@@ -89,9 +90,16 @@ class PRMAKET4 : public StageUnit {
   // Entry rules for one field of the entry screen.
   void takeText(const maintenance::EntryField& field);
   void takeFlag(const maintenance::EntryField& field);
-  void takeAmount(const maintenance::EntryField& field);
+  // What an amount field was last shown: its window, and the record amount it was shown from,
+  // kept when normalising the window would give that amount back unchanged.
+  struct ShownAmount {
+    bool normalisesBack = false;
+    std::array<char, maintenance::LongestStoredAmount> stored{};  // the record field's characters
+    std::array<char, maintenance::AmountFieldWidth> window{};
+  };
+  void takeAmount(const maintenance::EntryField& field, const ShownAmount& shown);
   void takeRppNumber(const maintenance::EntryField& field);
-  void placeAmount(const maintenance::EntryField& field);
+  void placeAmount(const maintenance::EntryField& field, ShownAmount& shown);
   void fillSlot();
 
   Platform& platform_;
@@ -108,6 +116,7 @@ class PRMAKET4 : public StageUnit {
   std::string_view MinorStatus = Yes;
   NumberFixBlock NumberFix;
   bool ShownAmountShortcut = true;
+  std::array<ShownAmount, std::size(maintenance::EntryFields)> ShownAmounts;  // amount fields only
   AbortBlock GiveUpBlock;
   std::string_view ListEnd = No;
   int SlotNumber = 1;
