@@ -54,7 +54,7 @@ void placeEntryLabels(PRMAKET4::EntryImageBlock& image) {
 }
 
 // The window of a 14- or 16-character display edit that an amount field shows.
-std::string_view windowOf(std::string_view edit, const EntryField& field) {
+std::string_view window(std::string_view edit, const EntryField& field) {
   return edit.substr(static_cast<std::size_t>(field.window - 1), field.width);
 }
 
@@ -69,7 +69,7 @@ EntryAmountText entryEdit(Amount value) {
 // An amount field shows the window of a display edit: every amount field is AmountFieldWidth
 // wide and its window lies inside the edit (the entry fields' table checks both).
 void showWindow(PRMAKET4::EntryImageBlock& image, const EntryField& field, std::string_view edit) {
-  setField(image, field.screen(), windowOf(edit, field));
+  setField(image, field.screen(), window(edit, field));
 }
 
 // The integer digits that an amount field's normaliser format allows.
@@ -210,7 +210,7 @@ void PRMAKET4::takeFlag(const EntryField& field) {
 void PRMAKET4::takeAmount(const EntryField& field, const ShownAmount& shown) {
   const std::string_view typed = EntryImage.get(field.screen());
   if (allSpaces(typed)) return;
-  if (ShownAmountShortcut && shown.normalisesBack &&
+  if (ShownAmountShortcut && shown.unchangedByNormalising &&
       typed == std::string_view(shown.window.data(), shown.window.size()) &&
       WorkingCopy.get(field.record) == std::string_view(shown.stored.data(), field.record.width))
     return;
@@ -244,18 +244,18 @@ void PRMAKET4::placeAmount(const EntryField& field, ShownAmount& shown) {
   static_assert(EntryAmountEdit.blankWhenZero);
   const std::string_view stored = WorkingCopy.get(field.record);
   const Amount value = readZoned(stored, field.record.decimals);
-  shown.normalisesBack = false;
+  shown.unchangedByNormalising = false;
   if (value.isZero()) {
     EntryImage.fill(field.screen(), ' ');
     return;
   }
   const EntryAmountText edit = entryEdit(value);
-  const std::string_view window = windowOf({edit.data(), edit.size()}, field);
-  setField(EntryImage, field.screen(), window);
+  const std::string_view shownWindow = window({edit.data(), edit.size()}, field);
+  setField(EntryImage, field.screen(), shownWindow);
   if (!normalisesBackUnchanged(field, stored, value)) return;
-  shown.normalisesBack = true;
+  shown.unchangedByNormalising = true;
   std::copy(stored.begin(), stored.end(), shown.stored.begin());
-  std::copy(window.begin(), window.end(), shown.window.begin());
+  std::copy(shownWindow.begin(), shownWindow.end(), shown.window.begin());
 }
 
 }  // namespace t4

@@ -2,6 +2,7 @@
 // columns and amount formats, the amount display edit and the messages of the entry dialogue.
 #pragma once
 
+#include <algorithm>
 #include <string_view>
 
 #include "common/amount.h"
@@ -161,7 +162,7 @@ static_assert(entryFieldsFit());
 consteval std::size_t longestStoredAmount() {
   std::size_t longest = 0;
   for (const auto& f : EntryFields)
-    if (f.kind == EntryKind::Amount && f.record.width > longest) longest = f.record.width;
+    if (f.kind == EntryKind::Amount) longest = std::max(longest, f.record.width);
   return longest;
 }
 inline constexpr std::size_t LongestStoredAmount = longestStoredAmount();

@@ -90,10 +90,10 @@ class PRMAKET4 : public StageUnit {
   // Entry rules for one field of the entry screen.
   void takeText(const maintenance::EntryField& field);
   void takeFlag(const maintenance::EntryField& field);
-  // What an amount field was last shown: its window, and the record amount it was shown from,
-  // kept when normalising the window would give that amount back unchanged.
+  // What an amount field was last shown: its window, and the record amount it showed when
+  // that amount normalises back unchanged from the window.
   struct ShownAmount {
-    bool normalisesBack = false;
+    bool unchangedByNormalising = false;
     std::array<char, maintenance::LongestStoredAmount> stored{};  // the record field's characters
     std::array<char, maintenance::AmountFieldWidth> window{};
   };
