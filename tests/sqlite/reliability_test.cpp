@@ -2,7 +2,9 @@
 // foreign files, a read-only drive and a full disk. Real files, real processes.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/statfs.h>
 #include <sys/wait.h>
@@ -426,6 +428,13 @@ TEST(SqliteReliability, ADamagedOrForeignFileIsReportedAndNeverWritten) {
          rawExec(p, "INSERT INTO t4record VALUES (CAST('ZZZZ' AS BLOB), zeroblob(355))");
        },
        "is damaged (1 records are not 355 characters under a 5-character key)"},
+      {"a record under a key that is not its own",
+       [](auto& p) {
+         rawExec(
+             p,
+             "UPDATE t4record SET key = CAST('ZZZZZ' AS BLOB) WHERE key = CAST('00007' AS BLOB)");
+       },
+       "is damaged (1 records are stored under a key that is not their first 5 characters)"},
       {"another application id", [](auto& p) { rawExec(p, "PRAGMA application_id=1"); },
        "is not a T4 information file (it is another program's database)"},
       {"a foreign SQLite database",

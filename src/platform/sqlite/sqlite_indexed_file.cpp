@@ -39,9 +39,12 @@ constexpr const char* FirstFromSql =
 // The walk of read next: stepped on from call to call while the file is not changed.
 constexpr const char* ScanFromSql = "SELECT key, record FROM t4record WHERE key >= ?1 ORDER BY key";
 constexpr const char* ScanAfterSql = "SELECT key, record FROM t4record WHERE key > ?1 ORDER BY key";
-constexpr const char* WrongShapeCountSql =
-    "SELECT count(*) FROM t4record WHERE typeof(key) != 'blob' OR length(key) != 5"
-    " OR typeof(record) != 'blob' OR length(record) != 355";
+// In one pass: the rows that are not a 355-character record under a 5-character key, and the
+// rows of that shape whose key is not the record's own first 5 characters.
+constexpr const char* WrongRowsCountSql =
+    "SELECT count(*) FILTER (WHERE NOT shapeOk), count(*) FILTER (WHERE shapeOk AND NOT keyOk)"
+    " FROM (SELECT typeof(key) = 'blob' AND length(key) = 5 AND typeof(record) = 'blob'"
+    " AND length(record) = 355 AS shapeOk, substr(record, 1, 5) = key AS keyOk FROM t4record)";
 
 [[noreturn]] void fail(const fs::path& path, const std::string& cause) {
   throw FileServiceFailure("T4 information file " + path.string() + " " + cause);
@@ -212,14 +215,22 @@ void checkIdentity(const Database& db) {
   if (!expected) fail(db.path(), "is not a T4 information file (its tables are not the T4 table)");
 }
 
-// The whole file, read through: structure and the length of every key and record.
+// The whole file, read through: structure, the length of every key and record, and every key
+// the record's own (a row under another key would be read, changed and deleted as that key).
 void checkIntact(const Database& db) {
   const std::string verdict = db.value("PRAGMA quick_check(1)");
   if (verdict != "ok") fail(db.path(), "is damaged (" + verdict + ")");
-  const std::string wrongShape = db.value(WrongShapeCountSql);
+  Statement count(db, WrongRowsCountSql);
+  Step step(count);
+  step.row();
+  const std::string wrongShape = step.text(0);
+  const std::string wrongKey = step.text(1);
   if (wrongShape != "0")
     fail(db.path(),
          "is damaged (" + wrongShape + " records are not 355 characters under a 5-character key)");
+  if (wrongKey != "0")
+    fail(db.path(), "is damaged (" + wrongKey +
+                        " records are stored under a key that is not their first 5 characters)");
 }
 
 // --- the file on the drive ---
