@@ -612,6 +612,67 @@ TEST(SqliteReliability, AReadOnlyDriveGivesAClearFailureAndLosesNothing) {
   EXPECT_TRUE(fileBytes(path) == before);
 }
 
+// The immutable attribute of a folder for the length of a test: no file can be made in it,
+// not even by root, while the files already there can still be written.
+class ImmutableFolder {
+ public:
+  explicit ImmutableFolder(const fs::path& folder) {
+    fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int flags = 0;
+    if (fd_ < 0 || ::ioctl(fd_, FS_IOC_GETFLAGS, &flags) != 0) {
+      error_ = std::strerror(errno);
+      return;
+    }
+    flags |= FS_IMMUTABLE_FL;
+    set_ = ::ioctl(fd_, FS_IOC_SETFLAGS, &flags) == 0;
+    if (!set_) error_ = std::strerror(errno);
+  }
+  ~ImmutableFolder() {
+    int flags = 0;
+    if (set_ && ::ioctl(fd_, FS_IOC_GETFLAGS, &flags) == 0) {
+      flags &= ~FS_IMMUTABLE_FL;
+      ::ioctl(fd_, FS_IOC_SETFLAGS, &flags);
+    }
+    if (fd_ >= 0) ::close(fd_);
+  }
+  ImmutableFolder(const ImmutableFolder&) = delete;
+  ImmutableFolder& operator=(const ImmutableFolder&) = delete;
+
+  bool set() const { return set_; }
+  const std::string& error() const { return error_; }
+
+ private:
+  int fd_ = -1;
+  bool set_ = false;
+  std::string error_;
+};
+
+TEST(SqliteReliability, AFolderThatRefusesTheJournalIsNamedAsTheCause) {
+  TempDir temp;
+  SqliteIndexedFile file{DriveMap(temp.path())};
+  file.openForUpdate(T4FileName);
+  for (int n = 0; n < 20; ++n) ASSERT_TRUE(file.write(recordOf(keyOf(n))).ok());
+  file.close();
+  const fs::path path = temp.path() / "A" / "T4INFMTN.IND";
+  const std::string before = fileBytes(path);
+  {
+    ImmutableFolder immutable(temp.path() / "A");
+    if (!immutable.set())
+      GTEST_SKIP() << "the folder cannot be made immutable here (" << immutable.error()
+                   << "): that needs root and a file system with the attribute";
+    EXPECT_EQ(failureOf([&] { file.openForUpdate(T4FileName); }),
+              "T4 information file " + path.string() + " cannot be opened for update: its folder " +
+                  (temp.path() / "A").string() +
+                  " does not let the file's journal be created beside it (Operation not "
+                  "permitted)");
+    file.openForInput(T4FileName);  // reading needs no journal
+    EXPECT_EQ(readRest(file).size(), 20u);
+    file.close();
+  }
+  EXPECT_TRUE(fileBytes(path) == before);
+  EXPECT_EQ(namesIn(temp.path()), (std::set<std::string>{"A", "A/T4INFMTN.IND"}));
+}
+
 TEST(SqliteReliability, AFullDiskGivesAClearFailureAndLosesNothingAlreadyWritten) {
   if (::geteuid() != 0) GTEST_SKIP() << "a full disk is a small tmpfs, which only root can mount";
   TempDir temp;

@@ -367,6 +367,21 @@ void finishInterruptedCommit(const fs::path& path) {
   recovery.exec("SELECT count(*) FROM sqlite_schema");
 }
 
+// An open for update makes the file's journal beside it. A folder that does not let a file be
+// made there is named as the cause, rather than SQLite's report about the journal it could
+// not open ("no such file"): read-only or without write permission, or refusing every change
+// to its entries (an immutable folder, which stops root too).
+void requireFolderTakesJournal(const fs::path& path) {
+  const fs::path folder = path.parent_path();
+  if (::access(folder.c_str(), W_OK) == 0) return;
+  const int error = errno;
+  if (error == EROFS || error == EACCES)
+    fail(path, "cannot be written: the file or its folder is read-only");
+  fail(path, "cannot be opened for update: its folder " + folder.string() +
+                 " does not let the file's journal be created beside it (" + systemError(error) +
+                 ")");
+}
+
 void initialise(const Database& db) {
   const std::string sql =
       std::string("BEGIN IMMEDIATE;") + TableSql +
@@ -492,6 +507,7 @@ void SqliteIndexedFile::openForUpdate(std::string_view fileName) {
     checkIdentity(check);
     checkIntact(check);
   }
+  requireFolderTakesJournal(path);
   Database db(path, SQLITE_OPEN_READWRITE);
   if (db.readOnly()) fail(path, "cannot be written: the file or its folder is read-only");
   db.exec(UpdateSettings);
