@@ -11,7 +11,7 @@
 #include "maintenance/prmaket4.h"
 #include "platform/failures.h"
 #include "platform/files/file_append_file.h"
-#include "platform/ncurses/interrupts.h"
+#include "platform/signals/run_signals.h"
 #include "platform/ncurses/ncurses_terminal.h"
 #include "platform/ncurses/program_settings.h"
 #include "platform/ncurses/system_clock.h"

@@ -16,7 +16,7 @@
 #include "common/cp437.h"
 #include "common/screen_image.h"
 #include "platform/failures.h"
-#include "platform/ncurses/interrupts.h"
+#include "platform/signals/run_signals.h"
 #include "platform/ncurses/key_map.h"
 
 namespace t4 {

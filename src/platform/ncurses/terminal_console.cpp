@@ -5,7 +5,7 @@
 #include <cerrno>
 
 #include "common/cp437.h"
-#include "platform/ncurses/interrupts.h"
+#include "platform/signals/run_signals.h"
 #include "platform/ncurses/utf8_text.h"
 
 namespace t4 {

@@ -1,4 +1,4 @@
-#include "platform/ncurses/interrupts.h"
+#include "platform/signals/run_signals.h"
 
 #include <termios.h>
 #include <unistd.h>
