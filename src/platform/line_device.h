@@ -11,7 +11,18 @@ class LineDevice {
   virtual void open() = 0;
   // Sends bytes exactly as given.
   virtual void write(std::string_view bytes) = 0;
+  // Ends a printing normally; a failure throws.
   virtual void close() = 0;
+  // Ends, in place of close, a printing that a failure or a signal cut short (the run is
+  // ending): nothing more is sent, and what the printing produced is kept as far as the device
+  // can keep it. Never throws; does nothing when the device is not open. By default a close
+  // whose failure is dropped, for the failure that cut the printing short is the one reported.
+  virtual void abandon() noexcept {
+    try {
+      close();
+    } catch (...) {
+    }
+  }
 };
 
 }  // namespace t4

@@ -99,12 +99,16 @@ int run(std::vector<std::string_view> arguments) {
     std::cerr << "t4slips: " << failure.what() << '\n';
     return ExitStatus::FileFailure;
   }
-  InterruptGuard interrupts;
+  InterruptGuard signals;
   auto outcome = runUnits(settings);
-  // A failure that an interrupt caused (a write cut short) still counts as the interrupt.
-  if (const int signal = InterruptGuard::caught(); signal && !outcome.message.empty())
-    outcome = {ExitStatus::Interrupted, RunInterrupted(signal).message()};
+  // A failure that a signal caused (a write cut short) still counts as the signal; a signal
+  // other than an interrupt ends the run as itself, whatever else ended it.
+  const int signal = InterruptGuard::caught();
+  const RunInterrupted bySignal(signal);
+  if (signal && (!outcome.message.empty() || !bySignal.isInterrupt()))
+    outcome = {ExitStatus::Interrupted, bySignal.message()};
   if (!outcome.message.empty()) std::cerr << outcome.message << '\n';
+  if (signal && !bySignal.isInterrupt()) endBySignal(signal);
   return outcome.status;
 }
 
