@@ -1,6 +1,7 @@
 // LineDevice: the printer device "LST:", a sequential output of bytes.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace t4 {
@@ -23,6 +24,9 @@ class LineDevice {
     } catch (...) {
     }
   }
+  // Where the last abandoned printing left what it produced, for the run's closing message;
+  // "" when there is nothing to tell.
+  virtual std::string abandonedNote() const { return {}; }
 };
 
 }  // namespace t4

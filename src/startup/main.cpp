@@ -11,7 +11,6 @@
 #include "maintenance/prmaket4.h"
 #include "platform/failures.h"
 #include "platform/files/file_append_file.h"
-#include "platform/signals/run_signals.h"
 #include "platform/ncurses/ncurses_terminal.h"
 #include "platform/ncurses/program_settings.h"
 #include "platform/ncurses/system_clock.h"
@@ -19,6 +18,7 @@
 #include "platform/ncurses/utf8_text.h"
 #include "platform/platform.h"
 #include "platform/printer/printer_device.h"
+#include "platform/signals/run_signals.h"
 #include "platform/sqlite/drive_map.h"
 #include "platform/sqlite/sqlite_indexed_file.h"
 #include "preview/pdf_printer.h"
@@ -44,17 +44,31 @@ std::unique_ptr<LineDevice> makePrinter(std::string_view target) {
   return makePrinterDevice(target);
 }
 
-// One run of the units. Everything the run builds lives inside the try block, so by the time
-// a handler runs, the files are closed and the terminal is restored.
-RunOutcome runUnits(const ProgramSettings& settings) {
+// A printing still open when the run ends (a failure or a signal cut it short) is abandoned
+// before the terminal is restored: the device keeps what it can and notes where.
+class AbandonUnfinishedPrinting {
+ public:
+  explicit AbandonUnfinishedPrinting(LineDevice& printer) : printer_(printer) {}
+  ~AbandonUnfinishedPrinting() { printer_.abandon(); }
+  AbandonUnfinishedPrinting(const AbandonUnfinishedPrinting&) = delete;
+  AbandonUnfinishedPrinting& operator=(const AbandonUnfinishedPrinting&) = delete;
+
+ private:
+  LineDevice& printer_;
+};
+
+// One run of the units. Everything the run builds, but the printer device, lives inside the try
+// block, so by the time a handler runs, the files are closed and the terminal is restored. The
+// printer outlives it, so that what it says about an abandoned printing reaches the message.
+RunOutcome runUnits(const ProgramSettings& settings, LineDevice& printer) {
   try {
     NcursesTerminal terminal;
+    AbandonUnfinishedPrinting unfinished(printer);
     SystemClock clock;
     TerminalConsole console(terminal, settings.commandLineText);
     SqliteIndexedFile t4File{DriveMap{settings.drives}};
-    const auto printer = makePrinter(settings.printer);
     FileAppendFile abortFile{std::filesystem::path(kAbortFileName)};
-    Platform platform{terminal, clock, console, t4File, *printer, abortFile};
+    Platform platform{terminal, clock, console, t4File, printer, abortFile};
 
     ABORTPRG abortHandler(terminal, clock, abortFile);
     SCREENER screener(terminal, clock, abortHandler);
@@ -100,7 +114,8 @@ int run(std::vector<std::string_view> arguments) {
     return ExitStatus::FileFailure;
   }
   InterruptGuard signals;
-  auto outcome = runUnits(settings);
+  const auto printer = makePrinter(settings.printer);
+  auto outcome = runUnits(settings, *printer);
   // A failure that a signal caused (a write cut short) still counts as the signal; a signal
   // other than an interrupt ends the run as itself, whatever else ended it.
   const int signal = InterruptGuard::caught();
@@ -108,6 +123,8 @@ int run(std::vector<std::string_view> arguments) {
   if (signal && (!outcome.message.empty() || !bySignal.isInterrupt()))
     outcome = {ExitStatus::Interrupted, bySignal.message()};
   if (!outcome.message.empty()) std::cerr << outcome.message << '\n';
+  if (const std::string note = printer->abandonedNote(); !note.empty())
+    std::cerr << "t4slips: " << note << '\n';
   if (signal && !bySignal.isInterrupt()) endBySignal(signal);
   return outcome.status;
 }

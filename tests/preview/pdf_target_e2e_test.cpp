@@ -127,5 +127,50 @@ TEST_F(PdfTargetEndToEnd, ReportThenSlipRunEachWriteOneWholeFile) {
   EXPECT_EQ(session.waitForExit(), 0);
 }
 
+// A second slip run that fails (no T4 file on drive B) leaves the first run's PDF as it was,
+// byte for byte, and keeps what it printed (its blank form and lineup) beside it.
+TEST_F(PdfTargetEndToEnd, AFailedPrintingLeavesTheEarlierFileAndKeepsWhatItPrintedBesideIt) {
+  {
+    SqliteIndexedFile file{DriveMap(session.drives())};
+    file.openForUpdate("A:T4INFMTN.IND");
+    ASSERT_TRUE(file.write(storedT4("K0001")).ok());
+    file.close();
+  }
+  std::filesystem::create_directory(pdf.parent_path());
+  session.start({.arguments = {"--printer", "pdf:" + pdf.string(), "RUN"}, .environment = {}});
+  waitFor("Press the Enter (or Return) key to continue");
+  enter();
+  auto slipRun = [&](std::string_view drive) {
+    waitFor("Enter 1 or 2 or Q");
+    enter("2");
+    waitFor("PRESS ENTER OR RETURN WHEN FINISHED");
+    enter(drive);
+    waitFor("PUT T4S IN PRINTER, HIT ENTER TO PRINT LINEUP");
+    enter();
+    waitFor("ENTER Y TO START T4S");
+    enter("Y");
+  };
+  slipRun("");
+  waitFor("Enter 1 or 2 or Q");
+  session.settled();
+  // The first run: its blank form, the lineup, one slip and the totals.
+  EXPECT_EQ(pageSizes(pdf),
+            (std::vector<std::string>{"612 x 288", "612 x 288", "612 x 288", "612 x 792"}));
+  const std::string earlier = testing::readFile(pdf);
+
+  slipRun("B");
+  ASSERT_EQ(session.waitForExit(), 2) << session.screenText();
+  EXPECT_TRUE(testing::readFile(pdf) == earlier) << "the earlier PDF was changed";
+  const std::filesystem::path partial = pdf.parent_path() / "T4.partial.PDF";
+  EXPECT_EQ(folderListing().size(), 2u);
+  EXPECT_EQ(pageSizes(partial), (std::vector<std::string>{"612 x 288", "612 x 288"}));
+  EXPECT_TRUE(hasWord(placedWords(partial), {2, 1, 1, "765432100", false}));
+  const std::string joined = session.tmux({"capture-pane", "-t", "0", "-p", "-J"}).output;
+  EXPECT_NE(joined.find("t4slips: the printing did not end normally: " + pdf.string() +
+                        " is as it was, and what was printed is kept in " + partial.string()),
+            std::string::npos)
+      << joined;
+}
+
 }  // namespace
 }  // namespace t4::preview
