@@ -108,6 +108,9 @@ int run(std::vector<std::string_view> arguments) {
       break;
   }
   try {
+    // A run that cannot use the terminal ends before it reads the console line or writes the
+    // opening line, so that nothing lands in a redirected output and no line is waited for.
+    requireTerminal();
     useUtf8Locale();
   } catch (const std::exception& failure) {
     std::cerr << "t4slips: " << failure.what() << '\n';

@@ -1,6 +1,6 @@
 // How a run ends from outside, on the real program in tmux: signals while the printer command
-// holds the run up, and signals that are not interrupts. After each, the terminal is as the
-// shell had it and the T4 file is closed and whole.
+// holds the run up, signals that are not interrupts, and a terminal the run cannot use. After each,
+// the terminal is as the shell had it and the T4 file is closed and whole.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -207,6 +207,24 @@ TEST_F(RunEndE2E, Sigusr1GivesTheTerminalBackClosesTheT4FileAndEndsTheRunAsItsel
   expectTerminalRestored(session);
   EXPECT_EQ(namesIn(session.drives() / "A"), std::set<std::string>{"T4INFMTN.IND"});
   EXPECT_EQ(t4sOnDriveA(session), stored);
+}
+
+// Nothing reaches a redirected standard output, and the run does not wait for a console line
+// first: it ends at once with status 2 and says why on standard error.
+TEST_F(RunEndE2E, ARedirectedStandardOutputEndsTheRunBeforeAnythingIsWrittenToIt) {
+  for (const auto& arguments : {std::vector<std::string>{"go"}, std::vector<std::string>{}}) {
+    TmuxSession run(T4SLIPS_BINARY);
+    const fs::path out = run.currentFolder() / "out.txt";
+    ProgramStart how{.arguments = arguments, .environment = {}};
+    how.outputFile = out.string();
+    run.start(how);
+    ASSERT_EQ(run.waitForExit(std::chrono::seconds(3)), 2)
+        << (arguments.empty() ? "without" : "with") << " TEXT: " << run.screenText();
+    EXPECT_TRUE(
+        run.waitFor("t4slips: the screens need a terminal, but the standard output is not one"))
+        << run.screenText();
+    EXPECT_EQ(fs::file_size(out), 0u);
+  }
 }
 
 }  // namespace

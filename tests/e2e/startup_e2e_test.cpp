@@ -28,9 +28,6 @@ const std::string kBoxTop = "\xE2\x95\x94" + repeated("\xE2\x95\x90", 78) + "\xE
 const std::string kBoxBottom = "\xE2\x95\x9A" + repeated("\xE2\x95\x90", 78) + "\xE2\x95\x9D";
 const std::string kSide = "\xE2\x95\x91";  // 0xBA
 
-
-
-
 std::string padded(std::string text, std::size_t width) {
   if (text.size() < width) text.append(width - text.size(), ' ');
   return text;
@@ -152,7 +149,8 @@ TEST_F(StartupE2E, CtrlSDoesNotStopTheScreen) {
   startAtMenu();
   session.press("C-s");
   session.type("q");  // shown at once, not held back until Ctrl-Q
-  ASSERT_TRUE(session.waitForRow(25, testing::MenuPrompt + std::string(70 - testing::MenuPrompt.size(), ' ') + "q"))
+  ASSERT_TRUE(session.waitForRow(
+      25, testing::MenuPrompt + std::string(70 - testing::MenuPrompt.size(), ' ') + "q"))
       << session.screenText();
   session.press("Enter");
   EXPECT_EQ(session.waitForExit(), 0) << session.screenText();
@@ -245,12 +243,18 @@ TEST_F(StartupE2E, AFileServiceFailureRestoresTheTerminalThenReportsWithStatus2)
   EXPECT_EQ(session.screenText().find("disk drive"), std::string::npos) << session.screenText();
 }
 
-TEST_F(StartupE2E, AKeyboardAtItsEndEndsTheRunWithStatus2InsteadOfWaitingForEver) {
+// A keyboard that is not a terminal (here at its end from the start) is refused before the
+// opening line is written; a keyboard that ends later ends the key wait (the pty tests).
+TEST_F(StartupE2E, AKeyboardThatIsNotATerminalEndsTheRunAtOnceWithStatus2) {
   ProgramStart how = startWith({"text"});
   how.keyboardClosed = true;
   session.start(how);
   ASSERT_EQ(session.waitForExit(), 2) << session.screenText();
-  EXPECT_TRUE(session.waitFor("t4slips: the keyboard input has ended")) << session.screenText();
+  EXPECT_TRUE(session.waitFor(
+      "t4slips: the screens need a keyboard, but the standard input is not a terminal"))
+      << session.screenText();
+  EXPECT_EQ(session.screenText().find("Birchwood Data Systems Ltd."), std::string::npos)
+      << session.screenText();
   EXPECT_EQ(session.screenText().find("continue...."), std::string::npos) << session.screenText();
 }
 
