@@ -1,6 +1,7 @@
 // How a run ends from outside, on the real program in tmux: signals while the printer command
-// holds the run up, signals that are not interrupts, and a terminal the run cannot use. After each,
-// the terminal is as the shell had it and the T4 file is closed and whole.
+// holds the run up, signals that are not interrupts, a terminal the run cannot use, and Ctrl-S
+// at the console line. After each, the terminal is as the shell had it and the T4 file is
+// closed and whole.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -17,6 +18,7 @@
 #include "platform/sqlite/sqlite_indexed_file.h"
 #include "printing/t4_records.h"
 #include "support/processes.h"
+#include "support/startup_screens.h"
 
 namespace t4::e2e {
 namespace {
@@ -225,6 +227,20 @@ TEST_F(RunEndE2E, ARedirectedStandardOutputEndsTheRunBeforeAnythingIsWrittenToIt
         << run.screenText();
     EXPECT_EQ(fs::file_size(out), 0u);
   }
+}
+
+// Ctrl-S at the console line does not hold the run's output back until Ctrl-Q.
+TEST_F(RunEndE2E, CtrlSAtTheConsoleLineDoesNotStopTheRun) {
+  session.start();
+  session.settled();
+  session.press("C-s");
+  session.type("a line");
+  session.press("Enter");
+  ASSERT_TRUE(session.waitForRow(25, testing::ContinuePrompt)) << session.screenText();
+  session.press("Enter");
+  waitFor("Enter 1 or 2 or Q");
+  enter("Q");
+  EXPECT_EQ(session.waitForExit(), 0);
 }
 
 }  // namespace
