@@ -4,6 +4,8 @@
 # and programs that run from the unpacked tree.
 # Usage: debian_package_test.sh BUILD_DIR
 set -uo pipefail
+# One locale that every Debian machine has, whatever the caller's is: man warns on a missing one.
+export LC_ALL=C.UTF-8
 
 build="$1"
 work="$(mktemp -d)"
@@ -48,7 +50,7 @@ expected="-rw-r--r-- root/root ./usr/share/doc/t4slips/README.md
 -rw-r--r-- root/root ./usr/share/man/man1/t4slips.1
 -rwxr-xr-x root/root ./usr/bin/t4slips
 -rwxr-xr-x root/root ./usr/bin/t4slips-lst"
-contents="$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $1, $2, $6}' | sort -k3 | sort -s -k1,1)"
+contents="$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $1, $2, $6}' | LC_ALL=C sort -k3 | LC_ALL=C sort -s -k1,1)"
 if [ "$contents" != "$expected" ]; then
   fail "the package's files differ from the expected ones"
   diff <(echo "$expected") <(echo "$contents") >&2

@@ -4,6 +4,8 @@
 # groff and man read without a warning and that `man` finds by name.
 # Usage: install_test.sh BUILD_DIR
 set -uo pipefail
+# One locale that every Debian machine has, whatever the caller's is: man warns on a missing one.
+export LC_ALL=C.UTF-8
 
 build="$1"
 work="$(mktemp -d)"
@@ -30,7 +32,7 @@ expected="0644 share/doc/t4slips/README.md
 0644 share/man/man1/t4slips.1
 0755 bin/t4slips
 0755 bin/t4slips-lst"
-installed="$(cd "$prefix" && find . \( -type f -o -type l \) -printf '%#m %P\n' | sed 's/^00*/0/' | sort)"
+installed="$(cd "$prefix" && find . \( -type f -o -type l \) -printf '%#m %P\n' | sed 's/^00*/0/' | LC_ALL=C sort)"
 if [ "$installed" != "$expected" ]; then
   fail "installed files differ from the expected ones"
   diff <(echo "$expected") <(echo "$installed") >&2
