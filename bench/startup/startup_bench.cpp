@@ -19,10 +19,11 @@
 #include <string>
 #include <thread>
 
-#include "common/cp437.h"
+#include "text/cp437.h"
 #include "common/screen_image.h"
 #include "platform/ncurses/ncurses_terminal.h"
-#include "platform/ncurses/utf8_text.h"
+#include "platform/ncurses/utf8_locale.h"
+#include "text/utf8.h"
 
 namespace t4 {
 namespace {

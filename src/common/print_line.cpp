@@ -5,16 +5,6 @@
 
 namespace t4 {
 
-std::string_view advanceBytes(char advanceCode) {
-  switch (advanceCode) {
-    case '1': return "\f";
-    case '-': return "\n\n\n";
-    case '0': return "\n\n";
-    case '*': return "";
-    default: return "\n";
-  }
-}
-
 std::string printedLineBytes(char advanceCode, std::string_view line) {
   std::string bytes(advanceBytes(advanceCode));
   bytes += padded(line, PrintLineWidth);

@@ -16,7 +16,20 @@ using PrintLine = Block<PrintLineWidth>;
 
 // The bytes of the paper movement for an AdvanceCode: "1" form feed, "-" three line feeds,
 // "0" two, "*" none (overprint), any other character one line feed.
-std::string_view advanceBytes(char advanceCode);
+constexpr std::string_view advanceBytes(char advanceCode) {
+  switch (advanceCode) {
+    case '1':
+      return "\f";
+    case '-':
+      return "\n\n\n";
+    case '0':
+      return "\n\n";
+    case '*':
+      return "";
+    default:
+      return "\n";
+  }
+}
 
 // The whole byte sequence of one printed line.
 std::string printedLineBytes(char advanceCode, std::string_view line);

@@ -41,13 +41,13 @@ inline constexpr FieldDef kT4InformationFields[] = {
     {"UnionDues", 9, Kind::Amount, 2},
     {"RppContributions", 9, Kind::Amount, 2},
     {"RppNumber", 12},
-    {"Filler", 27, Kind::Filler},       // never used
-    {"StoredTail", 5, Kind::Filler},    // characters 351-355 of the stored record: spaces
+    {"Filler", 27, Kind::Filler},     // never used
+    {"StoredTail", 5, Kind::Filler},  // characters 351-355 of the stored record: spaces
 };
 inline constexpr auto T4InformationLayout = makeLayout(kT4InformationFields);
 static_assert(T4InformationLayout.width() == 355);
 
-inline constexpr std::size_t T4RecordLength = 355;
+inline constexpr std::size_t T4RecordLength = T4InformationLayout.width();
 inline constexpr std::size_t T4WorkingLength = 350;
 inline constexpr std::size_t T4KeyLength = 5;
 
@@ -102,7 +102,7 @@ inline constexpr FieldDef kScreenRequestFields[] = {
 };
 inline constexpr auto ScreenRequestLayout = makeLayout(kScreenRequestFields);
 static_assert(ScreenRequestLayout.width() == 10);
-using ScreenRequest = Block<10>;
+using ScreenRequest = Block<ScreenRequestLayout.width()>;
 namespace Request {
 inline constexpr Field OperationCode = ScreenRequestLayout("OperationCode");
 inline constexpr Field ScreenName = ScreenRequestLayout("ScreenName");
@@ -111,17 +111,17 @@ inline constexpr Field ScreenName = ScreenRequestLayout("ScreenName");
 // ---------------------------------------------------------------------------------------------
 // NumberFixBlock: the numeric field normaliser's parameter block, 52 characters.
 inline constexpr FieldDef kNumberFixFields[] = {
-    {"AmountText", 17},                        // the amount as typed; signs taken are blanked
+    {"AmountText", 17},                         // the amount as typed; signs taken are blanked
     {"IntegerDigitsAllowed", 2, Kind::Digits},  // "00" to "10"
     {"DecimalDigitsAllowed", 1, Kind::Digits},  // "0" to "4"
-    {"ResultFlag", 1},                         // " ", "*" or "S"
-    {"EditedAmount", 16},                      // display form of the value
-    {"SignCharacter", 1},                      // "-", "+", "(", ")" or " "
-    {"AmountDigits", 14, Kind::Amount, 4},     // 10.4 zoned value, sign in the last character
+    {"ResultFlag", 1},                          // " ", "*" or "S"
+    {"EditedAmount", 16},                       // display form of the value
+    {"SignCharacter", 1},                       // "-", "+", "(", ")" or " "
+    {"AmountDigits", 14, Kind::Amount, 4},      // 10.4 zoned value, sign in the last character
 };
 inline constexpr auto NumberFixLayout = makeLayout(kNumberFixFields);
 static_assert(NumberFixLayout.width() == 52);
-using NumberFixBlock = Block<52>;
+using NumberFixBlock = Block<NumberFixLayout.width()>;
 namespace NumberFix {
 inline constexpr Field AmountText = NumberFixLayout("AmountText");
 inline constexpr Field IntegerDigitsAllowed = NumberFixLayout("IntegerDigitsAllowed");
@@ -140,11 +140,11 @@ inline constexpr std::size_t AbortMessageLineWidth = 80;
 inline constexpr FieldDef kAbortBlockFields[] = {
     {"AbortProgramName", 8},  // unit giving up, e.g. "SCREENER"
     {"AbortRoutine", 3},      // routine or error code, e.g. "100"
-    {"AbortMessageLines", AbortMessageLineCount * AbortMessageLineWidth},
+    {"AbortMessageLines", AbortMessageLineCount* AbortMessageLineWidth},
 };
 inline constexpr auto AbortBlockLayout = makeLayout(kAbortBlockFields);
 static_assert(AbortBlockLayout.width() == 811);
-using AbortBlock = Block<811>;
+using AbortBlock = Block<AbortBlockLayout.width()>;
 namespace Abort {
 inline constexpr Field AbortProgramName = AbortBlockLayout("AbortProgramName");
 inline constexpr Field AbortRoutine = AbortBlockLayout("AbortRoutine");
@@ -162,13 +162,13 @@ inline constexpr FieldDef kAbortRecordFields[] = {
     {"AbortTime", 8, Kind::Digits},  // HHMMSSss
     {"AbortProgramName", 8},
     {"AbortRoutine", 3},
-    {"AbortMessageLines", AbortMessageLineCount * AbortMessageLineWidth},
+    {"AbortMessageLines", AbortMessageLineCount* AbortMessageLineWidth},
     {"AbortOutcome", 9},  // "TERMINATE" or "*PROCEED*"
     {"Filler", 16, Kind::Filler},
 };
 inline constexpr auto AbortRecordLayout = makeLayout(kAbortRecordFields);
 static_assert(AbortRecordLayout.width() == 850);
-using AbortRecord = Block<850>;
+using AbortRecord = Block<AbortRecordLayout.width()>;
 namespace AbortRec {
 inline constexpr Field AbortDate = AbortRecordLayout("AbortDate");
 inline constexpr Field AbortTime = AbortRecordLayout("AbortTime");
@@ -177,6 +177,22 @@ inline constexpr Field AbortRoutine = AbortRecordLayout("AbortRoutine");
 inline constexpr Field AbortMessageLines = AbortRecordLayout("AbortMessageLines");
 inline constexpr Field AbortOutcome = AbortRecordLayout("AbortOutcome");
 }  // namespace AbortRec
+
+// ---------------------------------------------------------------------------------------------
+// T4FileName: the 24-character name of the T4 information file, "A:T4INFMTN.IND" and spaces at
+// first. Its first character is the drive letter, the one thing each stage lets the operator
+// change; stage 1 and stage 2 keep a setting each.
+inline constexpr FieldDef kT4FileNameFields[] = {
+    {"DriveLetter", 1},  // the drive letter
+    {"Rest", 23},        // ":T4INFMTN.IND" and spaces, never changed
+};
+inline constexpr auto T4FileNameLayout = makeLayout(kT4FileNameFields);
+static_assert(T4FileNameLayout.width() == 24);
+using T4FileNameBlock = Block<T4FileNameLayout.width()>;
+namespace T4Name {
+inline constexpr Field DriveLetter = T4FileNameLayout("DriveLetter");
+inline constexpr std::string_view Initial = "A:T4INFMTN.IND";
+}  // namespace T4Name
 
 // Switch words of three characters.
 inline constexpr std::string_view Yes = "YES";

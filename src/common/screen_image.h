@@ -5,12 +5,9 @@
 #include <string_view>
 
 #include "common/block.h"
+#include "platform/terminal.h"
 
 namespace t4 {
-
-inline constexpr int ScreenRows = 25;
-inline constexpr int ScreenColumns = 80;
-inline constexpr std::size_t ScreenSize = ScreenRows * ScreenColumns;
 
 using ScreenImage = Block<ScreenSize>;
 

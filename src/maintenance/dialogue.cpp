@@ -47,12 +47,12 @@ void PRMAKET4::StartUp() {
   Screen.fillAll(' ');
   Screen.put(imagePos(Title.row, Title.column), Title.text);
   placeTexts(Screen, StartScreenBody);
-  Screen[DriveField.field().offset] = T4FileName[0];
+  Screen.set(DriveField.field(), T4FileName.get(T4Name::DriveLetter));
   screen("DS");
   setScreenName(StartScreenName);
   screen("AS");
-  const char drive = Screen[DriveField.field().offset];
-  if (drive != ' ') T4FileName[0] = drive;
+  const std::string_view drive = Screen.get(DriveField.field());
+  if (drive != " ") T4FileName.set(T4Name::DriveLetter, drive);
   platform_.t4File.openForUpdate(T4FileName.view());
   ResetMenuMessage();
 }

@@ -23,7 +23,6 @@ namespace t4 {
 class PRMAKET4 : public StageUnit {
  public:
   using EntryImageBlock = maintenance::EntryImageBlock;
-  using T4FileNameBlock = Block<24>;
 
   PRMAKET4(Platform& platform, SCREENER& screener, ABORTPRG& abortHandler);
   // One stage-1 call: start screen, menu until Q, file closed.
@@ -107,7 +106,7 @@ class PRMAKET4 : public StageUnit {
   ScreenImage Screen;
   ScreenRequest RequestBlock;
   T4InformationRecord WorkingCopy;  // the 350-character working copy and 5 spaces
-  T4FileNameBlock T4FileName{"A:T4INFMTN.IND"};
+  T4FileNameBlock T4FileName{T4Name::Initial};
   char MenuLetter = ' ';
   EntryImageBlock EntryImage;
   std::string_view EntryStatus = No;
@@ -135,7 +134,8 @@ class PRMAKET4 : public StageUnit {
   int LineCount = maintenance::FreshPageLineCount;
   int PageNumber = 0;
   char AdvanceCode = ' ';
-  Block<8> ReportDate;  // row 1, columns 67 to 74 of the screen when the report starts
+  Block<maintenance::ScreenDateField.width>
+      ReportDate;  // row 1, columns 67 to 74 of the screen when the report starts
   t4::PrintLine ReportLine;
   t4::PrintLine PrintLine;
 };

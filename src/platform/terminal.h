@@ -2,9 +2,15 @@
 // Text crosses this interface as code page 437 bytes; rows and columns count from 1.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace t4 {
+
+// The screen: always rows 1 to 25 and columns 1 to 80 from the top left.
+inline constexpr int ScreenRows = 25;
+inline constexpr int ScreenColumns = 80;
+inline constexpr std::size_t ScreenSize = ScreenRows * ScreenColumns;
 
 enum class KeyKind {
   Character,  // a printable character, in `character` as its code page 437 byte

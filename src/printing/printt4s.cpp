@@ -55,97 +55,94 @@ char upperReply(char reply) {
 }  // namespace
 
 PRINTT4S::PRINTT4S(Platform& platform, SCREENER& screener)
-    : platform_(platform),
-      screener_(screener),
-      T4FileName_(InitialT4FileName),
-      slipWriter_(platform.printer, runTotals_) {}
+    : platform_(platform), screener_(screener), Writer(platform.printer, RunTotalsLine) {}
 
 void PRINTT4S::call() {
-  startRun();
+  StartRun();
   screen("CS");
-  settingsScreen();
+  SettingsScreen();
   OpenPrinter printer(platform_.printer);
-  printerPreparation();
-  if (reply_ != 'Q') printFile();
-  closingSummary();
+  PrinterPreparation();
+  if (Reply != 'Q') PrintFile();
+  ClosingSummary();
   printer.close();
 }
 
-void PRINTT4S::startRun() {
-  PreviousKey_.fillAll(' ');
-  CurrentKey_.fillAll(' ');
-  loopEnded_ = false;
-  runTotals_.assign(InitialRunTotalsLine);
-  totals_ = RunTotalAmounts{};
-  reply_ = ' ';
+void PRINTT4S::StartRun() {
+  PreviousKey.fillAll(' ');
+  CurrentKey.fillAll(' ');
+  LoopEnded = false;
+  RunTotalsLine.assign(InitialRunTotalsLine);
+  Totals = RunTotalAmounts{};
+  Reply = ' ';
 }
 
-void PRINTT4S::settingsScreen() {
-  image_.fillAll(' ');
-  placeTexts(image_, kSettingsScreen);
-  image_.set(DriveLetterField, T4FileName_.get(DriveLetter));
-  image_.fill(CompanyNameField, ' ');
-  image_.fill(AccountNumberField, ' ');
+void PRINTT4S::SettingsScreen() {
+  Screen.fillAll(' ');
+  placeTexts(Screen, kSettingsScreen);
+  Screen.set(DriveLetterField, T4FileName.get(T4Name::DriveLetter));
+  Screen.fill(CompanyNameField, ' ');
+  Screen.fill(AccountNumberField, ' ');
   screen("DS");
   putMessage(PrintMessage::Settings);
   screen("DM");
   screen("AS");
-  takeSettings();
-  image_.fill(SettingsArea, ' ');
+  TakeSettings();
+  Screen.fill(SettingsArea, ' ');
 }
 
 // The settings as typed; a drive letter other than a space replaces the file's drive.
-void PRINTT4S::takeSettings() {
-  settings_.set(Settings::CompanyName, image_.get(CompanyNameField));
-  settings_.set(Settings::AccountNumber, image_.get(AccountNumberField));
-  settings_.set(Settings::Province, image_.get(ProvinceField));
-  const std::string_view drive = image_.get(DriveLetterField);
-  if (drive != " ") T4FileName_.set(DriveLetter, drive);
+void PRINTT4S::TakeSettings() {
+  Settings.set(Settings::CompanyName, Screen.get(CompanyNameField));
+  Settings.set(Settings::AccountNumber, Screen.get(AccountNumberField));
+  Settings.set(Settings::Province, Screen.get(ProvinceField));
+  const std::string_view drive = Screen.get(DriveLetterField);
+  if (drive != " ") T4FileName.set(T4Name::DriveLetter, drive);
 }
 
-void PRINTT4S::printerPreparation() {
-  slipWriter_.writeSetupLine();
+void PRINTT4S::PrinterPreparation() {
+  Writer.writeSetupLine();
   putMessage(PrintMessage::LoadForms);
-  replyDialogue();
-  workingCopy_.fillAll(' ');
-  workingCopy_.put(0, std::string_view(LineupPattern.data(), LineupPattern.size()));
-  reply_ = ' ';
+  ReplyDialogue();
+  WorkingCopy.fillAll(' ');
+  WorkingCopy.put(0, std::string_view(LineupPattern.data(), LineupPattern.size()));
+  Reply = ' ';
   putMessage(PrintMessage::AfterLineup);
-  while (reply_ != 'Y' && reply_ != 'Q') {
-    slipWriter_.printSlip(workingCopy_, settings_);
-    replyDialogue();
+  while (Reply != 'Y' && Reply != 'Q') {
+    Writer.printSlip(WorkingCopy, Settings);
+    ReplyDialogue();
   }
 }
 
-void PRINTT4S::printFile() {
-  OpenForInput file(platform_.t4File, T4FileName_.view());
-  printLoop();
+void PRINTT4S::PrintFile() {
+  OpenForInput file(platform_.t4File, T4FileName.view());
+  PrintLoop();
   file.close();
 }
 
 // One slip per record in key order, until the end of the file or a key out of sequence.
-void PRINTT4S::printLoop() {
-  while (!loopEnded_) {
-    readStep();
-    if (loopEnded_) break;
-    slipWriter_.printSlip(workingCopy_, settings_);
-    addToTotals();
+void PRINTT4S::PrintLoop() {
+  while (!LoopEnded) {
+    ReadStep();
+    if (LoopEnded) break;
+    Writer.printSlip(WorkingCopy, Settings);
+    AddToTotals();
   }
 }
 
-void PRINTT4S::readStep() {
-  PreviousKey_ = CurrentKey_;
-  const FileStatus status = platform_.t4File.readNext(fileRecord_.all());
-  if (status.ok()) workingCopy_.put(0, fileRecord_.get(T4::WorkingCopy));
+void PRINTT4S::ReadStep() {
+  PreviousKey = CurrentKey;
+  const FileStatus status = platform_.t4File.readNext(FileRecord.all());
+  if (status.ok()) WorkingCopy.put(0, FileRecord.get(T4::WorkingCopy));
   if (status.endOfFile()) {
     endLoop();
     return;
   }
-  raiseCount(runTotals_, RunTotals::RecordsReadCount);
-  CurrentKey_.assign(workingCopy_.get(T4::Key));
+  raiseCount(RunTotalsLine, RunTotals::RecordsReadCount);
+  CurrentKey.assign(WorkingCopy.get(T4::Key));
   // Character-code order: string_view compares its characters as unsigned.
-  if (CurrentKey_.view() < PreviousKey_.view()) {
-    sequenceError();
+  if (CurrentKey.view() < PreviousKey.view()) {
+    SequenceError();
     endLoop();
   }
 }
@@ -153,46 +150,46 @@ void PRINTT4S::readStep() {
 // The end marker goes into CurrentKey; the loop ends on the flag, so a record whose key
 // happens to be five characters of code 127 still prints.
 void PRINTT4S::endLoop() {
-  CurrentKey_.assign(EndMarker);
-  loopEnded_ = true;
+  CurrentKey.assign(EndMarker);
+  LoopEnded = true;
 }
 
-void PRINTT4S::sequenceError() {
+void PRINTT4S::SequenceError() {
   putMessage(PrintMessage::OutOfSequence, PrintMessage::OutOfSequenceIndent);
-  image_.set(PreviousKeyRow, std::string(PreviousKeyLabel) + std::string(PreviousKey_.view()));
-  image_.set(CurrentKeyRow, std::string(CurrentKeyLabel) + std::string(CurrentKey_.view()));
-  image_.set(RunTotalsRow, FileNameMark);
-  image_.set(RunTotalsRow, runTotals_.view());
+  Screen.set(PreviousKeyRow, std::string(PreviousKeyLabel) + std::string(PreviousKey.view()));
+  Screen.set(CurrentKeyRow, std::string(CurrentKeyLabel) + std::string(CurrentKey.view()));
+  Screen.set(RunTotalsRow, FileNameMark);
+  Screen.set(RunTotalsRow, RunTotalsLine.view());
   screen("DS");
   screen("AM");
 }
 
-void PRINTT4S::addToTotals() {
-  totals_.add(workingCopy_);
+void PRINTT4S::AddToTotals() {
+  Totals.add(WorkingCopy);
 }
 
-void PRINTT4S::closingSummary() {
-  slipWriter_.writeResetLine(totals_.uicInsurableTotal());
-  totals_.editInto(runTotals_);
-  slipWriter_.writeSummaryLine();
+void PRINTT4S::ClosingSummary() {
+  Writer.writeResetLine(Totals.uicInsurableTotal());
+  Totals.editInto(RunTotalsLine);
+  Writer.writeSummaryLine();
 }
 
 // The reply is emptied in the image first, so the message line never shows the last one.
-void PRINTT4S::replyDialogue() {
-  reply_ = ' ';
-  image_.fill(ReplyField, ' ');
+void PRINTT4S::ReplyDialogue() {
+  Reply = ' ';
+  Screen.fill(ReplyField, ' ');
   screen("DM");
   screen("AM");
-  reply_ = upperReply(image_[ReplyField.offset]);
+  Reply = upperReply(Screen[ReplyField.offset]);
 }
 
 void PRINTT4S::putMessage(std::string_view text, std::size_t indent) {
-  image_.fill(MessageRow, ' ');
-  image_.put(MessageRow.offset + indent, text);
+  Screen.fill(MessageRow, ' ');
+  Screen.put(MessageRow.offset + indent, text);
 }
 
 void PRINTT4S::screen(std::string_view operation) {
-  screener_.call(makeRequest(operation, PrintScreenName), image_);
+  screener_.call(makeRequest(operation, PrintScreenName), Screen);
 }
 
 }  // namespace t4

@@ -68,15 +68,6 @@ inline constexpr Field CurrentKeyRow = screenRow(7);
 inline constexpr Field RunTotalsRow = screenRow(8);
 inline constexpr std::string_view FileNameMark = "             -T4INFMTN";  // row 8, overwritten
 
-// ---------------------------------------------------------------------------------------------
-// The T4 file name of the run: its first character is the drive letter.
-inline constexpr FieldDef kT4FileNameFields[] = {{"DriveLetter", 1}, {"Rest", 23}};
-inline constexpr auto T4FileNameLayout = makeLayout(kT4FileNameFields);
-using T4FileNameItem = Block<T4FileNameLayout.width()>;
-inline constexpr Field DriveLetter = T4FileNameLayout("DriveLetter");
-inline constexpr std::string_view InitialT4FileName = "A:T4INFMTN.IND";
-static_assert(T4FileNameLayout.width() == 24);
-
 // The end marker of the print loop: five characters of code 127.
 inline constexpr std::string_view EndMarker = "\x7f\x7f\x7f\x7f\x7f";
 static_assert(EndMarker.size() == T4KeyLength);
@@ -157,38 +148,41 @@ class PRINTT4S : public StageUnit {
   // One print run, from the settings screen to the summary.
   void call() override;
 
+  // --- the steps of a run ---
+  void StartRun();
+  void SettingsScreen();
+  void TakeSettings();
+  void PrinterPreparation();
+  void PrintFile();
+  void PrintLoop();
+  void ReadStep();
+  void SequenceError();
+  void AddToTotals();
+  void ClosingSummary();
+  void ReplyDialogue();
+
  private:
-  void startRun();
-  void settingsScreen();
-  void takeSettings();
-  void printerPreparation();
-  void printFile();
-  void printLoop();
-  void readStep();
-  void sequenceError();
-  void addToTotals();
-  void closingSummary();
-  void replyDialogue();
   void putMessage(std::string_view text, std::size_t indent = 0);
   void screen(std::string_view operation);
   void endLoop();
 
   Platform& platform_;
   SCREENER& screener_;
-  T4FileNameItem T4FileName_;  // kept for the whole run of the system
 
-  // Storage of one print run, set afresh by startRun().
-  ScreenImage image_;
-  T4InformationRecord workingCopy_;  // the first 350 characters are used
-  T4InformationRecord fileRecord_;
-  RunSettings settings_;
-  Block<T4KeyLength> PreviousKey_;
-  Block<T4KeyLength> CurrentKey_;
-  bool loopEnded_ = false;  // CurrentKey holds the end marker
-  RunTotalsLine runTotals_;
-  RunTotalAmounts totals_;
-  char reply_ = ' ';
-  SlipWriter slipWriter_;
+  T4FileNameBlock T4FileName{T4Name::Initial};  // kept for the whole run of the system
+
+  // Storage of one print run, set afresh by StartRun().
+  ScreenImage Screen;
+  T4InformationRecord WorkingCopy;  // the first 350 characters are used
+  T4InformationRecord FileRecord;
+  RunSettings Settings;
+  Block<T4KeyLength> PreviousKey;
+  Block<T4KeyLength> CurrentKey;
+  bool LoopEnded = false;  // CurrentKey holds the end marker
+  RunTotalsLineBlock RunTotalsLine;
+  RunTotalAmounts Totals;
+  char Reply = ' ';
+  SlipWriter Writer;
 };
 
 }  // namespace t4

@@ -11,7 +11,7 @@ void RunTotalAmounts::add(const T4InformationRecord& workingCopy) {
   }
 }
 
-void RunTotalAmounts::editInto(RunTotalsLine& line) const {
+void RunTotalAmounts::editInto(RunTotalsLineBlock& line) const {
   for (std::size_t i = 0; i < RunTotalCount; ++i) {
     const auto& def = kRunTotalDefs[i];
     if (def.lineField.width != 0)

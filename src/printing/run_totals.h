@@ -55,7 +55,7 @@ class RunTotalAmounts {
   Amount total(std::size_t index) const { return totals_[index]; }
   Amount uicInsurableTotal() const { return totals_[UicInsurableTotalIndex]; }
   // Edits the totals into their fields of RunTotalsLine.
-  void editInto(RunTotalsLine& line) const;
+  void editInto(RunTotalsLineBlock& line) const;
 
  private:
   std::array<Amount, RunTotalCount> totals_{};

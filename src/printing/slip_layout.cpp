@@ -33,13 +33,13 @@ PrintLine slipPrintLine(const SlipLines& slipLines, Field item) {
 
 }  // namespace
 
-int countOf(const RunTotalsLine& line, Field count) {
+int countOf(const RunTotalsLineBlock& line, Field count) {
   int value = 0;
   for (char c : line.get(count)) value = value * 10 + (c - '0');
   return value;
 }
 
-void raiseCount(RunTotalsLine& line, Field count) {
+void raiseCount(RunTotalsLineBlock& line, Field count) {
   line.set(count, zeroPadded(static_cast<std::uint64_t>((countOf(line, count) + 1) % CountLimit),
                              CountDigits));
 }
@@ -61,7 +61,7 @@ PrintLine resetLine(Amount uicInsurableTotal) {
   return line;
 }
 
-SlipWriter::SlipWriter(LineDevice& printer, RunTotalsLine& runTotals)
+SlipWriter::SlipWriter(LineDevice& printer, RunTotalsLineBlock& runTotals)
     : printer_(printer), runTotals_(runTotals) {}
 
 void SlipWriter::writeLine(char advanceCode, const PrintLine& line) {

@@ -51,7 +51,7 @@ inline constexpr FieldDef kRunTotalsFields[] = {
 };
 inline constexpr auto RunTotalsLayout = makeLayout(kRunTotalsFields);
 static_assert(RunTotalsLayout.width() == 76);
-using RunTotalsLine = Block<RunTotalsLayout.width()>;
+using RunTotalsLineBlock = Block<RunTotalsLayout.width()>;
 namespace RunTotals {
 inline constexpr Field RecordsReadCount = RunTotalsLayout("RecordsReadCount");
 inline constexpr Field LinesPrintedCount = RunTotalsLayout("LinesPrintedCount");
@@ -66,8 +66,8 @@ static_assert(InitialRunTotalsLine.size() == RunTotalsLayout.width());
 
 // The counts wrap from 9999 to 0000.
 inline constexpr int CountDigits = 4;
-int countOf(const RunTotalsLine& line, Field count);
-void raiseCount(RunTotalsLine& line, Field count);
+int countOf(const RunTotalsLineBlock& line, Field count);
+void raiseCount(RunTotalsLineBlock& line, Field count);
 
 // ---------------------------------------------------------------------------------------------
 // SlipLines: the print area of one slip, nine items end to end (the fourth line has none).
@@ -110,48 +110,49 @@ struct SlipColumn {
   int column;  // first print column, from 1
   int width;   // print positions
   SlipEdit edit;
-  Field field;            // in the record (or the run settings)
-  Field addend = NoItem;  // an amount added to `field` before editing (line 2 sums)
+  Field field;                  // in the record (or the run settings)
+  std::string_view caption;     // what the field is, as a lineup preview names it
+  Field addend = NoItem;        // an amount added to `field` before editing (line 2 sums)
   SlipSource source = SlipSource::Record;
 };
 
 inline constexpr SlipColumn kSlipColumns[] = {
     // line 1
-    {1, 1, 9, SlipEdit::DigitsOnly, T4::GrossPay},
-    {1, 11, 7, SlipEdit::Pointed, T4::CanadaPension},
-    {1, 18, 6, SlipEdit::DigitsOnly, T4::QuebecPension},
-    {1, 25, 7, SlipEdit::Pointed, T4::UicPremiums},
-    {1, 32, 8, SlipEdit::DigitsOnly, T4::RppContributions},
-    {1, 41, 9, SlipEdit::Pointed, T4::Tax},
-    {1, 51, 8, SlipEdit::DigitsOnly, T4::UicInsurable},
-    {1, 60, 8, SlipEdit::DigitsOnly, T4::ReservedAmount2},
-    {1, 69, 2, SlipEdit::Text, T4::CppExempt},
-    {1, 72, 2, SlipEdit::Text, T4::UicExempt},
+    {1, 1, 9, SlipEdit::DigitsOnly, T4::GrossPay, "Gross pay"},
+    {1, 11, 7, SlipEdit::Pointed, T4::CanadaPension, "CPP"},
+    {1, 18, 6, SlipEdit::DigitsOnly, T4::QuebecPension, "QPP"},
+    {1, 25, 7, SlipEdit::Pointed, T4::UicPremiums, "UIC premiums"},
+    {1, 32, 8, SlipEdit::DigitsOnly, T4::RppContributions, "RPP"},
+    {1, 41, 9, SlipEdit::Pointed, T4::Tax, "Tax"},
+    {1, 51, 8, SlipEdit::DigitsOnly, T4::UicInsurable, "UIC insurable"},
+    {1, 60, 8, SlipEdit::DigitsOnly, T4::ReservedAmount2, "Reserved"},
+    {1, 69, 2, SlipEdit::Text, T4::CppExempt, "CPP exempt"},
+    {1, 72, 2, SlipEdit::Text, T4::UicExempt, "UIC exempt"},
     // line 2
-    {2, 12, 8, SlipEdit::DigitsOnly, T4::Board, T4::Housing},
-    {2, 21, 8, SlipEdit::DigitsOnly, T4::MedicalTravel, T4::OtherTravel},
-    {2, 30, 8, SlipEdit::DigitsOnly, T4::Auto},
-    {2, 38, 9, SlipEdit::DigitsOnly, T4::LoanInterest},
-    {2, 56, 9, SlipEdit::DigitsOnly, T4::OtherBenefits},
-    {2, 65, 9, SlipEdit::Pointed, T4::Commissions},
+    {2, 12, 8, SlipEdit::DigitsOnly, T4::Board, "Board+Housing", T4::Housing},
+    {2, 21, 8, SlipEdit::DigitsOnly, T4::MedicalTravel, "Travel", T4::OtherTravel},
+    {2, 30, 8, SlipEdit::DigitsOnly, T4::Auto, "Auto"},
+    {2, 38, 9, SlipEdit::DigitsOnly, T4::LoanInterest, "Loan"},
+    {2, 56, 9, SlipEdit::DigitsOnly, T4::OtherBenefits, "Other benefits"},
+    {2, 65, 9, SlipEdit::Pointed, T4::Commissions, "Commissions"},
     // line 3
-    {3, 1, 8, SlipEdit::Pointed, T4::UnionDues},
-    {3, 10, 8, SlipEdit::Pointed, T4::CharitableDonations},
-    {3, 27, 11, SlipEdit::Text, T4::RppNumber},
-    {3, 38, 8, SlipEdit::Pointed, T4::DpspPayments},
-    {3, 47, 4, SlipEdit::Text, Settings::Province, NoItem, SlipSource::Settings},
-    {3, 53, 11, SlipEdit::Text, T4::Sin},
+    {3, 1, 8, SlipEdit::Pointed, T4::UnionDues, "Union dues"},
+    {3, 10, 8, SlipEdit::Pointed, T4::CharitableDonations, "Charitable"},
+    {3, 27, 11, SlipEdit::Text, T4::RppNumber, "RPP number"},
+    {3, 38, 8, SlipEdit::Pointed, T4::DpspPayments, "DPSP"},
+    {3, 47, 4, SlipEdit::Text, Settings::Province, "Province", NoItem, SlipSource::Settings},
+    {3, 53, 11, SlipEdit::Text, T4::Sin, "SIN"},
     // lines 5 to 9 (line 10 prints spaces)
-    {5, 2, 18, SlipEdit::Text, T4::Surname},
-    {5, 21, 15, SlipEdit::Text, T4::FirstName},
-    {5, 37, 1, SlipEdit::Text, T4::SecondInitial},
-    {6, 2, 25, SlipEdit::Text, T4::Address1},
-    {6, 43, 31, SlipEdit::Text, Settings::CompanyName, NoItem, SlipSource::Settings},
-    {7, 2, 25, SlipEdit::Text, T4::Address2},
-    {8, 2, 25, SlipEdit::Text, T4::Address3},
-    {8, 43, 9, SlipEdit::Text, Settings::AccountNumber, NoItem, SlipSource::Settings},
-    {8, 59, 5, SlipEdit::Text, T4::Key},
-    {9, 2, 7, SlipEdit::Text, T4::PostCode},
+    {5, 2, 18, SlipEdit::Text, T4::Surname, "Surname"},
+    {5, 21, 15, SlipEdit::Text, T4::FirstName, "First name"},
+    {5, 37, 1, SlipEdit::Text, T4::SecondInitial, "Initial"},
+    {6, 2, 25, SlipEdit::Text, T4::Address1, "Address"},
+    {6, 43, 31, SlipEdit::Text, Settings::CompanyName, "Company", NoItem, SlipSource::Settings},
+    {7, 2, 25, SlipEdit::Text, T4::Address2, "Address"},
+    {8, 2, 25, SlipEdit::Text, T4::Address3, "Address"},
+    {8, 43, 9, SlipEdit::Text, Settings::AccountNumber, "Account", NoItem, SlipSource::Settings},
+    {8, 59, 5, SlipEdit::Text, T4::Key, "Key"},
+    {9, 2, 7, SlipEdit::Text, T4::PostCode, "Post code"},
 };
 
 // Every amount on the slip and in the control lines shows 2 decimals.
@@ -216,7 +217,7 @@ PrintLine resetLine(Amount uicInsurableTotal);
 // SlipWriter: writes the lines of a slip run to the open printer and counts them.
 class SlipWriter {
  public:
-  SlipWriter(LineDevice& printer, RunTotalsLine& runTotals);
+  SlipWriter(LineDevice& printer, RunTotalsLineBlock& runTotals);
 
   // One printed line; LinesPrintedCount is raised after it.
   void writeLine(char advanceCode, const PrintLine& line);
@@ -231,7 +232,7 @@ class SlipWriter {
   void placeSlip(const T4InformationRecord& workingCopy, const RunSettings& settings);
 
   LineDevice& printer_;
-  RunTotalsLine& runTotals_;
+  RunTotalsLineBlock& runTotals_;
   SlipLines slipLines_;
 };
 

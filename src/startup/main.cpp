@@ -12,37 +12,28 @@
 #include "platform/failures.h"
 #include "platform/files/file_append_file.h"
 #include "platform/ncurses/ncurses_terminal.h"
-#include "platform/ncurses/program_settings.h"
 #include "platform/ncurses/system_clock.h"
 #include "platform/ncurses/terminal_console.h"
-#include "platform/ncurses/utf8_text.h"
+#include "platform/ncurses/utf8_locale.h"
 #include "platform/platform.h"
 #include "platform/printer/printer_device.h"
 #include "platform/signals/run_signals.h"
 #include "platform/sqlite/drive_map.h"
 #include "platform/sqlite/sqlite_indexed_file.h"
-#include "preview/pdf_printer.h"
 #include "printing/printt4s.h"
 #include "screens/screener.h"
 #include "startup/caller.h"
+#include "startup/program_settings.h"
 
 namespace t4 {
 namespace {
 
 constexpr std::string_view kAbortFileName = "ABORTOUT.DTA";  // in the current folder
-constexpr std::string_view kPdfTarget = "pdf:";              // "pdf:FILE" renders a PDF
 
 struct RunOutcome {
   int status = ExitStatus::Quit;
   std::string message;  // for standard error, after the terminal is restored
 };
-
-// The printer "LST:" for a target: "pdf:FILE", a path or "|command".
-std::unique_ptr<LineDevice> makePrinter(std::string_view target) {
-  if (target.starts_with(kPdfTarget))
-    return makePdfPrinter(std::filesystem::path(target.substr(kPdfTarget.size())));
-  return makePrinterDevice(target);
-}
 
 // A printing still open when the run ends (a failure or a signal cut it short) is abandoned
 // before the terminal is restored: the device keeps what it can and notes where.
@@ -92,9 +83,9 @@ RunOutcome runUnits(const ProgramSettings& settings, LineDevice& printer) {
 int run(std::vector<std::string_view> arguments) {
   ProgramSettings settings;
   try {
-    settings = parseProgramSettings(arguments, processEnvironment);
+    settings = parseProgramSettings(arguments, options::processEnvironment);
   } catch (const BadOption& bad) {
-    std::cerr << "t4slips: " << bad.what() << "\nTry 't4slips --help' for more information.\n";
+    std::cerr << options::badUsageMessage(ProgramName, bad);
     return ExitStatus::BadOption;
   }
   switch (settings.action) {
@@ -117,7 +108,7 @@ int run(std::vector<std::string_view> arguments) {
     return ExitStatus::FileFailure;
   }
   InterruptGuard signals;
-  const auto printer = makePrinter(settings.printer);
+  const auto printer = makePrinterDevice(settings.printer);
   auto outcome = runUnits(settings, *printer);
   // A failure that a signal caused (a write cut short) still counts as the signal; a signal
   // other than an interrupt ends the run as itself, whatever else ended it.

@@ -150,7 +150,9 @@ struct HeldUpCase {
 
 class SignalWhilePrinting : public RunEndE2E, public ::testing::WithParamInterface<HeldUpCase> {};
 
-TEST_P(SignalWhilePrinting, EndsTheRunAndTheCommandWithin2Seconds) {
+// The run and the printer command end within 2 seconds of the signal, the terminal restored
+// and the T4 file whole.
+TEST_P(SignalWhilePrinting, EndsWithin2Seconds) {
   const HeldUpCase& c = GetParam();
   const std::vector<std::string> stored = storeT4s(session, c.during == "slips" ? 150 : 3);
   startAtMenu({"--printer", "|" + c.command});
@@ -187,17 +189,16 @@ const std::string DeafCommand = "trap '' INT TERM HUP; sleep 25; cat >/dev/null"
 
 INSTANTIATE_TEST_SUITE_P(
     HeldUp, SignalWhilePrinting,
-    ::testing::Values(
-        HeldUpCase{"SigtermWhileTheReportWaitsForItsCommand", SlowCommand, "report", "SIGTERM"},
-        HeldUpCase{"SigtermWhenTheCommandIgnoresIt", DeafCommand, "report", "SIGTERM"},
-        HeldUpCase{"CtrlCWhenTheCommandIgnoresIt", DeafCommand, "report", "C-c"},
-        HeldUpCase{"SighupWhileASlipRunWaitsOnAFullPipe", SlowCommand, "slips", "SIGHUP"},
-        HeldUpCase{"SigintOnAFullPipeWhenTheCommandIgnoresIt", DeafCommand, "slips", "SIGINT"}),
+    ::testing::Values(HeldUpCase{"ReportSigterm", SlowCommand, "report", "SIGTERM"},
+                      HeldUpCase{"ReportDeafSigterm", DeafCommand, "report", "SIGTERM"},
+                      HeldUpCase{"ReportDeafCtrlC", DeafCommand, "report", "C-c"},
+                      HeldUpCase{"FullPipeSighup", SlowCommand, "slips", "SIGHUP"},
+                      HeldUpCase{"FullPipeDeafSigint", DeafCommand, "slips", "SIGINT"}),
     [](const auto& info) { return info.param.name; });
 
 // A signal that is not an interrupt ends the run as itself, after the terminal is given back
 // and the T4 file closed (no WAL left beside it).
-TEST_F(RunEndE2E, Sigusr1GivesTheTerminalBackClosesTheT4FileAndEndsTheRunAsItself) {
+TEST_F(RunEndE2E, Sigusr1EndsTheRunAsItself) {
   const std::vector<std::string> stored = storeT4s(session, 2);
   startAtMenu({});
   toStage1Menu();  // the T4 file is open for update
@@ -213,7 +214,7 @@ TEST_F(RunEndE2E, Sigusr1GivesTheTerminalBackClosesTheT4FileAndEndsTheRunAsItsel
 
 // Nothing reaches a redirected standard output, and the run does not wait for a console line
 // first: it ends at once with status 2 and says why on standard error.
-TEST_F(RunEndE2E, ARedirectedStandardOutputEndsTheRunBeforeAnythingIsWrittenToIt) {
+TEST_F(RunEndE2E, RedirectedOutputGetsNothing) {
   for (const auto& arguments : {std::vector<std::string>{"go"}, std::vector<std::string>{}}) {
     TmuxSession run(T4SLIPS_BINARY);
     const fs::path out = run.currentFolder() / "out.txt";
@@ -230,7 +231,7 @@ TEST_F(RunEndE2E, ARedirectedStandardOutputEndsTheRunBeforeAnythingIsWrittenToIt
 }
 
 // Ctrl-S at the console line does not hold the run's output back until Ctrl-Q.
-TEST_F(RunEndE2E, CtrlSAtTheConsoleLineDoesNotStopTheRun) {
+TEST_F(RunEndE2E, CtrlSAtTheConsoleLine) {
   session.start();
   session.settled();
   session.press("C-s");

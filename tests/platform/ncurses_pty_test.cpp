@@ -17,7 +17,7 @@
 #include "platform/failures.h"
 #include "platform/ncurses/ncurses_terminal.h"
 #include "platform/ncurses/terminal_console.h"
-#include "platform/ncurses/utf8_text.h"
+#include "platform/ncurses/utf8_locale.h"
 
 namespace t4 {
 namespace {
@@ -116,13 +116,15 @@ TEST_F(PtyTerminal, KeysBecomeAcceptKeysAndCodePage437Characters) {
   EXPECT_EQ(terminal_->readKey(), (KeyEvent{KeyKind::Enter, 0}));
 }
 
-TEST_F(PtyTerminal, ATerminalWithoutCursorAddressingIsRefusedBeforeAnythingIsShown) {
+// A terminal without cursor addressing is refused before anything is shown.
+TEST_F(PtyTerminal, NoCursorAddressingIsRefused) {
   open("dumb");
   EXPECT_THROW(terminal_->writeImage(imageWithBoxes()), std::runtime_error);
   EXPECT_EQ(output().find("T4 SLIP PRINT"), std::string::npos);
 }
 
-TEST(NcursesTerminal, AStandardOutputThatIsNotATerminalIsRefusedBeforeAnythingIsWritten) {
+// A standard output that is not a terminal is refused before anything is written.
+TEST(NcursesTerminal, OutputNotATerminalIsRefused) {
   std::FILE* file = std::tmpfile();
   ASSERT_NE(file, nullptr);
   {
@@ -188,9 +190,9 @@ TEST_F(PtyTerminal, NoCursorShapeSequenceForTheLinuxConsole) {
   EXPECT_EQ(output().find(" q"), std::string::npos);
 }
 
-// A keyboard that has ended (the terminal hung up) ends the run as a failed file service
-// does, instead of leaving the key wait waiting for ever.
-TEST_F(PtyTerminal, AKeyboardThatHasEndedEndsTheKeyWaitWithAFailure) {
+// A keyboard that has ended (the terminal hung up) ends the key wait as a failed file service
+// does, instead of leaving it waiting for ever.
+TEST_F(PtyTerminal, HungUpKeyboardEndsTheKeyWait) {
   open("xterm");
   terminal_->writeImage(imageWithBoxes());
   ASSERT_TRUE(waitForOutput("bottom edge"));
@@ -207,7 +209,8 @@ TEST_F(PtyTerminal, AKeyboardThatHasEndedEndsTheKeyWaitWithAFailure) {
   }
 }
 
-TEST_F(PtyTerminal, ATooSmallTerminalGetsAMessageAndTheScreenWaitsForAResize) {
+// A terminal too small gets a message, and the screen waits for a resize.
+TEST_F(PtyTerminal, TooSmallWaitsForAResize) {
   open("xterm", 70, 20);
   std::atomic<bool> shown = false;
   std::thread screen([&] {

@@ -42,14 +42,18 @@ TEST_F(Lst, HelpShowsUsage) {
 TEST_F(Lst, BadUsageExits64WithAClearMessage) {
   const std::pair<std::string, std::string> cases[] = {
       {"--page", "unknown option --page"},
-      {"-o", "-o needs a file name"},
+      {"-o", "option -o needs a value"},
+      {"--output=", "option --output needs a value"},
+      {"--captions=yes -o x.pdf", "option --captions takes no value"},
       {"a.prn b.prn", "only one capture can be rendered at a time"},
       {"--captions a.prn", "--captions needs -o FILE.pdf"},
   };
   for (const auto& [args, message] : cases) {
     LstRun result = lst(args);
     EXPECT_EQ(result.status, 64) << args;
-    EXPECT_EQ(result.err, "t4slips-lst: " + message + "\nTry 't4slips-lst --help'.\n") << args;
+    EXPECT_EQ(result.err,
+              "t4slips-lst: " + message + "\nTry 't4slips-lst --help' for more information.\n")
+        << args;
     EXPECT_EQ(result.out, "") << args;
   }
 }

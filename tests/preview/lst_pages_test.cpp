@@ -1,9 +1,9 @@
 // The forms the printer makes of its bytes, checked as whole text pages.
-#include "preview/lst_pages.h"
+#include "platform/preview/lst_pages.h"
 
 #include <gtest/gtest.h>
 
-#include "preview/text_pages.h"
+#include "platform/preview/text_pages.h"
 #include "streams.h"
 
 namespace t4::preview {
@@ -90,27 +90,24 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, PaperMovement,
     ::testing::Values(
         PaperCase{"Nothing", "", {{66, {}}}},
-        PaperCase{"LineFeedsRunOnToTheNextForm",
-                  std::string(66, '\n') + "A",
-                  {{66, {}}, {66, {{1, "A"}}}}},
-        PaperCase{"LineFeedReturnsTheCarriage", "AB\nC", {{66, {{1, "AB"}, {2, "C"}}}}},
-        PaperCase{
-            "FormFeedsAtAnUntouchedTopStay", "\f\fA\fB", {{66, {{1, "A"}}}, {66, {{1, "B"}}}}},
-        PaperCase{"SpacesDoNotTouchAForm", "    \r\fA", {{66, {{1, "A"}}}}},
-        PaperCase{"TrailingFormFeedAddsNoPage", "A\f", {{66, {{1, "A"}}}}},
-        PaperCase{"UntouchedFormTakesNewLengthAtOnce",
+        PaperCase{"LineFeedsRunOn", std::string(66, '\n') + "A", {{66, {}}, {66, {{1, "A"}}}}},
+        PaperCase{"LineFeedReturns", "AB\nC", {{66, {{1, "AB"}, {2, "C"}}}}},
+        PaperCase{"FormFeedsAtTop", "\f\fA\fB", {{66, {{1, "A"}}}, {66, {{1, "B"}}}}},
+        PaperCase{"SpacesTouchNothing", "    \r\fA", {{66, {{1, "A"}}}}},
+        PaperCase{"TrailingFormFeed", "A\f", {{66, {{1, "A"}}}}},
+        PaperCase{"NewLengthAtOnce",
                   std::string{Esc, 'C', 30} + std::string(30, '\n') + "A",
                   {{30, {}}, {30, {{1, "A"}}}}},
-        PaperCase{"PrintedFormKeepsItsLength",
+        PaperCase{"PrintedFormKeeps",
                   "A" + std::string{Esc, 'C', 24} + "\fB",
                   {{66, {{1, "A"}}}, {24, {{1, "B"}}}}},
-        PaperCase{"LengthShorterThanTheLineReachedWaits",
+        PaperCase{"ShorterLengthWaits",
                   std::string(29, '\n') + std::string{Esc, 'C', 24} + "A\fB",
                   {{66, {{30, "A"}}}, {24, {{1, "B"}}}}},
         PaperCase{"InchForm", std::string{Esc, 'C', 0, 4} + "A", {{24, {{1, "A"}}}}},
         PaperCase{"LongestInchForm", std::string{Esc, 'C', 0, 22} + "A", {{132, {{1, "A"}}}}},
         PaperCase{"LongestLineForm", std::string{Esc, 'C', 127} + "A", {{127, {{1, "A"}}}}},
-        PaperCase{"AcceptedCommandsPrintNothing",
+        PaperCase{"AcceptedCommands",
                   std::string{Esc, 'O', Esc, 'T', 18, Esc, 'F', 20, Esc, 'H', Esc, 'W', 0} + "A",
                   {{66, {{1, "A"}}}}},
         PaperCase{"CodePage437Text", "\xC9\xCD\xBB \x9B\xE1", {{66, {{1, "╔═╗ ¢ß"}}}}}),

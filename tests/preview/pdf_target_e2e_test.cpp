@@ -129,7 +129,7 @@ TEST_F(PdfTargetEndToEnd, ReportThenSlipRunEachWriteOneWholeFile) {
 
 // A second slip run that fails (no T4 file on drive B) leaves the first run's PDF as it was,
 // byte for byte, and keeps what it printed (its blank form and lineup) beside it.
-TEST_F(PdfTargetEndToEnd, AFailedPrintingLeavesTheEarlierFileAndKeepsWhatItPrintedBesideIt) {
+TEST_F(PdfTargetEndToEnd, FailedRunKeepsFileAndPart) {
   {
     SqliteIndexedFile file{DriveMap(session.drives())};
     file.openForUpdate("A:T4INFMTN.IND");

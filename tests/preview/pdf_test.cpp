@@ -7,10 +7,10 @@
 
 #include "pdf_tools.h"
 #include "platform/failures.h"
-#include "preview/pdf_pages.h"
-#include "preview/pdf_printer.h"
-#include "preview/slip_captions.h"
-#include "preview/text_pages.h"
+#include "platform/preview/pdf_pages.h"
+#include "platform/preview/text_pages.h"
+#include "platform/printer/pdf_printer.h"
+#include "printing/slip_captions.h"
 #include "streams.h"
 #include "support/fake_platform.h"
 
@@ -49,7 +49,7 @@ class PdfPages : public ::testing::Test {
     writePdfPages(forms, pdf, options);
     std::string text = textPages(forms);
     EXPECT_EQ(printedWords(placedWords(pdf)), placedWords(text));
-    if (!options.captions) {
+    if (options.slipCaptions.empty()) {
       std::string layout = run("pdftotext -layout " + quoted(pdf.string()) + " -").output;
       EXPECT_EQ(squeezedPages(layout), squeezedPages(text));
     }
@@ -77,13 +77,13 @@ TEST_F(PdfPages, OverprintedLayersAllReachThePdf) {
 // Each slip field's caption stands at its field: above it, below it on the form's first line, or
 // left of it where the line above is printed; only on the slip form that carries print.
 TEST_F(PdfPages, CaptionsNameTheSlipFields) {
-  expectSamePagesAsText(slipRunBytes(), PreviewOptions{true});
+  expectSamePagesAsText(slipRunBytes(), PreviewOptions{SlipCaptions});
   std::vector<PlacedWord> captions;
   for (const PlacedWord& word : placedWords(pdf))
     if (word.small) captions.push_back(word);
-  for (const SlipCaption& c : SlipCaptions) {
+  for (const FieldCaption& c : SlipCaptions) {
     std::string first(c.caption.substr(0, c.caption.find(' ')));
-    CaptionPlace place = captionPlace(c);
+    CaptionPlace place = captionPlace(SlipCaptions, c);
     int line = c.formLine + (place == CaptionPlace::Above ? -1 : place == CaptionPlace::Below);
     auto found = std::find_if(captions.begin(), captions.end(), [&](const PlacedWord& word) {
       bool column = place == CaptionPlace::Left ? word.column < c.column : word.column == c.column;
@@ -91,10 +91,14 @@ TEST_F(PdfPages, CaptionsNameTheSlipFields) {
     });
     EXPECT_NE(found, captions.end()) << c.caption;
   }
-  EXPECT_EQ(captionPlace(SlipCaptions[0]), CaptionPlace::Below);   // Gross pay, form line 1
-  EXPECT_EQ(captionPlace(SlipCaptions[10]), CaptionPlace::Above);  // Board+Housing, form line 4
-  EXPECT_EQ(captionPlace(SlipCaptions[25]), CaptionPlace::Left);   // Address, under the surname
-  EXPECT_EQ(captionPlace(SlipCaptions[26]), CaptionPlace::Above);  // Company, clear above
+  EXPECT_EQ(captionPlace(SlipCaptions, SlipCaptions[0]),
+            CaptionPlace::Below);  // Gross pay, form line 1
+  EXPECT_EQ(captionPlace(SlipCaptions, SlipCaptions[10]),
+            CaptionPlace::Above);  // Board+Housing, form line 4
+  EXPECT_EQ(captionPlace(SlipCaptions, SlipCaptions[25]),
+            CaptionPlace::Left);  // Address, under the surname
+  EXPECT_EQ(captionPlace(SlipCaptions, SlipCaptions[26]),
+            CaptionPlace::Above);  // Company, clear above
   for (const PlacedWord& word : captions) EXPECT_EQ(word.page, 2u) << word;
 }
 
@@ -162,7 +166,7 @@ TEST_F(PdfPrinterTarget, EachOpeningWritesOneWholeFileAtClose) {
 TEST_F(PdfPrinterTarget, CaptionsAreAnOptionOffByDefault) {
   print(*makePdfPrinter(pdf), slipRunBytes());
   for (const PlacedWord& word : placedWords(pdf)) EXPECT_FALSE(word.small) << word;
-  print(*makePdfPrinter(pdf, PreviewOptions{true}), slipRunBytes());
+  print(*makePdfPrinter(pdf, PreviewOptions{SlipCaptions}), slipRunBytes());
   std::size_t small = 0;
   for (const PlacedWord& word : placedWords(pdf)) small += word.small;
   EXPECT_GE(small, SlipCaptions.size());
@@ -193,7 +197,7 @@ TEST_F(PdfPrinterTarget, UnusableDestinationFailsAtOpen) {
 
 // A printing that ends otherwise than by its close leaves the earlier file as it was and keeps
 // what it received beside it, with ".partial" before the extension; no temporary file stays.
-TEST_F(PdfPrinterTarget, PrinterNeverClosedLeavesTheEarlierFileAndKeepsWhatItReceivedBesideIt) {
+TEST_F(PdfPrinterTarget, NeverClosedKeepsAPartialFile) {
   printEarlierFile();
   {
     auto printer = makePdfPrinter(pdf);
@@ -208,7 +212,9 @@ TEST_F(PdfPrinterTarget, PrinterNeverClosedLeavesTheEarlierFileAndKeepsWhatItRec
             placedWords(textPages(layOutPrinterBytes(slipRunBytes()))));
 }
 
-TEST_F(PdfPrinterTarget, AnAbandonedPrintingSaysWhereWhatItReceivedIsKept) {
+// An abandoned printing says where what it received is kept; a normal printing after it
+// replaces the file and says nothing.
+TEST_F(PdfPrinterTarget, AbandonedSaysWhereThePartIs) {
   printEarlierFile();
   auto printer = makePdfPrinter(pdf);
   printer->open();
@@ -230,7 +236,8 @@ TEST_F(PdfPrinterTarget, AnAbandonedPrintingSaysWhereWhatItReceivedIsKept) {
   EXPECT_EQ(pageSizes(pdf).size(), 3u);
 }
 
-TEST_F(PdfPrinterTarget, AnAbandonedPrintingThatReceivedNothingKeepsNothing) {
+// An abandoned printing that received nothing keeps nothing and says nothing.
+TEST_F(PdfPrinterTarget, AbandonedEmptyKeepsNothing) {
   printEarlierFile();
   auto printer = makePdfPrinter(pdf);
   printer->open();
@@ -240,7 +247,8 @@ TEST_F(PdfPrinterTarget, AnAbandonedPrintingThatReceivedNothingKeepsNothing) {
   EXPECT_EQ(folderListing(dir.path()), (std::vector<std::string>{"PREVIEW.PDF"}));
 }
 
-TEST(PdfPartialFile, ThePartialMarkGoesBeforeTheExtension) {
+// The partial file is FILE with ".partial" before its extension.
+TEST(PdfPartialFile, MarkGoesBeforeTheExtension) {
   const std::pair<std::filesystem::path, std::filesystem::path> cases[] = {
       {"slips.pdf", "slips.partial.pdf"},
       {"out/T4.PDF", "out/T4.partial.PDF"},

@@ -25,15 +25,6 @@ std::string allByteValues() {
   return bytes;
 }
 
-std::string failureOf(LineDevice& device, void (*step)(LineDevice&)) {
-  try {
-    step(device);
-  } catch (const FileServiceFailure& failure) {
-    return failure.what();
-  }
-  return "no failure";
-}
-
 TEST(FilePrinter, EveryOpeningAppendsAndEveryWriteReachesTheFileAtOnce) {
   TempDir dir;
   const auto path = dir.path() / "LST.PRN";
@@ -65,7 +56,8 @@ TEST(FilePrinter, AFreshDeviceAppendsToWhatAnEarlierRunLeft) {
   EXPECT_EQ(fileBytes(path), "run one\rrun two\r");
 }
 
-TEST(FilePrinter, AnOpeningThatFailsIsAFileServiceFailureNamingTargetAndCause) {
+// An opening that fails is a file service failure naming the target and the cause.
+TEST(FilePrinter, FailedOpeningNamesTargetAndCause) {
   TempDir dir;
   struct Case {
     std::filesystem::path target;
@@ -77,7 +69,7 @@ TEST(FilePrinter, AnOpeningThatFailsIsAFileServiceFailureNamingTargetAndCause) {
   };
   for (const auto& c : cases) {
     auto printer = makePrinterDevice(c.target.string());
-    const std::string message = failureOf(*printer, [](LineDevice& d) { d.open(); });
+    const std::string message = failureOf([&] { printer->open(); });
     EXPECT_NE(message.find(c.target.string()), std::string::npos) << message;
     EXPECT_NE(message.find(c.cause), std::string::npos) << message;
   }
@@ -112,21 +104,22 @@ TEST(PipePrinter, ACommandThatFailsIsAFileServiceFailure) {
   };
   for (const auto& c : cases) {
     auto printer = makePrinterDevice(c.target);
-    const std::string message = failureOf(*printer, [](LineDevice& d) {
-      d.open();
-      d.write("line\r");
-      d.close();
+    const std::string message = failureOf([&] {
+      printer->open();
+      printer->write("line\r");
+      printer->close();
     });
     EXPECT_NE(message.find(c.expected), std::string::npos) << c.target << ": " << message;
     EXPECT_NE(message.find(c.target.substr(1)), std::string::npos) << message;
   }
 }
 
-TEST(PipePrinter, ACommandThatStopsReadingFailsTheWriteWithoutEndingTheProgram) {
+// A command that stops reading fails the write without ending the program.
+TEST(PipePrinter, CommandThatStopsReadingFailsWrite) {
   auto printer = makePrinterDevice("|exit 0");
   printer->open();
-  const std::string message = failureOf(*printer, [](LineDevice& d) {
-    for (int i = 0; i < 1000; ++i) d.write(std::string(4096, 'x'));
+  const std::string message = failureOf([&] {
+    for (int i = 0; i < 1000; ++i) printer->write(std::string(4096, 'x'));
   });
   EXPECT_NE(message.find("Broken pipe"), std::string::npos) << message;
   // The device is closed by the failure and can be opened again.
@@ -165,7 +158,7 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 
 // The wait for the command at close ends at the signal, and so does the whole command (TERM,
 // then KILL for the parts that ignore TERM); the run then ends as interrupted.
-TEST(PipePrinter, ASignalEndsTheWaitAtCloseAndTheWholeCommand) {
+TEST(PipePrinter, SignalEndsTheWaitAtClose) {
   InterruptGuard signals;
   auto printer = makePrinterDevice("|trap '' INT TERM HUP; sleep 25 & sleep 25; cat >/dev/null");
   printer->open();
@@ -183,7 +176,7 @@ TEST(PipePrinter, ASignalEndsTheWaitAtCloseAndTheWholeCommand) {
 
 // A write blocked on a full pipe stops at the signal and sends nothing more; abandoning the
 // printing then ends the command instead of waiting for it.
-TEST(PipePrinter, ASignalStopsAWriteOnAFullPipeAndAbandoningEndsTheCommand) {
+TEST(PipePrinter, SignalStopsAWriteOnAFullPipe) {
   InterruptGuard signals;
   auto printer = makePrinterDevice("|sleep 25; cat >/dev/null");
   printer->open();

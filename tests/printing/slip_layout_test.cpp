@@ -29,7 +29,7 @@ class SlipLayoutTest : public ::testing::Test {
   std::string afterSetupLine() { return printer.bytes.substr(setupBytes().size()); }
 
   RecordingPrinter printer;
-  RunTotalsLine runTotals;
+  RunTotalsLineBlock runTotals;
   SlipWriter writer;
 };
 
@@ -150,7 +150,7 @@ TEST_F(SlipLayoutTest, EdgesOfTheSlipEdits) {
     for (const auto& [field, text] : c.record) r.set(field, text);
     RecordingPrinter out;
     out.open();
-    RunTotalsLine totals(InitialRunTotalsLine);
+    RunTotalsLineBlock totals(InitialRunTotalsLine);
     SlipWriter slipWriter(out, totals);
     slipWriter.writeSetupLine();
     slipWriter.printSlip(r, settings(c.name.starts_with("all") ? "Que." : "", "", ""));
@@ -158,7 +158,8 @@ TEST_F(SlipLayoutTest, EdgesOfTheSlipEdits) {
   }
 }
 
-TEST_F(SlipLayoutTest, TheFirstLineOfASlipTakesOneLineFeedWhenTheCountHasWrappedToZero) {
+// The first line of a slip takes one line feed when the count has wrapped to zero.
+TEST_F(SlipLayoutTest, FirstLineAfterTheCountWraps) {
   runTotals.set(RunTotals::LinesPrintedCount, "9998");
   writer.writeSetupLine();
   EXPECT_EQ(runTotals.text(RunTotals::LinesPrintedCount), "9999");
@@ -192,7 +193,8 @@ TEST_F(SlipLayoutTest, ResetLineAndSummaryLine) {
   EXPECT_EQ(runTotals.text(RunTotals::LinesPrintedCount), "0044");
 }
 
-TEST(RunTotalAmounts, TotalsKeepTheMagnitudeOfEachSumAndLoseTheirHighDigits) {
+// The totals keep the magnitude of each sum and lose their high digits.
+TEST(RunTotalAmounts, TotalsLoseTheirHighDigits) {
   RunTotalAmounts totals;
   T4InformationRecord big = zeroRecord();
   big.set(T4::GrossPay, "765432100");
@@ -204,7 +206,7 @@ TEST(RunTotalAmounts, TotalsKeepTheMagnitudeOfEachSumAndLoseTheirHighDigits) {
   T4InformationRecord minus = zeroRecord();
   minus.set(T4::CanadaPension, negative("0000500"));
   totals.add(minus);
-  RunTotalsLine line(InitialRunTotalsLine);
+  RunTotalsLineBlock line(InitialRunTotalsLine);
   totals.editInto(line);
   // Gross 8 integer digits: 07160494.00; Tax 7: 7160494.00; UIC 5: 760494.00 -> 60494.00;
   // CPP 760494.00 -> 60494.00, less 5.00.
@@ -223,7 +225,7 @@ TEST(RunTotalAmounts, TotalsKeepTheMagnitudeOfEachSumAndLoseTheirHighDigits) {
 }
 
 TEST(RunTotalsLine, CountsWrapFrom9999To0000) {
-  RunTotalsLine line(InitialRunTotalsLine);
+  RunTotalsLineBlock line(InitialRunTotalsLine);
   line.set(RunTotals::RecordsReadCount, "9999");
   raiseCount(line, RunTotals::RecordsReadCount);
   EXPECT_EQ(line.text(RunTotals::RecordsReadCount), "0000");

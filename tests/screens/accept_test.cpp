@@ -34,7 +34,8 @@ class AcceptTest : public ::testing::Test {
   ScreenImage image;
 };
 
-TEST_F(AcceptTest, EnterAtOnceKeepsEveryFieldAndShowsThemWithTheCursorInTheFirst) {
+// Enter at once keeps every field, and shows them with the cursor in the first.
+TEST_F(AcceptTest, EnterAtOnceKeepsEveryField) {
   const ScreenImage before = image;
   terminal.enter();
   run();
@@ -105,38 +106,34 @@ std::vector<KeyEvent> keys(std::initializer_list<KeyKind> kinds) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, AcceptKeys,
     ::testing::Values(
-        KeyCase{"TypedAsTypedNoCaseChange", typed("xY"), "xYcd|efg|hi"},
-        KeyCase{"FullFieldMovesToNext", typed("WXYZ1"), "WXYZ|1fg|hi"},
-        KeyCase{"OverlongTypingWrapsToTheFirstField", typed("ABCDEFGHIJKL"), "JKLD|EFG|HI"},
-        KeyCase{"TabAndBackTabWrapAtBothEnds",
+        KeyCase{"NoCaseChange", typed("xY"), "xYcd|efg|hi"},
+        KeyCase{"FullFieldMovesOn", typed("WXYZ1"), "WXYZ|1fg|hi"},
+        KeyCase{"OverlongWraps", typed("ABCDEFGHIJKL"), "JKLD|EFG|HI"},
+        KeyCase{"TabsWrap",
                 keys({KeyKind::Tab, KeyKind::Tab, KeyKind::Tab}) + typed("1") +
                     keys({KeyKind::BackTab}) + typed("2"),
                 "1bcd|efg|2i"},
-        KeyCase{"RightCrossesIntoTheNextField",
+        KeyCase{"RightCrossesOn",
                 keys({KeyKind::Right, KeyKind::Right, KeyKind::Right, KeyKind::Right}) + typed("R"),
                 "abcd|Rfg|hi"},
-        KeyCase{"LeftCrossesIntoTheEndOfThePrevious",
-                keys({KeyKind::Tab, KeyKind::Left}) + typed("L"), "abcL|efg|hi"},
-        KeyCase{"LeftFromTheFirstWrapsToTheLastFieldEnd", keys({KeyKind::Left}) + typed("Z"),
-                "abcd|efg|hZ"},
-        KeyCase{"BackspaceBlanksTheLeftPosition",
-                keys({KeyKind::Right, KeyKind::Right, KeyKind::Backspace}), "a cd|efg|hi"},
-        KeyCase{"BackspaceAtFieldStartDoesNothing",
-                keys({KeyKind::Tab, KeyKind::Backspace}) + typed("S"), "abcd|Sfg|hi"},
-        KeyCase{"DeleteBlanksUnderTheCursor",
+        KeyCase{"LeftCrossesBack", keys({KeyKind::Tab, KeyKind::Left}) + typed("L"), "abcL|efg|hi"},
+        KeyCase{"LeftWrapsToLast", keys({KeyKind::Left}) + typed("Z"), "abcd|efg|hZ"},
+        KeyCase{"BackspaceBlanks", keys({KeyKind::Right, KeyKind::Right, KeyKind::Backspace}),
+                "a cd|efg|hi"},
+        KeyCase{"BackspaceAtStart", keys({KeyKind::Tab, KeyKind::Backspace}) + typed("S"),
+                "abcd|Sfg|hi"},
+        KeyCase{"DeleteBlanks",
                 keys({KeyKind::Right, KeyKind::Delete, KeyKind::Right, KeyKind::Delete}),
                 "a  d|efg|hi"},
-        KeyCase{"OtherKeysAreIgnored", keys({KeyKind::Other, KeyKind::Other}) + typed("o"),
+        KeyCase{"OtherKeysIgnored", keys({KeyKind::Other, KeyKind::Other}) + typed("o"),
                 "obcd|efg|hi"},
-        KeyCase{"DownGoesToTheNearestFieldBelow", keys({KeyKind::Down}) + typed("D"),
-                "abcd|efg|Di"},
-        KeyCase{"UpFromTheBottomRowGoesToTheNearestColumn",
+        KeyCase{"DownToNearest", keys({KeyKind::Down}) + typed("D"), "abcd|efg|Di"},
+        KeyCase{"UpToNearest",
                 keys({KeyKind::Tab, KeyKind::Tab, KeyKind::Right, KeyKind::Up}) + typed("U"),
                 "abcU|efg|hi"},
-        KeyCase{"UpOnTheTopRowStays", keys({KeyKind::Right, KeyKind::Up}) + typed("T"),
-                "aTcd|efg|hi"},
-        KeyCase{"DownOnTheBottomRowStays",
-                keys({KeyKind::Tab, KeyKind::Tab, KeyKind::Down}) + typed("B"), "abcd|efg|Bi"}),
+        KeyCase{"UpOnTopRow", keys({KeyKind::Right, KeyKind::Up}) + typed("T"), "aTcd|efg|hi"},
+        KeyCase{"DownOnBottomRow", keys({KeyKind::Tab, KeyKind::Tab, KeyKind::Down}) + typed("B"),
+                "abcd|efg|Bi"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -8,9 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/file_append_file.h"
 #include "screens/screener.h"
-#include "support/fake_platform.h"
+#include "support/run_platform.h"
 
 namespace t4 {
 namespace {
@@ -36,16 +35,10 @@ struct FormCase {
   friend void PrintTo(const FormCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class FieldMaps : public ::testing::TestWithParam<FormCase> {};
+class FieldMaps : public testing::RunPlatformTest,
+                  public ::testing::WithParamInterface<FormCase> {};
 
 TEST_P(FieldMaps, EveryFieldTypedFullLandsOnItsPositions) {
-  testing::TempDir dir;
-  testing::FakeTerminal terminal;
-  testing::FakeClock clock;
-  FileAppendFile abortFile(dir.path() / "ABORTOUT.DTA");
-  ABORTPRG abortprg(terminal, clock, abortFile);
-  SCREENER screener(terminal, clock, abortprg);
-
   ScreenImage image;
   image.fillAll('.');
   ScreenImage expected = image;

@@ -28,15 +28,6 @@ namespace {
 
 constexpr long TmpfsMagic = 0x01021994;
 
-std::string failureOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const FileServiceFailure& failure) {
-    return failure.what();
-  }
-  return "(no failure)";
-}
-
 // Temporary folders of this test go on a real disk: fsync does nothing on tmpfs.
 void useRealDiskForTemporaryFolders() {
   struct statfs fs {};
@@ -120,7 +111,8 @@ std::string roundKey(int round, int n) {
   ::_exit(0);
 }
 
-TEST(SqliteReliability, AKilledRunKeepsEveryWriteThatReturnedAndTheFileStaysSound) {
+// A killed run keeps every write that returned, and the file stays sound.
+TEST(SqliteReliability, KilledRunKeepsReturnedWrites) {
   useRealDiskForTemporaryFolders();
   TempDir temp;
   const fs::path path = temp.path() / "A" / "T4INFMTN.IND";
@@ -175,7 +167,8 @@ TEST(SqliteReliability, AKilledRunKeepsEveryWriteThatReturnedAndTheFileStaysSoun
   EXPECT_EQ(namesIn(temp.path()), (std::set<std::string>{"A", "A/T4INFMTN.IND"}));
 }
 
-TEST(SqliteReliability, ChangesBetweenReadNextCallsAreOnDiskWhenTheyReturn) {
+// Changes between read next calls are on disk when they return.
+TEST(SqliteReliability, ChangesBetweenReadNextsAreOnDisk) {
   useRealDiskForTemporaryFolders();
   TempDir temp;
   int acks[2];
@@ -216,7 +209,7 @@ TEST(SqliteReliability, ChangesBetweenReadNextCallsAreOnDiskWhenTheyReturn) {
 
 // A run killed in the middle of a rollback-journal commit, as when a file is created or when
 // it leaves WAL mode at close: the file comes back as it was at its last commit.
-TEST(SqliteReliability, AnUnfinishedCommitLeftByAStoppedRunIsRolledBackAtOpen) {
+TEST(SqliteReliability, UnfinishedCommitIsRolledBack) {
   for (const bool update : {false, true}) {
     SCOPED_TRACE(update ? "open for update" : "open for input");
     TempDir temp;
@@ -327,7 +320,8 @@ std::string tryOpen(const fs::path& drives, bool update) {
   return "opened and read " + std::to_string(readRest(file).size()) + " records";
 }
 
-TEST(SqliteReliability, ASecondRunCannotOpenAFileThatIsOpenForUpdateAndTheFirstGoesOn) {
+// A second run cannot open a file that is open for update, and the first goes on.
+TEST(SqliteReliability, SecondRunCannotOpenForUpdate) {
   TempDir temp;
   const std::string inUse = "T4 information file " + (temp.path() / "A" / "T4INFMTN.IND").string() +
                             " is in use by another run";
@@ -350,7 +344,8 @@ TEST(SqliteReliability, ASecondRunCannotOpenAFileThatIsOpenForUpdateAndTheFirstG
   EXPECT_EQ(readRest(file), (std::vector<std::string>{recordOf("AAAAA", 'y'), recordOf("BBBBB")}));
 }
 
-TEST(SqliteReliability, AFileOpenForInputIsSharedWithReadersButNotWithAnUpdate) {
+// A file open for input is shared with readers, but not with an update.
+TEST(SqliteReliability, InputIsSharedWithReadersOnly) {
   TempDir temp;
   {
     SqliteIndexedFile file{DriveMap(temp.path())};
@@ -502,7 +497,8 @@ TEST(SqliteReliability, ADamagedOrForeignFileIsReportedAndNeverWritten) {
 
 // --- a read-only drive and a full disk ---
 
-TEST(SqliteReliability, AFailedFlushIsAFailureWhoseOutcomeIsUnknownAndLosesNothingBefore) {
+// A failed flush is a failure whose outcome is unknown, and loses nothing before it.
+TEST(SqliteReliability, FailedFlushLosesNothingBefore) {
   TempDir temp;
   const fs::path path = temp.path() / "A" / "T4INFMTN.IND";
   std::vector<std::string> written;
@@ -531,7 +527,8 @@ TEST(SqliteReliability, AFailedFlushIsAFailureWhoseOutcomeIsUnknownAndLosesNothi
   EXPECT_EQ(records, written);
 }
 
-TEST(SqliteReliability, ChangesLeftByAKilledRunOnADriveNowReadOnlyAreReportedAndNotLost) {
+// Changes left by a killed run on a drive now read-only are reported and not lost.
+TEST(SqliteReliability, KilledRunOnReadOnlyDriveIsReported) {
   TempDir temp;
   const fs::path drives = temp.path() / "drives";
   fs::create_directory(drives);
@@ -647,7 +644,9 @@ class ImmutableFolder {
   std::string error_;
 };
 
-TEST(SqliteReliability, AFolderThatRefusesTheJournalIsNamedAsTheCause) {
+// A folder that refuses new files (immutable) is named as the cause when the journal cannot
+// be made beside the file.
+TEST(SqliteReliability, ImmutableFolderIsNamedAsTheCause) {
   TempDir temp;
   SqliteIndexedFile file{DriveMap(temp.path())};
   file.openForUpdate(T4FileName);
@@ -673,7 +672,8 @@ TEST(SqliteReliability, AFolderThatRefusesTheJournalIsNamedAsTheCause) {
   EXPECT_EQ(namesIn(temp.path()), (std::set<std::string>{"A", "A/T4INFMTN.IND"}));
 }
 
-TEST(SqliteReliability, AFullDiskGivesAClearFailureAndLosesNothingAlreadyWritten) {
+// A full disk gives a clear failure and loses nothing already written.
+TEST(SqliteReliability, FullDiskLosesNothingWritten) {
   if (::geteuid() != 0) GTEST_SKIP() << "a full disk is a small tmpfs, which only root can mount";
   TempDir temp;
   const fs::path drives = temp.path() / "drives";

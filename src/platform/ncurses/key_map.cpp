@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "common/cp437.h"
+#include "text/cp437.h"
 
 namespace t4 {
 namespace {

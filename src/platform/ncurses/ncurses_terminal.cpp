@@ -13,8 +13,7 @@
 #endif
 #include <curses.h>
 
-#include "common/cp437.h"
-#include "common/screen_image.h"
+#include "text/cp437.h"
 #include "platform/failures.h"
 #include "platform/ncurses/key_map.h"
 #include "platform/signals/run_signals.h"
@@ -50,6 +49,11 @@ constexpr char kKeyboardNotATerminal[] =
 // Terminals known to understand DECSCUSR when their terminfo entry does not say so.
 constexpr std::array<std::string_view, 9> kCursorShapeTerms = {
     "xterm", "tmux", "foot", "alacritty", "kitty", "rxvt-unicode", "vte", "gnome", "konsole"};
+
+// Offset of (row, column), both from 1, in the shadow of the screen.
+std::size_t shadowPos(int row, int column) {
+  return static_cast<std::size_t>((row - 1) * ScreenColumns + (column - 1));
+}
 
 bool isString(const char* cap) {
   return cap != nullptr && cap != reinterpret_cast<char*>(-1);
@@ -280,7 +284,7 @@ void NcursesTerminal::endIfKeyboardGone() {
 void NcursesTerminal::redraw() {
   erase();
   for (int row = 1; row <= ScreenRows; ++row)
-    paint(row, 1, std::string_view(shadow_).substr(imagePos(row, 1), ScreenColumns));
+    paint(row, 1, std::string_view(shadow_).substr(shadowPos(row, 1), ScreenColumns));
   clearok(curscr, TRUE);
   placeCursor();
 }
@@ -302,7 +306,7 @@ void NcursesTerminal::writeImage(std::string_view image) {
   start();
   shadow_.replace(0, std::min(image.size(), ScreenSize), image.substr(0, ScreenSize));
   for (int row = 1; row <= ScreenRows; ++row)
-    paint(row, 1, std::string_view(shadow_).substr(imagePos(row, 1), ScreenColumns));
+    paint(row, 1, std::string_view(shadow_).substr(shadowPos(row, 1), ScreenColumns));
   placeCursor();
 }
 
@@ -318,7 +322,7 @@ void NcursesTerminal::writeStretch(int row, int column, std::string_view text) {
   if (row < 1 || row > ScreenRows || column < 1 || column > ScreenColumns) return;
   start();
   text = text.substr(0, std::min<std::size_t>(text.size(), ScreenColumns - (column - 1)));
-  shadow_.replace(imagePos(row, column), text.size(), text);
+  shadow_.replace(shadowPos(row, column), text.size(), text);
   paint(row, column, text);
   placeCursor();
 }

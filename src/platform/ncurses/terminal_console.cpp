@@ -5,9 +5,9 @@
 
 #include <cerrno>
 
-#include "common/cp437.h"
-#include "platform/ncurses/utf8_text.h"
 #include "platform/signals/run_signals.h"
+#include "text/cp437.h"
+#include "text/utf8.h"
 
 namespace t4 {
 

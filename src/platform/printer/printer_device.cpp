@@ -2,17 +2,19 @@
 
 #include <string>
 
+#include "platform/printer/pdf_printer.h"
 #include "platform/printer/printer_targets.h"
 
 namespace t4 {
 
-namespace {
-constexpr char CommandMark = '|';  // a target starting with it names a command
-}
-
-std::unique_ptr<LineDevice> makePrinterDevice(std::string_view target) {
-  if (!target.empty() && target.front() == CommandMark)
-    return std::make_unique<PipePrinter>(std::string(target.substr(1)));
+std::unique_ptr<LineDevice> makePrinterDevice(std::string_view target,
+                                              preview::PreviewOptions pdfOptions) {
+  if (target.starts_with(PrinterTarget::CommandMark))
+    return std::make_unique<PipePrinter>(
+        std::string(target.substr(PrinterTarget::CommandMark.size())));
+  if (target.starts_with(PrinterTarget::PdfPrefix))
+    return makePdfPrinter(std::filesystem::path(target.substr(PrinterTarget::PdfPrefix.size())),
+                          pdfOptions);
   return std::make_unique<FilePrinter>(std::string(target));
 }
 

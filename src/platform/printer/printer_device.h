@@ -1,17 +1,21 @@
-// The printer device "LST:" on this platform: a file that every opening appends to, or a
-// command that every opening starts with the printed bytes on its standard input.
+// The printer device "LST:" on this platform: a file that every opening appends to, a command
+// that every opening starts with the printed bytes on its standard input, or a PDF file that
+// every opening renders what it receives into.
 #pragma once
 
 #include <memory>
 #include <string_view>
 
 #include "platform/line_device.h"
+#include "platform/preview/pdf_pages.h"
 
 namespace t4 {
 
 // The device for a printer target: "|COMMAND" runs COMMAND through /bin/sh -c for every
-// opening; any other value is the path of a file that every opening appends to.
+// opening; "pdf:FILE" renders every opening into the PDF file FILE (with `pdfOptions`); any
+// other value is the path of a file that every opening appends to.
 // Failures to open, write or close throw FileServiceFailure naming the target and the cause.
-std::unique_ptr<LineDevice> makePrinterDevice(std::string_view target);
+std::unique_ptr<LineDevice> makePrinterDevice(std::string_view target,
+                                              preview::PreviewOptions pdfOptions = {});
 
 }  // namespace t4

@@ -10,6 +10,12 @@
 
 namespace t4 {
 
+// The forms of a printer target other than a file path.
+namespace PrinterTarget {
+inline constexpr std::string_view CommandMark = "|";   // "|COMMAND": a command fed through a pipe
+inline constexpr std::string_view PdfPrefix = "pdf:";  // "pdf:FILE": rendered into a PDF file
+}  // namespace PrinterTarget
+
 // A file that every opening appends to (created with mode 0600). Every write goes to the file
 // at once with write(2): nothing is held back in the program.
 class FilePrinter : public LineDevice {

@@ -1,0 +1,30 @@
+// Options that more than one t4slips program takes, written once: where the drives are, and
+// the version and help every program answers.
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+#include "options/option_table.h"
+
+namespace t4::options {
+
+inline constexpr std::string_view Version = "92.1";  // the release of every program
+
+inline constexpr Option DrivesOption{
+    "--drives",
+    OptionKind::Value,
+    "DIR",
+    "T4SLIPS_DRIVES",
+    "$XDG_DATA_HOME/t4slips, else ~/.local/share/t4slips",
+    "Folder with one folder per drive letter: the file A:T4INFMTN.IND is DIR/A/T4INFMTN.IND."};
+inline constexpr Option HelpOption{"--help", OptionKind::Help,          "", "",
+                                   "",       "Show this help and exit."};
+inline constexpr Option VersionOption{"--version", OptionKind::Version,         "", "",
+                                      "",          "Show the version and exit."};
+
+// The drives folder: the --drives option or its variable, else $XDG_DATA_HOME/t4slips (an
+// absolute XDG_DATA_HOME only), else ~/.local/share/t4slips.
+std::filesystem::path drivesFolder(const ParsedOptions& parsed, const Environment& env);
+
+}  // namespace t4::options

@@ -1,0 +1,28 @@
+// The printed forms as a PDF file: each form one page, 8.5 inches wide and as high as its form
+// length at 6 lines per inch, printed at 10 characters per inch in DejaVu Sans Mono.
+#pragma once
+
+#include <filesystem>
+#include <span>
+
+#include "platform/preview/field_caption.h"
+#include "platform/preview/lst_pages.h"
+#include "platform/preview/replacing_file.h"
+
+namespace t4::preview {
+
+struct PreviewOptions {
+  // Captions of the fields of the 24-line slip forms, drawn on every such form that has print
+  // on it; none when empty.
+  std::span<const FieldCaption> slipCaptions;
+};
+
+// Writes the PDF to a temporary file beside `file` and renames it over `file` when complete.
+// Characters that could not be interpreted show in red, with a red mark in the left margin, and
+// are listed on a last page. Throws FileServiceFailure when the file cannot be written.
+void writePdfPages(const PrintedForms& forms, const std::filesystem::path& file,
+                   PreviewOptions options = {});
+// The same into a replacing file made beforehand; commits it.
+void writePdfPages(const PrintedForms& forms, ReplacingFile& out, PreviewOptions options = {});
+
+}  // namespace t4::preview

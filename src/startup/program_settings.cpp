@@ -1,0 +1,48 @@
+#include "startup/program_settings.h"
+
+namespace t4 {
+namespace {
+
+constexpr std::string_view kDefaultPrinter = "LST.PRN";
+constexpr std::string_view kPdfPrefix = "pdf:";
+constexpr std::string_view kCommandPrefix = "|";
+
+std::string joined(std::span<const std::string_view> words) {
+  std::string text;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (i > 0) text += ' ';
+    text += words[i];
+  }
+  return text;
+}
+
+// A printer target that names no file or command is refused at the start, not after the
+// operator has worked up to the first printing.
+void checkPrinterTarget(std::string_view target) {
+  if (target == kPdfPrefix) throw BadOption("printer target \"pdf:\" needs a file name after pdf:");
+  if (target.starts_with(kCommandPrefix) &&
+      target.find_first_not_of(" \t", kCommandPrefix.size()) == std::string_view::npos)
+    throw BadOption("printer target \"" + std::string(target) + "\" needs a command after |");
+}
+
+}  // namespace
+
+ProgramSettings parseProgramSettings(std::span<const std::string_view> arguments,
+                                     const options::Environment& env) {
+  const options::ParsedOptions parsed = options::parseOptions(ProgramOptions, arguments, env);
+  ProgramSettings settings;
+  if (parsed.help) settings.action = ProgramSettings::Action::Help;
+  if (parsed.version) settings.action = ProgramSettings::Action::Version;
+  if (settings.action != ProgramSettings::Action::Run) return settings;
+  settings.drives = options::drivesFolder(parsed, env);
+  settings.printer = parsed.value(PrinterOption.name).value_or(std::string(kDefaultPrinter));
+  checkPrinterTarget(settings.printer);
+  if (!parsed.operands.empty()) settings.commandLineText = joined(parsed.operands);
+  return settings;
+}
+
+std::string usageText() {
+  return options::helpText(ProgramUsageText, ProgramOptions);
+}
+
+}  // namespace t4

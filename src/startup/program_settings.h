@@ -1,0 +1,59 @@
+// ProgramSettings: the command line and environment of the program, as `t4slips [OPTIONS]
+// [TEXT...]`, read through the program's option table.
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "options/option_table.h"
+#include "options/shared_options.h"
+
+namespace t4 {
+
+inline constexpr std::string_view ProgramName = "t4slips";
+inline constexpr std::string_view ProgramVersion = "t4slips 92.1";
+
+// The options of t4slips, in the order the help lists them.
+inline constexpr options::Option PrinterOption{
+    "--printer",
+    options::OptionKind::Value,
+    "TARGET",
+    "T4SLIPS_PRINTER",
+    "LST.PRN in the current folder",
+    "Where the printer \"LST:\" goes: a file path (appended to), \"|command\" (the printed bytes "
+    "on its standard input) or \"pdf:FILE\" (rendered into a PDF file)."};
+inline constexpr std::array ProgramOptions{options::DrivesOption, PrinterOption,
+                                           options::HelpOption, options::VersionOption};
+
+inline constexpr options::ProgramUsage ProgramUsageText{
+    ProgramName, "[OPTIONS] [TEXT...]",
+    "Prepares and prints the 1992 T4 slips on an 80 by 25 terminal.",
+    "TEXT, if given, answers the start-up console line; without it the run first waits for a "
+    "line.\n\nABORTOUT.DTA, the log of abnormal terminations, is kept in the current folder.\n\n"
+    "Exit status: 0 quit from the main menu; 1 ended by the abort handler or a give-up; 2 a file "
+    "service failure, or the terminal could not be used; 64 a bad option; 130 interrupted. Any "
+    "other signal that ends the run ends it as that signal, once the terminal is restored."};
+
+struct ProgramSettings {
+  enum class Action { Run, Help, Version };
+  Action action = Action::Run;
+  std::filesystem::path drives;                // one folder per drive letter
+  std::string printer;                         // "LST:": a path, "|command" or "pdf:FILE"
+  std::optional<std::string> commandLineText;  // the TEXT words joined by spaces, if any
+};
+
+// A command line the program does not take: the run ends with status 64.
+using BadOption = options::BadUsage;
+
+// Reads the arguments after the program's name. Throws BadOption.
+ProgramSettings parseProgramSettings(std::span<const std::string_view> arguments,
+                                     const options::Environment& env);
+
+// The --help text.
+std::string usageText();
+
+}  // namespace t4

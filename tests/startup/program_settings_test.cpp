@@ -1,0 +1,155 @@
+#include "startup/program_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+namespace t4 {
+namespace {
+
+using Env = std::map<std::string, std::string>;
+
+ProgramSettings parse(std::vector<std::string_view> args, const Env& env = {}) {
+  return parseProgramSettings(args, [&env](const char* name) -> std::optional<std::string> {
+    auto found = env.find(name);
+    if (found == env.end()) return std::nullopt;
+    return found->second;
+  });
+}
+
+const Env kHome = {{"HOME", "/home/op"}};
+
+struct SettingsCase {
+  const char* what;
+  std::vector<std::string_view> args;
+  Env env;
+  std::string drives;
+  std::string printer;
+  std::optional<std::string> text;
+};
+
+class ProgramSettingsTable : public ::testing::TestWithParam<SettingsCase> {};
+
+// An option beats the environment, which beats the default.
+TEST_P(ProgramSettingsTable, Resolves) {
+  const auto& c = GetParam();
+  const auto settings = parse(c.args, c.env);
+  EXPECT_EQ(settings.action, ProgramSettings::Action::Run);
+  EXPECT_EQ(settings.drives.string(), c.drives);
+  EXPECT_EQ(settings.printer, c.printer);
+  EXPECT_EQ(settings.commandLineText, c.text);
+}
+
+const Env kAll = {{"HOME", "/home/op"},
+                  {"XDG_DATA_HOME", "/data"},
+                  {"T4SLIPS_DRIVES", "/env/drives"},
+                  {"T4SLIPS_PRINTER", "|lp -o raw"}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProgramSettingsTable,
+    ::testing::Values(
+        SettingsCase{"defaults", {}, kHome, "/home/op/.local/share/t4slips", "LST.PRN", {}},
+        SettingsCase{"xdg",
+                     {},
+                     {{"HOME", "/h"}, {"XDG_DATA_HOME", "/data"}},
+                     "/data/t4slips",
+                     "LST.PRN",
+                     {}},
+        SettingsCase{"relative xdg ignored",
+                     {},
+                     {{"HOME", "/h"}, {"XDG_DATA_HOME", "rel"}},
+                     "/h/.local/share/t4slips",
+                     "LST.PRN",
+                     {}},
+        SettingsCase{"empty variables count as unset",
+                     {},
+                     {{"HOME", "/h"}, {"T4SLIPS_DRIVES", ""}, {"T4SLIPS_PRINTER", ""}},
+                     "/h/.local/share/t4slips",
+                     "LST.PRN",
+                     {}},
+        SettingsCase{"environment", {}, kAll, "/env/drives", "|lp -o raw", {}},
+        SettingsCase{"options beat environment",
+                     {"--drives", "/opt/d", "--printer", "pdf:out.pdf"},
+                     kAll,
+                     "/opt/d",
+                     "pdf:out.pdf",
+                     {}},
+        SettingsCase{
+            "option=value form", {"--printer=/tmp/p", "--drives=/d"}, kAll, "/d", "/tmp/p", {}},
+        SettingsCase{"text joined by single spaces",
+                     {"--drives", "/d", "hello", "big", "world"},
+                     kHome,
+                     "/d",
+                     "LST.PRN",
+                     "hello big world"},
+        SettingsCase{"text ends options",
+                     {"word", "--drives", "/d"},
+                     kAll,
+                     "/env/drives",
+                     "|lp -o raw",
+                     "word --drives /d"},
+        SettingsCase{"double dash ends options",
+                     {"--", "--help", "-x"},
+                     kHome,
+                     "/home/op/.local/share/t4slips",
+                     "LST.PRN",
+                     "--help -x"},
+        SettingsCase{"nothing after double dash",
+                     {"--"},
+                     kHome,
+                     "/home/op/.local/share/t4slips",
+                     "LST.PRN",
+                     {}},
+        SettingsCase{
+            "empty word is text", {""}, kHome, "/home/op/.local/share/t4slips", "LST.PRN", ""},
+        SettingsCase{
+            "lone dash is text", {"-"}, kHome, "/home/op/.local/share/t4slips", "LST.PRN", "-"}),
+    [](const auto& info) {
+      std::string name = info.param.what;
+      for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+      return name;
+    });
+
+// A printer target without a file or command is refused, from the environment too.
+TEST(ProgramSettings, PrinterWithoutFileOrCommand) {
+  Env env = kHome;
+  env["T4SLIPS_PRINTER"] = "pdf:";
+  EXPECT_THROW(parse({"text"}, env), BadOption);
+  EXPECT_EQ(parse({"--printer", "pdf:out.pdf"}, env).printer, "pdf:out.pdf");  // option wins
+  EXPECT_EQ(parse({"--printer", "|lp -o raw"}).printer, "|lp -o raw");
+}
+
+TEST(ProgramSettings, HelpAndVersionWinWhereverTheyComeAmongOptions) {
+  EXPECT_EQ(parse({"--help"}).action, ProgramSettings::Action::Help);
+  EXPECT_EQ(parse({"--drives", "/d", "--version", "--bogus"}).action,
+            ProgramSettings::Action::Version);
+  EXPECT_EQ(parse({"text", "--help"}).action, ProgramSettings::Action::Run);
+  EXPECT_EQ(ProgramVersion, "t4slips 92.1");
+}
+
+TEST(ProgramSettings, BadOptionsAreRefusedWithAMessage) {
+  const std::vector<std::pair<std::vector<std::string_view>, std::string>> cases = {
+      {{"--bogus"}, "unknown option --bogus"},
+      {{"-x", "text"}, "unknown option -x"},
+      {{"--drives"}, "option --drives needs a value"},
+      {{"--printer"}, "option --printer needs a value"},
+      {{"--drives="}, "option --drives needs a value"},
+      {{"--drivesX=/d"}, "unknown option --drivesX=/d"},
+      {{"--printer", "pdf:"}, "printer target \"pdf:\" needs a file name after pdf:"},
+      {{"--printer=|"}, "printer target \"|\" needs a command after |"},
+      {{"--printer", "|  "}, "printer target \"|  \" needs a command after |"},
+  };
+  for (const auto& [args, message] : cases) {
+    try {
+      parse(args, kHome);
+      ADD_FAILURE() << "accepted: " << message;
+    } catch (const BadOption& e) {
+      EXPECT_EQ(e.what(), message);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace t4
