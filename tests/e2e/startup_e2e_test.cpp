@@ -206,13 +206,18 @@ TEST_F(StartupE2E, FileServiceFailureEndsWithStatus2) {
   EXPECT_EQ(session.screenText().find("disk drive"), std::string::npos) << session.screenText();
 }
 
-// A keyboard at its end ends the run with status 2 instead of waiting for ever.
-TEST_F(StartupE2E, KeyboardAtItsEndEndsWithStatus2) {
+// A keyboard that is not a terminal (here at its end from the start) is refused before the
+// opening line is written; a keyboard that ends later ends the key wait (the pty tests).
+TEST_F(StartupE2E, KeyboardNotATerminalEndsWithStatus2) {
   ProgramStart how = startWith({"text"});
   how.keyboardClosed = true;
   session.start(how);
   ASSERT_EQ(session.waitForExit(), 2) << session.screenText();
-  EXPECT_TRUE(session.waitFor("t4slips: the keyboard input has ended")) << session.screenText();
+  EXPECT_TRUE(session.waitFor(
+      "t4slips: the screens need a keyboard, but the standard input is not a terminal"))
+      << session.screenText();
+  EXPECT_EQ(session.screenText().find("Birchwood Data Systems Ltd."), std::string::npos)
+      << session.screenText();
   EXPECT_EQ(session.screenText().find("continue...."), std::string::npos) << session.screenText();
 }
 

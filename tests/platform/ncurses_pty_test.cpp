@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "common/screen_image.h"
+#include "platform/failures.h"
 #include "platform/ncurses/ncurses_terminal.h"
 #include "platform/ncurses/terminal_console.h"
 #include "platform/ncurses/utf8_locale.h"
@@ -187,6 +188,25 @@ TEST_F(PtyTerminal, NoCursorShapeSequenceForTheLinuxConsole) {
   ASSERT_TRUE(waitForOutput("bottom edge"));
   terminal_->leaveScreen();
   EXPECT_EQ(output().find(" q"), std::string::npos);
+}
+
+// A keyboard that has ended (the terminal hung up) ends the key wait as a failed file service
+// does, instead of leaving it waiting for ever.
+TEST_F(PtyTerminal, HungUpKeyboardEndsTheKeyWait) {
+  open("xterm");
+  terminal_->writeImage(imageWithBoxes());
+  ASSERT_TRUE(waitForOutput("bottom edge"));
+  stop_ = true;
+  ASSERT_EQ(write(slave_, "\n", 1), 1);  // wakes the collecting thread, which then ends
+  drain_.join();
+  close(master_);  // the terminal hangs up
+  master_ = -1;
+  try {
+    terminal_->readKey();
+    FAIL() << "the key wait did not end";
+  } catch (const FileServiceFailure& failure) {
+    EXPECT_EQ(std::string(failure.what()), "the keyboard input has ended");
+  }
 }
 
 // A terminal too small gets a message, and the screen waits for a resize.
