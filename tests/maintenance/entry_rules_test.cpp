@@ -94,8 +94,8 @@ TEST_F(EntryRulesTest, StoredAmountsComeBackUnchangedFromTheirWindows) {
 
 // Every amount that a stored T4 can show and get back unchanged: for each amount field, values
 // from 1.00 to the most that its format allows, stored as digits. Normalising the window the
-// field shows gives the same digits, the same window and no verdict, so a check pass over a
-// stored T4 as it stands (the report, change and delete) keeps its amounts and marks nothing.
+// field shows gives the same digits, the same window and no verdict, so a check pass may take
+// such a field back as it stands.
 TEST_F(EntryRulesTest, ShownStoredAmountsNormaliseBackToThemselves) {
   std::mt19937_64 random(1992);
   for (const auto& f : maintenance::EntryFields) {
@@ -136,9 +136,10 @@ TEST_F(EntryRulesTest, ShownStoredAmountsNormaliseBackToThemselves) {
   }
 }
 
-// A window taken back is stored as the normaliser reads it, whatever form the record held and
-// whatever the record held between the window being shown and taken back.
-TEST_F(EntryRulesTest, AWindowTakenBackIsStoredAsTheNormaliserReadsIt) {
+// A window is taken back as it stands only when it shows what the record holds now, stored as
+// the normaliser stores it: any other stored form, or a record changed since the window was
+// shown, goes through the normaliser.
+TEST_F(EntryRulesTest, OnlyAWindowOfTheStoredDigitsIsTakenAsItStands) {
   // Spaces read as zero digits: the window shows 523.47, and taking it back stores digits.
   unit.workingCopy().assign(newRecord("K1", {{T4::GrossPay, "  0052347"}}));
   unit.RecordToEntryImage();
