@@ -2,13 +2,10 @@
 #include <array>
 
 #include "maintenance/check_tables.h"
-#include "maintenance/entry_marks.h"
+#include "maintenance/entry_checks.h"
 #include "maintenance/field_copy.h"
-#include "maintenance/prmaket4.h"
 
-namespace t4 {
-
-using namespace maintenance;
+namespace t4::maintenance {
 
 namespace {
 
@@ -30,33 +27,37 @@ constexpr EntryField Calculated = entryFieldNamed("Calculated");
 // The required items: marked when the record field is all spaces.
 constexpr EntryField RequiredItems[] = {Surname, FirstName, Sin, Address1, PostCode};
 
+}  // namespace
+
 // One run of the cross-checks over the working copy and the marks of EntryImage.
-class CheckPass {
+class CheckSteps {
  public:
-  CheckPass(const T4InformationRecord& record, PRMAKET4::EntryImageBlock& image)
-      : record_(record), image_(image) {}
+  explicit CheckSteps(EntryChecks& checks)
+      : checks_(checks), record_(checks.WorkingCopy), image_(checks.EntryImage) {}
 
   void requiredItems() {
     for (const auto& item : RequiredItems)
-      if (record_.isSpaces(item.record) && markIsSpace(item)) mark(item);
+      if (record_.isSpaces(item.record) && markIsSpace(item)) mark(item, MarkReason::Missing);
   }
 
   // Some income (gross pay or commissions), and then some tax.
   void incomeAndTax() {
     if (!markIsSpace(GrossPay)) return;
     if (!positive(GrossPay) && !positive(Commissions)) {
-      mark(GrossPay);
-      mark(Commissions);
+      mark(GrossPay, MarkReason::NoIncome);
+      mark(Commissions, MarkReason::NoIncome);
     } else if (!positive(Tax)) {
-      mark(Tax);
+      mark(Tax, MarkReason::NoTax);
     }
   }
 
   // Premiums and contributions, unless the employee is exempt.
   void deductionsRequired() {
     if (!positive(GrossPay)) return;
-    if (record_.isSpaces(T4::UicExempt) && !positive(UicPremiums)) mark(UicPremiums);
-    if (record_.isSpaces(T4::CppExempt) && !positive(CanadaPension)) mark(CanadaPension);
+    if (record_.isSpaces(T4::UicExempt) && !positive(UicPremiums))
+      mark(UicPremiums, MarkReason::NoUicPremiums);
+    if (record_.isSpaces(T4::CppExempt) && !positive(CanadaPension))
+      mark(CanadaPension, MarkReason::NoCanadaPension);
   }
 
   // The insurable earnings must be there and within what the premium covers; the covered
@@ -65,8 +66,9 @@ class CheckPass {
     if (!markIsSpace(UicInsurable) || !markIsSpace(UicPremiums)) return;
     const Amount covered = coveredEarnings(amount(UicPremiums));
     const Amount insurable = amount(UicInsurable);
-    if (covered < insurable || (insurable.isZero() && !amount(UicPremiums).isZero())) {
-      mark(Calculated);
+    const bool notCovered = covered < insurable;
+    if (notCovered || (insurable.isZero() && !amount(UicPremiums).isZero())) {
+      mark(Calculated, notCovered ? MarkReason::InsurableNotCovered : MarkReason::InsurableMissing);
       setField(image_, Calculated.screen(),
                std::string_view(editAmount(covered, EntryAmountEdit))
                    .substr(Calculated.window - 1, Calculated.width));
@@ -76,17 +78,18 @@ class CheckPass {
   }
 
   void maximums() {
-    if (markIsSpace(UicPremiums) && amount(UicPremiums) > UicMaximumPremium) mark(UicPremiums);
+    if (markIsSpace(UicPremiums) && amount(UicPremiums) > UicMaximumPremium)
+      mark(UicPremiums, MarkReason::AboveUicMaximum);
     if (markIsSpace(CanadaPension) && amount(CanadaPension) > CppMaximumContribution)
-      mark(CanadaPension);
+      mark(CanadaPension, MarkReason::AboveCppMaximum);
   }
 
   // Pension plan contributions need the plan's number.
   void pensionPlanNumber() {
     if (markIsSpace(RppContributions) && markIsSpace(RppNumber) && positive(RppContributions) &&
         record_.isSpaces(RppNumber.record)) {
-      mark(RppContributions);
-      mark(RppNumber);
+      mark(RppContributions, MarkReason::NoRppNumber);
+      mark(RppNumber, MarkReason::NoRppNumber);
     }
   }
 
@@ -94,22 +97,21 @@ class CheckPass {
   bool markIsSpace(const EntryField& f) const { return image_[f.mark().offset] == Marks::None; }
   // Only into a mark column that holds a space: a "*" or "S" stays, for the typed amount it
   // marks never reached the record and still has to be fixed.
-  void mark(const EntryField& f) {
-    if (markIsSpace(f)) image_[f.mark().offset] = Marks::Minor;
+  void mark(const EntryField& f, MarkReason reason) {
+    if (markIsSpace(f)) checks_.setMark(f, Marks::Minor, reason);
   }
   Amount amount(const EntryField& f) const { return amountOf(record_, f.record); }
   bool positive(const EntryField& f) const { return amount(f) > Amount{}; }
 
+  EntryChecks& checks_;
   const T4InformationRecord& record_;
-  PRMAKET4::EntryImageBlock& image_;
+  EntryImageBlock& image_;
 };
-
-}  // namespace
 
 // No step weakens a mark: "!" goes only into a mark column that holds a space, so an amount
 // the normaliser refused keeps its "*" or "S" and the record cannot be kept until it is fixed.
-void PRMAKET4::CrossChecks() {
-  CheckPass pass(WorkingCopy, EntryImage);
+void EntryChecks::CrossChecks() {
+  CheckSteps pass(*this);
   pass.requiredItems();
   pass.incomeAndTax();
   pass.deductionsRequired();
@@ -119,7 +121,7 @@ void PRMAKET4::CrossChecks() {
 }
 
 // Every amount has a mark column, so the amounts' marks are all that can hold a serious one.
-void PRMAKET4::SetEntryStatus() {
+void EntryChecks::SetEntryStatus() {
   EntryStatus = Yes;
   for (const std::size_t mark : AmountMarkOffsets) {
     const char m = EntryImage[mark];
@@ -133,4 +135,4 @@ void PRMAKET4::SetEntryStatus() {
     if (EntryImage[mark] == Marks::Minor) MinorStatus = No;
 }
 
-}  // namespace t4
+}  // namespace t4::maintenance

@@ -26,11 +26,6 @@ constexpr std::array<MenuAction, 6> MenuActions{{
     {QuitLetter, nullptr},
 }};
 
-// The eighteen amounts that a new record holds as "0" digits.
-constexpr bool maintainedAmount(const EntryField& f) {
-  return f.kind == EntryKind::Amount;
-}
-
 }  // namespace
 
 PRMAKET4::PRMAKET4(Platform& platform, SCREENER& screener, ABORTPRG& abortHandler)
@@ -79,10 +74,7 @@ void PRMAKET4::AddT4() {
   LeftJustifyKey();
   ReadT4ByKey();
   if (!workingKeyIsSpaces()) return ShowKeyExists();
-  WorkingCopy.fillAll(' ');
-  WorkingCopy.set(T4::Key, keyField());
-  for (const auto& f : EntryFields)
-    if (maintainedAmount(f)) WorkingCopy.fill(f.record, '0');
+  Checks.PrepareNewRecord(keyField());
   RecordToEntryImage();
   writeMessage(Messages::CompleteTheScreen);
   EntryStatus = No;
@@ -120,9 +112,7 @@ void PRMAKET4::ShowKeyNotFound() {
 }
 
 void PRMAKET4::LeftJustifyKey() {
-  const std::string_view key = keyField();
-  const std::size_t first = key.find_first_not_of(' ');
-  Screen.set(KeyField.field(), first == std::string_view::npos ? "" : key.substr(first));
+  Screen.set(KeyField.field(), leftJustified(keyField()));
 }
 
 void PRMAKET4::CloseFiles() {

@@ -1,12 +1,6 @@
-// Data entry: placing a record on the entry screen, the entry cycle, and taking what the
-// operator typed back into the record through the field rules.
-#include <algorithm>
-#include <array>
-
-#include "maintenance/entry_marks.h"
-#include "maintenance/field_copy.h"
+// Data entry: the entry cycle on the screen, and the steps of the check pass, which the unit's
+// EntryChecks carries out.
 #include "maintenance/prmaket4.h"
-#include "numbers/fixnumbr.h"
 #include "screens/field_maps.h"
 
 namespace t4 {
@@ -35,97 +29,10 @@ static_assert(DriveField.field().offset == kPRMAKET2Fields[0].imagePosition);
 static_assert(ReplyField.field().offset == MessageLine::Answer.offset &&
               KeyField.field().offset == MessageLine::Key.offset);
 
-// The entry screen's labels in an otherwise blank EntryImage, made once at compile time.
-using EntryImageText = std::array<char, EntryImageSize>;
-consteval EntryImageText labelledEntryImage() {
-  EntryImageText image{};
-  image.fill(' ');
-  for (const auto& label : EntryLabels) {
-    const Field at = entryField(label.row, label.column, label.text.size());
-    for (std::size_t i = 0; i < label.text.size(); ++i) image[at.offset + i] = label.text[i];
-  }
-  return image;
-}
-constexpr EntryImageText LabelledEntryImage = labelledEntryImage();
-
-// Places the entry screen's labels into an otherwise blank EntryImage.
-void placeEntryLabels(PRMAKET4::EntryImageBlock& image) {
-  std::copy(LabelledEntryImage.begin(), LabelledEntryImage.end(), image.all().begin());
-}
-
-// The window of a 14- or 16-character display edit that an amount field shows.
-std::string_view window(std::string_view edit, const EntryField& field) {
-  return edit.substr(static_cast<std::size_t>(field.window - 1), field.width);
-}
-
-// The amount display edit, in a buffer of the caller's.
-using EntryAmountText = std::array<char, static_cast<std::size_t>(EntryAmountEdit.width())>;
-EntryAmountText entryEdit(Amount value) {
-  EntryAmountText text;
-  editAmountInto(text, value, EntryAmountEdit);
-  return text;
-}
-
-// An amount field shows the window of a display edit: every amount field is AmountFieldWidth
-// wide and its window lies inside the edit (the entry fields' table checks both).
-void showWindow(PRMAKET4::EntryImageBlock& image, const EntryField& field, std::string_view edit) {
-  setField(image, field.screen(), window(edit, field));
-}
-
-// The integer digits that an amount field's normaliser format allows.
-constexpr int integerDigitsAllowed(const EntryField& field) {
-  return (field.format[0] - '0') * 10 + (field.format[1] - '0');
-}
-consteval bool windowsShowTheDigitsAllowed() {
-  for (const auto& f : EntryFields) {
-    if (f.kind != EntryKind::Amount) continue;
-    // The edit's integer positions that the window shows, and the point and both decimals.
-    const int shownPositions = EntryAmountEdit.integerPositions - (f.window - 1);
-    const int pointAt = EntryAmountEdit.integerPositions + 1;
-    if (shownPositions < integerDigitsAllowed(f) ||
-        f.window + static_cast<int>(f.width) - 1 < pointAt + EntryAmountEdit.decimals)
-      return false;
-    if (f.format[2] != '0' + EntryAmountEdit.decimals ||
-        f.record.decimals != EntryAmountEdit.decimals)
-      return false;
-  }
-  return true;
-}
-static_assert(windowsShowTheDigitsAllowed());
-
-// True when normalising the window that a record amount shows is known to give the same amount
-// back, the same window and no mark: the amount is stored as digits only (not negative, as
-// setAmount stores it), is at least 1.00 and has no more integer digits than the field's format
-// allows. Most amounts other than zero that a T4 keeps are such amounts.
-bool normalisesBackUnchanged(const EntryField& field, std::string_view stored, Amount value) {
-  const std::int64_t cents = value.units(EntryAmountEdit.decimals);
-  return cents >= 100 &&
-         cents < Amount::pow10(integerDigitsAllowed(field) + EntryAmountEdit.decimals) &&
-         std::all_of(stored.begin(), stored.end(), isDigit);
-}
-
 }  // namespace
 
 void PRMAKET4::RecordToEntryImage() {
-  placeEntryLabels(EntryImage);
-  for (std::size_t slot = 0; slot < std::size(EntryFields); ++slot) {
-    const EntryField& f = EntryFields[slot];
-    switch (f.kind) {
-      case EntryKind::Shown:
-      case EntryKind::Text:
-      case EntryKind::RppNumber:
-        setField(EntryImage, f.screen(), WorkingCopy.get(f.record));
-        break;
-      case EntryKind::Flag:
-        setField(EntryImage, f.screen(), WorkingCopy.get(f.record).substr(0, 1));
-        break;
-      case EntryKind::Amount:
-        placeAmount(f, ShownAmounts[slot]);
-        break;
-      case EntryKind::Calculated:
-        break;
-    }
-  }
+  Checks.RecordToEntryImage();
 }
 
 void PRMAKET4::EntryCycle() {
@@ -157,105 +64,19 @@ void PRMAKET4::EntryCycle() {
 }
 
 void PRMAKET4::EntryImageToRecord() {
-  for (const std::size_t mark : MarkOffsets) EntryImage[mark] = Marks::None;
-  for (std::size_t slot = 0; slot < std::size(EntryFields); ++slot) {
-    const EntryField& f = EntryFields[slot];
-    switch (f.kind) {
-      case EntryKind::Text:
-        takeText(f);
-        break;
-      case EntryKind::Flag:
-        takeFlag(f);
-        break;
-      case EntryKind::Amount:
-        takeAmount(f, ShownAmounts[slot]);
-        break;
-      case EntryKind::RppNumber:
-        takeRppNumber(f);
-        break;
-      case EntryKind::Shown:
-      case EntryKind::Calculated:
-        break;
-    }
-  }
-  CrossChecks();
+  Checks.EntryImageToRecord();
 }
 
 void PRMAKET4::NormaliseAmount() {
-  FIXNUMBR(NumberFix);
-  if (NumberFix[NumberFix::SignCharacter.offset] == '-')
-    NumberFix[NumberFix::ResultFlag.offset] = Marks::Serious;
+  Checks.NormaliseAmount();
 }
 
-// A blank field keeps the record's text; otherwise the typed text, cut or padded to the record
-// field, replaces it.
-void PRMAKET4::takeText(const EntryField& field) {
-  const std::string_view typed = EntryImage.get(field.screen());
-  if (!allSpaces(typed)) setField(WorkingCopy, field.record, typed);
+void PRMAKET4::CrossChecks() {
+  Checks.CrossChecks();
 }
 
-// A space keeps the flag, a lone "!" clears it, any other character sets it.
-void PRMAKET4::takeFlag(const EntryField& field) {
-  const std::string_view typed = EntryImage.get(field.screen());
-  if (typed.front() == ' ') return;
-  WorkingCopy.set(field.record, typed.front() == ClearCharacter ? std::string_view{} : typed);
-}
-
-// A blank field keeps the record's amount; any other text goes through the normaliser, and a
-// usable result is stored and shown as the normaliser gives it. With the shown-amount shortcut
-// on, a field left as it was shown, over the record amount it was shown from, is left as it is
-// when normalising it would give just that back (see normalisesBackUnchanged): the same
-// outcome without the normaliser, for the check passes over stored T4s (the report, change and
-// delete).
-void PRMAKET4::takeAmount(const EntryField& field, const ShownAmount& shown) {
-  const std::string_view typed = EntryImage.get(field.screen());
-  if (allSpaces(typed)) return;
-  if (ShownAmountShortcut && shown.unchangedByNormalising &&
-      typed == std::string_view(shown.window.data(), shown.window.size()) &&
-      WorkingCopy.get(field.record) == std::string_view(shown.stored.data(), field.record.width))
-    return;
-  NumberFix.set(NumberFix::AmountText, typed);
-  NumberFix.set(NumberFix::Format, field.format);
-  NormaliseAmount();
-  const char verdict = NumberFix[NumberFix::ResultFlag.offset];
-  if (verdict != ' ') {
-    EntryImage[field.mark().offset] = verdict;
-    return;
-  }
-  setAmount(WorkingCopy, field.record,
-            readZoned(NumberFix.get(NumberFix::AmountDigits), NumberFix::AmountDigits.decimals));
-  showWindow(EntryImage, field, NumberFix.get(NumberFix::EditedAmount));
-}
-
-// Twelve spaces keep the number, twelve "!" clear it, anything else is stored as typed.
-void PRMAKET4::takeRppNumber(const EntryField& field) {
-  const std::string_view typed = EntryImage.get(field.screen());
-  if (allSpaces(typed)) return;
-  if (typed.find_first_not_of(ClearCharacter) == std::string_view::npos)
-    WorkingCopy.fill(field.record, ' ');
-  else
-    setField(WorkingCopy, field.record, typed);
-}
-
-// The edit shows a zero as spaces over its whole width, so a zero amount's window is spaces;
-// any other amount shows the window of its edit. What the field shows, and the record amount it
-// shows, are kept for taking the field back.
-void PRMAKET4::placeAmount(const EntryField& field, ShownAmount& shown) {
-  static_assert(EntryAmountEdit.blankWhenZero);
-  const std::string_view stored = WorkingCopy.get(field.record);
-  const Amount value = readZoned(stored, field.record.decimals);
-  shown.unchangedByNormalising = false;
-  if (value.isZero()) {
-    EntryImage.fill(field.screen(), ' ');
-    return;
-  }
-  const EntryAmountText edit = entryEdit(value);
-  const std::string_view shownWindow = window({edit.data(), edit.size()}, field);
-  setField(EntryImage, field.screen(), shownWindow);
-  if (!normalisesBackUnchanged(field, stored, value)) return;
-  shown.unchangedByNormalising = true;
-  std::copy(stored.begin(), stored.end(), shown.stored.begin());
-  std::copy(shownWindow.begin(), shownWindow.end(), shown.window.begin());
+void PRMAKET4::SetEntryStatus() {
+  Checks.SetEntryStatus();
 }
 
 }  // namespace t4

@@ -13,6 +13,7 @@
 #include "common/screen_image.h"
 #include "common/stage_unit.h"
 #include "maintenance/dialogue_tables.h"
+#include "maintenance/entry_checks.h"
 #include "maintenance/entry_tables.h"
 #include "maintenance/report_lines.h"
 #include "platform/platform.h"
@@ -25,6 +26,8 @@ class PRMAKET4 : public StageUnit {
   using EntryImageBlock = maintenance::EntryImageBlock;
 
   PRMAKET4(Platform& platform, SCREENER& screener, ABORTPRG& abortHandler);
+  PRMAKET4(const PRMAKET4&) = delete;
+  PRMAKET4& operator=(const PRMAKET4&) = delete;
   // One stage-1 call: start screen, menu until Q, file closed.
   void call() override;
 
@@ -41,16 +44,16 @@ class PRMAKET4 : public StageUnit {
   void LeftJustifyKey();
   void CloseFiles();
 
-  // --- data entry (entry.cpp) ---
+  // --- data entry (entry.cpp); the check pass is the unit's EntryChecks ---
   void RecordToEntryImage();
   void EntryCycle();
   void EntryImageToRecord();
   void NormaliseAmount();
   // The shown-amount shortcut of the check pass, on unless switched off: the same results
   // either way, fewer normaliser calls with it.
-  void setShownAmountShortcut(bool on) { ShownAmountShortcut = on; }
+  void setShownAmountShortcut(bool on) { Checks.setShownAmountShortcut(on); }
 
-  // --- cross-checks and error status (checks.cpp) ---
+  // --- cross-checks and error status ---
   void CrossChecks();
   void SetEntryStatus();
 
@@ -87,19 +90,6 @@ class PRMAKET4 : public StageUnit {
   char reply() const;
   std::string_view keyField() const;
   bool workingKeyIsSpaces() const;
-  // Entry rules for one field of the entry screen.
-  void takeText(const maintenance::EntryField& field);
-  void takeFlag(const maintenance::EntryField& field);
-  // What an amount field was last shown: its window, and the record amount it showed when
-  // that amount normalises back unchanged from the window.
-  struct ShownAmount {
-    bool unchangedByNormalising = false;
-    std::array<char, maintenance::LongestStoredAmount> stored{};  // the record field's characters
-    std::array<char, maintenance::AmountFieldWidth> window{};
-  };
-  void takeAmount(const maintenance::EntryField& field, const ShownAmount& shown);
-  void takeRppNumber(const maintenance::EntryField& field);
-  void placeAmount(const maintenance::EntryField& field, ShownAmount& shown);
   void fillSlot();
 
   Platform& platform_;
@@ -108,15 +98,15 @@ class PRMAKET4 : public StageUnit {
 
   ScreenImage Screen;
   ScreenRequest RequestBlock;
-  T4InformationRecord WorkingCopy;  // the 350-character working copy and 5 spaces
   T4FileNameBlock T4FileName{T4Name::Initial};
   char MenuLetter = ' ';
-  EntryImageBlock EntryImage;
-  std::string_view EntryStatus = No;
-  std::string_view MinorStatus = Yes;
-  NumberFixBlock NumberFix;
-  bool ShownAmountShortcut = true;
-  std::array<ShownAmount, std::size(maintenance::EntryFields)> ShownAmounts;  // amount fields only
+  // The check pass and its state: the working copy, EntryImage, the NumberFixBlock and the
+  // two outcomes, which the unit's steps reach under their own names.
+  maintenance::EntryChecks Checks;
+  T4InformationRecord& WorkingCopy = Checks.WorkingCopy;
+  EntryImageBlock& EntryImage = Checks.EntryImage;
+  std::string_view& EntryStatus = Checks.EntryStatus;
+  std::string_view& MinorStatus = Checks.MinorStatus;
   AbortBlock GiveUpBlock;
   std::string_view ListEnd = No;
   int SlotNumber = 1;

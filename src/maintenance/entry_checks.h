@@ -1,0 +1,110 @@
+// The check pass of the entry screen, without a screen: the working copy of the T4, EntryImage
+// with its marks, the NumberFixBlock and the two outcomes EntryStatus and MinorStatus, with the
+// steps that place a record on the entry image, take the image back into the record through
+// FIXNUMBR, cross-check it against the 1992 limits and set the outcomes.
+//
+// PRMAKET4 holds one and runs it for the entry screen, the change and delete actions, the
+// one-T4 display and the error check report; the CSV tool runs the same pass over each row it
+// reads, as if the row had been typed on the entry screen.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/records.h"
+#include "maintenance/entry_marks.h"
+#include "maintenance/entry_tables.h"
+
+namespace t4::maintenance {
+
+// Why the check pass put a mark into a mark column. The screen shows only the mark; the reason
+// is kept beside it for tools that tell the marks in words.
+enum class MarkReason : std::uint8_t {
+  None,
+  NotANumber,           // "*": the normaliser found no number in the text
+  TooManyDecimals,      // "*": more decimals than the field's format allows
+  Negative,             // "*": a minus sign
+  TooManyDigits,        // "S": more integer digits than the field's format allows
+  Missing,              // "!": a required item is blank
+  NoIncome,             // "!": neither gross pay nor commissions
+  NoTax,                // "!": income without tax deducted
+  NoUicPremiums,        // "!": gross pay, not UIC exempt, no premiums
+  NoCanadaPension,      // "!": gross pay, not CPP exempt, no contributions
+  InsurableNotCovered,  // "!" on the calculated field: more insurable earnings than covered
+  InsurableMissing,     // "!" on the calculated field: premiums without insurable earnings
+  AboveUicMaximum,      // "!": UIC premiums above the 1992 maximum
+  AboveCppMaximum,      // "!": Canada pension above the 1992 maximum
+  NoRppNumber,          // "!": RPP contributions without an RPP number
+};
+
+// The KEY as the add action takes it (`LeftJustifyKey`): leading spaces removed, the rest
+// moved left; spaces inside stay.
+std::string_view leftJustified(std::string_view key);
+
+class EntryChecks {
+ public:
+  // Step 5 of the add action: the working copy := `key` (cut or padded to 5), spaces, and "0"
+  // digits in the eighteen amounts that the entry screen maintains.
+  void PrepareNewRecord(std::string_view key);
+  // EntryImage := the entry template with the working copy placed on it.
+  void RecordToEntryImage();
+  // Takes EntryImage into the working copy field by field, normalising the amounts, setting
+  // the marks, and ends with CrossChecks.
+  void EntryImageToRecord();
+  // FIXNUMBR on the NumberFixBlock, then the negative rule.
+  void NormaliseAmount();
+  // The 1992 cross-checks: minor marks on the working copy's required items and limits.
+  void CrossChecks();
+  // EntryStatus and MinorStatus from the marks of EntryImage.
+  void SetEntryStatus();
+
+  // The shown-amount shortcut of the check pass, on unless switched off: the same results
+  // either way, fewer normaliser calls with it.
+  void setShownAmountShortcut(bool on) { ShownAmountShortcut = on; }
+
+  // Why the mark of `field` (a field with a mark column) was set by the last pass.
+  MarkReason reasonFor(const EntryField& field) const {
+    return Reasons[MarkSlotAt[field.mark().offset]];
+  }
+
+  T4InformationRecord WorkingCopy;  // the 350-character working copy and 5 spaces
+  EntryImageBlock EntryImage;
+  NumberFixBlock NumberFix;
+  std::string_view EntryStatus = No;
+  std::string_view MinorStatus = Yes;
+
+ private:
+  friend class CheckSteps;
+
+  // What an amount field was last shown: its window, and the record amount it showed when
+  // that amount normalises back unchanged from the window.
+  struct ShownAmount {
+    bool unchangedByNormalising = false;
+    std::array<char, LongestStoredAmount> stored{};  // the record field's characters
+    std::array<char, AmountFieldWidth> window{};
+  };
+
+  // Entry rules for one field of the entry screen.
+  void takeText(const EntryField& field);
+  void takeFlag(const EntryField& field);
+  void takeAmount(const EntryField& field, const ShownAmount& shown);
+  void takeRppNumber(const EntryField& field);
+  void placeAmount(const EntryField& field, ShownAmount& shown);
+  void setMark(const EntryField& field, char mark, MarkReason reason);
+
+  // For each position of EntryImage that is a mark column, its place in Reasons.
+  static constexpr std::array<std::uint8_t, EntryImageSize> MarkSlotAt = [] {
+    std::array<std::uint8_t, EntryImageSize> slots{};
+    for (std::size_t i = 0; i < MarkOffsets.size(); ++i)
+      slots[MarkOffsets[i]] = static_cast<std::uint8_t>(i);
+    return slots;
+  }();
+
+  bool ShownAmountShortcut = true;
+  std::array<ShownAmount, std::size(EntryFields)> ShownAmounts;  // amount fields only
+  std::array<MarkReason, MarkOffsets.size()> Reasons{};
+};
+
+}  // namespace t4::maintenance
