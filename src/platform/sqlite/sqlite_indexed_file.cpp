@@ -32,6 +32,9 @@ constexpr const char* TableName = "t4record";
 constexpr const char* ReadSql = "SELECT record FROM t4record WHERE key = ?1";
 constexpr const char* WriteSql =
     "INSERT INTO t4record(key, record) VALUES (?1, ?2) ON CONFLICT(key) DO NOTHING";
+constexpr const char* ReplaceSql =
+    "INSERT INTO t4record(key, record) VALUES (?1, ?2)"
+    " ON CONFLICT(key) DO UPDATE SET record = excluded.record";
 constexpr const char* RewriteSql = "UPDATE t4record SET record = ?2 WHERE key = ?1";
 constexpr const char* RemoveSql = "DELETE FROM t4record WHERE key = ?1";
 constexpr const char* FirstFromSql =
@@ -422,6 +425,7 @@ class SqliteIndexedFile::OpenFile {
   OpenFile(Database db, bool update)
       : db_(std::move(db)), update_(update), statements_(std::in_place, db_) {}
   ~OpenFile() {
+    if (inBatch) sqlite3_exec(db_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
     scan_ = nullptr;
     statements_.reset();
     // Leaving WAL mode checkpoints and removes the WAL, so at rest the file is one file. If
@@ -434,12 +438,13 @@ class SqliteIndexedFile::OpenFile {
     explicit Statements(const Database& db)
         : read(db, ReadSql),
           write(db, WriteSql),
+          replace(db, ReplaceSql),
           rewrite(db, RewriteSql),
           remove(db, RemoveSql),
           firstFrom(db, FirstFromSql),
           scanFrom(db, ScanFromSql),
           scanAfter(db, ScanAfterSql) {}
-    Statement read, write, rewrite, remove, firstFrom, scanFrom, scanAfter;
+    Statement read, write, replace, rewrite, remove, firstFrom, scanFrom, scanAfter;
   };
 
   const Database& db() const { return db_; }
@@ -481,6 +486,7 @@ class SqliteIndexedFile::OpenFile {
 
   Position position = Position::From;
   std::string positionKey;  // empty: before the first record
+  bool inBatch = false;     // a write batch's transaction is open
 
  private:
   Database db_;
@@ -545,6 +551,9 @@ SqliteIndexedFile::OpenFile& SqliteIndexedFile::openForChange(std::string_view o
   OpenFile& file = openFile(operation);
   if (!file.update())
     fail(file.db().path(), "is open for input only: " + std::string(operation) + " is not allowed");
+  if (file.inBatch)
+    throw std::logic_error("the T4 information file has a write batch open (" +
+                           std::string(operation) + ")");
   file.stopScan();
   return file;
 }
@@ -624,6 +633,44 @@ FileStatus SqliteIndexedFile::readNext(std::span<char> record) {
   file.position = OpenFile::Position::After;
   file.copyOut(blobOf(scan, 1), record, [&] { return blobOf(scan, 0); });
   return FileStatus::Done();
+}
+
+SqliteIndexedFile::WriteBatch SqliteIndexedFile::beginBatch() {
+  OpenFile& file = openForChange("a write batch");
+  file.db().exec("BEGIN IMMEDIATE");
+  file.inBatch = true;
+  return WriteBatch(*this);
+}
+
+// A batch whose file was closed, or whose transaction was ended, has nothing left to undo.
+SqliteIndexedFile::WriteBatch::~WriteBatch() {
+  if (!file_.file_ || !file_.file_->inBatch) return;
+  file_.file_->stopScan();
+  sqlite3_exec(file_.file_->db().handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+  file_.file_->inBatch = false;
+}
+
+FileStatus SqliteIndexedFile::WriteBatch::write(std::span<const char> record, bool replace) {
+  requireRecordLength(record.size());
+  OpenFile& file = file_.openFile("a batch write");
+  if (!file.inBatch) throw std::logic_error("the write batch is over");
+  file.stopScan();
+  const std::string_view bytes(record.data(), record.size());
+  Step step(replace ? file.sql().replace : file.sql().write, true);
+  step.bind(1, bytes.substr(0, KeyLength)).bind(2, bytes);
+  step.row();
+  return file.changes() == 1 ? FileStatus::Done() : FileStatus::DuplicateKey();
+}
+
+// A commit that fails leaves the transaction to the destructor's rollback, or SQLite has
+// rolled it back already: either way nothing of the batch is on disk.
+void SqliteIndexedFile::WriteBatch::commit() {
+  OpenFile& file = file_.openFile("a batch commit");
+  if (!file.inBatch) throw std::logic_error("the write batch is over");
+  file.stopScan();
+  const int rc = sqlite3_exec(file.db().handle(), "COMMIT", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) file.db().failWith(rc, true);
+  file.inBatch = false;
 }
 
 void SqliteIndexedFile::close() {

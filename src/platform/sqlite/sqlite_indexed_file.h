@@ -35,6 +35,33 @@ class SqliteIndexedFile : public IndexedFile {
   FileStatus readNext(std::span<char> record) override;
   void close() override;
 
+  // Writes that land together or not at all: one transaction on a file open for update, for
+  // taking in many records at once. Nothing of it is on disk, nor seen by another run, until
+  // commit returns; a batch that ends without commit (the caller gives up, a failure throws,
+  // the file is closed) leaves the file as it was. While a batch is open, reads see its
+  // writes, and the file's own write, rewrite and delete are refused (each of them is a
+  // transaction of its own).
+  class WriteBatch {
+   public:
+    ~WriteBatch();
+    WriteBatch(const WriteBatch&) = delete;
+    WriteBatch& operator=(const WriteBatch&) = delete;
+
+    // Adds `record` (355) under its key; with `replace`, a record with that key is replaced,
+    // without it the outcome is "2" and the file keeps its record.
+    FileStatus write(std::span<const char> record, bool replace);
+    // Ends the transaction with one flushed commit: every write of the batch is on disk when
+    // it returns. A commit that fails is a FileServiceFailure, and nothing is written.
+    void commit();
+
+   private:
+    friend class SqliteIndexedFile;
+    explicit WriteBatch(SqliteIndexedFile& file) : file_(file) {}
+    SqliteIndexedFile& file_;
+  };
+  // Begins a batch; the file must be open for update, with no batch open.
+  WriteBatch beginBatch();
+
   // Identity of a T4 information file, kept in the database header.
   static constexpr int ApplicationId = 0x54344946;  // the bytes "T4IF"
   static constexpr int FormatVersion = 1;           // PRAGMA user_version
