@@ -11,6 +11,7 @@ packages=(
   man-db groff-base dpkg-dev file
   clang libclang-rt-dev
   libcairo2-dev fonts-dejavu-core poppler-utils
+  libcsv-dev
 )
 
 missing=()

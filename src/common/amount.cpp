@@ -78,6 +78,15 @@ std::string editAmount(Amount value, const AmountEdit& edit) {
   return out;
 }
 
+std::string plainAmount(Amount value, int decimals) {
+  const std::int64_t units = value.units(decimals);
+  std::string digits = std::to_string(magnitudeOf(units));
+  if (digits.size() <= static_cast<std::size_t>(decimals))
+    digits.insert(0, static_cast<std::size_t>(decimals) + 1 - digits.size(), '0');
+  if (decimals > 0) digits.insert(digits.size() - static_cast<std::size_t>(decimals), ".");
+  return units < 0 ? "-" + digits : digits;
+}
+
 std::string editCount(std::uint64_t value, int width) {
   std::uint64_t limit = 1;
   for (int i = 0; i < width; ++i) limit *= 10;

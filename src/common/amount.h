@@ -114,6 +114,10 @@ std::string editAmount(Amount value, const AmountEdit& edit);
 // The same edit written into `out`, which holds exactly edit.width() characters.
 void editAmountInto(std::span<char> out, Amount value, const AmountEdit& edit);
 
+// `value` as a plain decimal number with `decimals` decimals (0 to 4), for files read by other
+// programs: "42500.00", "0.00", "-12.34"; decimals beyond are dropped.
+std::string plainAmount(Amount value, int decimals);
+
 // An unsigned count right-aligned in `width` positions, leading zeros as spaces, at least one
 // digit shown; higher digits dropped.
 std::string editCount(std::uint64_t value, int width);

@@ -1,0 +1,29 @@
+// The three commands of t4slips-csv over the T4 information file of one drive.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace t4::csv {
+
+// Exit statuses of t4slips-csv beside ExitStatus's 0, 2 and 64.
+inline constexpr int RowsRejected = 65;  // rejected rows or malformed CSV: nothing written
+
+struct CsvRun {
+  std::filesystem::path drives;     // the drives folder
+  char drive = 'A';                 // upper case
+  bool replace = false;             // import: a KEY on the drive is replaced
+  std::optional<std::string> file;  // the CSV file; none or "-" is standard input or output
+  std::FILE* report = stdout;       // findings and the closing line
+  std::FILE* progress = nullptr;    // a terminal for the progress line, or none
+};
+
+// Each returns the exit status; a failure of the file service or of reading or writing a file
+// throws FileServiceFailure.
+int exportT4s(const CsvRun& run);
+int checkT4s(const CsvRun& run);
+int importT4s(const CsvRun& run);
+
+}  // namespace t4::csv

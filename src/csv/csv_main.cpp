@@ -1,0 +1,136 @@
+// t4slips-csv: the T4s of a drive out as CSV, and CSV files of T4s checked and taken in as the
+// entry screen checks a T4 typed on it.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "csv/csv_commands.h"
+#include "csv/csv_options.h"
+#include "options/option_table.h"
+#include "options/shared_options.h"
+#include "platform/failures.h"
+
+namespace {
+
+using namespace t4;
+using csv::CsvOptions;
+constexpr std::string_view Program = csv::CsvProgramName;
+
+enum class Command { Export, Check, Import, Help, Version };
+
+struct Arguments {
+  Command command = Command::Help;
+  csv::CsvRun run;
+};
+
+constexpr struct {
+  std::string_view word;
+  Command command;
+} Commands[] = {
+    {"export", Command::Export},
+    {"check", Command::Check},
+    {"import", Command::Import},
+};
+
+// The options that stand before the command word in `words`: all that are options, up to the
+// first that is not (or `--`).
+bool isGlobal(std::string_view name) {
+  return std::find(csv::GlobalOptions.begin(), csv::GlobalOptions.end(), name) !=
+         csv::GlobalOptions.end();
+}
+
+// The command options are read without the environment: the environment stands in for the
+// global option --drives only, which the first reading takes.
+std::optional<std::string> noEnvironment(const char*) {
+  return std::nullopt;
+}
+
+char driveLetter(const std::string& value) {
+  if (value.size() != 1 || !std::isalpha(static_cast<unsigned char>(value[0])))
+    throw options::BadUsage("--drive takes one drive letter, not \"" + value + "\"");
+  return static_cast<char>(std::toupper(static_cast<unsigned char>(value[0])));
+}
+
+Arguments parse(const std::vector<std::string_view>& words) {
+  Arguments arguments;
+  const options::ParsedOptions global =
+      options::parseOptions(CsvOptions, words, options::processEnvironment);
+  if (global.help) return arguments;
+  if (global.version) {
+    arguments.command = Command::Version;
+    return arguments;
+  }
+  for (const options::Option& option : CsvOptions)
+    if (!isGlobal(option.name) && (global.value(option.name) || global.flag(option.name)))
+      throw options::BadUsage(std::string(option.name) +
+                              " is an option of the command: give it after export, check or "
+                              "import");
+  if (global.operands.empty()) throw options::BadUsage("no command: export, check or import");
+  const std::string_view word = global.operands.front();
+  const auto* chosen = std::find_if(std::begin(Commands), std::end(Commands),
+                                    [&](const auto& c) { return c.word == word; });
+  if (chosen == std::end(Commands))
+    throw options::BadUsage("unknown command " + std::string(word) + ": export, check or import");
+  const std::vector<std::string_view> rest(global.operands.begin() + 1, global.operands.end());
+  const options::ParsedOptions local = options::parseOptions(CsvOptions, rest, noEnvironment);
+  if (local.help) return arguments;
+  if (local.version) {
+    arguments.command = Command::Version;
+    return arguments;
+  }
+  if (local.value(options::DrivesOption.name))
+    throw options::BadUsage("--drives goes before the command word");
+  arguments.command = chosen->command;
+  csv::CsvRun& run = arguments.run;
+  run.drives = options::drivesFolder(global, options::processEnvironment);
+  if (auto drive = local.value(csv::DriveOption.name)) run.drive = driveLetter(*drive);
+  run.replace = local.flag(csv::ReplaceOption.name);
+  if (run.replace && arguments.command == Command::Export)
+    throw options::BadUsage("--replace is an option of import and check, not of export");
+  if (local.operands.size() > 1)
+    throw options::BadUsage(std::string(word) + " takes one FILE, not " +
+                            std::to_string(local.operands.size()));
+  if (!local.operands.empty()) run.file = std::string(local.operands.front());
+  if (!run.file && arguments.command != Command::Export)
+    throw options::BadUsage(std::string(word) + " needs a FILE, or - for standard input");
+  if (::isatty(STDERR_FILENO)) run.progress = stderr;
+  return arguments;
+}
+
+int run(const Arguments& arguments) {
+  switch (arguments.command) {
+    case Command::Help:
+      std::fputs(options::helpText(csv::CsvUsage, CsvOptions).c_str(), stdout);
+      return 0;
+    case Command::Version:
+      std::printf("%.*s %.*s\n", int(Program.size()), Program.data(), int(options::Version.size()),
+                  options::Version.data());
+      return 0;
+    case Command::Export:
+      return csv::exportT4s(arguments.run);
+    case Command::Check:
+      return csv::checkT4s(arguments.run);
+    case Command::Import:
+      return csv::importT4s(arguments.run);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> words(argv + 1, argv + argc);
+  try {
+    return run(parse(words));
+  } catch (const options::BadUsage& bad) {
+    std::fputs(options::badUsageMessage(Program, bad).c_str(), stderr);
+    return ExitStatus::BadOption;
+  } catch (const FileServiceFailure& failure) {
+    std::fprintf(stderr, "%.*s: %s\n", int(Program.size()), Program.data(), failure.what());
+    return ExitStatus::FileFailure;
+  }
+}

@@ -1,0 +1,58 @@
+// The option table of t4slips-csv: its parser, its --help text and its manual page are made
+// from it. The command line is `t4slips-csv [--drives DIR] COMMAND [COMMAND OPTIONS] [FILE]`:
+// the global options, the command word, then the command's options, each part read with the
+// same table.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+#include "options/option_table.h"
+#include "options/shared_options.h"
+
+namespace t4::csv {
+
+inline constexpr std::string_view CsvProgramName = "t4slips-csv";
+
+inline constexpr options::Option DriveOption{
+    "--drive",
+    options::OptionKind::Value,
+    "X",
+    "",
+    "A",
+    "After the command: the drive letter of the T4 information file, X:T4INFMTN.IND in the "
+    "drives folder."};
+inline constexpr options::Option ReplaceOption{
+    "--replace",
+    options::OptionKind::Flag,
+    "",
+    "",
+    "",
+    "After import: a row whose KEY is on the drive replaces that T4, instead of being "
+    "rejected."};
+inline constexpr std::array CsvOptions{options::DrivesOption, DriveOption, ReplaceOption,
+                                       options::HelpOption, options::VersionOption};
+
+// Where each option may stand.
+inline constexpr std::array GlobalOptions{options::DrivesOption.name, options::HelpOption.name,
+                                          options::VersionOption.name};
+
+inline constexpr options::ProgramUsage CsvUsage{
+    CsvProgramName, "[--drives DIR] export|check|import [--drive X] [--replace] [FILE|-]",
+    "Exports the T4s of a drive as a CSV file, and checks or imports a CSV file of T4s exactly "
+    "as the entry screen checks a T4 typed on it.",
+    "export [--drive X] [FILE|-]: every T4 of the drive in KEY order as CSV (RFC 4180, UTF-8, a "
+    "header row), to FILE (replaced only when complete) or standard output. The file is opened "
+    "for input: it can be exported while nobody changes it.\n\n"
+    "check [--drive X] FILE|-: checks every row and reports each finding as FILE:ROW: KEY: "
+    "column: what (serious, minor, rejected or warning). Writes nothing.\n\n"
+    "import [--drive X] [--replace] FILE|-: the same check; when no row is rejected, every row "
+    "is written in one transaction, else nothing is.\n\n"
+    "A row is rejected for a serious error mark of the entry screen, a character the entry "
+    "screen cannot take, a text longer than its entry field, a KEY empty or longer than 5, a "
+    "KEY twice in the file, or a KEY already on the drive (unless --replace).\n\n"
+    "Exit status: 0 done (warnings and minor errors allowed), 65 rows rejected and nothing "
+    "written, 2 a file service or I/O failure (the T4 file in use by a stage-1 run among them), "
+    "64 bad usage."};
+
+}  // namespace t4::csv

@@ -1,0 +1,122 @@
+#include "csv/csv_reader.h"
+
+#include <csv.h>
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+namespace t4::csv {
+namespace {
+
+constexpr std::size_t ChunkSize = 16384;
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+constexpr unsigned char ParserOptions = CSV_STRICT | CSV_STRICT_FINI | CSV_REPALL_NL;
+
+// No character is a space to trim: spaces are part of the field.
+int noSpaces(unsigned char) {
+  return 0;
+}
+
+// Line ends inside a quoted field: CRLF, LF and a lone CR each count once.
+long lineEndsIn(std::string_view text) {
+  long count = 0;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')))
+      ++count;
+  return count;
+}
+
+}  // namespace
+
+struct CsvReader::Parser {
+  Parser() {
+    if (csv_init(&parser, ParserOptions) != 0) throw std::bad_alloc();
+    csv_set_space_func(&parser, noSpaces);
+  }
+  ~Parser() { csv_free(&parser); }
+  Parser(const Parser&) = delete;
+  Parser& operator=(const Parser&) = delete;
+  csv_parser parser{};
+};
+
+CsvReader::CsvReader(ByteSource source, std::size_t fieldsKept)
+    : source_(std::move(source)), fieldsKept_(fieldsKept), parser_(std::make_unique<Parser>()) {}
+
+CsvReader::~CsvReader() = default;
+
+// The parser's callbacks only gather: nothing may throw through the C library.
+void CsvReader::onField(void* data, std::size_t size, void* self) {
+  auto& reader = *static_cast<CsvReader*>(self);
+  const std::string_view text(static_cast<const char*>(data), data ? size : 0);
+  if (!reader.inRow_) {
+    reader.inRow_ = true;
+    reader.row_.line = 1 + reader.lineEnds_;
+  }
+  reader.lastEndWasCr = false;
+  if (reader.row_.fields.size() < reader.fieldsKept_) reader.row_.fields.emplace_back(text);
+  ++reader.row_.fieldCount;
+  reader.lineEnds_ += lineEndsIn(text);
+}
+
+void CsvReader::onRowEnd(int terminator, void* self) {
+  auto& reader = *static_cast<CsvReader*>(self);
+  const bool secondHalfOfCrLf = terminator == '\n' && reader.lastEndWasCr && !reader.inRow_;
+  if (terminator == '\r' || terminator == '\n')
+    if (!secondHalfOfCrLf) ++reader.lineEnds_;
+  reader.lastEndWasCr = terminator == '\r';
+  if (!reader.inRow_) return;  // a line with nothing on it
+  reader.ready_.push_back(std::move(reader.row_));
+  reader.row_ = CsvRow{};
+  reader.inRow_ = false;
+}
+
+void CsvReader::failAtRow(const std::string& message) const {
+  throw CsvError(currentRowLine(), message);
+}
+
+void CsvReader::readMore() {
+  std::array<char, ChunkSize> buffer;
+  std::size_t got = source_(buffer.data(), buffer.size());
+  std::string_view bytes(buffer.data(), got);
+  if (atStart_ && got > 0) {
+    // The mark can only be cut by a source that gives fewer bytes than it has: then the
+    // next reads make it whole.
+    while (bytes.size() < ByteOrderMark.size() && ByteOrderMark.starts_with(bytes)) {
+      const std::size_t more = source_(buffer.data() + bytes.size(), buffer.size() - bytes.size());
+      if (more == 0) break;
+      got += more;
+      bytes = std::string_view(buffer.data(), got);
+    }
+    if (bytes.starts_with(ByteOrderMark)) bytes.remove_prefix(ByteOrderMark.size());
+    atStart_ = false;
+  }
+  csv_parser& parser = parser_->parser;
+  if (got == 0) {
+    finished_ = true;
+    if (csv_fini(&parser, onField, onRowEnd, this) != 0)
+      failAtRow(
+          "a quoted field is not closed: its closing quote is missing at the end of the file");
+    return;
+  }
+  if (csv_parse(&parser, bytes.data(), bytes.size(), onField, onRowEnd, this) != bytes.size()) {
+    if (csv_error(&parser) == CSV_EPARSE)
+      failAtRow(
+          "not CSV as RFC 4180 writes it: a quote inside a field that does not start with "
+          "one, or something other than a comma or a line end after a closing quote");
+    failAtRow(std::string("the CSV reader failed: ") + csv_strerror(csv_error(&parser)));
+  }
+  if (csv_get_buffer_size(&parser) > FieldLimit)
+    failAtRow("a field of more than " + std::to_string(FieldLimit) +
+              " bytes: this is no CSV file of T4s");
+}
+
+bool CsvReader::next(CsvRow& row) {
+  while (ready_.empty() && !finished_) readMore();
+  if (ready_.empty()) return false;
+  row = std::move(ready_.front());
+  ready_.pop_front();
+  return true;
+}
+
+}  // namespace t4::csv

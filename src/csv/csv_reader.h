@@ -1,0 +1,75 @@
+// CsvReader: the rows of a CSV file (RFC 4180) as libcsv parses them, one at a time.
+//
+// libcsv reads in strict mode: a quote inside a field that does not start with one, text after
+// a closing quote, or a quote left open at the end is malformed CSV, which ends the reading
+// (CsvError). Spaces belong to their field, as RFC 4180 has it. Line ends are CRLF, LF or CR;
+// a line with nothing on it is no row. A UTF-8 byte order mark at the very start is skipped.
+//
+// Memory is bounded whatever the input: a field longer than FieldLimit bytes ends the reading,
+// and a row keeps at most `fieldsKept` fields (it still counts the rest).
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace t4::csv {
+
+// Malformed CSV at `line`: the reading stops there.
+class CsvError : public std::runtime_error {
+ public:
+  CsvError(long line, const std::string& message) : std::runtime_error(message), line_(line) {}
+  long line() const { return line_; }
+
+ private:
+  long line_;
+};
+
+struct CsvRow {
+  long line = 0;                    // the line of the file where the row starts, from 1
+  std::size_t fieldCount = 0;       // every field of the row
+  std::vector<std::string> fields;  // the first of them, as many as are kept
+};
+
+// Reads up to `size` bytes into `buffer`; 0 at the end. Throws on a read error.
+using ByteSource = std::function<std::size_t(char* buffer, std::size_t size)>;
+
+class CsvReader {
+ public:
+  static constexpr std::size_t FieldLimit = 65536;
+
+  CsvReader(ByteSource source, std::size_t fieldsKept);
+  ~CsvReader();
+  CsvReader(const CsvReader&) = delete;
+  CsvReader& operator=(const CsvReader&) = delete;
+
+  // The next row into `row`; false after the last. Throws CsvError.
+  bool next(CsvRow& row);
+  // Fields kept per row from now on.
+  void keepFields(std::size_t fieldsKept) { fieldsKept_ = fieldsKept; }
+
+ private:
+  struct Parser;
+  static void onField(void* data, std::size_t size, void* reader);
+  static void onRowEnd(int terminator, void* reader);
+  void readMore();
+  [[noreturn]] void failAtRow(const std::string& message) const;
+  long currentRowLine() const { return inRow_ ? row_.line : 1 + lineEnds_; }
+
+  ByteSource source_;
+  std::size_t fieldsKept_;
+  std::unique_ptr<Parser> parser_;
+  std::deque<CsvRow> ready_;  // rows parsed and not yet taken: at most one chunk's worth
+  CsvRow row_;                // the row being parsed
+  bool inRow_ = false;        // row_ has fields
+  long lineEnds_ = 0;         // line ends before the point the parser has reached
+  bool lastEndWasCr = false;  // the last event was a row end at a carriage return
+  bool atStart_ = true;       // no byte read yet: a byte order mark may follow
+  bool finished_ = false;
+};
+
+}  // namespace t4::csv

@@ -1,0 +1,335 @@
+#include "csv/row_check.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "maintenance/entry_marks.h"
+#include "maintenance/field_copy.h"
+#include "text/cp437.h"
+#include "text/utf8.h"
+
+namespace t4::csv {
+
+using maintenance::EntryField;
+using maintenance::MarkReason;
+
+namespace {
+
+constexpr std::size_t ShownLimit = 40;  // characters of a field that a finding shows
+constexpr char32_t FirstPrintable = 0x20;
+constexpr char32_t DeleteCode = 0x7F;
+constexpr std::size_t SinDigits = 9;
+constexpr std::size_t KeyColumn = 0;
+static_assert(CsvColumns[KeyColumn].kind == ColumnKind::Key);
+
+std::string_view trimmedRight(std::string_view text) {
+  const std::size_t end = text.find_last_not_of(' ');
+  return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
+}
+std::string_view trimmed(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  return first == std::string_view::npos ? std::string_view{} : trimmedRight(text.substr(first));
+}
+
+// A field as a finding shows it: UTF-8 as given, at most ShownLimit characters.
+std::string shown(std::string_view utf8) {
+  std::string out;
+  std::size_t characters = 0;
+  for (std::size_t at = 0; at < utf8.size(); ++characters) {
+    if (characters == ShownLimit) return out + "...";
+    const std::size_t start = at;
+    if (!decodeUtf8(utf8, at)) return out + "...";  // shown up to what cannot be shown
+    out.append(utf8.substr(start, at - start));
+  }
+  return out;
+}
+
+std::string codePointName(char32_t c) {
+  char name[16];
+  std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(c));
+  return name;
+}
+
+std::string byteName(unsigned char b) {
+  char name[8];
+  std::snprintf(name, sizeof name, "0x%02X", b);
+  return name;
+}
+
+std::string plural(std::size_t count, std::string_view one) {
+  return std::to_string(count) + " " + std::string(one) + (count == 1 ? "" : "s");
+}
+
+// The column a mark belongs to: the column of its field, and for the calculated field (the
+// insurable earnings that the premiums cover) the insurable earnings.
+std::size_t columnOfMark(const EntryField& field) {
+  const std::string_view name = field.name == "Calculated" ? "UicInsurable" : field.name;
+  for (std::size_t i = 0; i < CsvColumns.size(); ++i)
+    if (CsvColumns[i].entry.name == name) return i;
+  return KeyColumn;
+}
+
+int integerDigits(const EntryField& field) {
+  return (field.format[0] - '0') * 10 + (field.format[1] - '0');
+}
+
+// An off-screen amount can only be taken as the add action leaves it: blank, or a zero.
+bool blankOrZero(std::string_view text) {
+  return text.find_first_not_of("0.") == std::string_view::npos &&
+         std::count(text.begin(), text.end(), '.') <= 1;
+}
+
+// A flag that reads as "no" to a reader, but marks the T4 exempt, as any character does.
+bool looksLikeNo(std::string_view text) {
+  return text == "N" || text == "n" || text == "0";
+}
+
+struct Collected {
+  std::size_t column;
+  Finding finding;
+};
+
+}  // namespace
+
+std::string_view severityWord(Severity severity) {
+  switch (severity) {
+    case Severity::Serious:
+      return "serious";
+    case Severity::Minor:
+      return "minor";
+    case Severity::Rejected:
+      return "rejected";
+    case Severity::Warning:
+      return "warning";
+  }
+  return "";
+}
+
+Cp437Text toCp437(std::string_view utf8) {
+  Cp437Text out;
+  out.text.reserve(utf8.size());
+  for (std::size_t at = 0; at < utf8.size();) {
+    const std::size_t start = at;
+    const std::optional<char32_t> c = decodeUtf8(utf8, at);
+    const std::optional<unsigned char> byte = c ? unicodeToCp437(*c) : std::nullopt;
+    const bool typeable = byte && *byte >= FirstPrintable && *byte != DeleteCode;
+    out.text.push_back(typeable ? static_cast<char>(*byte) : '?');
+    if (typeable || out.problem) continue;
+    if (!c) {
+      out.problem = "not UTF-8 text: the byte " +
+                    byteName(static_cast<unsigned char>(utf8[start])) + " at byte " +
+                    std::to_string(start + 1) + " starts no character";
+    } else if (*c < FirstPrintable || *c == DeleteCode) {
+      out.problem = "holds the control character " + codePointName(*c) +
+                    ", which cannot be typed on the entry screen";
+    } else if (byte) {
+      out.problem = "holds " + std::string(utf8.substr(start, at - start)) + " (" +
+                    codePointName(*c) +
+                    "), the picture of a control code, which the entry screen refuses";
+    } else {
+      out.problem = "holds " + std::string(utf8.substr(start, at - start)) + " (" +
+                    codePointName(*c) + "), which the 1992 character set (code page 437) lacks";
+    }
+  }
+  return out;
+}
+
+bool sinCheckDigitHolds(std::string_view digits) {
+  if (digits.size() != SinDigits ||
+      !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return false;
+  int sum = 0;
+  for (std::size_t i = 0; i < SinDigits; ++i) {
+    int d = digits[i] - '0';
+    if (i % 2 == 1) d = d * 2 > 9 ? d * 2 - 9 : d * 2;
+    sum += d;
+  }
+  return sum % 10 == 0;
+}
+
+Header::Header(const CsvRow& row) : fieldCount_(row.fieldCount) {
+  if (row.fields.size() < row.fieldCount)
+    throw CsvError(row.line, "the header has " + std::to_string(row.fieldCount) +
+                                 " fields, more than a T4 has columns");
+  for (std::size_t i = 0; i < row.fields.size(); ++i) {
+    const std::string where = "field " + std::to_string(i + 1) + " of the header";
+    const Cp437Text name = toCp437(row.fields[i]);
+    if (name.problem) throw CsvError(row.line, where + ": " + *name.problem);
+    if (trimmed(row.fields[i]).empty()) throw CsvError(row.line, where + " has no name");
+    const std::optional<std::size_t> column = columnNamed(row.fields[i]);
+    if (!column) {
+      std::string names;
+      for (const CsvColumn& c : CsvColumns)
+        names += (names.empty() ? "" : ", ") + std::string(c.name);
+      throw CsvError(row.line, "the header names a column \"" + shown(row.fields[i]) +
+                                   "\" that a T4 does not have; the columns are " + names);
+    }
+    if (fieldOf_[*column])
+      throw CsvError(row.line, "the header names the column " +
+                                   std::string(CsvColumns[*column].name) + " twice");
+    fieldOf_[*column] = i;
+  }
+  if (!fieldOf_[KeyColumn]) throw CsvError(row.line, "the header has no key column");
+}
+
+RowOutcome RowChecker::check(const CsvRow& row) {
+  RowOutcome out;
+  out.blank = std::all_of(row.fields.begin(), row.fields.end(),
+                          [](const std::string& f) { return trimmed(f).empty(); }) &&
+              row.fields.size() == row.fieldCount;
+  if (out.blank) return out;
+
+  std::vector<Collected> found;
+  auto add = [&](std::size_t column, std::string what, Severity severity) {
+    found.push_back({column, {std::string(CsvColumns[column].name), std::move(what), severity}});
+  };
+  auto textOf = [&](std::size_t column) -> std::string_view {
+    const std::optional<std::size_t> at = header_.fieldOf(column);
+    return at && *at < row.fields.size() ? std::string_view(row.fields[*at]) : std::string_view{};
+  };
+
+  // The KEY, as the menu's KEY field takes it: left-justified, at most 5 characters.
+  const std::string_view keyText = trimmed(textOf(KeyColumn));
+  out.key = shown(keyText);
+  if (row.fieldCount != header_.fieldCount()) {
+    out.findings.push_back({"row",
+                            "the row has " + plural(row.fieldCount, "field") + ", the header " +
+                                std::to_string(header_.fieldCount()),
+                            Severity::Rejected});
+    out.rejected = true;
+    return out;
+  }
+  const Cp437Text key = toCp437(keyText);
+  if (key.problem) {
+    add(KeyColumn, *key.problem, Severity::Rejected);
+  } else if (key.text.empty()) {
+    add(KeyColumn, "empty: every T4 needs a KEY", Severity::Rejected);
+  } else if (key.text.size() > T4KeyLength) {
+    add(KeyColumn, "longer than the 5 characters of a KEY: " + out.key, Severity::Rejected);
+  } else {
+    out.keyUsable = true;
+    out.storedKey = padded(maintenance::leftJustified(key.text), T4KeyLength);
+  }
+
+  checks_.PrepareNewRecord(maintenance::leftJustified(key.text));
+  checks_.RecordToEntryImage();
+  for (std::size_t column = KeyColumn + 1; column < CsvColumns.size(); ++column) {
+    const CsvColumn& c = CsvColumns[column];
+    const bool amount = c.kind == ColumnKind::Amount || c.kind == ColumnKind::OffScreenAmount;
+    const std::string_view text = amount ? trimmed(textOf(column)) : trimmedRight(textOf(column));
+    if (text.empty()) continue;
+    const Cp437Text typed = toCp437(text);
+    if (typed.problem) add(column, *typed.problem, Severity::Rejected);
+    if (c.kind == ColumnKind::OffScreenAmount) {
+      if (!blankOrZero(text))
+        add(column, "not on the entry screen, so only blank or 0.00 can be taken: " + shown(text),
+            Severity::Rejected);
+      continue;
+    }
+    if (typed.text.size() > c.limit()) {
+      add(column,
+          "longer than the " + plural(c.limit(), "character") + " that the entry screen " +
+              (amount ? "reads" : "keeps") + ": " + shown(text),
+          Severity::Rejected);
+      if (amount) continue;  // an amount cut would be another amount: it is not typed at all
+    }
+    if (c.kind == ColumnKind::Flag && looksLikeNo(text))
+      add(column,
+          shown(text) +
+              " marks the T4 exempt, as any character does; leave it blank for not "
+              "exempt",
+          Severity::Warning);
+    maintenance::setField(checks_.EntryImage, c.entry.screen(),
+                          std::string_view(typed.text).substr(0, c.limit()));
+  }
+  checks_.EntryImageToRecord();
+  checks_.SetEntryStatus();
+
+  // The marks, read out of the mark columns, in plain words.
+  for (const EntryField& f : maintenance::EntryFields) {
+    if (!f.hasMark()) continue;
+    const char mark = checks_.EntryImage[f.mark().offset];
+    if (mark == maintenance::Marks::None) continue;
+    const std::size_t column = columnOfMark(f);
+    const std::string typed = shown(trimmed(textOf(column)));
+    const Severity severity =
+        mark == maintenance::Marks::Minor ? Severity::Minor : Severity::Serious;
+    const std::string covered(
+        trimmed(checks_.EntryImage.get(maintenance::entryFieldNamed("Calculated").screen())));
+    std::string what;
+    switch (checks_.reasonFor(f)) {
+      case MarkReason::NotANumber:
+        what = "not a number: " + typed;
+        break;
+      case MarkReason::TooManyDecimals:
+        what = "more than 2 decimals: " + typed;
+        break;
+      case MarkReason::Negative:
+        what = "negative, which the entry screen does not take: " + typed;
+        break;
+      case MarkReason::TooManyDigits:
+        what =
+            "more than " + std::to_string(integerDigits(f)) + " digits before the point: " + typed;
+        break;
+      case MarkReason::Missing:
+        what = "missing";
+        break;
+      case MarkReason::NoIncome:
+        what = "no gross pay and no commissions";
+        break;
+      case MarkReason::NoTax:
+        what = "no tax deducted from the income";
+        break;
+      case MarkReason::NoUicPremiums:
+        what = "no UIC premiums on the gross pay, and uic_exempt is blank";
+        break;
+      case MarkReason::NoCanadaPension:
+        what = "no Canada Pension contributions on the gross pay, and cpp_exempt is blank";
+        break;
+      case MarkReason::InsurableNotCovered:
+        what = "more than the " + (covered.empty() ? std::string("0.00") : covered) +
+               " that the UIC premiums cover";
+        break;
+      case MarkReason::InsurableMissing:
+        what = "missing, though the UIC premiums cover " + covered;
+        break;
+      case MarkReason::AboveUicMaximum:
+        what = "above the 1992 maximum 1107.60";
+        break;
+      case MarkReason::AboveCppMaximum:
+        what = "above the 1992 maximum 696.00";
+        break;
+      case MarkReason::NoRppNumber:
+        what = f.name == "RppNumber" ? "missing, though there are RPP contributions"
+                                     : "RPP contributions without an RPP number";
+        break;
+      case MarkReason::None:
+        what = std::string("marked ") + mark;
+        break;
+    }
+    add(column, what, severity);
+  }
+
+  // Beside the entry screen's checks: the check digit of the social insurance number.
+  const std::size_t sinColumn = columnOfMark(maintenance::entryFieldNamed("Sin"));
+  const std::string_view sin = trimmed(textOf(sinColumn));
+  if (!sin.empty() && !sinCheckDigitHolds(sin))
+    add(sinColumn,
+        (sin.size() == SinDigits ? "the check digit does not hold: "
+                                 : "not the 9 digits of a social insurance number: ") +
+            shown(sin),
+        Severity::Warning);
+
+  std::stable_sort(found.begin(), found.end(),
+                   [](const Collected& a, const Collected& b) { return a.column < b.column; });
+  for (Collected& c : found) {
+    out.rejected = out.rejected || c.finding.severity == Severity::Serious ||
+                   c.finding.severity == Severity::Rejected;
+    out.findings.push_back(std::move(c.finding));
+  }
+  out.rejected = out.rejected || checks_.EntryStatus == No;
+  out.minorErrors = checks_.EntryStatus == Yes && checks_.MinorStatus == No;
+  return out;
+}
+
+}  // namespace t4::csv
