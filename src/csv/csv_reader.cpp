@@ -71,8 +71,10 @@ void CsvReader::onRowEnd(int terminator, void* self) {
   reader.inRow_ = false;
 }
 
-void CsvReader::failAtRow(const std::string& message) const {
-  throw CsvError(currentRowLine(), message);
+// The rows parsed before the error are still given; the reading ends with the error after them.
+void CsvReader::failAtRow(const std::string& message) {
+  error_.emplace(currentRowLine(), message);
+  finished_ = true;
 }
 
 void CsvReader::readMore() {
@@ -101,10 +103,10 @@ void CsvReader::readMore() {
   }
   if (csv_parse(&parser, bytes.data(), bytes.size(), onField, onRowEnd, this) != bytes.size()) {
     if (csv_error(&parser) == CSV_EPARSE)
-      failAtRow(
+      return failAtRow(
           "not CSV as RFC 4180 writes it: a quote inside a field that does not start with "
           "one, or something other than a comma or a line end after a closing quote");
-    failAtRow(std::string("the CSV reader failed: ") + csv_strerror(csv_error(&parser)));
+    return failAtRow(std::string("the CSV reader failed: ") + csv_strerror(csv_error(&parser)));
   }
   if (csv_get_buffer_size(&parser) > FieldLimit)
     failAtRow("a field of more than " + std::to_string(FieldLimit) +
@@ -113,7 +115,10 @@ void CsvReader::readMore() {
 
 bool CsvReader::next(CsvRow& row) {
   while (ready_.empty() && !finished_) readMore();
-  if (ready_.empty()) return false;
+  if (ready_.empty()) {
+    if (error_) throw *error_;
+    return false;
+  }
   row = std::move(ready_.front());
   ready_.pop_front();
   return true;

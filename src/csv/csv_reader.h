@@ -13,6 +13,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -57,7 +58,7 @@ class CsvReader {
   static void onField(void* data, std::size_t size, void* reader);
   static void onRowEnd(int terminator, void* reader);
   void readMore();
-  [[noreturn]] void failAtRow(const std::string& message) const;
+  void failAtRow(const std::string& message);
   long currentRowLine() const { return inRow_ ? row_.line : 1 + lineEnds_; }
 
   ByteSource source_;
@@ -70,6 +71,7 @@ class CsvReader {
   bool lastEndWasCr = false;  // the last event was a row end at a carriage return
   bool atStart_ = true;       // no byte read yet: a byte order mark may follow
   bool finished_ = false;
+  std::optional<CsvError> error_;  // met while parsing: thrown once the rows before it are taken
 };
 
 }  // namespace t4::csv

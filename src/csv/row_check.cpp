@@ -328,7 +328,7 @@ RowOutcome RowChecker::check(const CsvRow& row) {
     out.findings.push_back(std::move(c.finding));
   }
   out.rejected = out.rejected || checks_.EntryStatus == No;
-  out.minorErrors = checks_.EntryStatus == Yes && checks_.MinorStatus == No;
+  out.minorErrors = !out.rejected && checks_.MinorStatus == No;
   return out;
 }
 

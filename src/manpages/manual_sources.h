@@ -6,6 +6,7 @@
 #include <span>
 #include <string_view>
 
+#include "csv/csv_options.h"
 #include "lst/lst_options.h"
 #include "options/option_table.h"
 #include "startup/program_settings.h"
@@ -20,6 +21,7 @@ struct ManualSource {
 inline constexpr std::array ManualSources{
     ManualSource{ProgramUsageText, ProgramOptions},
     ManualSource{lst::LstUsage, lst::LstOptions},
+    ManualSource{csv::CsvUsage, csv::CsvOptions},
 };
 
 // The row of `program`, or nullptr.

@@ -154,6 +154,16 @@ TEST(Edits, EveryShapeAgreesWithTheLonghandEdit) {
           }
 }
 
+TEST(Amount, PlainAmountsAreDecimalsWithTheirDecimals) {
+  const std::pair<Amount, std::string> cases[] = {
+      {Amount::fromUnits(4250000, 2), "42500.00"},  {Amount{}, "0.00"},
+      {Amount::fromUnits(-1234, 2), "-12.34"},      {Amount::fromUnits(5, 2), "0.05"},
+      {Amount::fromUnits(-5, 2), "-0.05"},          {Amount::fromRaw(123456), "12.34"},
+      {Amount::fromUnits(99999999, 2), "999999.99"}};
+  for (const auto& [value, text] : cases) EXPECT_EQ(plainAmount(value, 2), text) << text;
+  EXPECT_EQ(plainAmount(Amount::fromUnits(7, 0), 0), "7");
+}
+
 TEST(Counts, RightAlignedOrZeroPadded) {
   EXPECT_EQ(editCount(0, 4), "   0");
   EXPECT_EQ(editCount(42, 4), "  42");

@@ -32,23 +32,27 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = "t4slips" ] || fail "Package: $(field Package)"
 [ "$(field Version)" = "92.1" ] || fail "Version: $(field Version)"
 [ "$(field Section)" = "utils" ] || fail "Section: $(field Section)"
-# The runtime libraries of the terminal, the T4 file and the PDF pages, and the font of the pages.
+# The runtime libraries of the terminal, the T4 file, the PDF pages and the CSV files, and the
+# font of the pages.
 depends="$(field Depends)"
 names="$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//')"  # the package names alone
-for package in fonts-dejavu-core libncursesw6 libtinfo6 libsqlite3-0 libcairo2 libc6 libstdc++6; do
+for package in fonts-dejavu-core libncursesw6 libtinfo6 libsqlite3-0 libcairo2 libcsv3 libc6 libstdc++6; do
   grep -Fxq "$package" <<<"$names" || fail "Depends lacks $package: $depends"
 done
 # No development package, and no test or benchmark library.
-for package in libncurses-dev libsqlite3-dev libcairo2-dev libgtest-dev libbenchmark-dev; do
+for package in libncurses-dev libsqlite3-dev libcairo2-dev libcsv-dev libgtest-dev libbenchmark-dev; do
   ! grep -Fxq "$package" <<<"$names" || fail "Depends names $package: $depends"
 done
 
 # The files, with their modes and owners.
 expected="-rw-r--r-- root/root ./usr/share/doc/t4slips/README.md
 -rw-r--r-- root/root ./usr/share/doc/t4slips/docs/slip-page.png
+-rw-r--r-- root/root ./usr/share/doc/t4slips/examples/employees-1992.csv
+-rw-r--r-- root/root ./usr/share/man/man1/t4slips-csv.1
 -rw-r--r-- root/root ./usr/share/man/man1/t4slips-lst.1
 -rw-r--r-- root/root ./usr/share/man/man1/t4slips.1
 -rwxr-xr-x root/root ./usr/bin/t4slips
+-rwxr-xr-x root/root ./usr/bin/t4slips-csv
 -rwxr-xr-x root/root ./usr/bin/t4slips-lst"
 contents="$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $1, $2, $6}' | LC_ALL=C sort -k3 | LC_ALL=C sort -s -k1,1)"
 if [ "$contents" != "$expected" ]; then
@@ -58,7 +62,7 @@ fi
 
 # The unpacked programs run, stripped of their debugging sections.
 dpkg-deb -x "$deb" "$work/root"
-for program in t4slips t4slips-lst; do
+for program in t4slips t4slips-lst t4slips-csv; do
   version="$("$work/root/usr/bin/$program" --version 2>&1)"
   [ "$version" = "$program 92.1" ] || fail "packaged $program --version printed '$version'"
   if readelf -S "$work/root/usr/bin/$program" | grep -q '\.debug_info'; then

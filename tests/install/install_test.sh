@@ -28,9 +28,12 @@ fi
 # nothing a run writes) and nothing less.
 expected="0644 share/doc/t4slips/README.md
 0644 share/doc/t4slips/docs/slip-page.png
+0644 share/doc/t4slips/examples/employees-1992.csv
+0644 share/man/man1/t4slips-csv.1
 0644 share/man/man1/t4slips-lst.1
 0644 share/man/man1/t4slips.1
 0755 bin/t4slips
+0755 bin/t4slips-csv
 0755 bin/t4slips-lst"
 installed="$(cd "$prefix" && find . \( -type f -o -type l \) -printf '%#m %P\n' | sed 's/^00*/0/' | LC_ALL=C sort)"
 if [ "$installed" != "$expected" ]; then
@@ -41,7 +44,7 @@ fi
 # The programs run from the prefix, in an empty folder, and leave it empty.
 run_dir="$work/run"
 mkdir "$run_dir"
-for program in t4slips t4slips-lst; do
+for program in t4slips t4slips-lst t4slips-csv; do
   version="$(cd "$run_dir" && HOME="$work/home" "$prefix/bin/$program" --version 2>&1)"
   [ "$version" = "$program 92.1" ] || fail "$program --version printed '$version'"
   usage="$(cd "$run_dir" && HOME="$work/home" "$prefix/bin/$program" --help 2>&1 | head -n 1)"

@@ -132,6 +132,12 @@ TEST(ManualPages, PagesReadAsWritten) {
         "\n       --captions\n              With --output: name each printed field on the "
         "24-line T4 slip forms.\n",
         "\n       --help Show this help and exit.\n", "\nEXIT STATUS\n"}},
+      {"t4slips-csv",
+       {"\nSYNOPSIS\n       t4slips-csv [--drives DIR] export|check|import [--drive X] [--replace] "
+        "[FILE|-]\n",
+        "\n       --drive X\n", "\n       --replace\n", "\n       T4SLIPS_DRIVES\n",
+        "\nEXIT STATUS\n",
+        "\n       65     Rows rejected, or malformed CSV: nothing was written.\n"}},
   };
   for (const auto& [program, excerpts] : cases) {
     const std::string page = pageText(program);

@@ -1,0 +1,340 @@
+// t4slips-csv, the real binary, on temporary drives: the sample file imported, the round trip
+// through export and import, what check and a rejected import leave (nothing), the T4 file in
+// use by another run, bad input and bad usage, and the exit statuses.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/failures.h"
+#include "platform/sqlite/sqlite_indexed_file.h"
+#include "support/fake_platform.h"
+#include "support/shell_command.h"
+
+namespace t4::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CsvRunResult {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+// The lines of `text`, each without its line end.
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start, end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return lines;
+}
+
+class CsvTool : public ::testing::Test {
+ protected:
+  // Runs t4slips-csv with `args` (shell words) on this test's drives, in its folder, standard
+  // input from `input`.
+  CsvRunResult csv(const std::string& args, const fs::path& input = "/dev/null") {
+    const fs::path err = dir.path() / "stderr";
+    const Command command = run("cd " + quoted(dir.path().string()) + " && " + T4SLIPS_CSV +
+                                " --drives " + quoted(drives.string()) + " " + args + " <" +
+                                quoted(input.string()) + " 2>" + quoted(err.string()));
+    return CsvRunResult{command.status, command.output, readFile(err)};
+  }
+
+  fs::path file(const std::string& name, const std::string& bytes) {
+    const fs::path path = dir.path() / name;
+    writeFile(path, bytes);
+    return path;
+  }
+
+  // Every record on drive `drive`, in key order; none when it has no T4 file.
+  std::vector<std::string> recordsOn(char drive) {
+    if (!fs::exists(drives / std::string(1, drive) / "T4INFMTN.IND")) return {};
+    SqliteIndexedFile t4{DriveMap(drives)};
+    t4.openForInput(std::string(1, drive) + ":T4INFMTN.IND");
+    std::vector<std::string> records;
+    std::string record(IndexedFile::RecordLength, ' ');
+    while (t4.readNext(record).ok()) records.push_back(record);
+    t4.close();
+    return records;
+  }
+
+  TempDir dir;
+  fs::path drives = dir.path() / "drives";
+  const std::string sample = T4_SAMPLE_CSV;
+};
+
+const std::vector<std::string> SampleMinorErrors = {
+    "SAMPLE:11: E0010: rpp_contributions: RPP contributions without an RPP number (minor)",
+    "SAMPLE:11: E0010: rpp_number: missing, though there are RPP contributions (minor)",
+    "SAMPLE:15: E0014: post_code: missing (minor)",
+    "SAMPLE:20: E0019: uic_insurable: more than the 19999.66 that the UIC premiums cover (minor)",
+    "SAMPLE:21: E0020: address_1: missing (minor)",
+};
+
+std::vector<std::string> withName(std::vector<std::string> lines, const std::string& name) {
+  for (std::string& line : lines)
+    if (line.starts_with("SAMPLE:")) line.replace(0, 6, name);
+  return lines;
+}
+
+TEST_F(CsvTool, ImportsTheSampleWithItsMinorErrors) {
+  const CsvRunResult check = csv("check " + quoted(sample));
+  EXPECT_EQ(check.status, 0) << check.err;
+  std::vector<std::string> expected = withName(SampleMinorErrors, sample);
+  expected.push_back("checked 25 T4s: 0 rejected, 4 with minor errors");
+  EXPECT_EQ(linesOf(check.out), expected);
+  EXPECT_FALSE(fs::exists(drives)) << "check wrote to the drives folder";
+
+  const CsvRunResult import = csv("import " + quoted(sample));
+  EXPECT_EQ(import.status, 0) << import.err;
+  expected.back() = "imported 25 T4s to drive A (4 with minor errors)";
+  EXPECT_EQ(linesOf(import.out), expected);
+  EXPECT_EQ(import.err, "");
+  const std::vector<std::string> records = recordsOn('A');
+  ASSERT_EQ(records.size(), 25u);
+  EXPECT_EQ(records.front().substr(0, 24), "E0001Abernathy          ");
+  EXPECT_EQ(records.back().substr(0, 5), "E0025");
+}
+
+// Export, then import with --replace on another drive: the same records, byte for byte; and
+// the export of the other drive is the same file.
+TEST_F(CsvTool, ARoundTripKeepsEveryByte) {
+  ASSERT_EQ(csv("import " + quoted(sample)).status, 0);
+  const CsvRunResult exported = csv("export");
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  EXPECT_EQ(exported.err, "");
+  EXPECT_EQ(exported.out.substr(0, exported.out.find("\r\n")),
+            "key,surname,first_name,initials,sin,address_1,address_2,address_3,post_code,"
+            "uic_exempt,cpp_exempt,gross_pay,tax,uic_premiums,uic_insurable,canada_pension,"
+            "cpp_pensionable,quebec_pension,reserved_amount_2,board,housing,auto,loan_interest,"
+            "medical_travel,other_travel,other_benefits,commissions,dpsp_payments,"
+            "charitable_donations,union_dues,rpp_contributions,rpp_number");
+  EXPECT_NE(exported.out.find("\r\nE0007,Gagnon,R\xC3\xA9jean,P,"), std::string::npos)
+      << "text converted to UTF-8";
+  EXPECT_NE(exported.out.find(",27410.00,"), std::string::npos) << "plain decimal amounts";
+  const fs::path backup = file("backup.csv", exported.out);
+
+  // B holds an older T4 under one of the KEYs, which --replace replaces.
+  ASSERT_EQ(csv("import --drive b " + quoted(file("old.csv", "key,surname\nE0003,Old\n").string()))
+                .status,
+            0);
+  const CsvRunResult again = csv("import --drive B --replace " + quoted(backup.string()));
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(linesOf(again.out).back(),
+            "imported 25 T4s to drive B (4 with minor errors); 1 of them replaced T4s with the "
+            "same KEY");
+  EXPECT_EQ(recordsOn('B'), recordsOn('A'));
+  EXPECT_EQ(csv("export --drive B").out, exported.out);
+}
+
+TEST_F(CsvTool, ARejectedImportWritesNothing) {
+  ASSERT_EQ(csv("import " + quoted(sample)).status, 0);
+  const std::vector<std::string> before = recordsOn('A');
+  const fs::path input =
+      file("more.csv",
+           "key,surname,first_name,sin,address_1,post_code,gross_pay,tax,"
+           "uic_premiums,uic_insurable,canada_pension\n"
+           "N1,New,One,046454286,1 Main St,N0B 2K0,100.00,10.00,3.00,100.00,2.00\n"
+           "N2,New,Two,046454286,1 Main St,N0B 2K0,100.00,2l45.00,3.00,100.00,"
+           "2.00\n"
+           "E0001,Again,Claire,046454286,1 Main St,N0B 2K0,100.00,10.00,3.00,"
+           "100.00,2.00\n"
+           "N1,Twice,One,046454286,1 Main St,N0B 2K0,100.00,10.00,3.00,100.00,"
+           "2.00\n");
+  const CsvRunResult result = csv("import " + quoted(input.string()));
+  EXPECT_EQ(result.status, 65);
+  const std::string name = input.string();
+  EXPECT_EQ(linesOf(result.out),
+            (std::vector<std::string>{name + ":3: N2: tax: not a number: 2l45.00 (serious)",
+                                      name + ":4: E0001: key: already on drive A (--replace "
+                                             "replaces it) (rejected)",
+                                      name + ":5: N1: key: the same KEY as row 2 (rejected)",
+                                      "nothing imported: 3 of 4 rows rejected"}));
+  EXPECT_EQ(recordsOn('A'), before);
+}
+
+// A stage-1 run holds the T4 file for update: neither an import nor an export can have it.
+TEST_F(CsvTool, TheFileInUseByAStageOneRunIsReported) {
+  ASSERT_EQ(csv("import " + quoted(sample)).status, 0);
+  const std::vector<std::string> before = recordsOn('A');
+  SqliteIndexedFile stage1{DriveMap(drives)};
+  stage1.openForUpdate("A:T4INFMTN.IND");
+  const std::string inUse = "t4slips-csv: T4 information file " +
+                            (drives / "A" / "T4INFMTN.IND").string() +
+                            " is in use by another run\n";
+  const std::string other = file("other.csv", "key,surname\nZ1,Other\n").string();
+  for (const std::string& args : {"import " + quoted(other), std::string("export")}) {
+    const CsvRunResult result = csv(args);
+    EXPECT_EQ(result.status, 2) << args;
+    EXPECT_EQ(result.err, inUse) << args;
+    EXPECT_EQ(result.out, "") << args;
+  }
+  stage1.close();
+  EXPECT_EQ(recordsOn('A'), before);
+}
+
+TEST_F(CsvTool, BadInputGetsAClearMessageAndWritesNothing) {
+  const std::string header = "key,surname,gross_pay,tax\n";
+  std::string binary;
+  for (int i = 0; i < 3000; ++i) binary += static_cast<char>((i * 7919 + 13) % 256);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int status;
+    std::vector<std::string> lines;  // of standard output; FILE stands for the file's name
+  };
+  const Case cases[] = {
+      {"an empty file",
+       "",
+       65,
+       {"FILE: the file is empty: a header row naming the columns is needed", "nothing imported"}},
+      {"a header only",
+       header,
+       65,
+       {"FILE:1: a header and no T4 rows: there is nothing to take", "nothing imported"}},
+      {"a binary file",
+       binary,
+       65,
+       {"FILE:2: not CSV as RFC 4180 writes it: a quote inside a field that does not start "
+        "with one, or something other than a comma or a line end after a closing quote",
+        "nothing imported"}},
+      {"a line of 1 MB",
+       header + "K1," + std::string(1 << 20, 'x') + ",1,1\n",
+       65,
+       {"FILE:2: a field of more than 65536 bytes: this is no CSV file of T4s",
+        "nothing imported"}},
+      {"a row of 1 MB of commas",
+       header + "K1" + std::string(1 << 20, ',') + "\n",
+       65,
+       {"FILE:2: K1: row: the row has 1048577 fields, the header 4 (rejected)",
+        "nothing imported: 1 of 1 row rejected"}},
+      {"invalid UTF-8",
+       "key,surname,first_name,sin,address_1,post_code,gross_pay,tax,uic_premiums,"
+       "uic_insurable,canada_pension\n"
+       "K1,C\xF4t\xE9,Ann,046454286,1 Main St,N0B 2K0,100.00,10.00,3.00,100.00,2.00\n",
+       65,
+       {"FILE:2: K1: surname: not UTF-8 text: the byte 0xF4 at byte 2 starts no character "
+        "(rejected)",
+        "nothing imported: 1 of 1 row rejected"}},
+      {"an unknown column",
+       "key,salary\nK1,100\n",
+       65,
+       {"FILE:1: the header names a column \"salary\" that a T4 does not have; the columns are "
+        "key, surname, first_name, initials, sin, address_1, address_2, address_3, post_code, "
+        "uic_exempt, cpp_exempt, gross_pay, tax, uic_premiums, uic_insurable, canada_pension, "
+        "cpp_pensionable, quebec_pension, reserved_amount_2, board, housing, auto, "
+        "loan_interest, medical_travel, other_travel, other_benefits, commissions, "
+        "dpsp_payments, charitable_donations, union_dues, rpp_contributions, rpp_number",
+        "nothing imported"}},
+      {"too many and too few fields",
+       header + "K1,A,100,10,extra\nK2,B,100\n",
+       65,
+       {"FILE:2: K1: row: the row has 5 fields, the header 4 (rejected)",
+        "FILE:3: K2: row: the row has 3 fields, the header 4 (rejected)",
+        "nothing imported: 2 of 2 rows rejected"}},
+      {"a quote inside a field",
+       header + "K1,O\"Brien,100,10\n",
+       65,
+       {"FILE:2: not CSV as RFC 4180 writes it: a quote inside a field that does not start "
+        "with one, or something other than a comma or a line end after a closing quote",
+        "nothing imported"}},
+      {"a quote left open",
+       header + "K1,\"Open,100,10\n",
+       65,
+       {"FILE:2: a quoted field is not closed: its closing quote is missing at the end of the "
+        "file",
+        "nothing imported"}},
+  };
+  for (const Case& c : cases) {
+    const fs::path input = file("input.csv", c.bytes);
+    const CsvRunResult result = csv("import " + quoted(input.string()));
+    EXPECT_EQ(result.status, c.status) << c.what << "\n" << result.err;
+    std::vector<std::string> expected = c.lines;
+    for (std::string& line : expected)
+      if (line.starts_with("FILE")) line.replace(0, 4, input.string());
+    EXPECT_EQ(linesOf(result.out), expected) << c.what;
+    EXPECT_EQ(recordsOn('A'), std::vector<std::string>{}) << c.what;
+  }
+}
+
+// Quoted commas, quotes and line ends, a byte order mark, CRLF, columns in another order and
+// a blank row, from standard input.
+TEST_F(CsvTool, WhatRfc4180AllowsIsTakenIn) {
+  const std::string bytes =
+      "\xEF\xBB\xBF"
+      "First Name,KEY,Surname,address_1,address_2\r\n"
+      "\"Ann \"\"Nan\"\"\",K1,\"Smith, Jr.\",\"1 Main St\",\"Unit 4\"\r\n"
+      ",,,,\r\n";
+  const fs::path input = file("quoted.csv", bytes);
+  const CsvRunResult result = csv("import --drive c -", input);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(linesOf(result.out).back(), "imported 1 T4 to drive C (1 with minor errors)");
+  EXPECT_EQ(linesOf(result.out).front(), "stdin:2: K1: sin: missing (minor)");
+  const std::vector<std::string> records = recordsOn('C');
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].substr(0, 101), "K1   Smith, Jr.         Ann \"Nan\"      " +
+                                           std::string(12, ' ') + "1 Main St" +
+                                           std::string(16, ' ') + "Unit 4" + std::string(19, ' '));
+}
+
+TEST_F(CsvTool, BadUsageExits64WithAClearMessage) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "no command: export, check or import"},
+      {"list", "unknown command list: export, check or import"},
+      {"--drive B export",
+       "--drive is an option of the command: give it after export, check or "
+       "import"},
+      {"export --drives x", "--drives goes before the command word"},
+      {"import", "import needs a FILE, or - for standard input"},
+      {"check a.csv b.csv", "check takes one FILE, not 2"},
+      {"export --drive AB", "--drive takes one drive letter, not \"AB\""},
+      {"export --drive 1", "--drive takes one drive letter, not \"1\""},
+      {"export --replace", "--replace is an option of import and check, not of export"},
+      {"import --force a.csv", "unknown option --force"},
+  };
+  for (const auto& [args, message] : cases) {
+    const CsvRunResult result = csv(args);
+    EXPECT_EQ(result.status, 64) << args;
+    EXPECT_EQ(result.err,
+              "t4slips-csv: " + message + "\nTry 't4slips-csv --help' for more information.\n")
+        << args;
+    EXPECT_EQ(result.out, "") << args;
+  }
+  const CsvRunResult help = csv("--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(linesOf(help.out).front(),
+            "Usage: t4slips-csv [--drives DIR] export|check|import [--drive X] [--replace] "
+            "[FILE|-]");
+  EXPECT_EQ(csv("--version").out, "t4slips-csv 92.1\n");
+}
+
+TEST_F(CsvTool, AnExportReplacesItsFileOnlyWhenComplete) {
+  const fs::path out = file("out.csv", "earlier\n");
+  const CsvRunResult missing = csv("export " + quoted(out.string()));
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.err, "t4slips-csv: There is no T4 information file " +
+                             (drives / "A" / "T4INFMTN.IND").string() + " on drive A\n");
+  EXPECT_EQ(readFile(out), "earlier\n");
+  ASSERT_EQ(csv("import " + quoted(sample)).status, 0);
+  const CsvRunResult done = csv("export " + quoted(out.string()));
+  EXPECT_EQ(done.status, 0) << done.err;
+  EXPECT_EQ(done.out, "");
+  EXPECT_EQ(readFile(out), csv("export -").out);
+  EXPECT_EQ(linesOf(readFile(out)).size(), 26u);  // the header and 25 rows
+  const std::vector<std::string> names = {"drives", "out.csv", "stderr"};
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(dir.path()))
+    left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, names) << "no temporary file left";
+}
+
+}  // namespace
+}  // namespace t4::testing

@@ -1,0 +1,299 @@
+// The columns of a CSV file of T4s and the check of one row: what each row gives, finding by
+// finding, and the record it makes.
+#include "csv/row_check.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace t4::csv {
+namespace {
+
+CsvRow rowOf(std::vector<std::string> fields, long line = 2) {
+  CsvRow row;
+  row.line = line;
+  row.fieldCount = fields.size();
+  row.fields = std::move(fields);
+  return row;
+}
+
+std::string headerError(std::vector<std::string> names) {
+  try {
+    Header header(rowOf(std::move(names), 1));
+  } catch (const CsvError& e) {
+    return std::to_string(e.line()) + ": " + e.what();
+  }
+  return "(no error)";
+}
+
+TEST(CsvHeader, NamesTheColumnsInAnyOrderAndAnyCase) {
+  const Header header(rowOf({"First Name", " KEY ", "gross_pay", "UIC_Exempt"}, 1));
+  EXPECT_EQ(header.fieldCount(), 4u);
+  EXPECT_EQ(header.fieldOf(0), 1u);            // key
+  EXPECT_EQ(header.fieldOf(2), 0u);            // first_name
+  EXPECT_EQ(header.fieldOf(11), 2u);           // gross_pay
+  EXPECT_EQ(header.fieldOf(9), 3u);            // uic_exempt
+  EXPECT_EQ(header.fieldOf(1), std::nullopt);  // surname: missing, read as blank
+}
+
+TEST(CsvHeader, AHeaderThatIsNotOneOfT4ColumnsIsAnError) {
+  EXPECT_EQ(headerError({"key", "salary"}),
+            "1: the header names a column \"salary\" that a T4 does not have; the columns are "
+            "key, surname, first_name, initials, sin, address_1, address_2, address_3, "
+            "post_code, uic_exempt, cpp_exempt, gross_pay, tax, uic_premiums, uic_insurable, "
+            "canada_pension, cpp_pensionable, quebec_pension, reserved_amount_2, board, housing, "
+            "auto, loan_interest, medical_travel, other_travel, other_benefits, commissions, "
+            "dpsp_payments, charitable_donations, union_dues, rpp_contributions, rpp_number");
+  EXPECT_EQ(headerError({"key", "tax", "Tax"}), "1: the header names the column tax twice");
+  EXPECT_EQ(headerError({"surname", "tax"}), "1: the header has no key column");
+  EXPECT_EQ(headerError({"key", " "}), "1: field 2 of the header has no name");
+  EXPECT_EQ(headerError({"key", "sur\xFFname"}),
+            "1: field 2 of the header: not UTF-8 text: the byte 0xFF at byte 4 starts no "
+            "character");
+}
+
+// The columns every case below fills, in this order.
+const std::vector<std::string> Columns = {
+    "key",        "surname",        "first_name",    "initials",       "sin",
+    "address_1",  "post_code",      "uic_exempt",    "cpp_exempt",     "gross_pay",
+    "tax",        "uic_premiums",   "uic_insurable", "canada_pension", "rpp_contributions",
+    "rpp_number", "cpp_pensionable"};
+
+// A complete row that passes every check; each case changes some of its fields.
+std::vector<std::string> cleanRow() {
+  return {"E1",       "Abernathy", "Claire", "M",     "046454286", "14 Birchwood Cres",
+          "N0B 2K0",  "",          "",       "20000", "3000.00",   "600.00",
+          "20000.00", "500.00",    "",       "",      ""};
+}
+
+struct RowCase {
+  const char* what;
+  std::vector<std::pair<std::string, std::string>> changes;  // column, text
+  std::vector<std::string> findings;                         // "column: what (severity)"
+  bool rejected;
+};
+
+class RowCheckTest : public ::testing::Test {
+ protected:
+  RowOutcome check(const std::vector<std::pair<std::string, std::string>>& changes) {
+    std::vector<std::string> fields = cleanRow();
+    for (const auto& [column, text] : changes) {
+      const auto at = std::find(Columns.begin(), Columns.end(), column);
+      if (at == Columns.end()) throw std::logic_error("no column " + column);
+      fields[static_cast<std::size_t>(at - Columns.begin())] = text;
+    }
+    return checker.check(rowOf(fields));
+  }
+  std::string field(Field f) const { return std::string(checks.WorkingCopy.get(f)); }
+
+  Header header{rowOf(Columns, 1)};
+  maintenance::EntryChecks checks;
+  RowChecker checker{checks, header};
+};
+
+std::vector<std::string> linesOf(const RowOutcome& outcome) {
+  std::vector<std::string> lines;
+  for (const Finding& f : outcome.findings)
+    lines.push_back(f.column + ": " + f.what + " (" + std::string(severityWord(f.severity)) + ")");
+  return lines;
+}
+
+TEST_F(RowCheckTest, EachRowGivesTheFindingsOfTheEntryScreenAndOfTakingItIn) {
+  const std::string longSurname = "Abernathy-Whitcombes";  // 20 characters
+  const RowCase cases[] = {
+      {"a clean row", {}, {}, false},
+      {"a word for the tax", {{"tax", "2l45.00"}}, {"tax: not a number: 2l45.00 (serious)"}, true},
+      {"a premium above the maximum",
+       {{"uic_premiums", "1107.61"}, {"uic_insurable", "36920.00"}},
+       {"uic_premiums: above the 1992 maximum 1107.60 (minor)"},
+       false},
+      {"the maximum itself",
+       {{"uic_premiums", "1107.60"}, {"uic_insurable", "36920.00"}},
+       {},
+       false},
+      {"a pension above the maximum",
+       {{"canada_pension", "696.01"}},
+       {"canada_pension: above the 1992 maximum 696.00 (minor)"},
+       false},
+      {"five integer digits in a 5.2 amount",
+       {{"uic_premiums", "12345.00"}},
+       {"uic_premiums: more than 4 digits before the point: 12345.00 (serious)"},
+       true},
+      {"a negative tax",
+       {{"tax", "-5"}},
+       {"tax: negative, which the entry screen does not take: -5 (serious)"},
+       true},
+      {"three decimals",
+       {{"gross_pay", "12.345"}},
+       {"gross_pay: more than 2 decimals: 12.345 (serious)"},
+       true},
+      {"eight integer digits in gross pay",
+       {{"gross_pay", "12345678"}},
+       {"gross_pay: more than 7 digits before the point: 12345678 (serious)"},
+       true},
+      {"insurable earnings beyond what the premium covers",
+       {{"uic_insurable", "20000.01"}},
+       {"uic_insurable: more than the 20000.00 that the UIC premiums cover (minor)"},
+       false},
+      {"premiums without insurable earnings",
+       {{"uic_insurable", ""}},
+       {"uic_insurable: missing, though the UIC premiums cover 20000.00 (minor)"},
+       false},
+      {"no income at all",
+       {{"gross_pay", "0"}, {"tax", "0"}},
+       {"gross_pay: no gross pay and no commissions (minor)",
+        "commissions: no gross pay and no commissions (minor)"},
+       false},
+      {"income without tax",
+       {{"tax", ""}},
+       {"tax: no tax deducted from the income (minor)"},
+       false},
+      {"no premiums and not exempt",
+       {{"uic_premiums", "0.00"}, {"uic_insurable", "0.00"}},
+       {"uic_premiums: no UIC premiums on the gross pay, and uic_exempt is blank (minor)"},
+       false},
+      {"exempt from UIC",
+       {{"uic_premiums", ""}, {"uic_insurable", ""}, {"uic_exempt", "Y"}},
+       {},
+       false},
+      {"no pension and not exempt",
+       {{"canada_pension", ""}},
+       {"canada_pension: no Canada Pension contributions on the gross pay, and cpp_exempt is "
+        "blank (minor)"},
+       false},
+      {"RPP contributions without their number",
+       {{"rpp_contributions", "1000.00"}},
+       {"rpp_contributions: RPP contributions without an RPP number (minor)",
+        "rpp_number: missing, though there are RPP contributions (minor)"},
+       false},
+      {"required items missing",
+       {{"surname", ""}, {"first_name", "  "}, {"sin", ""}, {"address_1", ""}, {"post_code", ""}},
+       {"surname: missing (minor)", "first_name: missing (minor)", "sin: missing (minor)",
+        "address_1: missing (minor)", "post_code: missing (minor)"},
+       false},
+      {"a surname of 20 characters",
+       {{"surname", longSurname}},
+       {"surname: longer than the 19 characters that the entry screen keeps: " + longSurname +
+        " (rejected)"},
+       true},
+      {"trailing spaces do not count", {{"surname", "Abernathy-Whitcombe     "}}, {}, false},
+      {"a 5.2 amount of 10 characters: the normaliser reads 9 of its field",
+       {{"canada_pension", "0000500.00"}},
+       {"canada_pension: longer than the 9 characters that the entry screen reads: 0000500.00 "
+        "(rejected)",
+        "canada_pension: no Canada Pension contributions on the gross pay, and cpp_exempt is "
+        "blank (minor)"},
+       true},
+      {"a character that code page 437 lacks",
+       {{"address_1", "1 Euro \xE2\x82\xAC Lane"}},
+       {"address_1: holds \xE2\x82\xAC (U+20AC), which the 1992 character set (code page 437) "
+        "lacks (rejected)"},
+       true},
+      {"the picture of a control code",
+       {{"first_name",
+         "Cl\xE2\x98\xBA"
+         "ire"}},
+       {"first_name: holds \xE2\x98\xBA (U+263A), the picture of a control code, which the "
+        "entry screen refuses (rejected)"},
+       true},
+      {"a control character",
+       {{"surname", "Aber\tnathy"}},
+       {"surname: holds the control character U+0009, which cannot be typed on the entry screen "
+        "(rejected)"},
+       true},
+      {"text that is not UTF-8",
+       {{"surname", "C\xF4t\xE9"}},
+       {"surname: not UTF-8 text: the byte 0xF4 at byte 2 starts no character (rejected)"},
+       true},
+      {"accents of code page 437", {{"surname", "C\xC3\xB4t\xC3\xA9"}}, {}, false},
+      {"an empty KEY", {{"key", " "}}, {"key: empty: every T4 needs a KEY (rejected)"}, true},
+      {"a KEY of six characters",
+       {{"key", "E00001"}},
+       {"key: longer than the 5 characters of a KEY: E00001 (rejected)"},
+       true},
+      {"an off-screen amount that is not zero",
+       {{"cpp_pensionable", "12.00"}},
+       {"cpp_pensionable: not on the entry screen, so only blank or 0.00 can be taken: 12.00 "
+        "(rejected)"},
+       true},
+      {"an off-screen amount of zero", {{"cpp_pensionable", "0.00"}}, {}, false},
+      {"a SIN whose check digit fails",
+       {{"sin", "046454285"}},
+       {"sin: the check digit does not hold: 046454285 (warning)"},
+       false},
+      {"a SIN that is not 9 digits",
+       {{"sin", "04645"}},
+       {"sin: not the 9 digits of a social insurance number: 04645 (warning)"},
+       false},
+      {"N as a flag",
+       {{"cpp_exempt", "N"}},
+       {"cpp_exempt: N marks the T4 exempt, as any character does; leave it blank for not "
+        "exempt (warning)"},
+       false},
+      {"a flag of two characters",
+       {{"uic_exempt", "no"}},
+       {"uic_exempt: longer than the 1 character that the entry screen keeps: no (rejected)"},
+       true},
+  };
+  for (const RowCase& c : cases) {
+    const RowOutcome outcome = check(c.changes);
+    EXPECT_EQ(linesOf(outcome), c.findings) << c.what;
+    EXPECT_EQ(outcome.rejected, c.rejected) << c.what;
+    EXPECT_EQ(outcome.minorErrors, !c.rejected && !c.findings.empty() &&
+                                       c.findings.front().find("(minor)") != std::string::npos)
+        << c.what;
+  }
+}
+
+TEST_F(RowCheckTest, ARowWithMoreOrFewerFieldsThanTheHeaderIsRejected) {
+  for (std::size_t count : {Columns.size() - 1, Columns.size() + 1}) {
+    std::vector<std::string> fields = cleanRow();
+    fields.resize(count, "x");
+    const RowOutcome outcome = checker.check(rowOf(fields));
+    EXPECT_TRUE(outcome.rejected);
+    EXPECT_EQ(outcome.key, "E1");
+    EXPECT_EQ(linesOf(outcome),
+              std::vector<std::string>{"row: the row has " + std::to_string(count) +
+                                       " fields, the header 17 (rejected)"});
+  }
+  EXPECT_TRUE(checker.check(rowOf(std::vector<std::string>(Columns.size(), "  "))).blank);
+}
+
+// The record made is the one the entry screen stores for the same typing: the add action's new
+// record (KEY left-justified, zeros in the eighteen amounts, spaces in the rest), each text cut
+// to its record field, each amount as the normaliser gives it, the flags' first character.
+TEST_F(RowCheckTest, TheRecordIsTheOneTheEntryScreenStores) {
+  const RowOutcome outcome = check({{"key", "  E1"},
+                                    {"uic_exempt", "Y"},
+                                    {"cpp_exempt", "!"},
+                                    {"gross_pay", " 1234.5 "},
+                                    {"rpp_number", "!!!!!!!!!!!!"},
+                                    {"cpp_pensionable", "0"},
+                                    {"initials", ""}});
+  ASSERT_FALSE(outcome.rejected) << linesOf(outcome).front();
+  EXPECT_EQ(outcome.storedKey, "E1   ");
+  std::string expected(T4RecordLength, ' ');
+  auto put = [&](std::size_t offset, std::string_view text) {
+    expected.replace(offset, text.size(), text);
+  };
+  put(0, "E1");
+  put(5, "Abernathy");
+  put(24, "Claire");
+  put(40, "046454286");
+  put(51, "14 Birchwood Cres");
+  put(126, "N0B 2K0");
+  put(133, "Y");
+  put(137, "000123450");  // gross pay 1234.50
+  put(146, "000300000");  // tax
+  put(155, "0060000");    // UIC premiums
+  put(162, "002000000");  // UIC insurable
+  put(171, "0050000");    // Canada pension
+  // CppPensionable (178) stays spaces; QuebecPension, then ReservedAmount2 (194) spaces
+  put(187, "0000000");
+  for (std::size_t offset = 203; offset < 311; offset += 9) put(offset, "000000000");
+  EXPECT_EQ(std::string(checks.WorkingCopy.view()), expected);
+}
+
+}  // namespace
+}  // namespace t4::csv
