@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds t4slips with warnings as errors and runs every test:
-# unit, dialogue and end-to-end tests through ctest, then the number fuzzer when it is there.
+# unit, dialogue and end-to-end tests through ctest, then the fuzzers (FIXNUMBR and the CSV rows of
+# t4slips-csv, 30 seconds each) when they are there.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -13,5 +14,5 @@ ctest --test-dir "$root/build" --output-on-failure -j"$jobs"
 
 fuzz="$root/tests/numbers/run-fuzz.sh"
 if [ -f "$fuzz" ]; then
-  bash "$fuzz"
+  bash "$fuzz" 30
 fi

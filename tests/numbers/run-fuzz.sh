@@ -1,10 +1,12 @@
 #!/bin/sh
-# Fuzzes FIXNUMBR for a fixed time in a build of its own made with clang.
-#   tests/numbers/run-fuzz.sh [SECONDS]      (default 60)
-# The build goes to build-fuzz/ at the top of the tree (or $T4_FUZZ_BUILD). The fuzzer starts
-# from the seed corpus beside this script (three format characters, then the typed text), works
-# in a scratch copy of it, and saves any crashing input under the build folder. Exits non-zero
-# when the fuzzer finds a crash, a sanitizer report or a broken invariant.
+# Fuzzes FIXNUMBR and the CSV reading path of t4slips-csv, each for a fixed time, in a build of
+# their own made with clang.
+#   tests/numbers/run-fuzz.sh [SECONDS]      (each target; default 60)
+# The build goes to build-fuzz/ at the top of the tree (or $T4_FUZZ_BUILD). Each fuzzer starts
+# from its seed corpus (for FIXNUMBR beside this script: three format characters, then the typed
+# text; for the CSV rows in tests/csv/fuzz_corpus: whole CSV files), works in a scratch copy of
+# it, and saves any crashing input under the build folder. Exits non-zero when a fuzzer finds a
+# crash, a sanitizer report or a broken invariant.
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -15,12 +17,19 @@ flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefin
 
 CXX=clang++ cmake -S "$root" -B "$build" -DT4_BUILD_FUZZ=ON -DT4_BUILD_BENCH=OFF \
   -DT4_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS="$flags" >/dev/null
-cmake --build "$build" --target fuzz_fixnumbr -j"$(nproc)"
+cmake --build "$build" --target fuzz_fixnumbr fuzz_csv_rows -j"$(nproc)"
 
-corpus=$(mktemp -d)
-trap 'rm -rf "$corpus"' EXIT
-cp "$here"/fuzz_corpus/* "$corpus"/
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
 mkdir -p "$build/fuzz-artifacts"
 
-"$build/tests/numbers/fuzz_fixnumbr" -max_total_time="$seconds" -seed=1 -max_len=20 \
-  -artifact_prefix="$build/fuzz-artifacts/" -print_final_stats=1 "$corpus"
+# fuzz TARGET CORPUS MAX_LEN
+fuzz() {
+  mkdir "$scratch/$1"
+  cp "$2"/* "$scratch/$1"/
+  "$build/tests/$3/$1" -max_total_time="$seconds" -seed=1 -max_len="$4" \
+    -artifact_prefix="$build/fuzz-artifacts/$1-" -print_final_stats=1 "$scratch/$1"
+}
+
+fuzz fuzz_fixnumbr "$here/fuzz_corpus" numbers 20
+fuzz fuzz_csv_rows "$root/tests/csv/fuzz_corpus" csv 4096
