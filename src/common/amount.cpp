@@ -78,13 +78,20 @@ std::string editAmount(Amount value, const AmountEdit& edit) {
   return out;
 }
 
+// Filled from the right: the decimals, the point, then the integer digits, at least one.
 std::string plainAmount(Amount value, int decimals) {
   const std::int64_t units = value.units(decimals);
-  std::string digits = std::to_string(magnitudeOf(units));
-  if (digits.size() <= static_cast<std::size_t>(decimals))
-    digits.insert(0, static_cast<std::size_t>(decimals) + 1 - digits.size(), '0');
-  if (decimals > 0) digits.insert(digits.size() - static_cast<std::size_t>(decimals), ".");
-  return units < 0 ? "-" + digits : digits;
+  std::uint64_t rest = magnitudeOf(units);
+  char text[24];
+  char* at = text + sizeof text;
+  for (int i = 0; i < decimals; ++i, rest /= 10) *--at = static_cast<char>('0' + rest % 10);
+  if (decimals > 0) *--at = '.';
+  do {
+    *--at = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  } while (rest != 0);
+  if (units < 0) *--at = '-';
+  return std::string(at, text + sizeof text);
 }
 
 std::string editCount(std::uint64_t value, int width) {

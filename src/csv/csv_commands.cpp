@@ -1,5 +1,7 @@
 #include "csv/csv_commands.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -76,16 +78,19 @@ class InputFile {
 // What the run tells: the findings, the progress line and the closing line.
 class Report {
  public:
-  Report(const CsvRun& run, std::string fileName) : run_(run), fileName_(std::move(fileName)) {}
+  Report(const CsvRun& run, std::string fileName)
+      : run_(run),
+        fileName_(std::move(fileName)),
+        reportOnTerminal_(::isatty(::fileno(run.report)) == 1) {}
 
   void finding(long line, const RowOutcome& row, const Finding& f) {
-    clearProgress();
+    if (reportOnTerminal_) clearProgress();
     std::fprintf(run_.report, "%s:%ld: %s: %s: %s (%s)\n", fileName_.c_str(), line,
                  row.key.empty() ? "(no KEY)" : row.key.c_str(), f.column.c_str(), f.what.c_str(),
                  std::string(severityWord(f.severity)).c_str());
   }
   void fileError(long line, const std::string& message) {
-    clearProgress();
+    if (reportOnTerminal_) clearProgress();
     if (line > 0)
       std::fprintf(run_.report, "%s:%ld: %s\n", fileName_.c_str(), line, message.c_str());
     else
@@ -113,6 +118,7 @@ class Report {
 
   const CsvRun& run_;
   std::string fileName_;
+  bool reportOnTerminal_;  // findings and the progress line share the screen: one goes first
   bool progressShown_ = false;
 };
 

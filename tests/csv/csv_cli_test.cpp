@@ -1,7 +1,11 @@
 // t4slips-csv, the real binary, on temporary drives: the sample file imported, the round trip
 // through export and import, what check and a rejected import leave (nothing), the T4 file in
 // use by another run, bad input and bad usage, and the exit statuses.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -334,6 +338,36 @@ TEST_F(CsvTool, AnExportReplacesItsFileOnlyWhenComplete) {
     left.push_back(entry.path().filename().string());
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, names) << "no temporary file left";
+}
+
+// With standard error a terminal, a large input gets a progress line there, every 10,000 rows,
+// each over the last, and wiped before the closing line.
+TEST_F(CsvTool, ALargeInputShowsItsProgressOnATerminal) {
+  std::string rows = "key,surname\n";
+  for (int n = 0; n < 25000; ++n) rows += std::to_string(100000 + n).substr(1) + ",Surname\n";
+  const fs::path input = file("large.csv", rows);
+  const fs::path out = dir.path() / "out";
+  int terminal = -1;
+  const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Standard error stays the terminal; standard output goes to a file.
+    const std::string command = std::string(T4SLIPS_CSV) + " --drives " + quoted(drives.string()) +
+                                " check " + quoted(input.string()) + " >" + quoted(out.string());
+    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string shown;
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(terminal, buffer, sizeof buffer)) > 0;) shown.append(buffer, got);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ::close(terminal);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(shown, "\rt4slips-csv: 10000 rows read\rt4slips-csv: 20000 rows read\r" +
+                       std::string(40, ' ') + "\r");
+  EXPECT_EQ(linesOf(readFile(out)).back(),
+            "checked 25000 T4s: 0 rejected, 25000 with minor errors");
 }
 
 }  // namespace

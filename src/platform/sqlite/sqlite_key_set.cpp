@@ -19,14 +19,15 @@ constexpr std::size_t KeyLength = 5;
 }  // namespace
 
 // The empty file name asks SQLite for a private temporary database on disk, made and removed
-// by SQLite itself; nothing of it needs to survive a crash, so it is never flushed.
+// by SQLite itself; nothing of it needs to survive a crash, so it is never flushed. Its page
+// cache is held to 256 KiB: the set's memory stops growing at a few thousand keys.
 class SqliteKeySet::Database {
  public:
   Database() {
     int rc = sqlite3_open_v2("", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) fail(db_, rc);
     rc = sqlite3_exec(db_,
-                      "PRAGMA synchronous=OFF; PRAGMA journal_mode=OFF;"
+                      "PRAGMA synchronous=OFF; PRAGMA journal_mode=OFF; PRAGMA cache_size=-256;"
                       " CREATE TABLE key(key BLOB PRIMARY KEY NOT NULL, number INTEGER NOT NULL)"
                       " WITHOUT ROWID; BEGIN",
                       nullptr, nullptr, nullptr);
