@@ -238,7 +238,7 @@ int main(int argc, char** argv) {
   fs::remove_all(scratch / "small");
   fs::remove_all(scratch / "big");
 
-  std::vector<double> imports, importFloors, exports, exportFloors, opens;
+  std::vector<double> imports, importFloors, exports, exportsToOutput, exportFloors, opens;
   std::size_t exportedBytes = 0;
   for (int r = 0; r < repeats; ++r) {
     const fs::path drives = scratch / ("drives" + std::to_string(r));
@@ -258,6 +258,12 @@ int main(int argc, char** argv) {
                    scratch / "report");
     if (exportRun.status != 0) throw std::runtime_error("the export failed");
     exports.push_back(exportRun.seconds);
+    // The same to standard output: written as it goes, without the flush to disk that a FILE
+    // replaced only when complete gets before its rename.
+    const ChildRun toOutput =
+        runProgram({program, "--drives", drives.string(), "export", "-"}, scratch / "stdout.csv");
+    if (toOutput.status != 0) throw std::runtime_error("the export to standard output failed");
+    exportsToOutput.push_back(toOutput.seconds);
     const std::string exported = readBytes(scratch / "out.csv");
     exportedBytes = exported.size();
     exportFloors.push_back(rawScan(drives / "A" / "T4INFMTN.IND") +
@@ -281,6 +287,12 @@ int main(int argc, char** argv) {
       "    of which the open for input with its integrity check %.3f s; the rest %.3f s, "
       "ratio %.2f\n",
       median(opens), exportOwn, exportOwn / median(exportFloors));
+  std::printf(
+      "  export to stdout  %7.3f s   ratio %.2f; without the open's check %.3f s, ratio "
+      "%.2f\n",
+      median(exportsToOutput), median(exportsToOutput) / median(exportFloors),
+      median(exportsToOutput) - median(opens),
+      (median(exportsToOutput) - median(opens)) / median(exportFloors));
   std::printf(
       "  import max RSS    %ld rows: %ld KiB   %ld rows: %ld KiB   ratio %.2f (flat: 1)\n",
       rows / 10, smallImport.maxRssKiB, rows, bigImport.maxRssKiB,

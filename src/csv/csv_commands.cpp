@@ -211,12 +211,15 @@ int exportT4s(const CsvRun& run) {
   for (const CsvColumn& c : CsvColumns) writer.field(c.name);
   writer.endRow();
   T4InformationRecord record;
+  std::string text;  // one field's text in UTF-8, kept from field to field
   while (file.readNext(record.all()).ok()) {
     for (const CsvColumn& c : CsvColumns) {
+      text.clear();
       if (c.kind == ColumnKind::Amount || c.kind == ColumnKind::OffScreenAmount)
-        writer.field(plainAmount(amountOf(record, c.record), c.record.decimals));
+        text = plainAmount(amountOf(record, c.record), c.record.decimals);
       else
-        writer.field(cp437ToUtf8(trimmedRight(record.get(c.record))));
+        appendCp437AsUtf8(text, trimmedRight(record.get(c.record)));
+      writer.field(text);
     }
     writer.endRow();
   }

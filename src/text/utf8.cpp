@@ -79,8 +79,12 @@ std::optional<char32_t> decodeUtf8(std::string_view text, std::size_t& at) {
 std::string cp437ToUtf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (char c : text) appendUtf8(out, cp437ToUnicode(static_cast<unsigned char>(c)));
+  appendCp437AsUtf8(out, text);
   return out;
+}
+
+void appendCp437AsUtf8(std::string& out, std::string_view text) {
+  for (char c : text) appendUtf8(out, cp437ToUnicode(static_cast<unsigned char>(c)));
 }
 
 std::string utf8ToCp437(std::string_view text) {

@@ -18,6 +18,8 @@ std::optional<char32_t> decodeUtf8(std::string_view text, std::size_t& at);
 
 // Code page 437 text as UTF-8.
 std::string cp437ToUtf8(std::string_view text);
+// The same, appended to `out`.
+void appendCp437AsUtf8(std::string& out, std::string_view text);
 
 // UTF-8 text (the command line, a console line) as code page 437. A character that the code
 // page does not have, or a malformed byte, becomes '?'.
