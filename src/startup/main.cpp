@@ -39,7 +39,9 @@ struct RunOutcome {
 // a handler runs, the files are closed and the terminal is restored.
 RunOutcome runUnits(const ProgramSettings& settings) {
   try {
-    NcursesTerminal terminal;
+    NcursesTerminal terminal(
+        stdout, stdin, nullptr,
+        ScreenSettings{.fieldAttribute = !settings.plain, .bell = settings.bell});
     SystemClock clock;
     TerminalConsole console(terminal, settings.commandLineText);
     SqliteIndexedFile t4File{DriveMap{settings.drives}};

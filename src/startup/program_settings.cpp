@@ -37,6 +37,8 @@ ProgramSettings parseProgramSettings(std::span<const std::string_view> arguments
   settings.drives = options::drivesFolder(parsed, env);
   settings.printer = parsed.value(PrinterOption.name).value_or(std::string(kDefaultPrinter));
   checkPrinterTarget(settings.printer);
+  settings.plain = parsed.flag(PlainOption.name);
+  settings.bell = !parsed.flag(NoBellOption.name);
   if (!parsed.operands.empty()) settings.commandLineText = joined(parsed.operands);
   return settings;
 }

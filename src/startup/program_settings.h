@@ -26,8 +26,24 @@ inline constexpr options::Option PrinterOption{
     "LST.PRN in the current folder",
     "Where the printer \"LST:\" goes: a file path (appended to), \"|command\" (the printed bytes "
     "on its standard input) or \"pdf:FILE\" (rendered into a PDF file)."};
+inline constexpr options::Option PlainOption{
+    "--plain",
+    options::OptionKind::Flag,
+    "",
+    "T4SLIPS_PLAIN",
+    "",
+    "Show the input fields like the labels, without the underline (or reverse video) that "
+    "marks them while they take input."};
+inline constexpr options::Option NoBellOption{
+    "--no-bell",
+    options::OptionKind::Flag,
+    "",
+    "T4SLIPS_NO_BELL",
+    "",
+    "Do not ring the bell when a screen waits for input (a refused character still rings it)."};
 inline constexpr std::array ProgramOptions{options::DrivesOption, PrinterOption,
-                                           options::HelpOption, options::VersionOption};
+                                           PlainOption,           NoBellOption,
+                                           options::HelpOption,   options::VersionOption};
 
 inline constexpr options::ProgramUsage ProgramUsageText{
     ProgramName, "[OPTIONS] [TEXT...]",
@@ -42,6 +58,8 @@ struct ProgramSettings {
   Action action = Action::Run;
   std::filesystem::path drives;                // one folder per drive letter
   std::string printer;                         // "LST:": a path, "|command" or "pdf:FILE"
+  bool plain = false;                          // input fields without their attribute
+  bool bell = true;                            // the bell at every accept
   std::optional<std::string> commandLineText;  // the TEXT words joined by spaces, if any
 };
 

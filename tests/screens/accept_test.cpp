@@ -136,8 +136,80 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"UpOnTheTopRowStays", keys({KeyKind::Right, KeyKind::Up}) + typed("T"),
                 "aTcd|efg|hi"},
         KeyCase{"DownOnTheBottomRowStays",
-                keys({KeyKind::Tab, KeyKind::Tab, KeyKind::Down}) + typed("B"), "abcd|efg|Bi"}),
+                keys({KeyKind::Tab, KeyKind::Tab, KeyKind::Down}) + typed("B"), "abcd|efg|Bi"},
+        // The editing keys: within the current field only.
+        KeyCase{"HomeGoesToTheFieldsFirstPosition",
+                keys({KeyKind::Right, KeyKind::Right, KeyKind::Home}) + typed("H"), "Hbcd|efg|hi"},
+        KeyCase{"HomeInTheSecondFieldStaysInIt",
+                keys({KeyKind::Tab, KeyKind::Right, KeyKind::Home, KeyKind::Home}) + typed("H"),
+                "abcd|Hfg|hi"},
+        KeyCase{"EndGoesToTheFieldsLastPosition", keys({KeyKind::End}) + typed("E"), "abcE|efg|hi"},
+        KeyCase{"EndTwiceStaysAtTheLastPosition",
+                keys({KeyKind::Tab, KeyKind::End, KeyKind::End}) + typed("E"), "abcd|efE|hi"},
+        KeyCase{"TypingAfterEndMovesOnAsAFullFieldDoes", keys({KeyKind::End}) + typed("EN"),
+                "abcE|Nfg|hi"},
+        KeyCase{"CtrlKBlanksFromTheCursorAndTheCursorStays",
+                keys({KeyKind::Right, KeyKind::BlankToEnd}) + typed("K"), "aK  |efg|hi"},
+        KeyCase{"CtrlKAtTheLastPositionBlanksOnlyThatOne",
+                keys({KeyKind::End, KeyKind::BlankToEnd}), "abc |efg|hi"},
+        KeyCase{"CtrlKAtTheFirstPositionBlanksTheWholeField",
+                keys({KeyKind::Tab, KeyKind::BlankToEnd}), "abcd|   |hi"},
+        KeyCase{"CtrlUBlanksTheWholeFieldAndGoesToItsStart",
+                keys({KeyKind::Right, KeyKind::Right, KeyKind::BlankField}) + typed("U"),
+                "U   |efg|hi"},
+        KeyCase{"CtrlUInTheLastFieldLeavesTheOthers",
+                keys({KeyKind::BackTab, KeyKind::Right, KeyKind::BlankField}), "abcd|efg|  "},
+        KeyCase{"EditingKeysInARowNeverLeaveTheField",
+                keys({KeyKind::Tab, KeyKind::End, KeyKind::BlankToEnd, KeyKind::Home, KeyKind::End,
+                      KeyKind::BlankField, KeyKind::End}) +
+                    typed("Z"),
+                "abcd|  Z|hi"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The cells that carry the input field attribute, as a 2000-character mask ('_' marked).
+std::string maskOf(std::initializer_list<ScreenFieldPos> fields) {
+  std::string mask(ScreenSize, ' ');
+  for (const auto& f : fields) mask.replace(f.field().offset, f.length, f.length, '_');
+  return mask;
+}
+
+// The fields carry the attribute from before the first key until Enter ends the accept, and
+// nothing else ever does; the fields show what the image holds.
+TEST_F(AcceptTest, TheFieldsAreMarkedWhileTheAcceptRunsAndOnlyThen) {
+  terminal.type("x").press(KeyKind::Tab).press(KeyKind::BlankField).press(KeyKind::Other).enter();
+  run();
+  const std::string fieldMask = maskOf({{3, 11, 4}, {3, 31, 3}, {5, 21, 2}});
+  ASSERT_EQ(terminal.marksAtKeys().size(), 5u);
+  for (const std::string& marks : terminal.marksAtKeys()) EXPECT_EQ(marks, fieldMask);
+  EXPECT_EQ(terminal.marks(), std::string(ScreenSize, ' '));
+  EXPECT_EQ(texts(), "xbcd|   |hi");
+  EXPECT_EQ(terminal.row(3).substr(10, 4) + "|" + terminal.row(3).substr(30, 3) + "|" +
+                terminal.row(5).substr(20, 2),
+            texts());
+}
+
+TEST_F(AcceptTest, AnAcceptWithoutFieldsMarksNothing) {
+  terminal.press(KeyKind::Tab).enter();
+  acceptFields(terminal, image, {});
+  for (const std::string& marks : terminal.marksAtKeys())
+    EXPECT_EQ(marks, std::string(ScreenSize, ' '));
+}
+
+// Blanking shows the blanks at once, and the cursor where the next character will go.
+TEST_F(AcceptTest, BlankingShowsTheBlanksAndLeavesTheCursorInTheField) {
+  terminal.press(KeyKind::Tab).press(KeyKind::Right).press(KeyKind::BlankToEnd).type("Q");
+  terminal.press(KeyKind::BlankField).enter();
+  run();
+  const auto& events = terminal.events();
+  std::vector<std::pair<int, int>> cursorAtKeys;
+  for (const auto& e : events)
+    if (e.kind == testing::FakeTerminal::EventKind::Key) cursorAtKeys.emplace_back(e.row, e.column);
+  const std::vector<std::pair<int, int>> expected = {{3, 11}, {3, 31}, {3, 32},
+                                                     {3, 32}, {3, 33}, {3, 31}};
+  EXPECT_EQ(cursorAtKeys, expected);
+  EXPECT_EQ(terminal.row(3).substr(30, 3), "   ");
+  EXPECT_EQ(texts(), "abcd|   |hi");
+}
 
 }  // namespace
 }  // namespace t4
