@@ -21,6 +21,7 @@
 #include "platform/sqlite/drive_map.h"
 #include "platform/sqlite/sqlite_indexed_file.h"
 #include "printing/printt4s.h"
+#include "printing/slip_captions.h"
 #include "screens/screener.h"
 #include "startup/caller.h"
 #include "startup/program_settings.h"
@@ -45,7 +46,7 @@ RunOutcome runUnits(const ProgramSettings& settings) {
     SystemClock clock;
     TerminalConsole console(terminal, settings.commandLineText);
     SqliteIndexedFile t4File{DriveMap{settings.drives}};
-    const auto printer = makePrinterDevice(settings.printer);
+    const auto printer = makePrinterDevice(settings.printer, {.slipCaptions = SlipCaptions});
     FileAppendFile abortFile{std::filesystem::path(kAbortFileName)};
     Platform platform{terminal, clock, console, t4File, *printer, abortFile};
 

@@ -25,7 +25,8 @@ inline constexpr options::Option PrinterOption{
     "T4SLIPS_PRINTER",
     "LST.PRN in the current folder",
     "Where the printer \"LST:\" goes: a file path (appended to), \"|command\" (the printed bytes "
-    "on its standard input) or \"pdf:FILE\" (rendered into a PDF file)."};
+    "on its standard input), \"pdf:FILE\" (rendered into a PDF file) or \"pdf+captions:FILE\" "
+    "(the same, with every field of the T4 slip forms named, to check a lineup)."};
 inline constexpr options::Option PlainOption{
     "--plain",
     options::OptionKind::Flag,
@@ -57,7 +58,7 @@ struct ProgramSettings {
   enum class Action { Run, Help, Version };
   Action action = Action::Run;
   std::filesystem::path drives;                // one folder per drive letter
-  std::string printer;                         // "LST:": a path, "|command" or "pdf:FILE"
+  std::string printer;                         // "LST:": a path, "|command", "pdf:FILE"...
   bool plain = false;                          // input fields without their attribute
   bool bell = true;                            // the bell at every accept
   std::optional<std::string> commandLineText;  // the TEXT words joined by spaces, if any

@@ -127,5 +127,38 @@ TEST_F(PdfTargetEndToEnd, ReportThenSlipRunEachWriteOneWholeFile) {
   EXPECT_EQ(session.waitForExit(), 0);
 }
 
+// "pdf+captions:FILE": a lineup checked on the screen straight from the run, every field named
+// beside its field; Q after the lineup ends the run's printing with the totals.
+TEST_F(PdfTargetEndToEnd, ALineupWithCaptionsStraightFromTheRun) {
+  std::filesystem::create_directory(pdf.parent_path());
+  session.start(
+      {.arguments = {"--printer", "pdf+captions:" + pdf.string(), "RUN"}, .environment = {}});
+  waitFor("Press the Enter (or Return) key to continue");
+  enter();
+  waitFor("Enter 1 or 2 or Q");
+  enter("2");
+  waitFor("PRESS ENTER OR RETURN WHEN FINISHED");
+  enter();
+  waitFor("PUT T4S IN PRINTER, HIT ENTER TO PRINT LINEUP");
+  enter();
+  waitFor("ENTER Y TO START T4S");
+  enter("Q");
+  waitFor("Enter 1 or 2 or Q");
+  session.settled();
+
+  EXPECT_EQ(pageSizes(pdf), (std::vector<std::string>{"612 x 288", "612 x 288", "612 x 792"}));
+  std::vector<PlacedWord> words = placedWords(pdf);
+  EXPECT_TRUE(hasWord(words, {2, 1, 1, "765432100", false}));
+  EXPECT_TRUE(hasWord(words, {2, 2, 1, "Gross", true}));
+  EXPECT_TRUE(hasWord(words, {2, 10, 2, "Surname", true}));
+  EXPECT_TRUE(hasWord(words, {2, 11, 43, "Company", true}));
+  for (const PlacedWord& word : words) {
+    if (!word.small) continue;
+    EXPECT_EQ(word.page, 2u) << word;  // the lineup's form alone
+  }
+  enter("Q");
+  EXPECT_EQ(session.waitForExit(), 0);
+}
+
 }  // namespace
 }  // namespace t4::preview

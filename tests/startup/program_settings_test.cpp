@@ -165,6 +165,12 @@ TEST(ProgramSettings, TheHelpListsTheScreenFlagsWithTheirVariables) {
                       "character still rings it). Environment T4SLIPS_NO_BELL."),
             std::string::npos)
       << help;
+  EXPECT_NE(help.find("\"pdf+captions:FILE\""), std::string::npos) << help;
+}
+
+TEST(ProgramSettings, APdfTargetWithCaptionsIsTakenAsGiven) {
+  EXPECT_EQ(parse({"--printer", "pdf+captions:lineup.pdf"}, kHome).printer,
+            "pdf+captions:lineup.pdf");
 }
 
 TEST(ProgramSettings, HelpAndVersionWinWhereverTheyComeAmongOptions) {
@@ -184,6 +190,8 @@ TEST(ProgramSettings, BadOptionsAreRefusedWithAMessage) {
       {{"--drives="}, "option --drives needs a value"},
       {{"--drivesX=/d"}, "unknown option --drivesX=/d"},
       {{"--printer", "pdf:"}, "printer target \"pdf:\" needs a file name after pdf:"},
+      {{"--printer=pdf+captions:"},
+       "printer target \"pdf+captions:\" needs a file name after pdf+captions:"},
       {{"--plain=1"}, "option --plain takes no value"},
       {{"--no-bell=yes"}, "option --no-bell takes no value"},
       {{"--bell"}, "unknown option --bell"},
