@@ -1,6 +1,5 @@
 // t4slips-lst: renders a capture of the printer "LST:" (the bytes the program sent, as the file
 // printer target keeps them) as plain text pages or as a PDF file.
-#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "lst/lst_options.h"
 #include "options/option_table.h"
 #include "options/shared_options.h"
 #include "platform/failures.h"
@@ -22,33 +22,11 @@ namespace {
 
 using namespace t4;
 
-constexpr std::string_view Program = "t4slips-lst";
-
-constexpr options::Option OutputOption{
-    "--output",
-    options::OptionKind::Value,
-    "FILE.pdf",
-    "",
-    "",
-    "Write a PDF file (8.5 inches wide), replaced only when complete. Without it, plain text "
-    "pages (UTF-8) go to standard output, a form feed before every page after the first, "
-    "trailing spaces trimmed.",
-    'o'};
-constexpr options::Option CaptionsOption{
-    "--captions", options::OptionKind::Flag,
-    "",           "",
-    "",           "With --output: name each printed field on the 24-line T4 slip forms."};
-constexpr std::array LstOptions{OutputOption, CaptionsOption, options::HelpOption,
-                                options::VersionOption};
-constexpr options::ProgramUsage LstUsage{
-    Program, "[--captions] [-o FILE.pdf] [CAPTURE]",
-    "Renders what the program sent to the printer (a capture such as LST.PRN; standard input "
-    "when CAPTURE is absent or -) as the pages an Epson printer with continuous forms would "
-    "print: 80 columns at 10 characters per inch, 6 lines per inch, each page as long as its "
-    "form.",
-    "Bytes that could not be interpreted are shown where they fell (in red in the PDF, which "
-    "lists them on a last page) and listed on standard error.\n\nExit status: 0 done, 2 the "
-    "capture could not be read or the PDF not written, 64 bad usage."};
+using lst::CaptionsOption;
+using lst::LstOptions;
+using lst::LstUsage;
+using lst::OutputOption;
+constexpr std::string_view Program = lst::LstProgramName;
 
 struct Arguments {
   bool help = false;

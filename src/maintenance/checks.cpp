@@ -94,7 +94,11 @@ class CheckPass {
 
  private:
   bool markIsSpace(const EntryField& f) const { return image_[f.mark().offset] == Marks::None; }
-  void mark(const EntryField& f) { image_[f.mark().offset] = Marks::Minor; }
+  // Only into a mark column that holds a space: a "*" or "S" stays, for the typed amount it
+  // marks never reached the record and still has to be fixed.
+  void mark(const EntryField& f) {
+    if (markIsSpace(f)) image_[f.mark().offset] = Marks::Minor;
+  }
   Amount amount(const EntryField& f) const { return amountOf(record_, f.record); }
   bool positive(const EntryField& f) const { return amount(f) > Amount{}; }
 
@@ -104,9 +108,8 @@ class CheckPass {
 
 }  // namespace
 
-// Steps that find an amount missing (income, tax, premiums, contributions) overwrite the
-// field's mark, so an amount the normaliser refused shows "!" over its "*" or "S"; every
-// other step leaves a marked field alone.
+// No step weakens a mark: "!" goes only into a mark column that holds a space, so an amount
+// the normaliser refused keeps its "*" or "S" and the record cannot be kept until it is fixed.
 void PRMAKET4::CrossChecks() {
   CheckPass pass(WorkingCopy, EntryImage);
   pass.requiredItems();

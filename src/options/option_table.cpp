@@ -5,7 +5,6 @@
 namespace t4::options {
 namespace {
 
-constexpr std::string_view kEndOfOptions = "--";
 constexpr std::size_t kHelpWidth = 79;
 constexpr std::size_t kOptionColumn = 2;  // where an option's form starts
 constexpr std::size_t kTextColumn = 22;   // where its explanation starts
@@ -101,12 +100,12 @@ ParsedOptions parseOptions(std::span<const Option> table,
   std::size_t at = 0;
   for (; at < arguments.size(); ++at) {
     const std::string_view argument = arguments[at];
-    if (argument == kEndOfOptions) {
+    if (argument == EndOfOptions) {
       ++at;
       break;
     }
     if (!isOption(argument)) break;
-    const bool isLong = argument.starts_with(kEndOfOptions);
+    const bool isLong = argument.starts_with(EndOfOptions);
     const std::size_t equals = isLong ? argument.find('=') : std::string_view::npos;
     const std::string_view name = argument.substr(0, equals);
     const Option* option = isLong
@@ -172,9 +171,9 @@ std::string helpText(const ProgramUsage& usage, std::span<const Option> table) {
     line += wrapped(explanation(option), kTextColumn, kTextColumn, kHelpWidth);
     text += line + '\n';
   }
-  text += std::string(kOptionColumn, ' ') + "--";
-  text.resize(text.size() + kTextColumn - kOptionColumn - 2, ' ');
-  text += "End of the options.\n";
+  text += std::string(kOptionColumn, ' ') + std::string(EndOfOptions);
+  text.resize(text.size() + kTextColumn - kOptionColumn - EndOfOptions.size(), ' ');
+  text += std::string(EndOfOptionsHelp) + "\n";
   if (!usage.details.empty()) {
     text += '\n';
     std::string_view details = usage.details;

@@ -52,6 +52,11 @@ struct ProgramUsage {
   std::string_view details;   // paragraphs after the options (exit status and the like)
 };
 
+// The word that ends the options, which every table takes without listing it, and what the
+// help and the manual page say of it.
+inline constexpr std::string_view EndOfOptions = "--";
+inline constexpr std::string_view EndOfOptionsHelp = "End of the options.";
+
 // A command line that the table does not allow: the programs end with status 64.
 class BadUsage : public std::runtime_error {
  public:

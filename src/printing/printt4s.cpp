@@ -6,15 +6,13 @@ namespace t4 {
 
 namespace {
 
-// Holds the printer open for one run; a failure further on closes it on the way out.
+// Holds the printer open for one run; a failure or a signal further on abandons the printing
+// on the way out, so the device keeps what it can without taking it for a finished run.
 class OpenPrinter {
  public:
   explicit OpenPrinter(LineDevice& printer) : printer_(printer) { printer_.open(); }
   ~OpenPrinter() {
-    if (open_) try {
-        printer_.close();
-      } catch (...) {  // the failure that ended the run is the one reported
-      }
+    if (open_) printer_.abandon();
   }
   OpenPrinter(const OpenPrinter&) = delete;
   OpenPrinter& operator=(const OpenPrinter&) = delete;

@@ -52,7 +52,8 @@ inline constexpr options::ProgramUsage ProgramUsageText{
     "TEXT, if given, answers the start-up console line; without it the run first waits for a "
     "line.\n\nABORTOUT.DTA, the log of abnormal terminations, is kept in the current folder.\n\n"
     "Exit status: 0 quit from the main menu; 1 ended by the abort handler or a give-up; 2 a file "
-    "service failure, or the terminal could not be used; 64 a bad option; 130 interrupted."};
+    "service failure, or the terminal could not be used; 64 a bad option; 130 interrupted. Any "
+    "other signal that ends the run ends it as that signal, once the terminal is restored."};
 
 struct ProgramSettings {
   enum class Action { Run, Help, Version };

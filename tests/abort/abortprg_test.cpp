@@ -4,34 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "platform/failures.h"
-#include "platform/files/file_append_file.h"
-#include "support/fake_platform.h"
+#include "support/run_platform.h"
 
 namespace t4 {
 namespace {
 
 using testing::FakeTerminal;
-
-// A clock that gives each reading the next of its times (and then keeps the last).
-class SequenceClock : public Clock {
- public:
-  explicit SequenceClock(std::vector<DateTime> times) : times_(std::move(times)) {}
-  DateTime now() override {
-    ++readings;
-    return times_[std::min(next_++, times_.size() - 1)];
-  }
-  int readings = 0;
-
- private:
-  std::vector<DateTime> times_;
-  std::size_t next_ = 0;
-};
 
 AbortBlock sampleBlock() {
   AbortBlock block("PRMAKET4300");
@@ -40,8 +23,10 @@ AbortBlock sampleBlock() {
   return block;
 }
 
-class AbortTest : public ::testing::Test {
+class AbortTest : public testing::RunPlatformTest {
  protected:
+  // The record takes the first reading, the screen stamp the second.
+  AbortTest() { clock.setSequence({{1992, 12, 31, 23, 59, 58, 7}, {1993, 1, 1, 0, 0, 1, 3}}); }
   // Runs one call; true when it returned, false when it ended the run (status 1 checked).
   bool callReturns(const AbortBlock& block) {
     try {
@@ -52,18 +37,6 @@ class AbortTest : public ::testing::Test {
       return false;
     }
   }
-  std::string fileText() const {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
-
-  testing::TempDir dir;
-  std::filesystem::path file = dir.path() / "ABORTOUT.DTA";
-  FakeTerminal terminal;
-  // The record takes the first reading, the screen stamp the second.
-  SequenceClock clock{{{1992, 12, 31, 23, 59, 58, 7}, {1993, 1, 1, 0, 0, 1, 3}}};
-  FileAppendFile abortFile{file};
-  ABORTPRG abortprg{terminal, clock, abortFile};
 };
 
 std::string expectedRecord(std::string_view outcome) {
@@ -149,7 +122,9 @@ struct AnswerCase {
 
 class AbortAnswers : public AbortTest, public ::testing::WithParamInterface<AnswerCase> {};
 
-TEST_P(AbortAnswers, DecideTheOutcomeAndTheRecordIsWrittenFirst) {
+// The answer decides the outcome, and the record with that outcome is in ABORTOUT.DTA before
+// the run ends or goes on.
+TEST_P(AbortAnswers, DecideTheOutcome) {
   for (const auto& k : GetParam().keys) {
     if (k.kind == KeyKind::Character) {
       terminal.type(std::string(1, static_cast<char>(k.character)));
@@ -162,7 +137,7 @@ TEST_P(AbortAnswers, DecideTheOutcomeAndTheRecordIsWrittenFirst) {
   const AbortBlock before = block;
   EXPECT_EQ(callReturns(block), GetParam().proceeds);
   EXPECT_EQ(block, before);
-  EXPECT_EQ(fileText(), expectedRecord(GetParam().proceeds ? "*PROCEED*" : "TERMINATE"));
+  EXPECT_EQ(abortLog(), expectedRecord(GetParam().proceeds ? "*PROCEED*" : "TERMINATE"));
   EXPECT_TRUE(terminal.scriptDone());
 }
 
@@ -179,8 +154,8 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"AsteriskAndLetter", chars("*x"), false},
         AnswerCase{"LetterAndAsterisk", chars("x*"), false},
         AnswerCase{"TwoAsterisks", chars("**"), true},
-        AnswerCase{"ThreeAsterisksWrapOntoTheField", chars("***"), true},
-        AnswerCase{"AsterisksWithOtherKeys",
+        AnswerCase{"ThreeAsterisks", chars("***"), true},
+        AnswerCase{"WithOtherKeys",
                    {KeyEvent{KeyKind::Other, 0}, KeyEvent::of('*'), KeyEvent{KeyKind::Left, 0},
                     KeyEvent{KeyKind::Right, 0}, KeyEvent::of('*')},
                    true},
@@ -191,11 +166,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(AbortTest, TwoCallsAppendTwoRecordsAfterEarlierOnes) {
   const std::string earlier(850, 'E');
-  { std::ofstream(file, std::ios::binary) << earlier; }
+  { std::ofstream(abortPath, std::ios::binary) << earlier; }
   terminal.answer("**").enter();
   EXPECT_TRUE(callReturns(sampleBlock()));
   EXPECT_FALSE(callReturns(sampleBlock()));
-  const std::string text = fileText();
+  const std::string text = abortLog();
   ASSERT_EQ(text.size(), 850u + 1700u);
   EXPECT_EQ(text.substr(0, 850), earlier);
   EXPECT_EQ(text.substr(850, 850), expectedRecord("*PROCEED*"));
@@ -206,15 +181,15 @@ TEST_F(AbortTest, TwoCallsAppendTwoRecordsAfterEarlierOnes) {
 }
 
 TEST_F(AbortTest, YearTwoThousandShowsAsZeroZero) {
-  clock = SequenceClock({{2000, 2, 29, 7, 8, 9, 10}});
+  clock.set({2000, 2, 29, 7, 8, 9, 10});
   terminal.enter();
   EXPECT_FALSE(callReturns(AbortBlock("SCREENER100")));
-  EXPECT_EQ(fileText().substr(0, 14), "00022907080910");
+  EXPECT_EQ(abortLog().substr(0, 14), "00022907080910");
   EXPECT_EQ(terminal.images()[0].substr(66, 14), "00/02/29-07:08");
 }
 
 TEST_F(AbortTest, FailingFileEndsTheRunWithAFileServiceFailure) {
-  FileAppendFile broken(dir.path() / "missing" / "ABORTOUT.DTA");
+  FileAppendFile broken(temp.path() / "missing" / "ABORTOUT.DTA");
   ABORTPRG handler(terminal, clock, broken);
   terminal.answer("**");
   EXPECT_THROW(handler.call(sampleBlock()), FileServiceFailure);

@@ -5,17 +5,12 @@
 
 #include <string>
 
+#include "support/recording_printer.h"
+
 namespace t4 {
 namespace {
 
-// A printer that keeps every byte it is sent.
-class RecordingPrinter : public LineDevice {
- public:
-  void open() override {}
-  void write(std::string_view bytes) override { sent += bytes; }
-  void close() override {}
-  std::string sent;
-};
+using testing::RecordingPrinter;
 
 struct AdvanceCase {
   char advanceCode;
@@ -33,8 +28,9 @@ TEST(PrintedLine, AdvanceThenEightyCharactersThenReturn) {
   const std::string text = "T4 SUPPLEMENTARY" + std::string(63, ' ') + "|";
   for (const auto& c : kAdvances) {
     RecordingPrinter printer;
+    printer.open();
     writePrintedLine(printer, c.advanceCode, line);
-    EXPECT_EQ(printer.sent, std::string(c.movement) + text + "\r") << c.advanceCode;
+    EXPECT_EQ(printer.bytes, std::string(c.movement) + text + "\r") << c.advanceCode;
     EXPECT_EQ(advanceBytes(c.advanceCode), c.movement);
   }
 }
@@ -47,10 +43,11 @@ TEST(PrintedLine, ShortTextPaddedLongTextCut) {
 
 TEST(PrintedLine, LinesFollowEachOtherWithoutSeparators) {
   RecordingPrinter printer;
+  printer.open();
   writePrintedLine(printer, '1', PrintLine("ONE"));
   writePrintedLine(printer, '-', PrintLine("TWO"));
   const std::string pad(77, ' ');
-  EXPECT_EQ(printer.sent, "\fONE" + pad + "\r\n\n\nTWO" + pad + "\r");
+  EXPECT_EQ(printer.bytes, "\fONE" + pad + "\r\n\n\nTWO" + pad + "\r");
 }
 
 }  // namespace

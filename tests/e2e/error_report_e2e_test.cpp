@@ -3,19 +3,19 @@
 // the run ends.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "e2e/tmux_session.h"
 #include "maintenance_report/report_expected.h"
 #include "platform/sqlite/sqlite_indexed_file.h"
+#include "support/files.h"
 
 namespace t4::e2e {
 namespace {
 
 using testing::closingReferenceBytes;
-using testing::Expected;
+using testing::ExpectedLine;
+using testing::fileBytes;
 using testing::headingBytes;
 using testing::printed;
 using testing::readable;
@@ -40,11 +40,6 @@ std::string cleanT4(std::string_view key) {
   for (std::size_t offset : {187, 203, 212, 221, 230, 239, 248, 257, 266, 275, 284, 293, 302})
     put(offset, std::string(offset == 187 ? 7 : 9, '0'));  // the other amounts the unit keeps
   return r;
-}
-
-std::string fileText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
 }
 
 TEST(ErrorReportEndToEnd, LetterELeavesTheReportInThePrinterFile) {
@@ -79,7 +74,7 @@ TEST(ErrorReportEndToEnd, LetterELeavesTheReportInThePrinterFile) {
   ASSERT_EQ(session.waitForExit(), 0);
 
   auto detail = [](std::string_view key) {
-    return Expected()
+    return ExpectedLine()
         .at(1, key)
         .at(7, "TREMBLAY")
         .at(15, "  25000.00")
@@ -91,14 +86,14 @@ TEST(ErrorReportEndToEnd, LetterELeavesTheReportInThePrinterFile) {
   };
   const std::string expected = headingBytes("92/12/31", "  1") + printed('0', detail("K0001")) +
                                printed(' ', detail("K0002")) +
-                               printed('0', Expected()
+                               printed('0', ExpectedLine()
                                                 .at(1, "TOTAL    2 T4s")
                                                 .at(15, "  50000.00")
                                                 .at(25, "   8000.00")
                                                 .at(35, " 1500.00")
                                                 .at(43, " 1200.00")) +
                                closingReferenceBytes();
-  const std::string printedBytes = fileText(session.printerFile());
+  const std::string printedBytes = fileBytes(session.printerFile());
   EXPECT_EQ(printedBytes, expected) << "expected:\n"
                                     << readable(expected) << "\nprinted:\n"
                                     << readable(printedBytes);

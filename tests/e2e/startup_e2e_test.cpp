@@ -6,43 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "text/cp437.h"
 #include "e2e/tmux_session.h"
 #include "support/startup_screens.h"
 
 namespace t4::e2e {
 namespace {
 
-std::string repeated(std::string_view utf8, int times) {
-  std::string out;
-  for (int i = 0; i < times; ++i) out += utf8;
-  return out;
-}
-
-const std::string kLowerHalf = "\xE2\x96\x84";  // code page 437 0xDC
-const std::string kUpperHalf = "\xE2\x96\x80";  // 0xDF
-const std::string kLeftHalf = "\xE2\x96\x8C";   // 0xDD
-const std::string kRightHalf = "\xE2\x96\x90";  // 0xDE
-const std::string kStamp = "92/12/31-09:05";    // the faketime clock
-const std::string kBoxTop = "\xE2\x95\x94" + repeated("\xE2\x95\x90", 78) + "\xE2\x95\x97";
-const std::string kBoxBottom = "\xE2\x95\x9A" + repeated("\xE2\x95\x90", 78) + "\xE2\x95\x9D";
-const std::string kSide = "\xE2\x95\x91";  // 0xBA
-
-
-
-
-std::string padded(std::string text, std::size_t width) {
-  if (text.size() < width) text.append(width - text.size(), ' ');
-  return text;
-}
-
 // The main menu as it must show, all 25 rows, trailing spaces dropped.
 std::vector<std::string> menuScreen(std::string_view retry = "") {
-  std::vector<std::string> rows = testing::MenuBody;
-  rows[0] = padded(rows[0], 66) + kStamp;
-  rows.resize(25);
+  std::vector<std::string> rows = testing::MenuScreen;
   rows[23] = std::string(retry);
-  rows[24] = testing::MenuPrompt;
   return rows;
 }
 
@@ -80,20 +53,7 @@ class StartupE2E : public ::testing::Test {
 
 TEST_F(StartupE2E, WithCommandLineTextTheNoticeShowsAtOnceWithTheStamp) {
   startAtNotice();
-  const auto rows = trimmedRows(session.settled());
-  ASSERT_EQ(rows.size(), 25u);
-  EXPECT_EQ(rows[0], repeated(kLowerHalf, 66) + kStamp);
-  EXPECT_EQ(rows[4], repeated(kUpperHalf, 80));
-  EXPECT_EQ(rows[5], kBoxTop);
-  EXPECT_EQ(rows[13], kBoxBottom);
-  EXPECT_EQ(rows[14], kBoxTop);
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(rows[15 + i], kSide + testing::OperatorGuide[i] + kSide);
-  EXPECT_EQ(rows[20], kBoxBottom);
-  EXPECT_EQ(rows[21],
-            "   *IMPORTANT* Error checking in this program uses 1992 Revenue Canada rates.");
-  EXPECT_EQ(rows[22], "");
-  EXPECT_EQ(rows[23], "");
-  EXPECT_EQ(rows[24], testing::ContinuePrompt);
+  EXPECT_EQ(trimmedRows(session.settled()), testing::NoticeScreenUtf8) << session.screenText();
   EXPECT_TRUE(session.bellRang());  // the accept starts with the bell
 }
 
@@ -152,23 +112,22 @@ TEST_F(StartupE2E, CtrlSDoesNotStopTheScreen) {
   startAtMenu();
   session.press("C-s");
   session.type("q");  // shown at once, not held back until Ctrl-Q
-  ASSERT_TRUE(session.waitForRow(25, testing::MenuPrompt + std::string(70 - testing::MenuPrompt.size(), ' ') + "q"))
+  ASSERT_TRUE(session.waitForRow(
+      25, testing::MenuPrompt + std::string(70 - testing::MenuPrompt.size(), ' ') + "q"))
       << session.screenText();
   session.press("Enter");
   EXPECT_EQ(session.waitForExit(), 0) << session.screenText();
 }
 
-TEST_F(StartupE2E, QuitClearsTheScreenShowsTheClosingLinesAndEndsWithStatusZero) {
+// Quit clears the screen, shows the closing lines and ends with status 0.
+TEST_F(StartupE2E, QuitShowsTheClosingLines) {
   startAtMenu();
   session.type("q");
   session.press("Enter");
   ASSERT_EQ(session.waitForExit(), 0);
-  const auto rows = trimmedRows(session.settled());
-  ASSERT_EQ(rows.size(), 25u);
-  EXPECT_EQ(rows[0], repeated(kLowerHalf, 80));
-  EXPECT_TRUE(rows[1].starts_with(kLeftHalf) && rows[1].ends_with(kRightHalf)) << rows[1];
-  EXPECT_EQ(rows[2], repeated(kUpperHalf, 80));
-  for (std::size_t i = 3; i < rows.size(); ++i) EXPECT_EQ(rows[i], "") << "row " << i + 1;
+  std::vector<std::string> expected = testing::ClosingLinesUtf8;
+  expected.resize(25);  // the rest of the screen is empty
+  EXPECT_EQ(trimmedRows(session.settled()), expected) << session.screenText();
 }
 
 TEST_F(StartupE2E, ASmallTerminalGetsAMessageAndTheRunGoesOnWhenEnlarged) {
@@ -179,7 +138,7 @@ TEST_F(StartupE2E, ASmallTerminalGetsAMessageAndTheRunGoesOnWhenEnlarged) {
   session.press("Enter");  // keys do not get past the message
   session.resize(80, 25);
   ASSERT_TRUE(session.waitForRow(25, testing::ContinuePrompt)) << session.screenText();
-  EXPECT_EQ(session.row(1), repeated(kLowerHalf, 66) + kStamp);
+  EXPECT_EQ(session.row(1), testing::NoticeScreenUtf8[0]);
   session.press("Enter");
   ASSERT_TRUE(session.waitForRow(25, testing::MenuPrompt));
 }
@@ -214,7 +173,8 @@ TEST_F(StartupE2E, CtrlCEndsTheRunWithStatus130) {
   EXPECT_TRUE(session.waitFor("t4slips: interrupted (SIGINT)")) << session.screenText();
 }
 
-TEST_F(StartupE2E, CtrlBackslashEndsTheRunWithStatus130AndRestoresTheTerminal) {
+// Ctrl-Backslash ends the run with status 130 and restores the terminal.
+TEST_F(StartupE2E, CtrlBackslashEndsWithStatus130) {
   startAtMenu();
   session.press("C-\\");
   ASSERT_EQ(session.waitForExit(), 130);  // not a core dump with the screen left raw
@@ -229,7 +189,8 @@ TEST_F(StartupE2E, CtrlCWhileWaitingForTheConsoleLineEndsTheRunToo) {
   ASSERT_EQ(session.waitForExit(), 130);
 }
 
-TEST_F(StartupE2E, AFileServiceFailureRestoresTheTerminalThenReportsWithStatus2) {
+// A file service failure restores the terminal, then reports with status 2.
+TEST_F(StartupE2E, FileServiceFailureEndsWithStatus2) {
   const auto blocker = session.currentFolder() / "not-a-folder";
   std::ofstream(blocker) << "a file where the drives folder should be";
   session.start(startWith({"--drives", (blocker / "drives").string(), "text"}));
@@ -245,12 +206,18 @@ TEST_F(StartupE2E, AFileServiceFailureRestoresTheTerminalThenReportsWithStatus2)
   EXPECT_EQ(session.screenText().find("disk drive"), std::string::npos) << session.screenText();
 }
 
-TEST_F(StartupE2E, AKeyboardAtItsEndEndsTheRunWithStatus2InsteadOfWaitingForEver) {
+// A keyboard that is not a terminal (here at its end from the start) is refused before the
+// opening line is written; a keyboard that ends later ends the key wait (the pty tests).
+TEST_F(StartupE2E, KeyboardNotATerminalEndsWithStatus2) {
   ProgramStart how = startWith({"text"});
   how.keyboardClosed = true;
   session.start(how);
   ASSERT_EQ(session.waitForExit(), 2) << session.screenText();
-  EXPECT_TRUE(session.waitFor("t4slips: the keyboard input has ended")) << session.screenText();
+  EXPECT_TRUE(session.waitFor(
+      "t4slips: the screens need a keyboard, but the standard input is not a terminal"))
+      << session.screenText();
+  EXPECT_EQ(session.screenText().find("Birchwood Data Systems Ltd."), std::string::npos)
+      << session.screenText();
   EXPECT_EQ(session.screenText().find("continue...."), std::string::npos) << session.screenText();
 }
 

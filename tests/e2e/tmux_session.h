@@ -96,6 +96,7 @@ struct ProgramStart {
   int rows = 25;
   std::string fakeTime = "1992-12-31 09:05:00";
   bool keyboardClosed = false;  // the program's standard input is at its end from the start
+  std::string outputFile{};     // when given, the program's standard output goes to this file
 };
 
 class TmuxSession {
@@ -137,6 +138,7 @@ class TmuxSession {
     command += shellQuoted(program_);
     for (const auto& argument : how.arguments) command += " " + shellQuoted(argument);
     if (how.keyboardClosed) command += " </dev/null";
+    if (!how.outputFile.empty()) command += " >" + shellQuoted(how.outputFile);
     command += "; echo \"EXIT:$?\" > " + shellQuoted(statusFile().string()) + "; exec sleep 3600";
     const auto result = tmux({"new-session", "-d", "-x", std::to_string(how.columns), "-y",
                               std::to_string(how.rows), "-e", "LANG=C.UTF-8", command, ";",

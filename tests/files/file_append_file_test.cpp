@@ -5,20 +5,17 @@
 #include <sys/stat.h>
 
 #include <fstream>
-#include <iterator>
 #include <ostream>
 #include <string>
 
 #include "platform/failures.h"
 #include "support/fake_platform.h"
+#include "support/files.h"
 
 namespace t4 {
 namespace {
 
-std::string contents(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+using testing::fileBytes;
 
 class FileAppendFileTest : public ::testing::Test {
  protected:
@@ -28,7 +25,7 @@ class FileAppendFileTest : public ::testing::Test {
 
 TEST_F(FileAppendFileTest, CreatesTheFileWithMode0600) {
   FileAppendFile(file).append("first");
-  EXPECT_EQ(contents(file), "first");
+  EXPECT_EQ(fileBytes(file), "first");
   struct stat st {};
   ASSERT_EQ(::stat(file.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -39,14 +36,14 @@ TEST_F(FileAppendFileTest, AppendsAfterWhatIsThereWithoutSeparators) {
   FileAppendFile appender(file);
   appender.append("one");
   appender.append(std::string("\0two\r", 5));
-  EXPECT_EQ(contents(file), std::string("earlierone\0two\r", 15));
+  EXPECT_EQ(fileBytes(file), std::string("earlierone\0two\r", 15));
 }
 
 TEST_F(FileAppendFileTest, WritesLargeRecordsWhole) {
   std::string big(3 * 1024 * 1024, 'x');
   for (std::size_t i = 0; i < big.size(); i += 4097) big[i] = static_cast<char>('a' + i % 26);
   FileAppendFile(file).append(big);
-  EXPECT_EQ(contents(file), big);
+  EXPECT_EQ(fileBytes(file), big);
 }
 
 struct FailureCase {

@@ -91,7 +91,8 @@ struct MenuCase {
 
 class MenuMessageTest : public MaintenanceTest, public ::testing::WithParamInterface<MenuCase> {};
 
-TEST_P(MenuMessageTest, ShowsItsMessageWithTheNextMenuAndChangesNothing) {
+// The message comes with the next menu, and nothing on file changes.
+TEST_P(MenuMessageTest, ShowsItsMessage) {
   const std::string onFile = cleanRecord("K1");
   store({onFile});
   start();
@@ -110,24 +111,23 @@ const std::string HaveKey = "We already have that KEY - try another";
 const std::string NoSuchKey = "We dont have that employee KEY - try another";
 const std::string Default = "Enter the LETTER, & the KEY if required";
 
-INSTANTIATE_TEST_SUITE_P(
-    Letters, MenuMessageTest,
-    ::testing::Values(MenuCase{"UnknownLetter", "Z", "", Unknown},
-                      MenuCase{"UnknownLetterWithKey", "1", "K1", Unknown},
-                      MenuCase{"EnterAlone", "", "", Unknown},
-                      MenuCase{"AddWithoutKey", "A", "", NeedKey},
-                      MenuCase{"ChangeWithoutKey", "C", "", NeedKey},
-                      MenuCase{"DeleteWithoutKey", "d", "", NeedKey},
-                      MenuCase{"AddKeyOnFile", "A", "K1", HaveKey},
-                      MenuCase{"AddKeyOnFileLowerCase", "a", "K1", HaveKey},
-                      MenuCase{"AddKeyOnFileTypedWithLeadingSpaces", "A", "   K1", HaveKey},
-                      MenuCase{"ChangeKeyNotOnFile", "C", "K2", NoSuchKey},
-                      MenuCase{"ChangeKeyNotOnFileLowerCase", "c", "K2", NoSuchKey},
-                      MenuCase{"ChangeKeyWithLeadingSpaces", "C", " K1", NoSuchKey},
-                      MenuCase{"DeleteKeyNotOnFile", "D", "K2", NoSuchKey},
-                      MenuCase{"ListOneKeyNotOnFile", "l", "K2", NoSuchKey},
-                      MenuCase{"ErrorReportIgnoresKey", "e", "K2", Default}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Letters, MenuMessageTest,
+                         ::testing::Values(MenuCase{"UnknownLetter", "Z", "", Unknown},
+                                           MenuCase{"UnknownWithKey", "1", "K1", Unknown},
+                                           MenuCase{"EnterAlone", "", "", Unknown},
+                                           MenuCase{"AddWithoutKey", "A", "", NeedKey},
+                                           MenuCase{"ChangeWithoutKey", "C", "", NeedKey},
+                                           MenuCase{"DeleteWithoutKey", "d", "", NeedKey},
+                                           MenuCase{"AddOnFile", "A", "K1", HaveKey},
+                                           MenuCase{"AddOnFileLower", "a", "K1", HaveKey},
+                                           MenuCase{"AddOnFileSpaced", "A", "   K1", HaveKey},
+                                           MenuCase{"ChangeNotOnFile", "C", "K2", NoSuchKey},
+                                           MenuCase{"ChangeNotOnFileLower", "c", "K2", NoSuchKey},
+                                           MenuCase{"ChangeSpaced", "C", " K1", NoSuchKey},
+                                           MenuCase{"DeleteNotOnFile", "D", "K2", NoSuchKey},
+                                           MenuCase{"ListNotOnFile", "l", "K2", NoSuchKey},
+                                           MenuCase{"ReportIgnoresKey", "e", "K2", Default}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST_F(DialogueTest, AddStoresAKeyTypedWithLeadingSpacesLeftJustified) {
   start();

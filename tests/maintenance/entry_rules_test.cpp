@@ -42,35 +42,35 @@ TEST_P(AmountRuleTest, StoresShowsAndMarks) {
   EXPECT_EQ(markAt(c.row, c.column - 1), c.mark);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Amounts, AmountRuleTest,
-    ::testing::Values(AmountCase{"GrossPayWithOneDecimal", T4::GrossPay, 11, 21, "1234.5    ",
-                                 "000123450", "   1234.50", ' '},
-                      AmountCase{"GrossPayShowsSevenPositions", T4::GrossPay, 11, 21, "523.47    ",
-                                 "000052347", "    523.47", ' '},
-                      AmountCase{"MinusInTaxIsRefused", T4::Tax, 11, 60, "-5        ", "000300000",
-                                 "-5        ", '*'},
-                      AmountCase{"TrailingMinusIsRefused", T4::Board, 16, 21, "12-       ",
-                                 "000000000", "12-       ", '*'},
-                      AmountCase{"PremiumsTooBigForFormat", T4::UicPremiums, 14, 60, "12345.00  ",
-                                 "0060000", "12345.00  ", 'S'},
-                      AmountCase{"TenthCharacterOfFiveTwoNotRead", T4::UicPremiums, 14, 60,
-                                 "    123.45", "0012340", "   123.40 ", ' '},
-                      AmountCase{"CanadaPensionShowsSixPositions", T4::CanadaPension, 13, 60,
-                                 "523.47    ", "0052347", "   523.47 ", ' '},
-                      AmountCase{"TooManyDecimals", T4::Housing, 17, 21, "12.345    ", "000000000",
-                                 "12.345    ", '*'},
-                      AmountCase{"NotANumber", T4::Auto, 18, 21, "12a       ", "000000000",
-                                 "12a       ", '*'},
-                      AmountCase{"SixIntegerDigitsAllowed", T4::DpspPayments, 18, 60, "123456    ",
-                                 "012345600", " 123456.00", ' '},
-                      AmountCase{"SevenIntegerDigitsTooBigForSix", T4::UnionDues, 20, 60,
-                                 "1234567   ", "000000000", "1234567   ", 'S'},
-                      AmountCase{"ZeroIsShownBlank", T4::QuebecPension, 12, 60, "0         ",
-                                 "0000000", "          ", ' '},
-                      AmountCase{"PlusSignAccepted", T4::Commissions, 12, 21, "+75       ",
-                                 "000007500", "     75.00", ' '}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Amounts, AmountRuleTest,
+                         ::testing::Values(AmountCase{"GrossOneDecimal", T4::GrossPay, 11, 21,
+                                                      "1234.5    ", "000123450", "   1234.50", ' '},
+                                           AmountCase{"GrossSevenWide", T4::GrossPay, 11, 21,
+                                                      "523.47    ", "000052347", "    523.47", ' '},
+                                           AmountCase{"TaxMinus", T4::Tax, 11, 60, "-5        ",
+                                                      "000300000", "-5        ", '*'},
+                                           AmountCase{"TrailingMinus", T4::Board, 16, 21,
+                                                      "12-       ", "000000000", "12-       ", '*'},
+                                           AmountCase{"UicTooBig", T4::UicPremiums, 14, 60,
+                                                      "12345.00  ", "0060000", "12345.00  ", 'S'},
+                                           AmountCase{"UicTenthUnread", T4::UicPremiums, 14, 60,
+                                                      "    123.45", "0012340", "   123.40 ", ' '},
+                                           AmountCase{"CppSixWide", T4::CanadaPension, 13, 60,
+                                                      "523.47    ", "0052347", "   523.47 ", ' '},
+                                           AmountCase{"TooManyDecimals", T4::Housing, 17, 21,
+                                                      "12.345    ", "000000000", "12.345    ", '*'},
+                                           AmountCase{"NotANumber", T4::Auto, 18, 21, "12a       ",
+                                                      "000000000", "12a       ", '*'},
+                                           AmountCase{"SixDigits", T4::DpspPayments, 18, 60,
+                                                      "123456    ", "012345600", " 123456.00", ' '},
+                                           AmountCase{"SevenDigitsTooBig", T4::UnionDues, 20, 60,
+                                                      "1234567   ", "000000000", "1234567   ", 'S'},
+                                           AmountCase{"ZeroBlank", T4::QuebecPension, 12, 60,
+                                                      "0         ", "0000000", "          ", ' '},
+                                           AmountCase{"PlusSign", T4::Commissions, 12, 21,
+                                                      "+75       ", "000007500", "     75.00",
+                                                      ' '}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST_F(EntryRulesTest, StoredAmountsComeBackUnchangedFromTheirWindows) {
   const std::string record = newRecord("K1", {{T4::GrossPay, "000052347"},
@@ -168,7 +168,8 @@ struct TextCase {
 
 class TextRuleTest : public EntryRulesTest, public ::testing::WithParamInterface<TextCase> {};
 
-TEST_P(TextRuleTest, TakesTheFieldIntoTheRecord) {
+// The field goes into the record as the rule says; the screen keeps the typing.
+TEST_P(TextRuleTest, TakesTheField) {
   const TextCase& c = GetParam();
   std::string record = cleanRecord("K1");
   record.replace(c.record.offset, c.record.width, padded(c.stored, c.record.width));
@@ -185,24 +186,22 @@ const std::string Surname22 = "ABCDEFGHIJKLMNOPQRSTUV";
 INSTANTIATE_TEST_SUITE_P(
     Texts, TextRuleTest,
     ::testing::Values(
-        TextCase{"BlankSurnameKeepsTheStoredOne", T4::Surname, 6, 11, "SMITH", std::string(25, ' '),
-                 "SMITH"},
-        TextCase{"LongSurnameKeepsNineteen", T4::Surname, 6, 11, "SMITH", Surname22 + "   ",
+        TextCase{"BlankSurname", T4::Surname, 6, 11, "SMITH", std::string(25, ' '), "SMITH"},
+        TextCase{"LongSurname", T4::Surname, 6, 11, "SMITH", Surname22 + "   ",
                  Surname22.substr(0, 19)},
-        TextCase{"FirstNameKeepsFifteen", T4::FirstName, 7, 11, "JOHN", "ABCDEFGHIJKLMNOPQRST     ",
+        TextCase{"LongFirstName", T4::FirstName, 7, 11, "JOHN", "ABCDEFGHIJKLMNOPQRST     ",
                  "ABCDEFGHIJKLMNO"},
-        TextCase{"TextFilledWithBangsIsStored", T4::Address2, 7, 51, "APT 4", std::string(20, '!'),
+        TextCase{"BangsFillText", T4::Address2, 7, 51, "APT 4", std::string(20, '!'),
                  std::string(20, '!')},
-        TextCase{"SinTakesNineAndTwoSpaces", T4::Sin, 9, 11, "123456789", "555666777", "555666777"},
-        TextCase{"AddressTakesTwentyAndFiveSpaces", T4::Address1, 6, 51, "1 MAIN ST",
-                 "99 QUEEN STREET WEST", "99 QUEEN STREET WEST"},
-        TextCase{"BangClearsCppExempt", T4::CppExempt, 13, 21, "Y", "!", ""},
-        TextCase{"SpaceKeepsUicExempt", T4::UicExempt, 14, 21, "Y", " ", "Y"},
-        TextCase{"LetterSetsUicExempt", T4::UicExempt, 14, 21, "", "n", "n"},
-        TextCase{"ThreeBangsStoredAsRppNumber", T4::RppNumber, 22, 60, "R1", "!!!         ", "!!!"},
-        TextCase{"TwelveBangsClearRppNumber", T4::RppNumber, 22, 60, "R1", std::string(12, '!'),
-                 ""},
-        TextCase{"BlankRppNumberKeepsIt", T4::RppNumber, 22, 60, "R1", std::string(12, ' '), "R1"}),
+        TextCase{"Sin", T4::Sin, 9, 11, "123456789", "555666777", "555666777"},
+        TextCase{"Address", T4::Address1, 6, 51, "1 MAIN ST", "99 QUEEN STREET WEST",
+                 "99 QUEEN STREET WEST"},
+        TextCase{"BangCppExempt", T4::CppExempt, 13, 21, "Y", "!", ""},
+        TextCase{"SpaceUicExempt", T4::UicExempt, 14, 21, "Y", " ", "Y"},
+        TextCase{"LetterUicExempt", T4::UicExempt, 14, 21, "", "n", "n"},
+        TextCase{"ThreeBangsRpp", T4::RppNumber, 22, 60, "R1", "!!!         ", "!!!"},
+        TextCase{"TwelveBangsRpp", T4::RppNumber, 22, 60, "R1", std::string(12, '!'), ""},
+        TextCase{"BlankRpp", T4::RppNumber, 22, 60, "R1", std::string(12, ' '), "R1"}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

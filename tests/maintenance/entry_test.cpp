@@ -169,27 +169,27 @@ TEST_F(EntryTest, MinorErrorIsMarkedAndTheRecordKeptAsTyped) {
 }
 
 TEST_F(EntryTest, SeriousErrorsAreRefusedUntilChanged) {
-  // Without gross pay the cross-checks leave the tax's "*" alone.
-  Typing minusTax = FullRecord;
-  minusTax.erase("GrossPay");
-  minusTax["Tax"] = "-5";
+  // With gross pay typed, the tax found missing by the cross-checks keeps its "*": the typed
+  // amount never reached the record, so the record is not kept with a tax of 0.
+  Typing letterInTax = FullRecord;
+  letterInTax["Tax"] = "2l45.00";
   start();
   menu("A", "K1");
-  entry(minusTax);
+  entry(letterInTax);
   reply("Y");  // not kept: a "*" is showing
-  entry({{"GrossPay", "1234.5"}, {"Tax", "250"}});
+  entry({{"Tax", "2145"}});
   reply("Y");
   menu("Q");
   run();
   const auto refused = imagesWithMessage(ErrorPrompt);
   ASSERT_EQ(refused.size(), 1u);
-  EXPECT_EQ(at(refused[0], 11, 59, 11), "*-5        ");
+  EXPECT_EQ(at(refused[0], 11, 59, 11), "*2l45.00   ");
   const auto again = imagesWithMessage("Please change items indicated by *s");
   ASSERT_EQ(again.size(), 1u);
-  EXPECT_EQ(at(again[0], 11, 59, 11), "*-5        ");  // the entry screen offered again
+  EXPECT_EQ(at(again[0], 11, 59, 11), "*2l45.00   ");  // the entry screen offered again
   const auto records = stored();
   ASSERT_EQ(records.size(), 1u);
-  EXPECT_EQ(records[0].substr(T4::Tax.offset, 9), "000025000");
+  EXPECT_EQ(records[0].substr(T4::Tax.offset, 9), "000214500");
 }
 
 TEST_F(EntryTest, AnyOtherAnswerOffersTheScreenAgainWithWhatWasTyped) {

@@ -47,7 +47,8 @@ using ListingTest = MaintenanceTest;
 
 class ListTest : public MaintenanceTest, public ::testing::WithParamInterface<ListCase> {};
 
-TEST_P(ListTest, FillsLeftColumnThenRightColumnThirtySixToAScreen) {
+// The left column fills, then the right: thirty-six to a screen.
+TEST_P(ListTest, ThirtySixToAScreen) {
   std::vector<std::string> records;
   for (int n = GetParam().records; n >= 1; --n)
     records.push_back(listed(n));  // stored out of order

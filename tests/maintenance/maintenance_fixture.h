@@ -1,25 +1,18 @@
-// Fixture for the stage-1 dialogue tests: the real screen handler, abort handler, normaliser,
-// T4 file (SQLite in a temporary drives folder) and ABORTOUT.DTA, with a scripted terminal.
+// Fixture for the stage-1 dialogue tests: PRMAKET4 with the real normaliser on a run's platform
+// (the real screen handler, abort handler, SQLite T4 file and ABORTOUT.DTA, a scripted
+// terminal), its T4 file passed through a wrapper that can interfere.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "abort/abortprg.h"
 #include "maintenance/prmaket4.h"
-#include "platform/files/file_append_file.h"
-#include "platform/sqlite/drive_map.h"
-#include "platform/sqlite/sqlite_indexed_file.h"
-#include "screens/screener.h"
-#include "support/fake_platform.h"
-#include "support/recording_printer.h"
+#include "support/run_platform.h"
 
 namespace t4::testing {
 
@@ -143,7 +136,7 @@ inline const std::vector<std::pair<std::string, int>>& entryFormOrder() {
 
 using Typing = std::map<std::string, std::string>;
 
-class MaintenanceTest : public ::testing::Test {
+class MaintenanceTest : public RunPlatformTest {
  protected:
   // --- key scripts ---
   // The start screen: Enter, or a drive letter and Enter.
@@ -177,28 +170,10 @@ class MaintenanceTest : public ::testing::Test {
   }
 
   // --- the T4 file outside the unit ---
-  void store(const std::vector<std::string>& records, std::string_view name = "A:T4INFMTN.IND") {
-    sqlite.openForUpdate(name);
-    for (const auto& r : records) ASSERT_TRUE(sqlite.write(r).ok()) << r.substr(0, 5);
-    sqlite.close();
-  }
-  std::vector<std::string> stored(std::string_view name = "A:T4INFMTN.IND") {
-    std::vector<std::string> out;
-    sqlite.openForInput(name);
-    std::string r(T4RecordLength, ' ');
-    if (sqlite.start("     ").ok())
-      while (sqlite.readNext(r).ok()) out.push_back(r);
-    sqlite.close();
-    return out;
-  }
   std::optional<std::string> storedRecord(std::string_view key) {
     for (const auto& r : stored())
       if (r.substr(0, 5) == padded(key, 5)) return r;
     return std::nullopt;
-  }
-  std::string abortLog() {
-    std::ifstream in(temp.path() / "ABORTOUT.DTA", std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
   // --- what was shown ---
@@ -228,18 +203,9 @@ class MaintenanceTest : public ::testing::Test {
     unit.entryImage().put(imagePos(row, column) - imagePos(5, 1), text);
   }
 
-  TempDir temp;
-  FakeTerminal terminal;
-  FakeClock clock;
-  FakeConsole console;
-  SqliteIndexedFile sqlite{DriveMap(temp.path() / "drives")};
   InterferingFile t4File{sqlite, terminal};
-  FileAppendFile abortFile{temp.path() / "ABORTOUT.DTA"};
-  RecordingPrinter printer;
-  Platform platform{terminal, clock, console, t4File, printer, abortFile};
-  ABORTPRG abortHandler{terminal, clock, abortFile};
-  SCREENER screener{terminal, clock, abortHandler};
-  PRMAKET4 unit{platform, screener, abortHandler};
+  Platform platform = platformWith(t4File);
+  PRMAKET4 unit{platform, screener, abortprg};
 };
 
 // Compares two screens row by row, naming the rows that differ.

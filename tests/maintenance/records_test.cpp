@@ -209,7 +209,8 @@ struct GiveUpCase {
 
 class GiveUpTest : public MaintenanceTest, public ::testing::WithParamInterface<GiveUpCase> {};
 
-TEST_P(GiveUpTest, ClosesTheFileReportsAndEndsTheRun) {
+// The file is closed, the abort handler reports, and the run ends or goes on.
+TEST_P(GiveUpTest, ClosesReportsAndEnds) {
   const GiveUpCase& c = GetParam();
   const std::string kept = cleanRecord("K0");
   store({kept, cleanRecord("K1")});

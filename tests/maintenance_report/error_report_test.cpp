@@ -4,8 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,8 +18,8 @@ namespace {
 const std::string Date = "92/12/31";  // the fixed clock's date as the menu screen shows it
 
 // The detail line of the clean record of the stage-1 tests under `key`.
-Expected cleanDetail(std::string_view key) {
-  return Expected()
+ExpectedLine cleanDetail(std::string_view key) {
+  return ExpectedLine()
       .at(1, key)
       .at(7, "SMITH   ")
       .at(15, "  20000.00")
@@ -34,7 +33,7 @@ Expected cleanDetail(std::string_view key) {
 // The whole report of the clean record under K0001 alone, dated `date`.
 std::string oneCleanRecordReport(std::string_view date = Date) {
   return headingBytes(date, "  1") + printed('0', cleanDetail("K0001")) +
-         printed('0', Expected()
+         printed('0', ExpectedLine()
                           .at(1, "TOTAL    1 T4s")
                           .at(15, "  20000.00")
                           .at(25, "   3000.00")
@@ -48,21 +47,8 @@ std::string keyOf(char letter, int n) {  // n below 10000
   return letter + std::string(4 - digits.size(), '0') + digits;
 }
 
-// Spells out control bytes when whole printouts differ.
-::testing::AssertionResult samePrintout(const std::string& expected, const std::string& actual) {
-  if (expected == actual) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "\nexpected:\n"
-                                       << readable(expected) << "\nactual:\n"
-                                       << readable(actual);
-}
-
-class ErrorReportTest : public ::testing::Test {
+class ErrorReportTest : public RunPlatformTest {
  protected:
-  void store(const std::vector<std::string>& records) {
-    sqlite.openForUpdate("A:T4INFMTN.IND");
-    for (const auto& r : records) ASSERT_TRUE(sqlite.write(r).ok()) << r.substr(0, 5);
-    sqlite.close();
-  }
   // Stage 1 with E chosen `reports` times, then Q.
   void runReports(int reports = 1) {
     terminal.enter();
@@ -72,26 +58,13 @@ class ErrorReportTest : public ::testing::Test {
     EXPECT_TRUE(terminal.scriptDone()) << terminal.keysLeft() << " keys left";
     EXPECT_FALSE(printer.isOpen);
   }
-  bool abortLogIsEmpty() const {
-    std::error_code ec;
-    return !std::filesystem::exists(temp.path() / "ABORTOUT.DTA", ec) ||
-           std::filesystem::file_size(temp.path() / "ABORTOUT.DTA", ec) == 0;
-  }
 
-  TempDir temp;
-  FakeTerminal terminal;
-  FakeClock clock;
-  FakeConsole console;
-  SqliteIndexedFile sqlite{DriveMap(temp.path() / "drives")};
-  FileAppendFile abortFile{temp.path() / "ABORTOUT.DTA"};
-  RecordingPrinter printer;
-  Platform platform{terminal, clock, console, sqlite, printer, abortFile};
-  ABORTPRG abortHandler{terminal, clock, abortFile};
-  SCREENER screener{terminal, clock, abortHandler};
-  PRMAKET4 unit{platform, screener, abortHandler};
+  Platform platform = platformWith(sqlite);
+  PRMAKET4 unit{platform, screener, abortprg};
 };
 
-TEST_F(ErrorReportTest, OneRecordPrintsOnePageWithTotalsLegendAndReferenceValues) {
+// One record prints one page, with the totals, the legend and the reference values.
+TEST_F(ErrorReportTest, OneRecordPrintsOnePage) {
   store({cleanRecord("K0001")});
   runReports();
   EXPECT_TRUE(samePrintout(oneCleanRecordReport(), printer.bytes));
@@ -99,7 +72,8 @@ TEST_F(ErrorReportTest, OneRecordPrintsOnePageWithTotalsLegendAndReferenceValues
   EXPECT_EQ(printer.closes, 1);
 }
 
-TEST_F(ErrorReportTest, ShowsNothingWhilePrintingAndTheNextMenuHasTheDefaultPrompt) {
+// The report shows nothing while printing, and the next menu has the default prompt.
+TEST_F(ErrorReportTest, ShowsNothingWhilePrinting) {
   store({cleanRecord("K0001")});
   runReports();
   const auto images = terminal.images();  // start screen, menu, menu
@@ -107,14 +81,14 @@ TEST_F(ErrorReportTest, ShowsNothingWhilePrintingAndTheNextMenuHasTheDefaultProm
   EXPECT_TRUE(sameScreen(images[1], images[2]));
   EXPECT_EQ(images[2].substr(imagePos(25, 1), 80),
             padded("Enter the LETTER, & the KEY if required", 80));
-  EXPECT_TRUE(abortLogIsEmpty());
+  EXPECT_EQ(abortLog(), "");
 }
 
 TEST_F(ErrorReportTest, TheHeadingDateIsTheOneTheMenuScreenShowed) {
   clock.set({1993, 1, 5, 23, 59, 0, 0});
   store({cleanRecord("K0001")});
   runReports();
-  EXPECT_EQ(printer.bytes.substr(0, 1 + 80), "\f" + Expected()
+  EXPECT_EQ(printer.bytes.substr(0, 1 + 80), "\f" + ExpectedLine()
                                                         .at(26, "T4  Error Check Report")
                                                         .at(61, "93/01/05")
                                                         .at(74, "Page")
@@ -144,7 +118,7 @@ TEST_F(ErrorReportTest, AKeyTypedWithTheLetterIsIgnored) {
   EXPECT_TRUE(terminal.scriptDone());
   const std::string expected = headingBytes(Date, "  1") + printed('0', cleanDetail("K0001")) +
                                printed(' ', cleanDetail("K0002")) +
-                               printed('0', Expected()
+                               printed('0', ExpectedLine()
                                                 .at(1, "TOTAL    2 T4s")
                                                 .at(15, "  40000.00")
                                                 .at(25, "   6000.00")
@@ -193,7 +167,7 @@ TEST_F(ErrorReportTest, MarksMissingAddressPostalCodeSinAndErrors) {
   std::string expected = headingBytes(Date, "  1");
   char advance = '0';
   for (const auto& c : markCases()) {
-    Expected line = cleanDetail(c.key);
+    ExpectedLine line = cleanDetail(c.key);
     if (c.key == "M0001") line.at(25, "       .00");
     if (c.key == "X0001") line.at(35, "12345.00");
     line.at(72, c.marks.substr(0, 1)).at(75, c.marks.substr(1, 1));
@@ -201,7 +175,7 @@ TEST_F(ErrorReportTest, MarksMissingAddressPostalCodeSinAndErrors) {
     expected += printed(advance, line);
     advance = ' ';
   }
-  expected += printed('0', Expected()
+  expected += printed('0', ExpectedLine()
                                .at(1, "TOTAL   11 T4s")
                                .at(15, " 220000.00")
                                .at(25, "  30000.00")
@@ -211,23 +185,18 @@ TEST_F(ErrorReportTest, MarksMissingAddressPostalCodeSinAndErrors) {
   EXPECT_TRUE(samePrintout(expected, printer.bytes));
 
   // Nothing on file changed; the unit keeps the last record's check.
-  std::vector<std::string> after;
-  sqlite.openForInput("A:T4INFMTN.IND");
-  std::string r(T4RecordLength, ' ');
-  ASSERT_TRUE(sqlite.start("     ").ok());
-  while (sqlite.readNext(r).ok()) after.push_back(r);
-  sqlite.close();
-  EXPECT_EQ(after, records);
+  EXPECT_EQ(stored(), records);
   EXPECT_EQ(unit.workingCopy().get(T4::Key), "X0001");
   EXPECT_EQ(unit.entryStatus(), "NO ");
 }
 
-TEST_F(ErrorReportTest, ZeroAmountsAndABlankCppPensionablePrintAsPointZeroZero) {
+// Zero amounts and a blank CPP pensionable print as .00.
+TEST_F(ErrorReportTest, ZeroAmountsPrintAsPointZeroZero) {
   store({newRecord("Z0001"),  // as the add action makes it: zeros, and spaces at offset 178
          newRecord("Z0002",
                    {{T4::Surname, "DUPONT-LAFONTAINE"}, {T4::CppPensionable, "000012345"}})});
   runReports();
-  const std::string zeros = Expected()
+  const std::string zeros = ExpectedLine()
                                 .at(15, "       .00")
                                 .at(25, "       .00")
                                 .at(35, "     .00")
@@ -237,8 +206,9 @@ TEST_F(ErrorReportTest, ZeroAmountsAndABlankCppPensionablePrintAsPointZeroZero) 
                                 .str();
   const std::string expected =
       headingBytes(Date, "  1") +
-      printed('0', Expected(zeros).at(1, "Z0001").at(72, "*").at(75, "*").at(78, "*").at(80, "M")) +
-      printed(' ', Expected(zeros)
+      printed('0',
+              ExpectedLine(zeros).at(1, "Z0001").at(72, "*").at(75, "*").at(78, "*").at(80, "M")) +
+      printed(' ', ExpectedLine(zeros)
                        .at(1, "Z0002")
                        .at(7, "DUPONT-L")
                        .at(61, "    123.45")
@@ -246,8 +216,9 @@ TEST_F(ErrorReportTest, ZeroAmountsAndABlankCppPensionablePrintAsPointZeroZero) 
                        .at(75, "*")
                        .at(78, "*")
                        .at(80, "M")) +
-      printed('0',
-              Expected(zeros).at(1, "TOTAL    2 T4s").at(51, "          ").at(61, "          ")) +
+      printed(
+          '0',
+          ExpectedLine(zeros).at(1, "TOTAL    2 T4s").at(51, "          ").at(61, "          ")) +
       closingReferenceBytes();
   EXPECT_TRUE(samePrintout(expected, printer.bytes));
 }
@@ -268,13 +239,13 @@ TEST_P(PageTest, FiftyDetailLinesAPage) {
     if (onPage == 0) expected += headingBytes(Date, n == 1 ? "  1" : "  2");
     expected += printed(onPage == 0 ? '0' : ' ', cleanDetail(keyOf('R', n)));
   }
-  const std::string totals = count == 50 ? Expected()
+  const std::string totals = count == 50 ? ExpectedLine()
                                                .at(1, "TOTAL   50 T4s")
                                                .at(15, "1000000.00")
                                                .at(25, " 150000.00")
                                                .at(35, "30000.00")
                                                .at(43, "25000.00")
-                                         : Expected()
+                                         : ExpectedLine()
                                                .at(1, "TOTAL   51 T4s")
                                                .at(15, "1020000.00")
                                                .at(25, " 153000.00")
@@ -283,7 +254,8 @@ TEST_P(PageTest, FiftyDetailLinesAPage) {
   expected += printed('0', totals) + closingReferenceBytes();
   EXPECT_TRUE(samePrintout(expected, printer.bytes));
 }
-INSTANTIATE_TEST_SUITE_P(Pages, PageTest, ::testing::Values(50, 51));
+INSTANTIATE_TEST_SUITE_P(Pages, PageTest, ::testing::Values(50, 51),
+                         [](const auto& info) { return "Records" + std::to_string(info.param); });
 
 TEST_F(ErrorReportTest, TotalsBeyondTheirWidthLoseTheirHighDigits) {
   auto big = [](std::string_view key) {
@@ -300,7 +272,7 @@ TEST_F(ErrorReportTest, TotalsBeyondTheirWidthLoseTheirHighDigits) {
   runReports();
   auto detail = [](std::string_view key, char advance) {
     return printed(advance,
-                   Expected()
+                   ExpectedLine()
                        .at(1, key)
                        .at(7, "SMITH   ")
                        .at(15, "9999999.99")
@@ -313,7 +285,7 @@ TEST_F(ErrorReportTest, TotalsBeyondTheirWidthLoseTheirHighDigits) {
   };
   const std::string expected = headingBytes(Date, "  1") + detail("B0001", '0') +
                                detail("B0002", ' ') +
-                               printed('0', Expected()
+                               printed('0', ExpectedLine()
                                                 .at(1, "TOTAL    2 T4s")
                                                 .at(15, "9999999.98")
                                                 .at(25, "2000000.00")
@@ -330,7 +302,8 @@ TEST_F(ErrorReportTest, EachReportStartsAfreshWithPageOneAndZeroTotals) {
   ASSERT_EQ(printer.closes, 2);
   const std::string once = printer.bytes.substr(0, printer.bytes.size() / 2);
   EXPECT_EQ(printer.bytes, once + once);
-  EXPECT_NE(once.find(Expected().at(1, "TOTAL    2 T4s").str().substr(0, 14)), std::string::npos);
+  EXPECT_NE(once.find(ExpectedLine().at(1, "TOTAL    2 T4s").str().substr(0, 14)),
+            std::string::npos);
 }
 
 TEST_F(ErrorReportTest, EmptyFileShowsItsScreenAndPrintsNothing) {
@@ -355,31 +328,23 @@ TEST_F(ErrorReportTest, EmptyFileShowsItsScreenAndPrintsNothing) {
 
 // The same report through the printer device of the platform: each report's opening appends to
 // the printer file, so two reports leave both, one after the other.
-TEST(ErrorReportPrinterFile, EachReportIsAppendedToThePrinterFile) {
-  TempDir temp;
-  FakeTerminal terminal;
-  FakeClock clock;
-  FakeConsole console;
-  SqliteIndexedFile sqlite{DriveMap(temp.path() / "drives")};
-  FileAppendFile abortFile{temp.path() / "ABORTOUT.DTA"};
-  const auto printerPath = temp.path() / "LST.PRN";
-  auto printer = makePrinterDevice(printerPath.string());
-  Platform platform{terminal, clock, console, sqlite, *printer, abortFile};
-  ABORTPRG abortHandler{terminal, clock, abortFile};
-  SCREENER screener{terminal, clock, abortHandler};
-  PRMAKET4 unit{platform, screener, abortHandler};
-  sqlite.openForUpdate("A:T4INFMTN.IND");
-  ASSERT_TRUE(sqlite.write(cleanRecord("K0001")).ok());
-  sqlite.close();
+class ErrorReportPrinterFile : public RunPlatformTest {
+ protected:
+  std::filesystem::path printerPath = temp.path() / "LST.PRN";
+  std::unique_ptr<LineDevice> device = makePrinterDevice(printerPath.string());
+  Platform platform = platformWith(sqlite, *device);
+  PRMAKET4 unit{platform, screener, abortprg};
+};
+
+TEST_F(ErrorReportPrinterFile, EachReportIsAppendedToThePrinterFile) {
+  store({cleanRecord("K0001")});
 
   terminal.enter().type("E").enter().type("e").enter().type("Q").enter();
   unit.call();
   EXPECT_TRUE(terminal.scriptDone());
 
   const std::string one = oneCleanRecordReport();
-  std::ifstream in(printerPath, std::ios::binary);
-  const std::string file{std::istreambuf_iterator<char>(in), {}};
-  EXPECT_TRUE(samePrintout(one + one, file));
+  EXPECT_TRUE(samePrintout(one + one, fileBytes(printerPath)));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The printed lines of the error check report, byte for byte. Expected lines are placed here
+// The printed lines of the error check report, byte for byte. ExpectedLine lines are placed here
 // column by column from the report's layout, not taken from the code's tables.
 #include "maintenance/report_lines.h"
 
@@ -12,7 +12,7 @@
 namespace t4::maintenance {
 namespace {
 
-using testing::Expected;
+using testing::ExpectedLine;
 
 std::string text(const PrintLine& line) {
   return std::string(line.view());
@@ -38,14 +38,11 @@ TEST(ReportHeading, LineOneCarriesTitleDateAndRightAlignedPageNumber) {
     int page;
     std::string_view shown;
   } cases[] = {{1, "  1"}, {2, "  2"}, {10, " 10"}, {99, " 99"}, {0, "  0"}};
-  for (const auto& c : cases) {
-    const std::string expected = Expected()
-                                     .at(26, "T4  Error Check Report")
-                                     .at(61, "92/12/31")
-                                     .at(74, "Page")
-                                     .at(78, c.shown);
-    EXPECT_EQ(text(headingLine1("92/12/31", c.page)), expected) << c.page;
-  }
+  EXPECT_EQ(text(headingLine1("92/12/31", 1)), testing::ReportHeading[0]);
+  for (const auto& c : cases)
+    EXPECT_EQ(text(headingLine1("92/12/31", c.page)),
+              testing::reportHeadingLine1("92/12/31", c.shown))
+        << c.page;
 }
 
 TEST(ReportHeading, PageNumberWrapsAfterTwoDigits) {
@@ -55,37 +52,12 @@ TEST(ReportHeading, PageNumberWrapsAfterTwoDigits) {
 }
 
 TEST(ReportHeading, LinesTwoToFiveWithTheirAdvances) {
-  const std::vector<std::pair<char, std::string>> expected = {
-      {'0', Expected().at(71, "Missing").at(80, "E")},
-      {' ', Expected()
-                .at(4, "Employee")
-                .at(29, "Income")
-                .at(57, "UIC")
-                .at(66, "CPP")
-                .at(72, "A")
-                .at(75, "P")
-                .at(78, "S")
-                .at(80, "r")},
-      {' ', Expected()
-                .at(2, "Key")
-                .at(7, "Name")
-                .at(19, "Gross")
-                .at(31, "Tax")
-                .at(39, "UIC")
-                .at(47, "CPP")
-                .at(54, "Insured")
-                .at(63, "Pensnble")
-                .at(72, "d")
-                .at(75, "c")
-                .at(78, "I")
-                .at(80, "r")},
-      {' ', Expected().at(72, "d").at(75, "d").at(78, "N").at(80, "s")},
-  };
-  ASSERT_EQ(std::size(LowerHeadingLines), expected.size());
-  EXPECT_EQ(HeadingLine1Advance, '1');
-  for (std::size_t i = 0; i < expected.size(); ++i) {
-    EXPECT_EQ(LowerHeadingLines[i].advance, expected[i].first) << "line " << i + 2;
-    EXPECT_EQ(text(printedTexts(LowerHeadingLines[i].texts)), expected[i].second)
+  ASSERT_EQ(std::size(LowerHeadingLines), 4u);
+  EXPECT_EQ(HeadingLine1Advance, testing::ReportHeadingAdvances[0]);
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(LowerHeadingLines[i].advance, testing::ReportHeadingAdvances[i + 1])
+        << "line " << i + 2;
+    EXPECT_EQ(text(printedTexts(LowerHeadingLines[i].texts)), testing::ReportHeading[i + 1])
         << "line " << i + 2;
   }
 }
@@ -102,7 +74,7 @@ TEST(ReportDetail, ColumnsAndEditsOfACompleteRecord) {
   r.set(T4::CanadaPension, "0069600");     // 696.00
   r.set(T4::UicInsurable, "000000005");    // 0.05
   r.set(T4::CppPensionable, "000012345");  // 123.45
-  const std::string expected = Expected()
+  const std::string expected = ExpectedLine()
                                    .at(1, "AB1  ")
                                    .at(7, "MACDONAL")
                                    .at(15, "   1234.50")
@@ -115,7 +87,7 @@ TEST(ReportDetail, ColumnsAndEditsOfACompleteRecord) {
 }
 
 TEST(ReportDetail, ZeroAmountsAndBlankCppPensionablePrintAsPointZeroZero) {
-  const std::string expected = Expected()
+  const std::string expected = ExpectedLine()
                                    .at(1, "K0001")
                                    .at(7, "SMITH   ")
                                    .at(15, "       .00")
@@ -210,7 +182,7 @@ TEST(ReportDetail, MarkColumns) {
     const std::string line = text(detailLine(r, c.entryStatus, c.minorStatus));
     const std::string marks{line[71], line[74], line[77], line[79]};
     EXPECT_EQ(marks, c.marks) << c.what;
-    EXPECT_EQ(line.substr(70, 10), Expected()
+    EXPECT_EQ(line.substr(70, 10), ExpectedLine()
                                        .at(2, c.marks.substr(0, 1))
                                        .at(5, c.marks.substr(1, 1))
                                        .at(8, c.marks.substr(2, 1))
@@ -237,7 +209,7 @@ T4InformationRecord amounts(std::string_view gross, std::string_view tax, std::s
 TEST(ReportTotals, TotalsLineOfOneRecord) {
   ReportTotals totals;
   totals.add(amounts("000123450", "000012345", "0003703", "0002995"));
-  const std::string expected = Expected()
+  const std::string expected = ExpectedLine()
                                    .at(1, "TOTAL    1 T4s")
                                    .at(15, "   1234.50")
                                    .at(25, "    123.45")
@@ -247,7 +219,7 @@ TEST(ReportTotals, TotalsLineOfOneRecord) {
 }
 
 TEST(ReportTotals, EmptyTotalsShowZeroCountAndPointZeroZero) {
-  const std::string expected = Expected()
+  const std::string expected = ExpectedLine()
                                    .at(1, "TOTAL    0 T4s")
                                    .at(15, "       .00")
                                    .at(25, "       .00")
@@ -266,7 +238,7 @@ TEST(ReportTotals, SumsBeyondTheirWidthLoseTheirHighDigits) {
   EXPECT_EQ(totals.ReportTaxTotal, Amount::fromUnits(100000012, 2));
   EXPECT_EQ(totals.ReportUicTotal, Amount::fromUnits(1, 2));
   EXPECT_EQ(totals.ReportCppTotal, Amount::fromUnits(1000025, 2));
-  const std::string expected = Expected()
+  const std::string expected = ExpectedLine()
                                    .at(1, "TOTAL    2 T4s")
                                    .at(15, "       .01")
                                    .at(25, "1000000.12")
@@ -294,16 +266,10 @@ TEST(ReportTotals, SlipCountWrapsAfterFourDigits) {
 // The rate's edit is 3 integer positions, the point and 4 decimals in columns 35 to 42: the
 // point stands in column 38, the digits 0300 in 39 to 42.
 TEST(ReportClosing, LegendMaximumsAndRateLines) {
-  EXPECT_EQ(text(legendLine()),
-            Expected()
-                .at(1, " Errs column:   * - serious errors found,    M - minor errors")
-                .at(80, "^")
-                .
-                operator std::string());
-  EXPECT_EQ(text(maximumsLine()),
-            Expected().at(1, "  Maximums").at(35, " 1107.60").at(43, "  696.00").str());
-  EXPECT_EQ(text(rateLine()), Expected().at(1, "   UIC Rate").at(35, "   .0300").str());
-  EXPECT_EQ(ClosingAdvance, '0');
+  EXPECT_EQ(text(legendLine()), testing::ReportClosing[0]);
+  EXPECT_EQ(text(maximumsLine()), testing::ReportClosing[1]);
+  EXPECT_EQ(text(rateLine()), testing::ReportClosing[2]);
+  EXPECT_EQ(ClosingAdvance, testing::ReportClosingAdvance);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "common/screen_image.h"
+#include "platform/failures.h"
 #include "platform/ncurses/ncurses_terminal.h"
 #include "platform/ncurses/terminal_console.h"
 #include "platform/ncurses/utf8_locale.h"
@@ -224,13 +225,15 @@ TEST_F(PtyTerminal, NoBellSilencesTheAcceptBellOnly) {
   EXPECT_TRUE(waitForOutput("\a"));
 }
 
-TEST_F(PtyTerminal, ATerminalWithoutCursorAddressingIsRefusedBeforeAnythingIsShown) {
+// A terminal without cursor addressing is refused before anything is shown.
+TEST_F(PtyTerminal, NoCursorAddressingIsRefused) {
   open("dumb");
   EXPECT_THROW(terminal_->writeImage(imageWithBoxes()), std::runtime_error);
   EXPECT_EQ(output().find("T4 SLIP PRINT"), std::string::npos);
 }
 
-TEST(NcursesTerminal, AStandardOutputThatIsNotATerminalIsRefusedBeforeAnythingIsWritten) {
+// A standard output that is not a terminal is refused before anything is written.
+TEST(NcursesTerminal, OutputNotATerminalIsRefused) {
   std::FILE* file = std::tmpfile();
   ASSERT_NE(file, nullptr);
   {
@@ -296,7 +299,27 @@ TEST_F(PtyTerminal, NoCursorShapeSequenceForTheLinuxConsole) {
   EXPECT_EQ(output().find(" q"), std::string::npos);
 }
 
-TEST_F(PtyTerminal, ATooSmallTerminalGetsAMessageAndTheScreenWaitsForAResize) {
+// A keyboard that has ended (the terminal hung up) ends the key wait as a failed file service
+// does, instead of leaving it waiting for ever.
+TEST_F(PtyTerminal, HungUpKeyboardEndsTheKeyWait) {
+  open("xterm");
+  terminal_->writeImage(imageWithBoxes());
+  ASSERT_TRUE(waitForOutput("bottom edge"));
+  stop_ = true;
+  ASSERT_EQ(write(slave_, "\n", 1), 1);  // wakes the collecting thread, which then ends
+  drain_.join();
+  close(master_);  // the terminal hangs up
+  master_ = -1;
+  try {
+    terminal_->readKey();
+    FAIL() << "the key wait did not end";
+  } catch (const FileServiceFailure& failure) {
+    EXPECT_EQ(std::string(failure.what()), "the keyboard input has ended");
+  }
+}
+
+// A terminal too small gets a message, and the screen waits for a resize.
+TEST_F(PtyTerminal, TooSmallWaitsForAResize) {
   open("xterm", 70, 20);
   std::atomic<bool> shown = false;
   std::thread screen([&] {

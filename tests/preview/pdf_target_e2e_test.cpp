@@ -1,5 +1,6 @@
-// The printer target "pdf:FILE" end to end: the real program in tmux prints an error check
-// report and then a slip run; each is one whole PDF, the second replacing the first.
+// The printer targets "pdf:FILE" and "pdf+captions:FILE" end to end: the real program in tmux
+// prints an error check report and then a slip run; each is one whole PDF, the second
+// replacing the first.
 #include <gtest/gtest.h>
 
 #include "e2e/tmux_session.h"
@@ -48,6 +49,19 @@ class PdfTargetEndToEnd : public ::testing::Test {
     session.type(text);
     session.press("Enter");
   }
+  // Stores the T4s on drive A, starts the program with the printer target `target` ("pdf:"
+  // or "pdf+captions:") and the PDF's folder made, and passes the opening notice.
+  void startWithT4s(const std::vector<std::string>& keys, std::string_view target = "pdf:") {
+    SqliteIndexedFile file{DriveMap(session.drives())};
+    file.openForUpdate("A:T4INFMTN.IND");
+    for (const auto& key : keys) ASSERT_TRUE(file.write(storedT4(key)).ok());
+    file.close();
+    std::filesystem::create_directory(pdf.parent_path());
+    session.start(
+        {.arguments = {"--printer", std::string(target) + pdf.string(), "RUN"}, .environment = {}});
+    waitFor("Press the Enter (or Return) key to continue");
+    enter();
+  }
   std::vector<std::string> folderListing() {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(pdf.parent_path()))
@@ -57,17 +71,7 @@ class PdfTargetEndToEnd : public ::testing::Test {
 };
 
 TEST_F(PdfTargetEndToEnd, ReportThenSlipRunEachWriteOneWholeFile) {
-  {
-    SqliteIndexedFile file{DriveMap(session.drives())};
-    file.openForUpdate("A:T4INFMTN.IND");
-    ASSERT_TRUE(file.write(storedT4("K0001")).ok());
-    ASSERT_TRUE(file.write(storedT4("K0002")).ok());
-    file.close();
-  }
-  std::filesystem::create_directory(pdf.parent_path());
-  session.start({.arguments = {"--printer", "pdf:" + pdf.string(), "RUN"}, .environment = {}});
-  waitFor("Press the Enter (or Return) key to continue");
-  enter();
+  startWithT4s({"K0001", "K0002"});
   waitFor("Enter 1 or 2 or Q");
   enter("1");
   waitFor("Type the disk drive");
@@ -127,14 +131,46 @@ TEST_F(PdfTargetEndToEnd, ReportThenSlipRunEachWriteOneWholeFile) {
   EXPECT_EQ(session.waitForExit(), 0);
 }
 
+// A second slip run that fails (no T4 file on drive B) leaves the first run's PDF as it was,
+// byte for byte, and keeps what it printed (its blank form and lineup) beside it.
+TEST_F(PdfTargetEndToEnd, FailedRunKeepsFileAndPart) {
+  startWithT4s({"K0001"});
+  auto slipRun = [&](std::string_view drive) {
+    waitFor("Enter 1 or 2 or Q");
+    enter("2");
+    waitFor("PRESS ENTER OR RETURN WHEN FINISHED");
+    enter(drive);
+    waitFor("PUT T4S IN PRINTER, HIT ENTER TO PRINT LINEUP");
+    enter();
+    waitFor("ENTER Y TO START T4S");
+    enter("Y");
+  };
+  slipRun("");
+  waitFor("Enter 1 or 2 or Q");
+  session.settled();
+  // The first run: its blank form, the lineup, one slip and the totals.
+  EXPECT_EQ(pageSizes(pdf),
+            (std::vector<std::string>{"612 x 288", "612 x 288", "612 x 288", "612 x 792"}));
+  const std::string earlier = testing::readFile(pdf);
+
+  slipRun("B");
+  ASSERT_EQ(session.waitForExit(), 2) << session.screenText();
+  EXPECT_TRUE(testing::readFile(pdf) == earlier) << "the earlier PDF was changed";
+  const std::filesystem::path partial = pdf.parent_path() / "T4.partial.PDF";
+  EXPECT_EQ(folderListing().size(), 2u);
+  EXPECT_EQ(pageSizes(partial), (std::vector<std::string>{"612 x 288", "612 x 288"}));
+  EXPECT_TRUE(hasWord(placedWords(partial), {2, 1, 1, "765432100", false}));
+  const std::string joined = session.tmux({"capture-pane", "-t", "0", "-p", "-J"}).output;
+  EXPECT_NE(joined.find("t4slips: the printing did not end normally: " + pdf.string() +
+                        " is as it was, and what was printed is kept in " + partial.string()),
+            std::string::npos)
+      << joined;
+}
+
 // "pdf+captions:FILE": a lineup checked on the screen straight from the run, every field named
 // beside its field; Q after the lineup ends the run's printing with the totals.
 TEST_F(PdfTargetEndToEnd, ALineupWithCaptionsStraightFromTheRun) {
-  std::filesystem::create_directory(pdf.parent_path());
-  session.start(
-      {.arguments = {"--printer", "pdf+captions:" + pdf.string(), "RUN"}, .environment = {}});
-  waitFor("Press the Enter (or Return) key to continue");
-  enter();
+  startWithT4s({}, "pdf+captions:");
   waitFor("Enter 1 or 2 or Q");
   enter("2");
   waitFor("PRESS ENTER OR RETURN WHEN FINISHED");

@@ -240,8 +240,9 @@ TEST_F(PdfPrinterTarget, UnusableDestinationFailsAtOpen) {
   EXPECT_EQ(folderListing(dir.path() / "FOLDER"), std::vector<std::string>{});
 }
 
-// A run that ends while the printer is open writes nothing and leaves no temporary file.
-TEST_F(PdfPrinterTarget, PrinterNeverClosedLeavesTheEarlierFile) {
+// A printing that ends otherwise than by its close leaves the earlier file as it was and keeps
+// what it received beside it, with ".partial" before the extension; no temporary file stays.
+TEST_F(PdfPrinterTarget, NeverClosedKeepsAPartialFile) {
   printEarlierFile();
   {
     auto printer = makePdfPrinter(pdf);
@@ -250,7 +251,57 @@ TEST_F(PdfPrinterTarget, PrinterNeverClosedLeavesTheEarlierFile) {
     EXPECT_EQ(folderListing(dir.path()).size(), 2u);  // the temporary file beside it
   }
   EXPECT_EQ(readFile(pdf), earlier);
+  EXPECT_EQ(folderListing(dir.path()),
+            (std::vector<std::string>{"PREVIEW.PDF", "PREVIEW.partial.PDF"}));
+  EXPECT_EQ(printedWords(placedWords(dir.path() / "PREVIEW.partial.PDF")),
+            placedWords(textPages(layOutPrinterBytes(slipRunBytes()))));
+}
+
+// An abandoned printing says where what it received is kept; a normal printing after it
+// replaces the file and says nothing.
+TEST_F(PdfPrinterTarget, AbandonedSaysWhereThePartIs) {
+  printEarlierFile();
+  auto printer = makePdfPrinter(pdf);
+  printer->open();
+  printer->write(reportBytes());
+  printer->abandon();
+  const std::filesystem::path partial = dir.path() / "PREVIEW.partial.PDF";
+  EXPECT_EQ(printer->abandonedNote(), "the printing did not end normally: " + pdf.string() +
+                                          " is as it was, and what was printed is kept in " +
+                                          partial.string());
+  EXPECT_EQ(readFile(pdf), earlier);
+  EXPECT_EQ(pageSizes(partial), (std::vector<std::string>{"612 x 792", "612 x 792"}));
+  printer->abandon();  // not open: nothing more happens
+  EXPECT_EQ(folderListing(dir.path()),
+            (std::vector<std::string>{"PREVIEW.PDF", "PREVIEW.partial.PDF"}));
+
+  // The next printing that ends normally replaces the file and says nothing.
+  print(*printer, slipRunBytes());
+  EXPECT_EQ(printer->abandonedNote(), "");
+  EXPECT_EQ(pageSizes(pdf).size(), 3u);
+}
+
+// An abandoned printing that received nothing keeps nothing and says nothing.
+TEST_F(PdfPrinterTarget, AbandonedEmptyKeepsNothing) {
+  printEarlierFile();
+  auto printer = makePdfPrinter(pdf);
+  printer->open();
+  printer->abandon();
+  EXPECT_EQ(printer->abandonedNote(), "");
+  EXPECT_EQ(readFile(pdf), earlier);
   EXPECT_EQ(folderListing(dir.path()), (std::vector<std::string>{"PREVIEW.PDF"}));
+}
+
+// The partial file is FILE with ".partial" before its extension.
+TEST(PdfPartialFile, MarkGoesBeforeTheExtension) {
+  const std::pair<std::filesystem::path, std::filesystem::path> cases[] = {
+      {"slips.pdf", "slips.partial.pdf"},
+      {"out/T4.PDF", "out/T4.partial.PDF"},
+      {"/tmp/run.2.pdf", "/tmp/run.2.partial.pdf"},
+      {"slips", "slips.partial"},
+      {".slips", ".slips.partial"},
+  };
+  for (const auto& [file, partial] : cases) EXPECT_EQ(partialFileOf(file), partial) << file;
 }
 
 // A write that fails part way (the file size limit stands in for a full disk) leaves the

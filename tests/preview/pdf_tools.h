@@ -1,8 +1,6 @@
 // Reading rendered PDF files back with poppler-utils (pdfinfo, pdftotext), and small helpers.
 #pragma once
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cmath>
 #include <compare>
@@ -15,45 +13,18 @@
 #include <vector>
 
 #include "platform/preview/lst_pages.h"
+#include "support/shell_command.h"
 
 namespace t4::preview::testing {
 
-struct Command {
-  int status = -1;
-  std::string output;  // standard output
-};
-
-inline std::string quoted(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-inline Command run(const std::string& command) {
-  Command result;
-  std::FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return result;
-  char buffer[4096];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, got);
-  int status = ::pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
+using t4::testing::Command;
+using t4::testing::quoted;
+using t4::testing::readFile;
+using t4::testing::run;
+using t4::testing::writeFile;
 
 inline bool popplerInstalled() {
   return run("command -v pdftotext >/dev/null && command -v pdfinfo >/dev/null").status == 0;
-}
-
-inline std::string readFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-inline void writeFile(const std::filesystem::path& file, const std::string& bytes) {
-  std::ofstream(file, std::ios::binary) << bytes;
 }
 
 // Page sizes in points, as pdfinfo reports them ("612 x 288").

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/error_report_lines.h"
+
 namespace t4::preview::testing {
 
 // The paper advance of a printed line.
@@ -139,32 +141,8 @@ inline std::vector<ExpectedPage> slipRunPages() {
 
 // ---- The error check report: two 66-line pages ----
 
-inline const std::vector<std::string> ReportHeading = {
-    lineOf({{26, "T4  Error Check Report"}, {61, "92/12/31"}, {74, "Page"}, {80, "1"}}),
-    lineOf({{71, "Missing"}, {80, "E"}}),
-    lineOf({{4, "Employee"},
-            {29, "Income"},
-            {57, "UIC"},
-            {66, "CPP"},
-            {72, "A"},
-            {75, "P"},
-            {78, "S"},
-            {80, "r"}}),
-    lineOf({{2, "Key"},
-            {7, "Name"},
-            {19, "Gross"},
-            {31, "Tax"},
-            {39, "UIC"},
-            {47, "CPP"},
-            {54, "Insured"},
-            {63, "Pensnble"},
-            {72, "d"},
-            {75, "c"},
-            {78, "I"},
-            {80, "r"}}),
-    lineOf({{72, "d"}, {75, "d"}, {78, "N"}, {80, "s"}}),
-};
-inline constexpr char HeadingAdvances[] = {'1', '0', ' ', ' ', ' '};
+using t4::testing::ReportHeading;  // page 1 of 92/12/31
+using t4::testing::ReportHeadingAdvances;
 inline constexpr int HeadingFormLines[] = {1, 3, 4, 5, 6};
 inline constexpr int DetailsPerPage = 50;
 inline constexpr int FirstDetailLine = 8;  // after the heading and a blank line
@@ -175,16 +153,15 @@ inline std::string detailLine(int record) {
 }
 
 inline std::string headingLine(std::size_t k, int page) {
-  std::string line = ReportHeading[k];
-  if (k == 0) line[79] = static_cast<char>('0' + page);
-  return line;
+  if (k == 0) return t4::testing::reportHeadingLine1("92/12/31", "  " + std::to_string(page));
+  return std::string(ReportHeading[k]);
 }
 
 inline const std::vector<std::string> ReportClosing = {
     lineOf({{1, "TOTAL"}, {7, "  51"}, {12, "T4s"}, {15, "  51000.00"}, {25, "   5100.00"}}),
-    " Errs column:   * - serious errors found,    M - minor errors                  ^",
-    lineOf({{1, "  Maximums"}, {35, " 1107.60"}, {43, "  696.00"}}),
-    lineOf({{1, "   UIC Rate"}, {35, "   .0300"}}),
+    std::string(t4::testing::ReportClosing[0]),
+    std::string(t4::testing::ReportClosing[1]),
+    std::string(t4::testing::ReportClosing[2]),
 };
 
 // 51 records: 50 fill page 1, the 51st starts page 2; the closing lines follow it.
@@ -193,8 +170,8 @@ inline std::string reportBytes() {
   for (int record = 1; record <= DetailsPerPage + 1; ++record) {
     if (record % DetailsPerPage == 1) {
       int page = record / DetailsPerPage + 1;
-      for (std::size_t k = 0; k < ReportHeading.size(); ++k)
-        bytes += printed(HeadingAdvances[k], headingLine(k, page));
+      for (std::size_t k = 0; k < std::size(ReportHeading); ++k)
+        bytes += printed(ReportHeadingAdvances[k], headingLine(k, page));
     }
     bytes += printed(record % DetailsPerPage == 1 ? '0' : ' ', detailLine(record));
   }
@@ -205,7 +182,7 @@ inline std::string reportBytes() {
 inline std::vector<ExpectedPage> reportPages() {
   std::vector<ExpectedPage> pages(2, ExpectedPage{66, {}});
   for (int page = 1; page <= 2; ++page)
-    for (std::size_t k = 0; k < ReportHeading.size(); ++k)
+    for (std::size_t k = 0; k < std::size(ReportHeading); ++k)
       pages[page - 1].lines.emplace_back(HeadingFormLines[k], headingLine(k, page));
   for (int record = 1; record <= DetailsPerPage; ++record)
     pages[0].lines.emplace_back(FirstDetailLine + record - 1, detailLine(record));

@@ -81,7 +81,8 @@ TEST(PrintEndToEnd, RecordsAddedInStageOnePrintInKeyOrderInStageTwo) {
                             " TAX       .00 UIC     .00 CPP     .00")));
 }
 
-TEST(PrintEndToEnd, StageTwoWithoutAT4FileEndsTheRunWithAFileServiceFailureAfterTheLineup) {
+// Stage 2 without a T4 file ends the run with a file service failure after the lineup.
+TEST(PrintEndToEnd, StageTwoWithoutAT4File) {
   TmuxSession s(T4SLIPS_BIN);
   s.start({.arguments = {"e2e"}, .environment = {}});
   ASSERT_TRUE(s.waitFor("Press the Enter (or Return) key to continue")) << s.screenText();

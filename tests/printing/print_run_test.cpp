@@ -1,18 +1,15 @@
-// PRINTT4S dialogues: the real screen handler on a scripted terminal, a real T4 information
-// file in a temporary drives folder, and the real file printer device.
+// PRINTT4S dialogues on a run's platform (the real screen handler on a scripted terminal, a real
+// T4 information file in a temporary drives folder), with the real file printer device.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
 #include <vector>
 
-#include "platform/files/file_append_file.h"
 #include "platform/printer/printer_device.h"
-#include "platform/sqlite/drive_map.h"
-#include "platform/sqlite/sqlite_indexed_file.h"
 #include "printer_bytes.h"
 #include "printing/printt4s.h"
-#include "support/fake_platform.h"
+#include "support/run_platform.h"
 #include "t4_records.h"
 
 namespace t4::testing {
@@ -20,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class PrintRunTest : public ::testing::Test {
+class PrintRunTest : public RunPlatformTest {
  protected:
   // Fills in the settings form: each text typed into its field (Tab past an empty one or after
   // a short one), then Enter.
@@ -35,9 +32,9 @@ class PrintRunTest : public ::testing::Test {
     terminal.enter();
   }
   void store(std::string_view fileName, const std::vector<T4InformationRecord>& records) {
-    t4File.openForUpdate(fileName);
-    for (const auto& r : records) ASSERT_TRUE(t4File.write(r.all()).ok());
-    t4File.close();
+    std::vector<std::string> bytes;
+    for (const auto& r : records) bytes.emplace_back(r.view());
+    RunPlatform::store(bytes, fileName);
   }
   // The message lines shown, in order.
   std::vector<std::string> messagesShown() const {
@@ -63,18 +60,9 @@ class PrintRunTest : public ::testing::Test {
     return out;
   }
 
-  TempDir dir;
-  FakeTerminal terminal;
-  FakeClock clock{{1992, 12, 31, 9, 5, 7, 42}};
-  FakeConsole console;
-  FileAppendFile abortFile{dir.path() / "ABORTOUT.DTA"};
-  fs::path drives = dir.path() / "drives";
-  SqliteIndexedFile t4File{DriveMap(drives)};
-  fs::path printerPath = dir.path() / "LST.PRN";
-  std::unique_ptr<LineDevice> printer = makePrinterDevice(printerPath.string());
-  Platform platform{terminal, clock, console, t4File, *printer, abortFile};
-  ABORTPRG abortprg{terminal, clock, abortFile};
-  SCREENER screener{terminal, clock, abortprg};
+  fs::path printerPath = temp.path() / "LST.PRN";
+  std::unique_ptr<LineDevice> device = makePrinterDevice(printerPath.string());
+  Platform platform = platformWith(sqlite, *device);
   PRINTT4S unit{platform, screener};
 };
 
@@ -194,7 +182,8 @@ class TwoRecordsTest : public PrintRunTest {
   }
 };
 
-TEST_F(TwoRecordsTest, RecordsPrintInKeyOrderAndASecondRunHasItsOwnCountsAndTotals) {
+// The records print in key order, and a second run has its own counts and totals.
+TEST_F(TwoRecordsTest, KeyOrderAndOwnTotalsEachRun) {
   scriptRun();
   scriptRun();
   unit.call();
@@ -226,7 +215,8 @@ TEST_F(PrintRunTest, ATypedDriveLetterIsUsedAndOfferedByTheNextRun) {
   EXPECT_EQ(readable(printerBytes()), readable(run + run));
 }
 
-TEST_F(PrintRunTest, AMissingT4FileEndsTheRunThroughTheFileServiceBeforeAnySlip) {
+// A missing T4 file ends the run through the file service, before any slip.
+TEST_F(PrintRunTest, MissingT4FileEndsTheRun) {
   typeSettings("", "", "", "");
   terminal.enter().answer("Y");
   EXPECT_THROW(unit.call(), FileServiceFailure);

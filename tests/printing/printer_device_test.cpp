@@ -2,11 +2,18 @@
 #include "platform/printer/printer_device.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include "platform/failures.h"
+#include "platform/signals/run_signals.h"
 #include "printer_bytes.h"
 #include "support/fake_platform.h"
+#include "support/processes.h"
 
 namespace t4::testing {
 namespace {
@@ -16,15 +23,6 @@ std::string allByteValues() {
   std::string bytes;
   for (int c = 0; c < 256; ++c) bytes += static_cast<char>(c);
   return bytes;
-}
-
-std::string failureOf(LineDevice& device, void (*step)(LineDevice&)) {
-  try {
-    step(device);
-  } catch (const FileServiceFailure& failure) {
-    return failure.what();
-  }
-  return "no failure";
 }
 
 TEST(FilePrinter, EveryOpeningAppendsAndEveryWriteReachesTheFileAtOnce) {
@@ -58,7 +56,8 @@ TEST(FilePrinter, AFreshDeviceAppendsToWhatAnEarlierRunLeft) {
   EXPECT_EQ(fileBytes(path), "run one\rrun two\r");
 }
 
-TEST(FilePrinter, AnOpeningThatFailsIsAFileServiceFailureNamingTargetAndCause) {
+// An opening that fails is a file service failure naming the target and the cause.
+TEST(FilePrinter, FailedOpeningNamesTargetAndCause) {
   TempDir dir;
   struct Case {
     std::filesystem::path target;
@@ -70,7 +69,7 @@ TEST(FilePrinter, AnOpeningThatFailsIsAFileServiceFailureNamingTargetAndCause) {
   };
   for (const auto& c : cases) {
     auto printer = makePrinterDevice(c.target.string());
-    const std::string message = failureOf(*printer, [](LineDevice& d) { d.open(); });
+    const std::string message = failureOf([&] { printer->open(); });
     EXPECT_NE(message.find(c.target.string()), std::string::npos) << message;
     EXPECT_NE(message.find(c.cause), std::string::npos) << message;
   }
@@ -105,21 +104,22 @@ TEST(PipePrinter, ACommandThatFailsIsAFileServiceFailure) {
   };
   for (const auto& c : cases) {
     auto printer = makePrinterDevice(c.target);
-    const std::string message = failureOf(*printer, [](LineDevice& d) {
-      d.open();
-      d.write("line\r");
-      d.close();
+    const std::string message = failureOf([&] {
+      printer->open();
+      printer->write("line\r");
+      printer->close();
     });
     EXPECT_NE(message.find(c.expected), std::string::npos) << c.target << ": " << message;
     EXPECT_NE(message.find(c.target.substr(1)), std::string::npos) << message;
   }
 }
 
-TEST(PipePrinter, ACommandThatStopsReadingFailsTheWriteWithoutEndingTheProgram) {
+// A command that stops reading fails the write without ending the program.
+TEST(PipePrinter, CommandThatStopsReadingFailsWrite) {
   auto printer = makePrinterDevice("|exit 0");
   printer->open();
-  const std::string message = failureOf(*printer, [](LineDevice& d) {
-    for (int i = 0; i < 1000; ++i) d.write(std::string(4096, 'x'));
+  const std::string message = failureOf([&] {
+    for (int i = 0; i < 1000; ++i) printer->write(std::string(4096, 'x'));
   });
   EXPECT_NE(message.find("Broken pipe"), std::string::npos) << message;
   // The device is closed by the failure and can be opened again.
@@ -127,6 +127,72 @@ TEST(PipePrinter, ACommandThatStopsReadingFailsTheWriteWithoutEndingTheProgram) 
   next->open();
   next->write("ok\r");
   EXPECT_NO_THROW(next->close());
+}
+
+// A signal that ends the run, sent to this process a moment from now; the run's handler only
+// records it, and the printer device is to notice.
+class SignalSoon {
+ public:
+  explicit SignalSoon(int signal)
+      : thread_([signal] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(200));
+          kill(getpid(), signal);
+        }) {}
+  ~SignalSoon() { thread_.join(); }
+  SignalSoon(const SignalSoon&) = delete;
+  SignalSoon& operator=(const SignalSoon&) = delete;
+
+ private:
+  std::thread thread_;
+};
+
+// The printer command, the one child of this process, which leads its own process group.
+pid_t printerCommand() {
+  const std::vector<pid_t> children = childrenOf(getpid());
+  return children.size() == 1 ? children.front() : 0;
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The wait for the command at close ends at the signal, and so does the whole command (TERM,
+// then KILL for the parts that ignore TERM); the run then ends as interrupted.
+TEST(PipePrinter, SignalEndsTheWaitAtClose) {
+  InterruptGuard signals;
+  auto printer = makePrinterDevice("|trap '' INT TERM HUP; sleep 25 & sleep 25; cat >/dev/null");
+  printer->open();
+  printer->write("line\r");
+  const pid_t command = printerCommand();
+  ASSERT_NE(command, 0);
+  const auto start = std::chrono::steady_clock::now();
+  {
+    SignalSoon term(SIGTERM);
+    EXPECT_THROW(printer->close(), RunInterrupted);
+  }
+  EXPECT_LT(secondsSince(start), 1.5);
+  EXPECT_EQ(membersOfGroup(command), std::vector<pid_t>{});
+}
+
+// A write blocked on a full pipe stops at the signal and sends nothing more; abandoning the
+// printing then ends the command instead of waiting for it.
+TEST(PipePrinter, SignalStopsAWriteOnAFullPipe) {
+  InterruptGuard signals;
+  auto printer = makePrinterDevice("|sleep 25; cat >/dev/null");
+  printer->open();
+  const pid_t command = printerCommand();
+  ASSERT_NE(command, 0);
+  const auto start = std::chrono::steady_clock::now();
+  {
+    SignalSoon interrupt(SIGINT);
+    EXPECT_THROW(for (int i = 0; i < 1000; ++i) printer->write(std::string(65536, 'x')),
+                 RunInterrupted);
+  }
+  EXPECT_EQ(InterruptGuard::caught(), SIGINT);
+  EXPECT_THROW(printer->write("more\r"), RunInterrupted);
+  printer->abandon();
+  EXPECT_LT(secondsSince(start), 1.5);
+  EXPECT_EQ(membersOfGroup(command), std::vector<pid_t>{});
 }
 
 }  // namespace

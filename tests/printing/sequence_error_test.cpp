@@ -5,10 +5,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include "platform/files/file_append_file.h"
 #include "printer_bytes.h"
 #include "printing/printt4s.h"
-#include "support/fake_platform.h"
+#include "support/run_platform.h"
 #include "t4_records.h"
 
 namespace t4::testing {
@@ -52,24 +51,17 @@ T4InformationRecord keyed(std::string_view key, std::string gross, std::string i
       {{T4::Key, std::string(key)}, {T4::GrossPay, gross}, {T4::UicInsurable, insurable}});
 }
 
-// A print run over a list file, with a recording printer.
-class ListRun {
+// A print run over a list file, with the recording printer of the run's platform.
+class ListRun : public RunPlatform {
  public:
   explicit ListRun(std::vector<T4InformationRecord> records) : file(std::move(records)) {}
-  TempDir dir;
-  FakeTerminal terminal;
-  FakeClock clock{{1992, 12, 31, 9, 5, 7, 42}};
-  FakeConsole console;
-  FileAppendFile abortFile{dir.path() / "ABORTOUT.DTA"};
   ListT4File file;
-  RecordingPrinter printer;
-  Platform platform{terminal, clock, console, file, printer, abortFile};
-  ABORTPRG abortprg{terminal, clock, abortFile};
-  SCREENER screener{terminal, clock, abortprg};
+  Platform platform = platformWith(file);
   PRINTT4S unit{platform, screener};
 };
 
-TEST(SequenceError, ALowerKeyStopsThePrintLoopWithBothKeysOnTheScreenAndTheSummaryStillPrints) {
+// A lower key stops the print loop with both keys on the screen; the summary still prints.
+TEST(SequenceError, ALowerKeyStopsThePrintLoop) {
   ListRun run({keyed("K0001", "000010000", "000001000"), keyed("K0003", "000020050", "000000500"),
                keyed("K0002", "999999999", "999999999"),  // out of sequence
                keyed("K0004", "000000100", "000000100")});

@@ -158,7 +158,8 @@ TEST_F(SlipLayoutTest, EdgesOfTheSlipEdits) {
   }
 }
 
-TEST_F(SlipLayoutTest, TheFirstLineOfASlipTakesOneLineFeedWhenTheCountHasWrappedToZero) {
+// The first line of a slip takes one line feed when the count has wrapped to zero.
+TEST_F(SlipLayoutTest, FirstLineAfterTheCountWraps) {
   runTotals.set(RunTotals::LinesPrintedCount, "9998");
   writer.writeSetupLine();
   EXPECT_EQ(runTotals.text(RunTotals::LinesPrintedCount), "9999");
@@ -192,7 +193,8 @@ TEST_F(SlipLayoutTest, ResetLineAndSummaryLine) {
   EXPECT_EQ(runTotals.text(RunTotals::LinesPrintedCount), "0044");
 }
 
-TEST(RunTotalAmounts, TotalsKeepTheMagnitudeOfEachSumAndLoseTheirHighDigits) {
+// The totals keep the magnitude of each sum and lose their high digits.
+TEST(RunTotalAmounts, TotalsLoseTheirHighDigits) {
   RunTotalAmounts totals;
   T4InformationRecord big = zeroRecord();
   big.set(T4::GrossPay, "765432100");

@@ -8,9 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/file_append_file.h"
 #include "screens/screener.h"
-#include "support/fake_platform.h"
+#include "support/run_platform.h"
 
 namespace t4 {
 namespace {
@@ -31,21 +30,11 @@ const std::vector<Range> kPRMAKET2Positions = {{694, 694}};
 const std::vector<Range> kPRINTT4SPositions = {{529, 529}, {687, 690}, {1134, 1164}, {1308, 1316}};
 const std::vector<Range> kMessageLinePositions = {{1990, 1990}, {1992, 1996}};
 
-// A SCREENER over a scripted terminal, with the abort handler writing into a temporary folder.
-struct ScreenerRig {
-  testing::TempDir dir;
-  testing::FakeTerminal terminal;
-  testing::FakeClock clock;
-  FileAppendFile abortFile{dir.path() / "ABORTOUT.DTA"};
-  ABORTPRG abortprg{terminal, clock, abortFile};
-  SCREENER screener{terminal, clock, abortprg};
-
-  // "AM" for the message line, else "AS" of the named form.
-  void accept(std::string_view form, ScreenImage& image) {
-    const bool messageLine = form == "message line";
-    screener.call(makeRequest(messageLine ? "AM" : "AS", messageLine ? "PRMAKET1" : form), image);
-  }
-};
+// "AM" for the message line, else "AS" of the named form.
+void accept(SCREENER& screener, std::string_view form, ScreenImage& image) {
+  const bool messageLine = form == "message line";
+  screener.call(makeRequest(messageLine ? "AM" : "AS", messageLine ? "PRMAKET1" : form), image);
+}
 
 struct FormCase {
   const char* name;
@@ -53,16 +42,10 @@ struct FormCase {
   friend void PrintTo(const FormCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class FieldMaps : public ::testing::TestWithParam<FormCase> {};
+class FieldMaps : public testing::RunPlatformTest,
+                  public ::testing::WithParamInterface<FormCase> {};
 
 TEST_P(FieldMaps, EveryFieldTypedFullLandsOnItsPositions) {
-  testing::TempDir dir;
-  testing::FakeTerminal terminal;
-  testing::FakeClock clock;
-  FileAppendFile abortFile(dir.path() / "ABORTOUT.DTA");
-  ABORTPRG abortprg(terminal, clock, abortFile);
-  SCREENER screener(terminal, clock, abortprg);
-
   ScreenImage image;
   image.fillAll('.');
   ScreenImage expected = image;
@@ -86,20 +69,20 @@ INSTANTIATE_TEST_SUITE_P(Forms, FieldMaps,
 
 // While a form (or the message line) takes input, exactly its fields carry the input field
 // attribute; when Enter ends the accept, none do.
-class FieldMarks : public ::testing::TestWithParam<FormCase> {};
+class FieldMarks : public testing::RunPlatformTest,
+                   public ::testing::WithParamInterface<FormCase> {};
 
 TEST_P(FieldMarks, MarkExactlyTheFieldsWhileTheyTakeInput) {
-  ScreenerRig rig;
   ScreenImage image;
   image.fillAll('.');
   std::string mask(ScreenSize, ' ');
   for (const Range& r : *GetParam().positions)
     mask.replace(r.first, r.last - r.first + 1, r.last - r.first + 1, '_');
-  rig.terminal.type("ab").press(KeyKind::Tab).press(KeyKind::End).enter();
-  rig.accept(GetParam().name, image);
-  ASSERT_EQ(rig.terminal.marksAtKeys().size(), 5u);
-  for (const std::string& marks : rig.terminal.marksAtKeys()) EXPECT_EQ(marks, mask);
-  EXPECT_EQ(rig.terminal.marks(), std::string(ScreenSize, ' '));
+  terminal.type("ab").press(KeyKind::Tab).press(KeyKind::End).enter();
+  accept(screener, GetParam().name, image);
+  ASSERT_EQ(terminal.marksAtKeys().size(), 5u);
+  for (const std::string& marks : terminal.marksAtKeys()) EXPECT_EQ(marks, mask);
+  EXPECT_EQ(terminal.marks(), std::string(ScreenSize, ' '));
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, FieldMarks,
@@ -141,11 +124,11 @@ std::vector<KeyEvent> operator+(std::vector<KeyEvent> a, const std::vector<KeyEv
   return a;
 }
 
-class FormEdges : public ::testing::TestWithParam<EdgeCase> {};
+class FormEdges : public testing::RunPlatformTest,
+                  public ::testing::WithParamInterface<EdgeCase> {};
 
 TEST_P(FormEdges, EditingKeysStayInTheField) {
   const EdgeCase& c = GetParam();
-  ScreenerRig rig;
   ScreenImage image;
   image.fillAll('.');
   ScreenImage expected = image;
@@ -153,18 +136,18 @@ TEST_P(FormEdges, EditingKeysStayInTheField) {
   expected.put(c.first, c.text);
   for (const KeyEvent& key : c.keys) {
     if (key.kind == KeyKind::Character) {
-      rig.terminal.type(std::string(1, static_cast<char>(key.character)));
+      terminal.type(std::string(1, static_cast<char>(key.character)));
     } else {
-      rig.terminal.press(key.kind);
+      terminal.press(key.kind);
     }
   }
-  rig.terminal.enter();
-  rig.accept(c.form, image);
+  terminal.enter();
+  accept(screener, c.form, image);
   EXPECT_EQ(std::string(image.view()), std::string(expected.view()));
-  const auto& enter = rig.terminal.events().back();
+  const auto& enter = terminal.events().back();
   EXPECT_EQ(enter.row, c.row);
   EXPECT_EQ(enter.column, c.column);
-  EXPECT_EQ(rig.terminal.screen().substr(c.first, c.text.size()), c.text);  // shown at once
+  EXPECT_EQ(terminal.screen().substr(c.first, c.text.size()), c.text);  // shown at once
 }
 
 using K = KeyKind;

@@ -3,18 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "platform/failures.h"
-#include "platform/files/file_append_file.h"
-#include "support/fake_platform.h"
+#include "support/run_platform.h"
 
 namespace t4 {
 namespace {
 
-using testing::FakeClock;
 using testing::FakeTerminal;
 using EventKind = FakeTerminal::EventKind;
 
@@ -22,7 +18,7 @@ std::string text(const ScreenImage& image) {
   return std::string(image.view());
 }
 
-class ScreenerTest : public ::testing::Test {
+class ScreenerTest : public testing::RunPlatformTest {
  protected:
   ScreenerTest() {
     for (std::size_t i = 0; i < ScreenSize; ++i) image[i] = static_cast<char>('A' + i % 26);
@@ -30,22 +26,12 @@ class ScreenerTest : public ::testing::Test {
   void run(std::string_view operation, std::string_view name = "PRINTT4S") {
     screener.call(makeRequest(operation, name), image);
   }
-  std::string abortFileText() const {
-    std::ifstream in(dir.path() / "ABORTOUT.DTA", std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
   int count(EventKind kind) const {
     int n = 0;
     for (const auto& e : terminal.events()) n += e.kind == kind;
     return n;
   }
 
-  testing::TempDir dir;
-  FakeTerminal terminal;
-  FakeClock clock{{1992, 12, 31, 9, 5, 7, 42}};
-  FileAppendFile abortFile{dir.path() / "ABORTOUT.DTA"};
-  ABORTPRG abortprg{terminal, clock, abortFile};
-  SCREENER screener{terminal, clock, abortprg};
   ScreenImage image;
 };
 
@@ -86,7 +72,8 @@ TEST_F(ScreenerTest, DisplayMessageShowsRow25WithoutColumn80) {
   EXPECT_EQ(terminal.events().size(), 1u);
 }
 
-TEST_F(ScreenerTest, AcceptMessageStartsEmptyAfterTheBellWhateverTheImageHeld) {
+// An accept of the message starts empty after the bell, whatever the image held.
+TEST_F(ScreenerTest, AcceptMessageStartsEmpty) {
   ScreenImage expected = image;
   expected.put(1990, "       ");
   terminal.writeImage(image.view());  // the screen as the last display left it
@@ -129,7 +116,7 @@ TEST_F(ScreenerTest, AcceptScreenEnterAtOnceReturnsEveryPrefilledField) {
     EXPECT_EQ(terminal.bells(), 1);
     EXPECT_EQ(terminal.events()[0].kind, EventKind::Bell);
   }
-  EXPECT_TRUE(abortFileText().empty());
+  EXPECT_TRUE(abortLog().empty());
 }
 
 TEST_F(ScreenerTest, AcceptScreenDriveLetterOfPRMAKET2) {
@@ -186,7 +173,8 @@ std::string noticeLine(const FakeTerminal& terminal, int k) {
   return terminal.row(11 + k);
 }
 
-TEST_F(ScreenerTest, LowerCaseOperationIsReportedAndTheImageComesBackAfterProceed) {
+// A lower-case operation is reported, and the image comes back after proceed.
+TEST_F(ScreenerTest, LowerCaseOperationIsReported) {
   const ScreenImage before = image;
   terminal.answer("**");
   run("ds");
@@ -197,14 +185,15 @@ TEST_F(ScreenerTest, LowerCaseOperationIsReportedAndTheImageComesBackAfterProcee
   EXPECT_EQ(noticeLine(terminal, 3), padded("Screen Handler cant figure out operation ds", 80));
   EXPECT_EQ(noticeLine(terminal, 5), padded("Serious system software error", 80));
   for (int k : {1, 2, 4, 6, 7, 8, 9, 10}) EXPECT_EQ(noticeLine(terminal, k), std::string(80, ' '));
-  const std::string record = abortFileText();
+  const std::string record = abortLog();
   ASSERT_EQ(record.size(), 850u);
   EXPECT_EQ(record.substr(14, 11), "SCREENER100");
   EXPECT_EQ(record.substr(25 + 160, 80), padded("Screen Handler cant figure out operation ds", 80));
   EXPECT_EQ(record.substr(825, 9), "*PROCEED*");
 }
 
-TEST_F(ScreenerTest, UnknownOperationEndsTheRunOnEnterWithTheImageCopiedBack) {
+// An unknown operation ends the run on Enter, with the image copied back.
+TEST_F(ScreenerTest, UnknownOperationEndsTheRun) {
   const ScreenImage before = image;
   terminal.enter();
   try {
@@ -214,7 +203,7 @@ TEST_F(ScreenerTest, UnknownOperationEndsTheRunOnEnterWithTheImageCopiedBack) {
     EXPECT_EQ(end.status(), ExitStatus::Aborted);
   }
   EXPECT_EQ(text(image), text(before));
-  EXPECT_EQ(abortFileText().substr(825, 9), "TERMINATE");
+  EXPECT_EQ(abortLog().substr(825, 9), "TERMINATE");
 }
 
 TEST_F(ScreenerTest, UnknownScreenNameRingsThenReportsTheName) {
@@ -229,7 +218,7 @@ TEST_F(ScreenerTest, UnknownScreenNameRingsThenReportsTheName) {
   EXPECT_EQ(noticeLine(terminal, 4), padded(" Cannot identify screen PRMAKET9", 80));
   EXPECT_EQ(noticeLine(terminal, 6), padded("Serious system software error", 80));
   for (int k : {1, 3, 5, 7, 8, 9, 10}) EXPECT_EQ(noticeLine(terminal, k), std::string(80, ' '));
-  EXPECT_EQ(abortFileText().size(), 850u);
+  EXPECT_EQ(abortLog().size(), 850u);
 }
 
 TEST_F(ScreenerTest, TheRequestIsNeverChanged) {

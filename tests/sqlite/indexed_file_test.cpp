@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -33,15 +32,6 @@ class SqliteFileTest : public ::testing::Test {
   SqliteIndexedFile file{DriveMap(temp.path())};
 };
 
-std::string failureOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const FileServiceFailure& failure) {
-    return failure.what();
-  }
-  return "(no failure)";
-}
-
 // --- outcomes of read, write, rewrite and delete ---
 
 enum class Op { Read, Write, Rewrite, Delete };
@@ -54,7 +44,8 @@ struct OutcomeCase {
   std::map<std::string, char> after;  // the whole file afterwards: key -> fill of its record
 };
 
-TEST_F(SqliteFileTest, EveryOperationGivesItsOutcomeAndLeavesTheFileAsItSays) {
+// Every operation gives its outcome and leaves the file as the outcome says.
+TEST_F(SqliteFileTest, EveryOperationGivesItsOutcome) {
   // The file starts with AAAAA and CCCCC, both filled with 'x'; changes use 'y'.
   const OutcomeCase cases[] = {
       {"read a stored key", Op::Read, "AAAAA", "00", {{"AAAAA", 'x'}, {"CCCCC", 'x'}}},
@@ -107,7 +98,8 @@ TEST_F(SqliteFileTest, EveryOperationGivesItsOutcomeAndLeavesTheFileAsItSays) {
   }
 }
 
-TEST_F(SqliteFileTest, KeysAreReadOnTheirFirstFiveCharactersPaddedWithSpaces) {
+// Keys are read on their first five characters, padded with spaces.
+TEST_F(SqliteFileTest, KeysAreFiveCharactersPadded) {
   openWith({"AB   "});
   std::string record(355, '?');
   EXPECT_EQ(code(file.read("AB", record)), "00");
@@ -118,7 +110,8 @@ TEST_F(SqliteFileTest, KeysAreReadOnTheirFirstFiveCharactersPaddedWithSpaces) {
   EXPECT_EQ(code(file.read("AB   ", record)), "23");
 }
 
-TEST_F(SqliteFileTest, ATwoCharacterKeyIsStoredWithThreeSpacesAndTheRecordComesBackWhole) {
+// A two-character key is stored with three spaces, and the record comes back whole.
+TEST_F(SqliteFileTest, TwoCharacterKeyIsPadded) {
   // The working copy of 350 characters followed by the 5 spaces of every write.
   std::string record = "AB   ";
   for (int i = 0; record.size() < 350; ++i) record += static_cast<char>(0x20 + i % 0xDF);
@@ -201,7 +194,8 @@ TEST_F(SqliteFileTest, AnEmptyFileHasNoFirstRecord) {
   EXPECT_EQ(record, std::string(355, '?'));
 }
 
-TEST_F(SqliteFileTest, ReadNextKeepsItsPlaceAcrossReadsAndChangesBetweenCalls) {
+// Read next keeps its place across reads, and across changes made between its calls.
+TEST_F(SqliteFileTest, ReadNextKeepsItsPlace) {
   openWith({"BBBBB", "DDDDD", "FFFFF", "HHHHH"});
   std::string record(355, '?');
   ASSERT_EQ(code(file.start("A")), "00");
@@ -246,7 +240,8 @@ TEST_F(SqliteFileTest, ReopeningKeepsEveryChange) {
   EXPECT_EQ(namesIn(temp.path()), (std::set<std::string>{"A", "A/T4INFMTN.IND"}));
 }
 
-TEST_F(SqliteFileTest, OpenForUpdateCreatesThePrivateFolderAndFileWhateverTheUmask) {
+// Open for update creates the private folder and file, whatever the umask.
+TEST_F(SqliteFileTest, OpenForUpdateCreatesPrivateFiles) {
   const mode_t old = ::umask(0);
   file.openForUpdate("c:T4INFMTN.IND          ");
   ::umask(old);

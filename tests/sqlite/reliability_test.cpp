@@ -2,7 +2,9 @@
 // foreign files, a read-only drive and a full disk. Real files, real processes.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/statfs.h>
 #include <sys/wait.h>
@@ -25,15 +27,6 @@ namespace t4::testing {
 namespace {
 
 constexpr long TmpfsMagic = 0x01021994;
-
-std::string failureOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const FileServiceFailure& failure) {
-    return failure.what();
-  }
-  return "(no failure)";
-}
 
 // Temporary folders of this test go on a real disk: fsync does nothing on tmpfs.
 void useRealDiskForTemporaryFolders() {
@@ -118,7 +111,8 @@ std::string roundKey(int round, int n) {
   ::_exit(0);
 }
 
-TEST(SqliteReliability, AKilledRunKeepsEveryWriteThatReturnedAndTheFileStaysSound) {
+// A killed run keeps every write that returned, and the file stays sound.
+TEST(SqliteReliability, KilledRunKeepsReturnedWrites) {
   useRealDiskForTemporaryFolders();
   TempDir temp;
   const fs::path path = temp.path() / "A" / "T4INFMTN.IND";
@@ -173,7 +167,8 @@ TEST(SqliteReliability, AKilledRunKeepsEveryWriteThatReturnedAndTheFileStaysSoun
   EXPECT_EQ(namesIn(temp.path()), (std::set<std::string>{"A", "A/T4INFMTN.IND"}));
 }
 
-TEST(SqliteReliability, ChangesBetweenReadNextCallsAreOnDiskWhenTheyReturn) {
+// Changes between read next calls are on disk when they return.
+TEST(SqliteReliability, ChangesBetweenReadNextsAreOnDisk) {
   useRealDiskForTemporaryFolders();
   TempDir temp;
   int acks[2];
@@ -214,7 +209,7 @@ TEST(SqliteReliability, ChangesBetweenReadNextCallsAreOnDiskWhenTheyReturn) {
 
 // A run killed in the middle of a rollback-journal commit, as when a file is created or when
 // it leaves WAL mode at close: the file comes back as it was at its last commit.
-TEST(SqliteReliability, AnUnfinishedCommitLeftByAStoppedRunIsRolledBackAtOpen) {
+TEST(SqliteReliability, UnfinishedCommitIsRolledBack) {
   for (const bool update : {false, true}) {
     SCOPED_TRACE(update ? "open for update" : "open for input");
     TempDir temp;
@@ -325,7 +320,8 @@ std::string tryOpen(const fs::path& drives, bool update) {
   return "opened and read " + std::to_string(readRest(file).size()) + " records";
 }
 
-TEST(SqliteReliability, ASecondRunCannotOpenAFileThatIsOpenForUpdateAndTheFirstGoesOn) {
+// A second run cannot open a file that is open for update, and the first goes on.
+TEST(SqliteReliability, SecondRunCannotOpenForUpdate) {
   TempDir temp;
   const std::string inUse = "T4 information file " + (temp.path() / "A" / "T4INFMTN.IND").string() +
                             " is in use by another run";
@@ -348,7 +344,8 @@ TEST(SqliteReliability, ASecondRunCannotOpenAFileThatIsOpenForUpdateAndTheFirstG
   EXPECT_EQ(readRest(file), (std::vector<std::string>{recordOf("AAAAA", 'y'), recordOf("BBBBB")}));
 }
 
-TEST(SqliteReliability, AFileOpenForInputIsSharedWithReadersButNotWithAnUpdate) {
+// A file open for input is shared with readers, but not with an update.
+TEST(SqliteReliability, InputIsSharedWithReadersOnly) {
   TempDir temp;
   {
     SqliteIndexedFile file{DriveMap(temp.path())};
@@ -426,6 +423,13 @@ TEST(SqliteReliability, ADamagedOrForeignFileIsReportedAndNeverWritten) {
          rawExec(p, "INSERT INTO t4record VALUES (CAST('ZZZZ' AS BLOB), zeroblob(355))");
        },
        "is damaged (1 records are not 355 characters under a 5-character key)"},
+      {"a record under a key that is not its own",
+       [](auto& p) {
+         rawExec(
+             p,
+             "UPDATE t4record SET key = CAST('ZZZZZ' AS BLOB) WHERE key = CAST('00007' AS BLOB)");
+       },
+       "is damaged (1 records are stored under a key that is not their first 5 characters)"},
       {"another application id", [](auto& p) { rawExec(p, "PRAGMA application_id=1"); },
        "is not a T4 information file (it is another program's database)"},
       {"a foreign SQLite database",
@@ -493,7 +497,8 @@ TEST(SqliteReliability, ADamagedOrForeignFileIsReportedAndNeverWritten) {
 
 // --- a read-only drive and a full disk ---
 
-TEST(SqliteReliability, AFailedFlushIsAFailureWhoseOutcomeIsUnknownAndLosesNothingBefore) {
+// A failed flush is a failure whose outcome is unknown, and loses nothing before it.
+TEST(SqliteReliability, FailedFlushLosesNothingBefore) {
   TempDir temp;
   const fs::path path = temp.path() / "A" / "T4INFMTN.IND";
   std::vector<std::string> written;
@@ -522,7 +527,8 @@ TEST(SqliteReliability, AFailedFlushIsAFailureWhoseOutcomeIsUnknownAndLosesNothi
   EXPECT_EQ(records, written);
 }
 
-TEST(SqliteReliability, ChangesLeftByAKilledRunOnADriveNowReadOnlyAreReportedAndNotLost) {
+// Changes left by a killed run on a drive now read-only are reported and not lost.
+TEST(SqliteReliability, KilledRunOnReadOnlyDriveIsReported) {
   TempDir temp;
   const fs::path drives = temp.path() / "drives";
   fs::create_directory(drives);
@@ -603,7 +609,71 @@ TEST(SqliteReliability, AReadOnlyDriveGivesAClearFailureAndLosesNothing) {
   EXPECT_TRUE(fileBytes(path) == before);
 }
 
-TEST(SqliteReliability, AFullDiskGivesAClearFailureAndLosesNothingAlreadyWritten) {
+// The immutable attribute of a folder for the length of a test: no file can be made in it,
+// not even by root, while the files already there can still be written.
+class ImmutableFolder {
+ public:
+  explicit ImmutableFolder(const fs::path& folder) {
+    fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int flags = 0;
+    if (fd_ < 0 || ::ioctl(fd_, FS_IOC_GETFLAGS, &flags) != 0) {
+      error_ = std::strerror(errno);
+      return;
+    }
+    flags |= FS_IMMUTABLE_FL;
+    set_ = ::ioctl(fd_, FS_IOC_SETFLAGS, &flags) == 0;
+    if (!set_) error_ = std::strerror(errno);
+  }
+  ~ImmutableFolder() {
+    int flags = 0;
+    if (set_ && ::ioctl(fd_, FS_IOC_GETFLAGS, &flags) == 0) {
+      flags &= ~FS_IMMUTABLE_FL;
+      ::ioctl(fd_, FS_IOC_SETFLAGS, &flags);
+    }
+    if (fd_ >= 0) ::close(fd_);
+  }
+  ImmutableFolder(const ImmutableFolder&) = delete;
+  ImmutableFolder& operator=(const ImmutableFolder&) = delete;
+
+  bool set() const { return set_; }
+  const std::string& error() const { return error_; }
+
+ private:
+  int fd_ = -1;
+  bool set_ = false;
+  std::string error_;
+};
+
+// A folder that refuses new files (immutable) is named as the cause when the journal cannot
+// be made beside the file.
+TEST(SqliteReliability, ImmutableFolderIsNamedAsTheCause) {
+  TempDir temp;
+  SqliteIndexedFile file{DriveMap(temp.path())};
+  file.openForUpdate(T4FileName);
+  for (int n = 0; n < 20; ++n) ASSERT_TRUE(file.write(recordOf(keyOf(n))).ok());
+  file.close();
+  const fs::path path = temp.path() / "A" / "T4INFMTN.IND";
+  const std::string before = fileBytes(path);
+  {
+    ImmutableFolder immutable(temp.path() / "A");
+    if (!immutable.set())
+      GTEST_SKIP() << "the folder cannot be made immutable here (" << immutable.error()
+                   << "): that needs root and a file system with the attribute";
+    EXPECT_EQ(failureOf([&] { file.openForUpdate(T4FileName); }),
+              "T4 information file " + path.string() + " cannot be opened for update: its folder " +
+                  (temp.path() / "A").string() +
+                  " does not let the file's journal be created beside it (Operation not "
+                  "permitted)");
+    file.openForInput(T4FileName);  // reading needs no journal
+    EXPECT_EQ(readRest(file).size(), 20u);
+    file.close();
+  }
+  EXPECT_TRUE(fileBytes(path) == before);
+  EXPECT_EQ(namesIn(temp.path()), (std::set<std::string>{"A", "A/T4INFMTN.IND"}));
+}
+
+// A full disk gives a clear failure and loses nothing already written.
+TEST(SqliteReliability, FullDiskLosesNothingWritten) {
   if (::geteuid() != 0) GTEST_SKIP() << "a full disk is a small tmpfs, which only root can mount";
   TempDir temp;
   const fs::path drives = temp.path() / "drives";

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/sqlite/sqlite_indexed_file.h"
+#include "support/files.h"
 
 namespace t4::testing {
 
@@ -55,11 +56,6 @@ inline std::vector<std::string> keysOf(const std::vector<std::string>& records) 
   std::vector<std::string> keys;
   for (const auto& r : records) keys.push_back(r.substr(0, 5));
   return keys;
-}
-
-inline std::string fileBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 inline void putFileBytes(const fs::path& path, std::string_view bytes) {

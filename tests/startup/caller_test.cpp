@@ -34,35 +34,6 @@ class CallerTest : public testing::StartupTest {
   CALLER caller{orderedConsole, screener, menu};
 };
 
-std::string line(char left, std::string_view inner, char fill, char right) {
-  std::string out(1, left);
-  out += inner;
-  out.resize(79, fill);
-  return out + right;
-}
-
-std::vector<std::string> noticeRows() {
-  const std::string boxTop = line('\xC9', "", '\xCD', '\xBB');
-  const std::string boxBottom = line('\xC8', "", '\xCD', '\xBC');
-  std::vector<std::string> rows;
-  rows.push_back(std::string(66, '\xDC') + "92/12/31-09:05");
-  for (auto r : {startup::NoticeRow2, startup::NoticeRow3, startup::NoticeRow4})
-    rows.push_back(std::string(r.view()));
-  rows.push_back(std::string(80, '\xDF'));
-  rows.push_back(boxTop);
-  for (const auto& terms : startup::NoticeTerms) rows.push_back(std::string(terms.view()));
-  rows.push_back(boxBottom);
-  rows.push_back(boxTop);
-  for (const auto& g : testing::OperatorGuide) rows.push_back('\xBA' + g + '\xBA');
-  rows.push_back(boxBottom);
-  rows.push_back(
-      "   *IMPORTANT* Error checking in this program uses 1992 Revenue Canada rates.   ");
-  rows.push_back(std::string(80, ' '));
-  rows.push_back(std::string(80, ' '));
-  rows.push_back(padded("  Press the Enter (or Return) key to continue....", 80));
-  return rows;
-}
-
 TEST_F(CallerTest, WholeRunConsoleNoticeMenuClosing) {
   orderedConsole.input.push_back("A:  ignored command-line text");
   terminal.answer("Q").answer("q");  // the notice ignores its answer; the menu quits
@@ -71,16 +42,16 @@ TEST_F(CallerTest, WholeRunConsoleNoticeMenuClosing) {
   ASSERT_EQ(orderedConsole.output.size(), 4u);
   EXPECT_EQ(orderedConsole.output[0], "Birchwood Data Systems Ltd.    92.1");
   EXPECT_EQ(orderedConsole.eventsBefore[0], 0u);  // before anything is shown
-  EXPECT_EQ(orderedConsole.output[1], std::string(80, '\xDC'));
-  EXPECT_EQ(orderedConsole.output[2], line('\xDD', startup::ProductFamilyLine, ' ', '\xDE'));
-  EXPECT_EQ(orderedConsole.output[3], std::string(80, '\xDF'));
+  EXPECT_EQ(
+      std::vector<std::string>(orderedConsole.output.begin() + 1, orderedConsole.output.end()),
+      testing::ClosingLines);
   // The closing lines follow the menu's final clear, on an empty screen.
   EXPECT_EQ(orderedConsole.eventsBefore[1], terminal.events().size());
   EXPECT_EQ(terminal.events().back().kind, FakeTerminal::EventKind::Clear);
 
   const auto images = terminal.images();
   ASSERT_EQ(images.size(), 2u);  // the notice, then the menu
-  EXPECT_EQ(rows(images[0]), noticeRows());
+  EXPECT_EQ(rows(images[0]), screenRows(testing::NoticeScreen));
   EXPECT_TRUE(stageLog.empty());
   EXPECT_TRUE(terminal.scriptDone());
 }

@@ -31,7 +31,8 @@ struct SettingsCase {
 
 class ProgramSettingsTable : public ::testing::TestWithParam<SettingsCase> {};
 
-TEST_P(ProgramSettingsTable, OptionBeatsEnvironmentBeatsDefault) {
+// An option beats the environment, which beats the default.
+TEST_P(ProgramSettingsTable, Resolves) {
   const auto& c = GetParam();
   const auto settings = parse(c.args, c.env);
   EXPECT_EQ(settings.action, ProgramSettings::Action::Run);
@@ -111,7 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
-TEST(ProgramSettings, APrinterTargetWithoutFileOrCommandIsRefusedFromTheEnvironmentToo) {
+// A printer target without a file or command is refused, from the environment too.
+TEST(ProgramSettings, PrinterWithoutFileOrCommand) {
   Env env = kHome;
   env["T4SLIPS_PRINTER"] = "pdf:";
   EXPECT_THROW(parse({"text"}, env), BadOption);

@@ -13,18 +13,15 @@ namespace {
 using testing::FakeTerminal;
 using EventKind = FakeTerminal::EventKind;
 
-
-std::vector<std::string> menuRows(std::string_view stamp, bool retry) {
-  std::vector<std::string> rows = testing::MenuBody;
-  rows.resize(23);
-  rows.push_back(retry ? testing::MenuRetry : "");
-  rows.push_back(testing::MenuPrompt);
-  for (auto& row : rows) row = padded(row, 80);
-  rows[0].replace(66, 14, stamp);
-  return rows;
-}
-
-class SlipMenuTest : public testing::StartupTest {};
+class SlipMenuTest : public testing::StartupTest {
+ protected:
+  // The menu's 25 rows, with the retry message in row 24 or without.
+  static std::vector<std::string> menuRows(bool retry) {
+    std::vector<std::string> rows = screenRows(testing::MenuScreen);
+    if (retry) rows[23] = padded(testing::MenuRetry, 80);
+    return rows;
+  }
+};
 
 TEST_F(SlipMenuTest, QuitClearsBeforeAndAfterAndCallsNoStage) {
   for (const char* quit : {"Q", "q"}) {
@@ -38,7 +35,7 @@ TEST_F(SlipMenuTest, QuitClearsBeforeAndAfterAndCallsNoStage) {
     EXPECT_EQ(events.front().kind, EventKind::Clear);
     EXPECT_EQ(events.back().kind, EventKind::Clear);
     ASSERT_EQ(terminal.images().size(), 1u);
-    EXPECT_EQ(rows(terminal.images()[0]), menuRows("92/12/31-09:05", false));
+    EXPECT_EQ(rows(terminal.images()[0]), menuRows(false));
     EXPECT_EQ(terminal.bells(), 1);
     EXPECT_EQ(terminal.screen(), std::string(2000, ' '));
     EXPECT_EQ(terminal.cursorRow(), 1);
@@ -57,13 +54,13 @@ void PrintTo(const WrongReply& c, std::ostream* os) {
 class SlipMenuWrongReplies : public SlipMenuTest,
                              public ::testing::WithParamInterface<WrongReply> {};
 
-TEST_P(SlipMenuWrongReplies, GetTheRetryMessageAndAnEmptyReply) {
+TEST_P(SlipMenuWrongReplies, GetTheRetryMessage) {
   terminal.answer(GetParam().typed).answer("Q");
   menu.call();
   EXPECT_TRUE(stageLog.empty());
   ASSERT_EQ(terminal.images().size(), 2u);
   // The display still carries the old reply; the accept right after it empties the field.
-  auto expected = menuRows("92/12/31-09:05", true);
+  auto expected = menuRows(true);
   const std::string typed = GetParam().typed;
   expected[24][70] = typed.empty() ? ' ' : typed[0];
   EXPECT_EQ(rows(terminal.images()[1]), expected);
@@ -92,7 +89,7 @@ TEST_F(SlipMenuTest, TheSecondAnswerFieldHasNoEffect) {
   EXPECT_EQ(stageLog, (std::vector<std::string>{"PRINTT4S"}));
   const auto images = terminal.images();
   ASSERT_EQ(images.size(), 3u);  // menu, after stage 2, retry after the key-field reply
-  auto retry = menuRows("92/12/31-09:05", true);
+  auto retry = menuRows(true);
   retry[24][72] = '1';  // the key field's text, shown until the accept empties it
   EXPECT_EQ(rows(images[2]), retry);
 }
@@ -108,11 +105,13 @@ TEST_F(SlipMenuTest, ChoicesCallTheirStagesAndTheMenuComesBackFresh) {
   EXPECT_EQ(stageLog, (std::vector<std::string>{"PRMAKET4", "PRINTT4S"}));
   const auto images = terminal.images();
   ASSERT_EQ(images.size(), 5u);  // menu, retry, (stage 1's own), menu, menu
-  auto retry = menuRows("92/12/31-09:05", true);
+  auto retry = menuRows(true);
   retry[24][70] = 'x';  // shown until the accept empties it
   EXPECT_EQ(rows(images[1]), retry);
-  EXPECT_EQ(rows(images[3]), menuRows("93/01/02-14:30", false));
-  EXPECT_EQ(rows(images[4]), menuRows("93/01/02-14:30", false));
+  auto later = menuRows(false);
+  later[0].replace(66, 14, "93/01/02-14:30");  // the clock as stage 1 left it
+  EXPECT_EQ(rows(images[3]), later);
+  EXPECT_EQ(rows(images[4]), later);
 }
 
 TEST_F(SlipMenuTest, EveryAcceptStartsWithTheBellInTheReplyField) {

@@ -1,17 +1,14 @@
-// The start-up units over fakes of the terminal, clock and console, a real ABORTOUT.DTA, and
-// stage units that only record their calls.
+// The start-up units on a run's platform (fakes of the terminal, clock and console, a real
+// ABORTOUT.DTA, the real screen handler), with stage units that only record their calls.
 #pragma once
 
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "abort/abortprg.h"
 #include "common/stage_unit.h"
-#include "platform/files/file_append_file.h"
-#include "screens/screener.h"
 #include "startup/caller.h"
-#include "support/fake_platform.h"
+#include "support/run_platform.h"
 
 namespace t4::testing {
 
@@ -30,21 +27,20 @@ class RecordingStage : public StageUnit {
   std::string name_;
 };
 
-class StartupTest : public ::testing::Test {
+class StartupTest : public RunPlatformTest {
  protected:
+  // The 25 rows of a screen image.
   std::vector<std::string> rows(const std::string& image) const {
     std::vector<std::string> out;
     for (int r = 0; r < ScreenRows; ++r) out.push_back(image.substr(r * 80, 80));
     return out;
   }
+  // Rows written without their trailing spaces, as whole 80-column rows.
+  static std::vector<std::string> screenRows(std::vector<std::string> rows) {
+    for (auto& row : rows) row = padded(row, ScreenColumns);
+    return rows;
+  }
 
-  TempDir dir;
-  FakeTerminal terminal;
-  FakeClock clock{{1992, 12, 31, 9, 5, 7, 42}};
-  FakeConsole console;
-  FileAppendFile abortFile{dir.path() / "ABORTOUT.DTA"};
-  ABORTPRG abortprg{terminal, clock, abortFile};
-  SCREENER screener{terminal, clock, abortprg};
   std::vector<std::string> stageLog;
   RecordingStage stage1{stageLog, "PRMAKET4"};
   RecordingStage stage2{stageLog, "PRINTT4S"};

@@ -2,14 +2,15 @@
 // The T4 file, the printer and ABORTOUT.DTA are real files in a temporary folder.
 #pragma once
 
+#include <stdlib.h>
+
 #include <deque>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
-
-#include <stdlib.h>
 
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -131,15 +132,28 @@ class FakeTerminal : public Terminal {
   int cursorColumn_ = 1;
 };
 
-// A clock that stands still at a set time.
+// A clock that stands still at a set time, or gives each reading the next of a list of times
+// and then keeps the last. It counts its readings.
 class FakeClock : public Clock {
  public:
-  explicit FakeClock(DateTime t = {1992, 12, 31, 9, 5, 7, 42}) : time_(t) {}
-  void set(DateTime t) { time_ = t; }
-  DateTime now() override { return time_; }
+  explicit FakeClock(DateTime t = {1992, 12, 31, 9, 5, 7, 42}) : times_{t} {}
+  void set(DateTime t) { setSequence({t}); }
+  void setSequence(std::vector<DateTime> times) {
+    if (times.empty()) throw std::invalid_argument("a clock needs a time");
+    times_ = std::move(times);
+    next_ = 0;
+  }
+  DateTime now() override {
+    ++readings;
+    const DateTime t = times_[next_];
+    if (next_ + 1 < times_.size()) ++next_;
+    return t;
+  }
+  int readings = 0;
 
  private:
-  DateTime time_;
+  std::vector<DateTime> times_;
+  std::size_t next_ = 0;
 };
 
 // A console with scripted input lines and recorded output lines.

@@ -15,8 +15,8 @@
 
 #include "text/cp437.h"
 #include "platform/failures.h"
-#include "platform/ncurses/interrupts.h"
 #include "platform/ncurses/key_map.h"
+#include "platform/signals/run_signals.h"
 
 namespace t4 {
 namespace {
@@ -43,6 +43,8 @@ constexpr char kCannotDrive[] =
     "this a terminal?)";
 constexpr char kNotATerminal[] =
     "the screens need a terminal, but the standard output is not one (is it redirected?)";
+constexpr char kKeyboardNotATerminal[] =
+    "the screens need a keyboard, but the standard input is not a terminal (is it redirected?)";
 
 // Terminals known to understand DECSCUSR when their terminfo entry does not say so.
 constexpr std::array<std::string_view, 9> kCursorShapeTerms = {
@@ -133,6 +135,11 @@ constexpr char kMarked = '_';
 constexpr char kUnmarked = ' ';
 
 }  // namespace
+
+void requireTerminal(std::FILE* out, std::FILE* in) {
+  if (!isatty(fileno(out))) throw std::runtime_error(kNotATerminal);
+  if (!isatty(fileno(in))) throw std::runtime_error(kKeyboardNotATerminal);
+}
 
 NcursesTerminal::NcursesTerminal(std::FILE* out, std::FILE* in, const char* termName,
                                  ScreenSettings settings)

@@ -27,6 +27,11 @@ struct ScreenSettings {
   bool bell = true;
 };
 
+// Refuses streams that cannot carry the screens, before anything is read or written: throws
+// std::runtime_error, with the message for standard error, when `out` or `in` is not a
+// terminal (redirected to a file or a pipe).
+void requireTerminal(std::FILE* out = stdout, std::FILE* in = stdin);
+
 class NcursesTerminal : public Terminal {
  public:
   // `out` and `in` are the terminal's streams; `termName` null means $TERM.

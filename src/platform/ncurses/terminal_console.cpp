@@ -1,11 +1,12 @@
 #include "platform/ncurses/terminal_console.h"
 
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "platform/signals/run_signals.h"
 #include "text/cp437.h"
-#include "platform/ncurses/interrupts.h"
 #include "text/utf8.h"
 
 namespace t4 {
@@ -31,9 +32,37 @@ std::string TerminalConsole::readLine() {
   return line;
 }
 
+namespace {
+
+// Output flow control off for the length of one console read, so that Ctrl-S and Ctrl-Q do
+// nothing there, as on the screens (with it on, Ctrl-S would hold the run's next output until
+// Ctrl-Q). The modes as they were are put back afterwards. Not a terminal: nothing to do.
+class FlowControlOff {
+ public:
+  explicit FlowControlOff(int fd) : fd_(fd) {
+    if (tcgetattr(fd_, &before_) != 0 || (before_.c_iflag & IXON) == 0) return;
+    termios modes = before_;
+    modes.c_iflag &= ~static_cast<tcflag_t>(IXON);
+    changed_ = tcsetattr(fd_, TCSANOW, &modes) == 0;
+  }
+  ~FlowControlOff() {
+    if (changed_) tcsetattr(fd_, TCSANOW, &before_);
+  }
+  FlowControlOff(const FlowControlOff&) = delete;
+  FlowControlOff& operator=(const FlowControlOff&) = delete;
+
+ private:
+  int fd_;
+  termios before_{};
+  bool changed_ = false;
+};
+
+}  // namespace
+
 // Reads up to the line end or the end of input, one byte at a time so that nothing after the
 // line is taken from the keyboard.
 std::string TerminalConsole::readKeyboardLine() {
+  FlowControlOff flowControlOff(inFd_);
   std::string line;
   for (;;) {
     char byte = 0;

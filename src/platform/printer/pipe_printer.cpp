@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
@@ -12,6 +13,7 @@
 #include "platform/failures.h"
 #include "platform/printer/printer_targets.h"
 #include "platform/printer/write_all.h"
+#include "platform/signals/run_signals.h"
 
 extern char** environ;
 
@@ -21,6 +23,8 @@ namespace {
 
 constexpr const char* Shell = "/bin/sh";
 constexpr std::size_t ErrorOutputShown = 400;  // characters of the command's error output kept
+constexpr int WaitSliceMs = 10;  // how often a wait for the command looks for a signal
+constexpr int GraceMs = 300;     // how long the command has to end after TERM, before KILL
 
 sigset_t brokenPipeSet() {
   sigset_t set;
@@ -40,7 +44,9 @@ void discardBrokenPipeSignal() {
   }
 }
 
-// Spawn settings for the command: default broken-pipe action, nothing blocked.
+// Spawn settings for the command: default broken-pipe action, nothing blocked, and a process
+// group of its own, so that the whole of it (the shell and what it starts) can be ended at
+// once, and so that the keyboard's Ctrl-C reaches the run, which then ends it.
 struct SpawnAttributes {
   posix_spawnattr_t attr;
   SpawnAttributes() {
@@ -50,7 +56,9 @@ struct SpawnAttributes {
     sigemptyset(&none);
     posix_spawnattr_setsigdefault(&attr, &defaults);
     posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    posix_spawnattr_setpgroup(&attr, 0);
+    posix_spawnattr_setflags(
+        &attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
   }
   ~SpawnAttributes() { posix_spawnattr_destroy(&attr); }
 };
@@ -81,12 +89,62 @@ void closeQuietly(int& fd) {
   fd = -1;
 }
 
+void nap() {
+  ::poll(nullptr, 0, WaitSliceMs);
+}
+
+// How a command ended: its wait status, or the errno of a wait that failed.
+struct CommandEnd {
+  int status = 0;
+  int waitError = 0;
+};
+
+// Collects the command if it has ended; true then.
+bool collected(pid_t child, CommandEnd& end) {
+  for (;;) {
+    const pid_t got = waitpid(child, &end.status, WNOHANG);
+    if (got == child) return true;
+    if (got == 0) return false;
+    if (errno != EINTR) {
+      end.waitError = errno;
+      return true;
+    }
+  }
+}
+
+// Ends the command's process group: TERM, then, after the grace or once the shell has ended,
+// KILL for whatever of the group is left (a command that ignores TERM, or what it started).
+CommandEnd endCommand(pid_t child) {
+  CommandEnd end;
+  ::kill(-child, SIGTERM);
+  bool done = false;
+  for (int waited = 0; waited < GraceMs; waited += WaitSliceMs) {
+    if (!done) done = collected(child, end);
+    if (done && ::kill(-child, 0) != 0) return end;  // the whole group has gone
+    nap();
+  }
+  ::kill(-child, SIGKILL);
+  if (!done)
+    while (!collected(child, end)) nap();
+  return end;
+}
+
+// Waits for the command to end; a signal that ends the run ends the command first.
+CommandEnd awaitCommand(pid_t child) {
+  CommandEnd end;
+  while (!collected(child, end)) {
+    if (InterruptGuard::caught()) return endCommand(child);
+    nap();
+  }
+  return end;
+}
+
 }  // namespace
 
 PipePrinter::PipePrinter(std::string command) : command_(std::move(command)) {}
 
 PipePrinter::~PipePrinter() {
-  if (child_ >= 0) finish();
+  abandon();
 }
 
 void PipePrinter::open() {
@@ -114,6 +172,8 @@ void PipePrinter::open() {
                              std::strerror(rc));
   }
   pipe_ = ends[1];
+  // Writes wait for room in a full pipe in short slices, so a signal is seen while they wait.
+  fcntl(pipe_, F_SETFL, fcntl(pipe_, F_GETFL) | O_NONBLOCK);
   // A command that stops reading must show up as EPIPE on the write, not end the program.
   const sigset_t set = brokenPipeSet();
   sigset_t before;
@@ -132,18 +192,22 @@ void PipePrinter::write(std::string_view bytes) {
 void PipePrinter::close() {
   if (child_ < 0) return;
   const std::string problem = finish();
+  InterruptGuard::throwIfCaught();  // the command was ended, not waited for
   if (!problem.empty())
     throw FileServiceFailure("printer command \"" + command_ + "\": " + problem);
 }
 
+void PipePrinter::abandon() noexcept {
+  if (child_ < 0) return;
+  try {
+    finish();
+  } catch (...) {  // nothing to report: the failure that ended the printing is the one reported
+  }
+}
+
 std::string PipePrinter::finish() {
   closeQuietly(pipe_);
-  int status = 0;
-  pid_t waited;
-  do {
-    waited = waitpid(child_, &status, 0);
-  } while (waited < 0 && errno == EINTR);
-  const int waitError = waited < 0 ? errno : 0;
+  const CommandEnd end = awaitCommand(child_);
   child_ = -1;
   const std::string detail = errorOutput();
   closeQuietly(errors_);
@@ -152,8 +216,8 @@ std::string PipePrinter::finish() {
     sigprocmask(SIG_UNBLOCK, &set, nullptr);
     unblockOnFinish_ = false;
   }
-  if (waited < 0) return std::string("cannot wait for it: ") + std::strerror(waitError);
-  const std::string problem = describeExit(status);
+  if (end.waitError != 0) return std::string("cannot wait for it: ") + std::strerror(end.waitError);
+  const std::string problem = describeExit(end.status);
   return problem.empty() ? problem : problem + detail;
 }
 

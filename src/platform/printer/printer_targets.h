@@ -36,9 +36,11 @@ class FilePrinter : public LineDevice {
   int fd_ = -1;
 };
 
-// A command run through /bin/sh -c for every opening, reading the printed bytes on its
-// standard input. Its standard output is discarded and its error output kept for the failure
-// report. Closing waits for it; a command that does not exit with status 0 is a failure.
+// A command run through /bin/sh -c for every opening, in a process group of its own, reading
+// the printed bytes on its standard input. Its standard output is discarded and its error
+// output kept for the failure report. Closing waits for it; a command that does not exit with
+// status 0 is a failure. A signal that ends the run stops the writing and the waiting at once
+// and ends the command: TERM to its process group, then KILL after a short grace.
 class PipePrinter : public LineDevice {
  public:
   explicit PipePrinter(std::string command);
@@ -49,10 +51,13 @@ class PipePrinter : public LineDevice {
   void open() override;
   void write(std::string_view bytes) override;
   void close() override;
+  // Closes the pipe and waits for the command, as close does, without a report; after a
+  // signal that ends the run, ends the command instead of waiting.
+  void abandon() noexcept override;
 
  private:
-  // Closes the pipe, waits for the command and answers what went wrong, with its error
-  // output ("" when nothing).
+  // Closes the pipe, waits for the command (or ends it, after a signal that ends the run) and
+  // answers what went wrong, with its error output ("" when nothing).
   std::string finish();
   std::string errorOutput() const;
   [[noreturn]] void fail(const std::string& cause);

@@ -39,9 +39,12 @@ constexpr const char* FirstFromSql =
 // The walk of read next: stepped on from call to call while the file is not changed.
 constexpr const char* ScanFromSql = "SELECT key, record FROM t4record WHERE key >= ?1 ORDER BY key";
 constexpr const char* ScanAfterSql = "SELECT key, record FROM t4record WHERE key > ?1 ORDER BY key";
-constexpr const char* WrongShapeCountSql =
-    "SELECT count(*) FROM t4record WHERE typeof(key) != 'blob' OR length(key) != 5"
-    " OR typeof(record) != 'blob' OR length(record) != 355";
+// In one pass: the rows that are not a 355-character record under a 5-character key, and the
+// rows of that shape whose key is not the record's own first 5 characters.
+constexpr const char* WrongRowsCountSql =
+    "SELECT count(*) FILTER (WHERE NOT shapeOk), count(*) FILTER (WHERE shapeOk AND NOT keyOk)"
+    " FROM (SELECT typeof(key) = 'blob' AND length(key) = 5 AND typeof(record) = 'blob'"
+    " AND length(record) = 355 AS shapeOk, substr(record, 1, 5) = key AS keyOk FROM t4record)";
 
 [[noreturn]] void fail(const fs::path& path, const std::string& cause) {
   throw FileServiceFailure("T4 information file " + path.string() + " " + cause);
@@ -212,14 +215,22 @@ void checkIdentity(const Database& db) {
   if (!expected) fail(db.path(), "is not a T4 information file (its tables are not the T4 table)");
 }
 
-// The whole file, read through: structure and the length of every key and record.
+// The whole file, read through: structure, the length of every key and record, and every key
+// the record's own (a row under another key would be read, changed and deleted as that key).
 void checkIntact(const Database& db) {
   const std::string verdict = db.value("PRAGMA quick_check(1)");
   if (verdict != "ok") fail(db.path(), "is damaged (" + verdict + ")");
-  const std::string wrongShape = db.value(WrongShapeCountSql);
+  Statement count(db, WrongRowsCountSql);
+  Step step(count);
+  step.row();
+  const std::string wrongShape = step.text(0);
+  const std::string wrongKey = step.text(1);
   if (wrongShape != "0")
     fail(db.path(),
          "is damaged (" + wrongShape + " records are not 355 characters under a 5-character key)");
+  if (wrongKey != "0")
+    fail(db.path(), "is damaged (" + wrongKey +
+                        " records are stored under a key that is not their first 5 characters)");
 }
 
 // --- the file on the drive ---
@@ -356,6 +367,21 @@ void finishInterruptedCommit(const fs::path& path) {
   recovery.exec("SELECT count(*) FROM sqlite_schema");
 }
 
+// An open for update makes the file's journal beside it. A folder that does not let a file be
+// made there is named as the cause, rather than SQLite's report about the journal it could
+// not open ("no such file"): read-only or without write permission, or refusing every change
+// to its entries (an immutable folder, which stops root too).
+void requireFolderTakesJournal(const fs::path& path) {
+  const fs::path folder = path.parent_path();
+  if (::access(folder.c_str(), W_OK) == 0) return;
+  const int error = errno;
+  if (error == EROFS || error == EACCES)
+    fail(path, "cannot be written: the file or its folder is read-only");
+  fail(path, "cannot be opened for update: its folder " + folder.string() +
+                 " does not let the file's journal be created beside it (" + systemError(error) +
+                 ")");
+}
+
 void initialise(const Database& db) {
   const std::string sql =
       std::string("BEGIN IMMEDIATE;") + TableSql +
@@ -481,6 +507,7 @@ void SqliteIndexedFile::openForUpdate(std::string_view fileName) {
     checkIdentity(check);
     checkIntact(check);
   }
+  requireFolderTakesJournal(path);
   Database db(path, SQLITE_OPEN_READWRITE);
   if (db.readOnly()) fail(path, "cannot be written: the file or its folder is read-only");
   db.exec(UpdateSettings);

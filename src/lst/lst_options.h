@@ -1,0 +1,41 @@
+// The option table of t4slips-lst: its parser, its --help text and its manual page are made
+// from it.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+#include "options/option_table.h"
+#include "options/shared_options.h"
+
+namespace t4::lst {
+
+inline constexpr std::string_view LstProgramName = "t4slips-lst";
+
+inline constexpr options::Option OutputOption{
+    "--output",
+    options::OptionKind::Value,
+    "FILE.pdf",
+    "",
+    "",
+    "Write a PDF file (8.5 inches wide), replaced only when complete. Without it, plain text "
+    "pages (UTF-8) go to standard output, a form feed before every page after the first, "
+    "trailing spaces trimmed.",
+    'o'};
+inline constexpr options::Option CaptionsOption{
+    "--captions", options::OptionKind::Flag,
+    "",           "",
+    "",           "With --output: name each printed field on the 24-line T4 slip forms."};
+inline constexpr std::array LstOptions{OutputOption, CaptionsOption, options::HelpOption,
+                                       options::VersionOption};
+inline constexpr options::ProgramUsage LstUsage{
+    LstProgramName, "[--captions] [-o FILE.pdf] [CAPTURE]",
+    "Renders what the program sent to the printer (a capture such as LST.PRN; standard input "
+    "when CAPTURE is absent or -) as the pages an Epson printer with continuous forms would "
+    "print: 80 columns at 10 characters per inch, 6 lines per inch, each page as long as its "
+    "form.",
+    "Bytes that could not be interpreted are shown where they fell (in red in the PDF, which "
+    "lists them on a last page) and listed on standard error.\n\nExit status: 0 done, 2 the "
+    "capture could not be read or the PDF not written, 64 bad usage."};
+
+}  // namespace t4::lst

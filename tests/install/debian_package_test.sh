@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Builds the Debian package with `cpack -G DEB` (into a temporary folder) and reads it back with
+# dpkg-deb: its name, version and dependencies, exactly these files under /usr with these modes,
+# and programs that run from the unpacked tree.
+# Usage: debian_package_test.sh BUILD_DIR
+set -uo pipefail
+# One locale that every Debian machine has, whatever the caller's is: man warns on a missing one.
+export LC_ALL=C.UTF-8
+
+build="$1"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+if ! cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work" >"$work/cpack.log" 2>&1; then
+  cat "$work/cpack.log" >&2
+  echo "FAIL: cpack -G DEB" >&2
+  exit 1
+fi
+deb="$work/t4slips_92.1_$(dpkg --print-architecture).deb"
+if [ ! -f "$deb" ]; then
+  echo "FAIL: no package $deb; cpack made: $(ls "$work")" >&2
+  exit 1
+fi
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = "t4slips" ] || fail "Package: $(field Package)"
+[ "$(field Version)" = "92.1" ] || fail "Version: $(field Version)"
+[ "$(field Section)" = "utils" ] || fail "Section: $(field Section)"
+# The runtime libraries of the terminal, the T4 file and the PDF pages, and the font of the pages.
+depends="$(field Depends)"
+names="$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//')"  # the package names alone
+for package in fonts-dejavu-core libncursesw6 libtinfo6 libsqlite3-0 libcairo2 libc6 libstdc++6; do
+  grep -Fxq "$package" <<<"$names" || fail "Depends lacks $package: $depends"
+done
+# No development package, and no test or benchmark library.
+for package in libncurses-dev libsqlite3-dev libcairo2-dev libgtest-dev libbenchmark-dev; do
+  ! grep -Fxq "$package" <<<"$names" || fail "Depends names $package: $depends"
+done
+
+# The files, with their modes and owners.
+expected="-rw-r--r-- root/root ./usr/share/doc/t4slips/README.md
+-rw-r--r-- root/root ./usr/share/doc/t4slips/docs/slip-page.png
+-rw-r--r-- root/root ./usr/share/man/man1/t4slips-lst.1
+-rw-r--r-- root/root ./usr/share/man/man1/t4slips.1
+-rwxr-xr-x root/root ./usr/bin/t4slips
+-rwxr-xr-x root/root ./usr/bin/t4slips-lst"
+contents="$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $1, $2, $6}' | LC_ALL=C sort -k3 | LC_ALL=C sort -s -k1,1)"
+if [ "$contents" != "$expected" ]; then
+  fail "the package's files differ from the expected ones"
+  diff <(echo "$expected") <(echo "$contents") >&2
+fi
+
+# The unpacked programs run, stripped of their debugging sections.
+dpkg-deb -x "$deb" "$work/root"
+for program in t4slips t4slips-lst; do
+  version="$("$work/root/usr/bin/$program" --version 2>&1)"
+  [ "$version" = "$program 92.1" ] || fail "packaged $program --version printed '$version'"
+  if readelf -S "$work/root/usr/bin/$program" | grep -q '\.debug_info'; then
+    fail "packaged $program is not stripped"
+  fi
+done
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures check(s) failed" >&2
+  exit 1
+fi
+echo "Debian package: fields, dependencies, files and programs as expected"

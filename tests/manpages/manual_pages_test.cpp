@@ -1,0 +1,144 @@
+// Every program's manual page and its --help tell of every option in the program's table: the
+// page as a reader sees it (groff's plain text of the built page), and the help the real
+// program prints.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "manpages/manual_sources.h"
+#include "options/option_table.h"
+#include "support/shell_command.h"
+
+namespace t4::manpages {
+namespace {
+
+using t4::testing::quoted;
+using t4::testing::run;
+
+const std::filesystem::path kManDir = T4_MAN_DIR;
+const std::filesystem::path kBinaryDir = T4_BINARY_DIR;
+constexpr std::string_view kPageIndent = "       ";  // where groff puts a tag of a .TP paragraph
+constexpr std::string_view kHelpIndent = "  ";       // where --help puts an option's form
+
+std::filesystem::path pageOf(std::string_view program) {
+  return kManDir / (std::string(program) + ".1");
+}
+
+// The page as plain text, on lines long enough that no sentence is broken.
+std::string pageText(std::string_view program) {
+  return run("groff -man -Tascii -P-cbou -rLL=300n -rHY=0 " + quoted(pageOf(program).string()) +
+             " 2>/dev/null")
+      .output;
+}
+
+std::string helpOf(std::string_view program) {
+  return run(quoted((kBinaryDir / program).string()) + " --help").output;
+}
+
+// `text` with every run of spaces and line breaks made one space.
+std::string oneLine(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    const bool space = c == ' ' || c == '\n';
+    if (space && (out.empty() || out.back() == ' ')) continue;
+    out += space ? ' ' : c;
+  }
+  return out;
+}
+
+// Whether `text` has a line that starts with `indent` and `word`, followed by a space or the
+// line's end.
+bool startsALine(const std::string& text, std::string_view indent, std::string_view word) {
+  const std::string start = "\n" + std::string(indent) + std::string(word);
+  for (std::size_t at = text.find(start); at != std::string::npos; at = text.find(start, at + 1)) {
+    const std::size_t after = at + start.size();
+    if (after == text.size() || text[after] == ' ' || text[after] == '\n') return true;
+  }
+  return false;
+}
+
+// The lines of the section under `heading`, up to the next heading (a line that does not start
+// with a space), each after a line break.
+std::string sectionOf(const std::string& page, std::string_view heading) {
+  const std::string start = "\n" + std::string(heading) + "\n";
+  std::size_t at = page.find(start);
+  if (at == std::string::npos) return "";
+  std::string body;
+  for (at += start.size(); at < page.size();) {
+    std::size_t end = page.find('\n', at);
+    if (end == std::string::npos) end = page.size();
+    const std::string_view line(page.data() + at, end - at);
+    if (!line.empty() && line.front() != ' ') break;
+    body += "\n" + std::string(line);
+    at = end + 1;
+  }
+  return body;
+}
+
+TEST(ManualPages, EveryOptionIsInThePageAndInTheHelp) {
+  for (const ManualSource& source : ManualSources) {
+    const std::string_view program = source.usage.program;
+    ASSERT_TRUE(std::filesystem::exists(pageOf(program))) << pageOf(program);
+    const std::string page = pageText(program);
+    const std::string options = sectionOf(page, "OPTIONS");
+    const std::string environment = sectionOf(page, "ENVIRONMENT");
+    const std::string help = helpOf(program);
+    ASSERT_FALSE(options.empty()) << program;
+    ASSERT_FALSE(help.empty()) << program;
+    for (const options::Option& option : source.table) {
+      const std::string form = options::optionForm(option);
+      EXPECT_TRUE(startsALine(options, kPageIndent, form)) << program << " page: " << form;
+      EXPECT_TRUE(startsALine(help, kHelpIndent, form)) << program << " --help: " << form;
+      // What the page and the help say of the option's variable and default.
+      std::vector<std::pair<std::string, std::string>> told;
+      if (!option.environment.empty()) {
+        const std::string variable(option.environment);
+        EXPECT_TRUE(startsALine(environment, kPageIndent, variable))
+            << program << " ENVIRONMENT: " << variable;
+        told.emplace_back("Environment: " + variable, "Environment " + variable + ".");
+      }
+      if (!option.defaultText.empty()) {
+        const std::string defaultText(option.defaultText);
+        told.emplace_back("Default: " + defaultText, "Default: " + defaultText + ".");
+      }
+      for (const auto& [inPage, inHelp] : told) {
+        EXPECT_NE(oneLine(options).find(inPage), std::string::npos) << program << ": " << inPage;
+        EXPECT_NE(oneLine(help).find(inHelp), std::string::npos) << program << ": " << inHelp;
+      }
+    }
+    EXPECT_TRUE(startsALine(options, kPageIndent, "--")) << program;
+  }
+}
+
+// What a reader of each page finds, written out: the check above cannot pass on pages that a
+// broken generator left without their options.
+TEST(ManualPages, PagesReadAsWritten) {
+  const std::pair<std::string_view, std::vector<std::string_view>> cases[] = {
+      {"t4slips",
+       {"\nSYNOPSIS\n       t4slips [OPTIONS] [TEXT...]\n",
+        "\n       --drives DIR\n              Folder with one folder per drive letter: the file "
+        "A:T4INFMTN.IND is DIR/A/T4INFMTN.IND.\n              Environment: T4SLIPS_DRIVES\n"
+        "              Default: $XDG_DATA_HOME/t4slips, else ~/.local/share/t4slips\n",
+        "\n       --printer TARGET\n",
+        "\n       T4SLIPS_PRINTER\n              The value of --printer when that option is not "
+        "given; an empty value counts as not set.\n",
+        "\n       --     End of the options.\n", "\nEXIT STATUS\n", "t4slips 92.1"}},
+      {"t4slips-lst",
+       {"\nSYNOPSIS\n       t4slips-lst [--captions] [-o FILE.pdf] [CAPTURE]\n",
+        "\n       -o, --output FILE.pdf\n",
+        "\n       --captions\n              With --output: name each printed field on the "
+        "24-line T4 slip forms.\n",
+        "\n       --help Show this help and exit.\n", "\nEXIT STATUS\n"}},
+  };
+  for (const auto& [program, excerpts] : cases) {
+    const std::string page = pageText(program);
+    for (std::string_view excerpt : excerpts)
+      EXPECT_NE(page.find(excerpt), std::string::npos) << program << ":\n" << excerpt;
+  }
+}
+
+}  // namespace
+}  // namespace t4::manpages

@@ -1,0 +1,42 @@
+// Processes as /proc shows them, for tests of commands that the program starts and ends.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace t4::testing {
+
+// The children of a process (of its main thread).
+inline std::vector<pid_t> childrenOf(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+  std::vector<pid_t> children;
+  for (pid_t child; in >> child;) children.push_back(child);
+  return children;
+}
+
+// The processes of a process group that are still running (zombies left out).
+inline std::vector<pid_t> membersOfGroup(pid_t group) {
+  std::vector<pid_t> members;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream in(entry.path() / "stat");
+    const std::string stat{std::istreambuf_iterator<char>(in), {}};
+    const auto nameEnd = stat.rfind(')');  // the command name may hold spaces
+    if (nameEnd == std::string::npos || nameEnd + 2 > stat.size()) continue;
+    std::istringstream fields(stat.substr(nameEnd + 2));
+    char state = 0;
+    pid_t parent = 0, pgrp = 0;
+    fields >> state >> parent >> pgrp;
+    if (pgrp == group && state != 'Z') members.push_back(std::stoi(name));
+  }
+  return members;
+}
+
+}  // namespace t4::testing
