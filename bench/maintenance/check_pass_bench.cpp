@@ -59,10 +59,11 @@ maintenance::EntryImageBlock everyAmountTyped(PRMAKET4& unit) {
 // Check passes over the complete T4 placed on the entry image, with every amount left as shown
 // or, when `typed`, typed again: then each round starts from the typed image again (a copy of
 // the image, part of the time measured) and the pass takes all eighteen through the normaliser.
-void checkPasses(benchmark::State& state, bool typed) {
+void checkPasses(benchmark::State& state, bool typed, bool shortcut = true) {
   testing::TempDir temp;
   NoFile file;
   Stage1 stage(file, temp.path());
+  stage.unit.setShownAmountShortcut(shortcut);
   stage.unit.workingCopy() = fullRecord();
   stage.unit.RecordToEntryImage();
   const maintenance::EntryImageBlock image =
@@ -82,6 +83,12 @@ void CheckPassAmountsAsShown(benchmark::State& state) {
   checkPasses(state, false);
 }
 BENCHMARK(CheckPassAmountsAsShown);
+
+// The same with the shown-amount shortcut switched off: every amount through the normaliser.
+void CheckPassAmountsAsShownShortcutOff(benchmark::State& state) {
+  checkPasses(state, false, false);
+}
+BENCHMARK(CheckPassAmountsAsShownShortcutOff);
 
 void CheckPassEveryAmountTyped(benchmark::State& state) {
   checkPasses(state, true);

@@ -1,68 +1,76 @@
 #include "common/amount.h"
 
-#include <algorithm>
-#include <array>
-#include <cstring>
-
 namespace t4 {
 
 namespace {
 
-constexpr int NegativeBit = 0x40;
+// The magnitude of a count, which holds even the most negative one.
+std::uint64_t magnitudeOf(std::int64_t units) {
+  return units < 0 ? 0 - static_cast<std::uint64_t>(units) : static_cast<std::uint64_t>(units);
+}
 
-// "00" to "99": two digit characters at a time.
-constexpr std::array<char, 200> DigitPairs = [] {
-  std::array<char, 200> pairs{};
-  for (std::size_t i = 0; i < 100; ++i) {
-    pairs[2 * i] = static_cast<char>('0' + i / 10);
-    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
-  }
-  return pairs;
-}();
-
-// Puts the two digits of `pair` (below 100) just before `pos`, moving it back by two.
-void putPair(std::span<char> out, std::size_t& pos, std::uint64_t pair) {
-  out[--pos] = DigitPairs[2 * pair + 1];
-  out[--pos] = DigitPairs[2 * pair];
+// The digit a zoned character stands for: its low four bits, 10 to 15 read as 0 to 5.
+std::uint64_t zonedDigit(char c) {
+  const unsigned low = static_cast<unsigned char>(c) & 0x0F;
+  return low < 10 ? low : low - 10;
 }
 
 }  // namespace
 
+Amount readZoned(std::string_view digits, int decimals) {
+  std::uint64_t units = 0;
+  for (const char c : digits) units = units * 10 + zonedDigit(c);
+  const bool negative = !digits.empty() && (digits.back() & NegativeMark) != 0;
+  const auto value = static_cast<std::int64_t>(units);
+  return Amount::fromUnits(negative ? -value : value, decimals);
+}
+
 void writeZoned(std::span<char> out, int decimals, Amount value) {
-  const std::int64_t signedUnits = value.units(decimals);
-  std::uint64_t units = signedUnits < 0 ? 0 - static_cast<std::uint64_t>(signedUnits)
-                                        : static_cast<std::uint64_t>(signedUnits);
+  const std::int64_t units = value.units(decimals);
+  std::uint64_t rest = magnitudeOf(units);
   bool digitKept = false;  // a negative value of which nothing is kept is a plain zero
-  std::size_t i = out.size();
-  for (; i >= 2 && units != 0; units /= 100) {
-    const std::size_t pair = units % 100;
-    digitKept = digitKept || pair != 0;
-    putPair(out, i, pair);
-  }
-  for (; i >= 2; i -= 2) out[i - 1] = out[i - 2] = '0';  // nothing left but high zeros
-  if (i == 1) {
-    const auto digit = static_cast<char>(units % 10);
+  for (std::size_t i = out.size(); i-- > 0; rest /= 10) {
+    const auto digit = static_cast<char>(rest % 10);
     digitKept = digitKept || digit != 0;
-    out[0] = static_cast<char>('0' + digit);
+    out[i] = static_cast<char>('0' + digit);
   }
-  if (signedUnits < 0 && digitKept) out.back() = static_cast<char>(out.back() + NegativeBit);
+  if (units < 0 && digitKept) out.back() = static_cast<char>(out.back() + NegativeMark);
 }
 
+// Filled from the right: the decimals, then the integer digits until none are left (the
+// positions left of them are leading zeros, shown as spaces), the point between; digits beyond
+// the integer positions are dropped, and kept integer digits that are all zeros are leading
+// zeros too. Then a zero shown is blanked if the edit says so, and the sign is put.
 void editAmountInto(std::span<char> out, Amount value, const AmountEdit& edit) {
-  editing::editInto(out.data(), value, edit);
+  const std::int64_t units = value.units(edit.decimals);
+  std::uint64_t rest = magnitudeOf(units);
+  const auto integers = static_cast<std::size_t>(edit.integerPositions);
+  const std::size_t firstDecimal = integers + (edit.point ? 1 : 0);
+  const std::size_t digitsEnd = firstDecimal + static_cast<std::size_t>(edit.decimals);
+  const auto width = static_cast<std::size_t>(edit.width());
+  bool shownNonZero = false;
+  for (std::size_t i = digitsEnd; i > firstDecimal; rest /= 10) {
+    const auto digit = static_cast<char>(rest % 10);
+    shownNonZero = shownNonZero || digit != 0;
+    out[--i] = static_cast<char>('0' + digit);
+  }
+  if (edit.point) out[integers] = '.';
+  std::size_t i = integers;
+  for (; i > 0 && rest != 0; rest /= 10) {
+    const auto digit = static_cast<char>(rest % 10);
+    shownNonZero = shownNonZero || digit != 0;
+    out[--i] = static_cast<char>('0' + digit);
+  }
+  while (i > 0) out[--i] = ' ';
+  for (; i < integers && out[i] == '0'; ++i) out[i] = ' ';
+
+  if (edit.blankWhenZero && !shownNonZero) {
+    for (std::size_t k = 0; k < width; ++k) out[k] = ' ';
+    return;
+  }
+  if (edit.sign == AmountEdit::Sign::Trailing)
+    out[digitsEnd] = units < 0 && shownNonZero ? '-' : ' ';
 }
-
-namespace editing {
-
-void putWideIntegerPart(char* out, std::uint64_t integer, std::size_t positions) {
-  std::span<char> digits(out, positions);
-  std::size_t pos = positions;
-  for (; integer >= 10 && pos >= 2; integer /= 100) putPair(digits, pos, integer % 100);
-  if (integer != 0 && pos > 0) digits[--pos] = static_cast<char>('0' + integer % 10);
-  while (pos > 0) digits[--pos] = ' ';
-}
-
-}  // namespace editing
 
 std::string editAmount(Amount value, const AmountEdit& edit) {
   std::string out(static_cast<std::size_t>(edit.width()), ' ');

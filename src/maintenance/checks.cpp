@@ -67,10 +67,8 @@ class CheckPass {
     const Amount insurable = amount(UicInsurable);
     if (covered < insurable || (insurable.isZero() && !amount(UicPremiums).isZero())) {
       mark(Calculated);
-      std::array<char, static_cast<std::size_t>(EntryAmountEdit.width())> edit;
-      editAmountInto<EntryAmountEdit>(edit, covered);
       setField(image_, Calculated.screen(),
-               std::string_view(edit.data(), edit.size())
+               std::string_view(editAmount(covered, EntryAmountEdit))
                    .substr(Calculated.window - 1, Calculated.width));
     } else {
       image_.fill(Calculated.screen(), ' ');

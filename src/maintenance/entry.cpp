@@ -2,7 +2,6 @@
 // operator typed back into the record through the field rules.
 #include <algorithm>
 #include <array>
-#include <cstring>
 
 #include "maintenance/entry_marks.h"
 #include "maintenance/field_copy.h"
@@ -61,12 +60,16 @@ std::string_view window(std::string_view edit, const EntryField& field) {
 
 // The amount display edit, in a buffer of the caller's.
 using EntryAmountText = std::array<char, static_cast<std::size_t>(EntryAmountEdit.width())>;
+EntryAmountText entryEdit(Amount value) {
+  EntryAmountText text;
+  editAmountInto(text, value, EntryAmountEdit);
+  return text;
+}
 
 // An amount field shows the window of a display edit: every amount field is AmountFieldWidth
-// wide and its window lies inside the edit (the entry fields' table checks both), so the copy
-// has a constant size.
+// wide and its window lies inside the edit (the entry fields' table checks both).
 void showWindow(PRMAKET4::EntryImageBlock& image, const EntryField& field, std::string_view edit) {
-  std::copy_n(window(edit, field).data(), AmountFieldWidth, image.span(field.screen()).data());
+  setField(image, field.screen(), window(edit, field));
 }
 
 // The integer digits that an amount field's normaliser format allows.
@@ -90,35 +93,15 @@ consteval bool windowsShowTheDigitsAllowed() {
 }
 static_assert(windowsShowTheDigitsAllowed());
 
-// True when `stored` holds an amount that the normaliser gives back unchanged from the window
-// the field shows for it: digits only (not negative, and as setAmount would store it), at least
-// 1.00, and no more integer digits than the field's format allows. The window then shows every
-// digit, and normalising it stores the same digits, shows the same window and marks nothing.
-// Most amounts other than zero that a T4 keeps are such amounts.
+// True when normalising the window that a record amount shows is known to give the same amount
+// back, the same window and no mark: the amount is stored as digits only (not negative, as
+// setAmount stores it), is at least 1.00 and has no more integer digits than the field's format
+// allows. Most amounts other than zero that a T4 keeps are such amounts.
 bool normalisesBackUnchanged(const EntryField& field, std::string_view stored, Amount value) {
   const std::int64_t cents = value.units(EntryAmountEdit.decimals);
   return cents >= 100 &&
          cents < Amount::pow10(integerDigitsAllowed(field) + EntryAmountEdit.decimals) &&
-         zoned::digitsOnly(stored.data(), stored.size());
-}
-
-// Stores the normaliser's digits (ten integer digits and four decimals, the sign apart) into a
-// record amount field as setAmount stores their value: the field's lowest integer digits and
-// its decimals. Digits only, that is the same run of characters, copied; any other form is
-// read and written again.
-void storeNormalisedDigits(T4InformationRecord& record, Field field, std::string_view digits) {
-  constexpr std::size_t DecimalsGiven = 4;
-  constexpr std::size_t IntegersGiven = 10;
-  static_assert(NumberFix::AmountDigits.width == IntegersGiven + DecimalsGiven &&
-                NumberFix::AmountDigits.decimals == static_cast<int>(DecimalsGiven));
-  const auto decimals = static_cast<std::size_t>(field.decimals);
-  const std::size_t integers = field.width - decimals;
-  if (decimals <= DecimalsGiven && integers <= IntegersGiven &&
-      zoned::digitsOnly(digits.data(), digits.size())) {
-    std::copy_n(digits.data() + IntegersGiven - integers, field.width, record.span(field).data());
-    return;
-  }
-  setAmount(record, field, readZoned(digits, NumberFix::AmountDigits.decimals));
+         std::all_of(stored.begin(), stored.end(), isDigit);
 }
 
 }  // namespace
@@ -208,7 +191,7 @@ void PRMAKET4::NormaliseAmount() {
 // field, replaces it.
 void PRMAKET4::takeText(const EntryField& field) {
   const std::string_view typed = EntryImage.get(field.screen());
-  if (!isBlank(typed)) setField(WorkingCopy, field.record, typed);
+  if (!allSpaces(typed)) setField(WorkingCopy, field.record, typed);
 }
 
 // A space keeps the flag, a lone "!" clears it, any other character sets it.
@@ -218,63 +201,61 @@ void PRMAKET4::takeFlag(const EntryField& field) {
   WorkingCopy.set(field.record, typed.front() == ClearCharacter ? std::string_view{} : typed);
 }
 
-// A field left as it was shown, over the record amount it was shown from, is taken back as it
-// stands when normalising it would change nothing (see normalisesBackUnchanged); any other
-// field goes through the normaliser.
+// A blank field keeps the record's amount; any other text goes through the normaliser, and a
+// usable result is stored and shown as the normaliser gives it. With the shown-amount shortcut
+// on, a field left as it was shown, over the record amount it was shown from, is left as it is
+// when normalising it would give just that back (see normalisesBackUnchanged): the same
+// outcome without the normaliser, for the check passes over stored T4s (the report, change and
+// delete).
 void PRMAKET4::takeAmount(const EntryField& field, const ShownAmount& shown) {
   const std::string_view typed = EntryImage.get(field.screen());
-  if (isBlank(typed)) return;
-  if (shown.unchangedByNormalising &&
-      std::memcmp(WorkingCopy.get(field.record).data(), shown.stored.data(), field.record.width) ==
-          0 &&
-      std::memcmp(typed.data(), shown.window.data(), AmountFieldWidth) == 0)
+  if (allSpaces(typed)) return;
+  if (ShownAmountShortcut && shown.unchangedByNormalising &&
+      typed == std::string_view(shown.window.data(), shown.window.size()) &&
+      WorkingCopy.get(field.record) == std::string_view(shown.stored.data(), field.record.width))
     return;
-  static_assert(NumberFix::AmountText.width >= AmountFieldWidth &&
-                NumberFix::Format.width == 3);  // the width of every amount field's format
-  const std::span<char> text = NumberFix.span(NumberFix::AmountText);
-  std::copy_n(typed.data(), AmountFieldWidth, text.data());
-  std::fill(text.begin() + AmountFieldWidth, text.end(), ' ');
-  std::copy_n(field.format.data(), NumberFix::Format.width,
-              NumberFix.span(NumberFix::Format).data());
+  NumberFix.set(NumberFix::AmountText, typed);
+  NumberFix.set(NumberFix::Format, field.format);
   NormaliseAmount();
   const char verdict = NumberFix[NumberFix::ResultFlag.offset];
   if (verdict != ' ') {
     EntryImage[field.mark().offset] = verdict;
     return;
   }
-  storeNormalisedDigits(WorkingCopy, field.record, NumberFix.get(NumberFix::AmountDigits));
+  setAmount(WorkingCopy, field.record,
+            readZoned(NumberFix.get(NumberFix::AmountDigits), NumberFix::AmountDigits.decimals));
   showWindow(EntryImage, field, NumberFix.get(NumberFix::EditedAmount));
 }
 
 // Twelve spaces keep the number, twelve "!" clear it, anything else is stored as typed.
 void PRMAKET4::takeRppNumber(const EntryField& field) {
   const std::string_view typed = EntryImage.get(field.screen());
-  if (isBlank(typed)) return;
+  if (allSpaces(typed)) return;
   if (typed.find_first_not_of(ClearCharacter) == std::string_view::npos)
     WorkingCopy.fill(field.record, ' ');
   else
     setField(WorkingCopy, field.record, typed);
 }
 
-// The edit shows a zero as spaces over its whole width, so a zero amount's window is spaces.
-// What a field shows, and the record amount it shows, are kept for taking the field back.
+// The edit shows a zero as spaces over its whole width, so a zero amount's window is spaces;
+// any other amount shows the window of its edit. What the field shows, and the record amount it
+// shows, are kept for taking the field back.
 void PRMAKET4::placeAmount(const EntryField& field, ShownAmount& shown) {
   static_assert(EntryAmountEdit.blankWhenZero);
   const std::string_view stored = WorkingCopy.get(field.record);
   const Amount value = readZoned(stored, field.record.decimals);
   shown.unchangedByNormalising = false;
   if (value.isZero()) {
-    std::fill_n(EntryImage.span(field.screen()).data(), AmountFieldWidth, ' ');
+    EntryImage.fill(field.screen(), ' ');
     return;
   }
-  EntryAmountText edit;
-  editAmountInto<EntryAmountEdit>(edit, value);
-  showWindow(EntryImage, field, {edit.data(), edit.size()});
+  const EntryAmountText edit = entryEdit(value);
+  const std::string_view shownWindow = window({edit.data(), edit.size()}, field);
+  setField(EntryImage, field.screen(), shownWindow);
   if (!normalisesBackUnchanged(field, stored, value)) return;
   shown.unchangedByNormalising = true;
-  std::copy_n(stored.data(), stored.size(), shown.stored.begin());
-  std::copy_n(window({edit.data(), edit.size()}, field).data(), AmountFieldWidth,
-              shown.window.begin());
+  std::copy(stored.begin(), stored.end(), shown.stored.begin());
+  std::copy(shownWindow.begin(), shownWindow.end(), shown.window.begin());
 }
 
 }  // namespace t4

@@ -46,6 +46,9 @@ class PRMAKET4 : public StageUnit {
   void EntryCycle();
   void EntryImageToRecord();
   void NormaliseAmount();
+  // The shown-amount shortcut of the check pass, on unless switched off: the same results
+  // either way, fewer normaliser calls with it.
+  void setShownAmountShortcut(bool on) { ShownAmountShortcut = on; }
 
   // --- cross-checks and error status (checks.cpp) ---
   void CrossChecks();
@@ -112,6 +115,7 @@ class PRMAKET4 : public StageUnit {
   std::string_view EntryStatus = No;
   std::string_view MinorStatus = Yes;
   NumberFixBlock NumberFix;
+  bool ShownAmountShortcut = true;
   std::array<ShownAmount, std::size(maintenance::EntryFields)> ShownAmounts;  // amount fields only
   AbortBlock GiveUpBlock;
   std::string_view ListEnd = No;

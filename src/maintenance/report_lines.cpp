@@ -1,8 +1,6 @@
 // The printed lines of the T4 error check report.
 #include "maintenance/report_lines.h"
 
-#include <utility>
-
 #include "maintenance/field_copy.h"
 
 namespace t4::maintenance {
@@ -82,15 +80,7 @@ PrintLine detailLine(const T4InformationRecord& record, std::string_view entrySt
                      std::string_view minorStatus) {
   PrintLine line;
   for (const auto& t : DetailTexts) putText(line, t.at, record.get(t.record));
-  // Each amount through the edit of its own constant shape.
-  [&]<std::size_t... I>(std::index_sequence<I...>) {
-    (editAmountInto<DetailAmounts[I].edit>(
-         line.span(DetailAmounts[I].at.field())
-             .template first<static_cast<std::size_t>(DetailAmounts[I].edit.width())>(),
-         amountOf(record, DetailAmounts[I].record)),
-     ...);
-  }
-  (std::make_index_sequence<std::size(DetailAmounts)>());
+  for (const auto& a : DetailAmounts) putAmount(line, a.at, amountOf(record, a.record), a.edit);
   putMark(line, AddressMarkColumn, addressMark(record));
   putMark(line, PostCodeMarkColumn, postCodeMark(record));
   putMark(line, SinMarkColumn, sinMark(record));

@@ -41,6 +41,7 @@ TEST(Zoned, SignRidesOnTheLastDigit) {
 TEST(Zoned, ReadsLowFourBits) {
   EXPECT_TRUE(readZoned("         ", 2).isZero());
   EXPECT_EQ(readZoned("   12", 2), cents(12));
+  EXPECT_EQ(readZoned(":;<=>?", 0), Amount::fromUnits(12345, 0));  // 10 to 15 read as 0 to 5
   EXPECT_EQ(readZoned("", 2), Amount());
 }
 
