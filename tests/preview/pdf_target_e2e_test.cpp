@@ -62,6 +62,17 @@ class PdfTargetEndToEnd : public ::testing::Test {
     waitFor("Press the Enter (or Return) key to continue");
     enter();
   }
+  // From the main menu to the question after the first lineup slip, the settings taken as
+  // offered but for the drive letter typed.
+  void toLineupQuestion(std::string_view drive = "") {
+    waitFor("Enter 1 or 2 or Q");
+    enter("2");
+    waitFor("PRESS ENTER OR RETURN WHEN FINISHED");
+    enter(drive);
+    waitFor("PUT T4S IN PRINTER, HIT ENTER TO PRINT LINEUP");
+    enter();
+    waitFor("ENTER Y TO START T4S");
+  }
   std::vector<std::string> folderListing() {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(pdf.parent_path()))
@@ -136,13 +147,7 @@ TEST_F(PdfTargetEndToEnd, ReportThenSlipRunEachWriteOneWholeFile) {
 TEST_F(PdfTargetEndToEnd, FailedRunKeepsFileAndPart) {
   startWithT4s({"K0001"});
   auto slipRun = [&](std::string_view drive) {
-    waitFor("Enter 1 or 2 or Q");
-    enter("2");
-    waitFor("PRESS ENTER OR RETURN WHEN FINISHED");
-    enter(drive);
-    waitFor("PUT T4S IN PRINTER, HIT ENTER TO PRINT LINEUP");
-    enter();
-    waitFor("ENTER Y TO START T4S");
+    toLineupQuestion(drive);
     enter("Y");
   };
   slipRun("");
@@ -171,13 +176,7 @@ TEST_F(PdfTargetEndToEnd, FailedRunKeepsFileAndPart) {
 // beside its field; Q after the lineup ends the run's printing with the totals.
 TEST_F(PdfTargetEndToEnd, ALineupWithCaptionsStraightFromTheRun) {
   startWithT4s({}, "pdf+captions:");
-  waitFor("Enter 1 or 2 or Q");
-  enter("2");
-  waitFor("PRESS ENTER OR RETURN WHEN FINISHED");
-  enter();
-  waitFor("PUT T4S IN PRINTER, HIT ENTER TO PRINT LINEUP");
-  enter();
-  waitFor("ENTER Y TO START T4S");
+  toLineupQuestion();
   enter("Q");
   waitFor("Enter 1 or 2 or Q");
   session.settled();

@@ -8,12 +8,16 @@
 #include <ostream>
 #include <string>
 
+#include "key_script.h"
 #include "support/fake_platform.h"
 
 namespace t4 {
 namespace {
 
 using testing::FakeTerminal;
+using testing::keys;
+using testing::script;
+using testing::typed;
 
 // Three fields: two on row 3, one on row 5 under the gap between them.
 constexpr std::array<ScreenFieldPos, 3> kFields{{{3, 11, 4}, {3, 31, 3}, {5, 21, 2}}};
@@ -55,21 +59,11 @@ struct KeyCase {
   friend void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 };
 
-KeyEvent key(KeyKind k) {
-  return KeyEvent{k, 0};
-}
-
 class AcceptKeys : public AcceptTest, public ::testing::WithParamInterface<KeyCase> {};
 
 TEST_P(AcceptKeys, LeaveTheFields) {
   FakeTerminal& scripted = terminal;
-  for (const auto& k : GetParam().keys) {
-    if (k.kind == KeyKind::Character) {
-      scripted.type(std::string(1, static_cast<char>(k.character)));
-    } else {
-      scripted.press(k.kind);
-    }
-  }
+  script(scripted, GetParam().keys);
   scripted.enter();
   const ScreenImage before = image;
   acceptFields(scripted, image, kFields);
@@ -86,21 +80,6 @@ TEST_P(AcceptKeys, LeaveTheFields) {
       ASSERT_EQ(scripted.screen()[i], image[i]) << "position " << i;
     }
   }
-}
-
-std::vector<KeyEvent> typed(std::string_view text) {
-  std::vector<KeyEvent> out;
-  for (char c : text) out.push_back(KeyEvent::of(c));
-  return out;
-}
-std::vector<KeyEvent> operator+(std::vector<KeyEvent> a, const std::vector<KeyEvent>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-std::vector<KeyEvent> keys(std::initializer_list<KeyKind> kinds) {
-  std::vector<KeyEvent> out;
-  for (KeyKind k : kinds) out.push_back(key(k));
-  return out;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -8,11 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "key_script.h"
 #include "screens/screener.h"
 #include "support/run_platform.h"
 
 namespace t4 {
 namespace {
+
+using testing::keys;
+using testing::script;
+using testing::typed;
 
 struct Range {
   std::size_t first;
@@ -109,21 +114,6 @@ struct EdgeCase {
   friend void PrintTo(const EdgeCase& c, std::ostream* os) { *os << c.name; }
 };
 
-std::vector<KeyEvent> keys(std::initializer_list<KeyKind> kinds) {
-  std::vector<KeyEvent> out;
-  for (KeyKind k : kinds) out.push_back(KeyEvent{k, 0});
-  return out;
-}
-std::vector<KeyEvent> typed(std::string_view text) {
-  std::vector<KeyEvent> out;
-  for (char c : text) out.push_back(KeyEvent::of(c));
-  return out;
-}
-std::vector<KeyEvent> operator+(std::vector<KeyEvent> a, const std::vector<KeyEvent>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
 class FormEdges : public testing::RunPlatformTest,
                   public ::testing::WithParamInterface<EdgeCase> {};
 
@@ -134,13 +124,7 @@ TEST_P(FormEdges, EditingKeysStayInTheField) {
   ScreenImage expected = image;
   if (std::string_view(c.form) == "message line") expected.put(1990, "       ");
   expected.put(c.first, c.text);
-  for (const KeyEvent& key : c.keys) {
-    if (key.kind == KeyKind::Character) {
-      terminal.type(std::string(1, static_cast<char>(key.character)));
-    } else {
-      terminal.press(key.kind);
-    }
-  }
+  script(terminal, c.keys);
   terminal.enter();
   accept(screener, c.form, image);
   EXPECT_EQ(std::string(image.view()), std::string(expected.view()));
