@@ -96,7 +96,7 @@ int run(std::vector<std::string_view> arguments) {
       std::cout << usageText();
       return ExitStatus::Quit;
     case ProgramSettings::Action::Version:
-      std::cout << ProgramVersion << '\n';
+      std::cout << options::versionLine(ProgramName) << '\n';
       return ExitStatus::Quit;
     case ProgramSettings::Action::Run:
       break;

@@ -15,7 +15,6 @@
 namespace t4 {
 
 inline constexpr std::string_view ProgramName = "t4slips";
-inline constexpr std::string_view ProgramVersion = "t4slips 92.1";
 
 // The options of t4slips, in the order the help lists them.
 inline constexpr options::Option PrinterOption{

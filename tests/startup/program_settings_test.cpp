@@ -180,7 +180,7 @@ TEST(ProgramSettings, HelpAndVersionWinWhereverTheyComeAmongOptions) {
   EXPECT_EQ(parse({"--drives", "/d", "--version", "--bogus"}).action,
             ProgramSettings::Action::Version);
   EXPECT_EQ(parse({"text", "--help"}).action, ProgramSettings::Action::Run);
-  EXPECT_EQ(ProgramVersion, "t4slips 92.1");
+  EXPECT_EQ(options::versionLine(ProgramName), "t4slips 92.1");
 }
 
 TEST(ProgramSettings, BadOptionsAreRefusedWithAMessage) {
