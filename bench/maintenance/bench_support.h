@@ -25,6 +25,7 @@ class QuietTerminal : public Terminal {
   void clearScreen() override {}
   void writeStretch(int, int, std::string_view) override {}
   void moveCursor(int, int) override {}
+  void markField(int, int, std::size_t, bool) override {}
   void bell() override {}
   KeyEvent readKey() override {
     keyTimes.push_back(std::chrono::steady_clock::now());

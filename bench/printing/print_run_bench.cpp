@@ -45,6 +45,7 @@ class ScriptTerminal : public Terminal {
   void clearScreen() override {}
   void writeStretch(int, int, std::string_view) override {}
   void moveCursor(int, int) override {}
+  void markField(int, int, std::size_t, bool) override {}
   void bell() override {}
   KeyEvent readKey() override {
     if (keys_.empty()) throw std::runtime_error("the run asked for more keys");

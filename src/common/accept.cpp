@@ -1,7 +1,6 @@
 #include "common/accept.h"
 
 #include <algorithm>
-#include <array>
 #include <optional>
 
 namespace t4 {
@@ -19,13 +18,15 @@ class Accept {
   Accept(Terminal& terminal, ScreenImage& image, std::span<const ScreenFieldPos> fields)
       : terminal_(terminal), image_(image), fields_(fields) {}
 
+  // The fields carry the input field attribute from the start of the accept to its end.
   void run() {
     if (fields_.empty()) return waitForEnter();
     for (std::size_t f = 0; f < fields_.size(); ++f) showField(f);
+    markFields(true);
     placeCursor();
     for (;;) {
       const KeyEvent key = terminal_.readKey();
-      if (key.kind == KeyKind::Enter) return;
+      if (key.kind == KeyKind::Enter) return markFields(false);
       handle(key);
       placeCursor();
     }
@@ -41,7 +42,7 @@ class Accept {
   void handle(const KeyEvent& key) {
     // The accept keys. Enter (ends the accept) is handled by run(); a key that is not listed
     // here (KeyKind::Other) does nothing.
-    static constexpr std::array<KeyAction, 9> kKeys{{
+    static constexpr KeyAction kKeys[] = {
         {KeyKind::Character, &Accept::overtype},
         {KeyKind::Tab, &Accept::nextField},
         {KeyKind::BackTab, &Accept::previousField},
@@ -51,7 +52,11 @@ class Accept {
         {KeyKind::Down, &Accept::down},
         {KeyKind::Backspace, &Accept::backspace},
         {KeyKind::Delete, &Accept::erase},
-    }};
+        {KeyKind::Home, &Accept::home},
+        {KeyKind::End, &Accept::end},
+        {KeyKind::BlankToEnd, &Accept::blankToEnd},
+        {KeyKind::BlankField, &Accept::blankField},
+    };
     for (const auto& entry : kKeys)
       if (entry.kind == key.kind) return (this->*entry.action)(key);
   }
@@ -68,6 +73,9 @@ class Accept {
 
   void showField(std::size_t f) {
     terminal_.writeStretch(field(f).row, field(f).column, image_.get(field(f).field()));
+  }
+  void markFields(bool marked) {
+    for (const auto& f : fields_) terminal_.markField(f.row, f.column, f.length, marked);
   }
   void placeCursor() { terminal_.moveCursor(current().row, column()); }
   void store(char c) {
@@ -105,6 +113,21 @@ class Accept {
     store(' ');
   }
   void erase(const KeyEvent&) { store(' '); }
+  void home(const KeyEvent&) { cursor_.offset = 0; }
+  void end(const KeyEvent&) { cursor_.offset = current().length - 1; }
+  void blankToEnd(const KeyEvent&) { blankFrom(cursor_.offset); }
+  void blankField(const KeyEvent&) {
+    cursor_.offset = 0;
+    blankFrom(0);
+  }
+  // Blanks the current field from `offset` to its end; the cursor stays.
+  void blankFrom(std::size_t offset) {
+    const Field f = current().field();
+    const Field rest{f.offset + offset, f.width - offset};
+    image_.fill(rest, ' ');
+    terminal_.writeStretch(current().row, current().column + static_cast<int>(offset),
+                           image_.get(rest));
+  }
   void up(const KeyEvent&) { moveToRow(-1); }
   void down(const KeyEvent&) { moveToRow(+1); }
 

@@ -18,7 +18,11 @@ namespace t4 {
 // next and previous field, wrapping at both ends; Left and Right move one position and cross
 // into the neighbouring field; Up and Down go to the nearest field on the row above or below;
 // Backspace moves left within the field and blanks that position; Delete blanks the position
-// under the cursor. Any other key is ignored. Positions outside the fields never change.
+// under the cursor. Home and End go to the first and last position of the field; Ctrl-K (and
+// Ctrl-End) blanks the field from the cursor to its end, Ctrl-U the whole field with the cursor
+// to its first position: these never leave the field. Any other key is ignored. Positions
+// outside the fields never change. While the accept runs, its fields are shown marked (the
+// terminal's input field attribute); when Enter ends it they are shown unmarked again.
 void acceptFields(Terminal& terminal, ScreenImage& image, std::span<const ScreenFieldPos> fields);
 
 }  // namespace t4

@@ -90,8 +90,7 @@ int run(const Arguments& args) {
     return 0;
   }
   if (args.version) {
-    std::printf("%.*s %.*s\n", int(Program.size()), Program.data(), int(options::Version.size()),
-                options::Version.data());
+    std::puts(options::versionLine(Program).c_str());
     return 0;
   }
   preview::PrintedForms forms = preview::layOutPrinterBytes(readCapture(args.capture));

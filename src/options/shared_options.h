@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "options/option_table.h"
@@ -10,6 +11,11 @@
 namespace t4::options {
 
 inline constexpr std::string_view Version = "92.1";  // the release of every program
+
+// What --version prints: the program's name and the release, as "t4slips 92.1".
+inline std::string versionLine(std::string_view program) {
+  return std::string(program) + " " + std::string(Version);
+}
 
 inline constexpr Option DrivesOption{
     "--drives",

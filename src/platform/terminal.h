@@ -23,7 +23,11 @@ enum class KeyKind {
   Down,
   Backspace,
   Delete,
-  Other,  // any other key (function keys, Escape, ...): ignored by every accept
+  Home,        // to the first position of the field
+  End,         // to the last position of the field
+  BlankToEnd,  // Ctrl-K, Ctrl-End: blanks the field from the cursor to its end
+  BlankField,  // Ctrl-U: blanks the whole field, the cursor to its first position
+  Other,       // any other key (function keys, Escape, ...): ignored by every accept
 };
 
 struct KeyEvent {
@@ -49,6 +53,10 @@ class Terminal {
   virtual void writeStretch(int row, int column, std::string_view text) = 0;
   // Puts the (flashing underline) cursor at (row, column).
   virtual void moveCursor(int row, int column) = 0;
+  // Shows the `length` cells from (row, column) on in the input field attribute (`marked`) or
+  // like the rest of the screen; their characters and the cursor stay as they are. A full
+  // display (writeImage, clearScreen) shows every cell unmarked.
+  virtual void markField(int row, int column, std::size_t length, bool marked) = 0;
   virtual void bell() = 0;
   // Waits for the next key. A typed character that has no code page 437 form is refused by the
   // terminal itself with the bell and never returned; a resize is handled inside (redraw).

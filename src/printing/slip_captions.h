@@ -34,6 +34,6 @@ inline constexpr std::array<preview::FieldCaption, std::size(kSlipColumns)> Slip
   }
   return captions;
 }();
-static_assert(preview::captionsHaveRoom(SlipCaptions, static_cast<int>(PrintLineWidth)));
+static_assert(preview::captionsAreSound(SlipCaptions, static_cast<int>(PrintLineWidth)));
 
 }  // namespace t4

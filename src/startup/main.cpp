@@ -21,6 +21,7 @@
 #include "platform/sqlite/drive_map.h"
 #include "platform/sqlite/sqlite_indexed_file.h"
 #include "printing/printt4s.h"
+#include "printing/slip_captions.h"
 #include "screens/screener.h"
 #include "startup/caller.h"
 #include "startup/program_settings.h"
@@ -53,7 +54,9 @@ class AbandonUnfinishedPrinting {
 // printer outlives it, so that what it says about an abandoned printing reaches the message.
 RunOutcome runUnits(const ProgramSettings& settings, LineDevice& printer) {
   try {
-    NcursesTerminal terminal;
+    NcursesTerminal terminal(
+        stdout, stdin, nullptr,
+        ScreenSettings{.fieldAttribute = !settings.plain, .bell = settings.bell});
     AbandonUnfinishedPrinting unfinished(printer);
     SystemClock clock;
     TerminalConsole console(terminal, settings.commandLineText);
@@ -93,7 +96,7 @@ int run(std::vector<std::string_view> arguments) {
       std::cout << usageText();
       return ExitStatus::Quit;
     case ProgramSettings::Action::Version:
-      std::cout << ProgramVersion << '\n';
+      std::cout << options::versionLine(ProgramName) << '\n';
       return ExitStatus::Quit;
     case ProgramSettings::Action::Run:
       break;
@@ -108,7 +111,7 @@ int run(std::vector<std::string_view> arguments) {
     return ExitStatus::FileFailure;
   }
   InterruptGuard signals;
-  const auto printer = makePrinterDevice(settings.printer);
+  const auto printer = makePrinterDevice(settings.printer, {.slipCaptions = SlipCaptions});
   auto outcome = runUnits(settings, *printer);
   // A failure that a signal caused (a write cut short) still counts as the signal; a signal
   // other than an interrupt ends the run as itself, whatever else ended it.

@@ -4,7 +4,7 @@ namespace t4 {
 namespace {
 
 constexpr std::string_view kDefaultPrinter = "LST.PRN";
-constexpr std::string_view kPdfPrefix = "pdf:";
+constexpr std::string_view kPdfTargets[] = {"pdf:", "pdf+captions:"};
 constexpr std::string_view kCommandPrefix = "|";
 
 std::string joined(std::span<const std::string_view> words) {
@@ -19,7 +19,10 @@ std::string joined(std::span<const std::string_view> words) {
 // A printer target that names no file or command is refused at the start, not after the
 // operator has worked up to the first printing.
 void checkPrinterTarget(std::string_view target) {
-  if (target == kPdfPrefix) throw BadOption("printer target \"pdf:\" needs a file name after pdf:");
+  for (std::string_view pdf : kPdfTargets)
+    if (target == pdf)
+      throw BadOption("printer target \"" + std::string(pdf) + "\" needs a file name after " +
+                      std::string(pdf));
   if (target.starts_with(kCommandPrefix) &&
       target.find_first_not_of(" \t", kCommandPrefix.size()) == std::string_view::npos)
     throw BadOption("printer target \"" + std::string(target) + "\" needs a command after |");
@@ -37,6 +40,8 @@ ProgramSettings parseProgramSettings(std::span<const std::string_view> arguments
   settings.drives = options::drivesFolder(parsed, env);
   settings.printer = parsed.value(PrinterOption.name).value_or(std::string(kDefaultPrinter));
   checkPrinterTarget(settings.printer);
+  settings.plain = parsed.flag(PlainOption.name);
+  settings.bell = !parsed.flag(NoBellOption.name);
   if (!parsed.operands.empty()) settings.commandLineText = joined(parsed.operands);
   return settings;
 }

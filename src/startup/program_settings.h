@@ -15,7 +15,6 @@
 namespace t4 {
 
 inline constexpr std::string_view ProgramName = "t4slips";
-inline constexpr std::string_view ProgramVersion = "t4slips 92.1";
 
 // The options of t4slips, in the order the help lists them.
 inline constexpr options::Option PrinterOption{
@@ -25,9 +24,26 @@ inline constexpr options::Option PrinterOption{
     "T4SLIPS_PRINTER",
     "LST.PRN in the current folder",
     "Where the printer \"LST:\" goes: a file path (appended to), \"|command\" (the printed bytes "
-    "on its standard input) or \"pdf:FILE\" (rendered into a PDF file)."};
+    "on its standard input), \"pdf:FILE\" (rendered into a PDF file) or \"pdf+captions:FILE\" "
+    "(the same, with every field of the T4 slip forms named, to check a lineup)."};
+inline constexpr options::Option PlainOption{
+    "--plain",
+    options::OptionKind::Flag,
+    "",
+    "T4SLIPS_PLAIN",
+    "",
+    "Show the input fields like the labels, without the underline (or reverse video) that "
+    "marks them while they take input."};
+inline constexpr options::Option NoBellOption{
+    "--no-bell",
+    options::OptionKind::Flag,
+    "",
+    "T4SLIPS_NO_BELL",
+    "",
+    "Do not ring the bell when a screen waits for input (a refused character still rings it)."};
 inline constexpr std::array ProgramOptions{options::DrivesOption, PrinterOption,
-                                           options::HelpOption, options::VersionOption};
+                                           PlainOption,           NoBellOption,
+                                           options::HelpOption,   options::VersionOption};
 
 inline constexpr options::ProgramUsage ProgramUsageText{
     ProgramName, "[OPTIONS] [TEXT...]",
@@ -42,7 +58,9 @@ struct ProgramSettings {
   enum class Action { Run, Help, Version };
   Action action = Action::Run;
   std::filesystem::path drives;                // one folder per drive letter
-  std::string printer;                         // "LST:": a path, "|command" or "pdf:FILE"
+  std::string printer;                         // "LST:": a path, "|command", "pdf:FILE"...
+  bool plain = false;                          // input fields without their attribute
+  bool bell = true;                            // the bell at every accept
   std::optional<std::string> commandLineText;  // the TEXT words joined by spaces, if any
 };
 

@@ -103,6 +103,16 @@ TEST_F(AbortTest, BellThenAnswerFieldAtRow25Column76) {
   EXPECT_EQ(terminal.row(25), std::string(75, ' ') + "**" + "   ");
 }
 
+TEST_F(AbortTest, TheAnswerFieldAloneIsMarkedWhileItTakesInput) {
+  terminal.type("*").press(KeyKind::BlankField).type("**").enter();
+  EXPECT_TRUE(callReturns(sampleBlock()));
+  std::string mask(2000, ' ');
+  mask.replace(1995, 2, "__");  // row 25, columns 76 and 77
+  ASSERT_EQ(terminal.marksAtKeys().size(), 5u);
+  for (const std::string& marks : terminal.marksAtKeys()) EXPECT_EQ(marks, mask);
+  EXPECT_EQ(terminal.marks(), std::string(2000, ' '));
+}
+
 struct AnswerCase {
   const char* name;
   std::vector<KeyEvent> keys;  // Enter follows

@@ -235,6 +235,10 @@ TEST(CommandLine, HelpVersionAndBadOptionsExitAtOnce) {
       {{"--bogus"}, 64, "t4slips: unknown option --bogus"},
       {{"--drives"}, 64, "t4slips: option --drives needs a value"},
       {{"--printer"}, 64, "t4slips: option --printer needs a value"},
+      {{"--printer", "pdf+captions:", "go"},
+       64,
+       "t4slips: printer target \"pdf+captions:\" needs a file name after pdf+captions:"},
+      {{"--plain=yes"}, 64, "t4slips: option --plain takes no value"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> argv = {T4SLIPS_BINARY};

@@ -29,6 +29,13 @@ TEST(DecodeKey, EveryAcceptKeyAndTheRest) {
       {false, 127, KeyMeaning::Event, KeyKind::Backspace, 0},
       {false, 8, KeyMeaning::Event, KeyKind::Backspace, 0},
       {true, KEY_DC, KeyMeaning::Event, KeyKind::Delete, 0},
+      {true, KEY_HOME, KeyMeaning::Event, KeyKind::Home, 0},
+      {true, KEY_A1, KeyMeaning::Event, KeyKind::Home, 0},  // keypad upper left
+      {true, KEY_END, KeyMeaning::Event, KeyKind::End, 0},
+      {true, KEY_C1, KeyMeaning::Event, KeyKind::End, 0},      // keypad lower left
+      {false, 11, KeyMeaning::Event, KeyKind::BlankToEnd, 0},  // Ctrl-K
+      {true, CtrlEndKeyCode, KeyMeaning::Event, KeyKind::BlankToEnd, 0},
+      {false, 21, KeyMeaning::Event, KeyKind::BlankField, 0},  // Ctrl-U
       {false, 'a', KeyMeaning::Event, KeyKind::Character, 'a'},
       {false, ' ', KeyMeaning::Event, KeyKind::Character, ' '},
       {false, '*', KeyMeaning::Event, KeyKind::Character, '*'},
@@ -49,7 +56,10 @@ TEST(DecodeKey, EveryAcceptKeyAndTheRest) {
       {false, 3, KeyMeaning::Event, KeyKind::Other, 0},
       {false, 0, KeyMeaning::Event, KeyKind::Other, 0},
       {true, static_cast<unsigned>(KEY_F(5)), KeyMeaning::Event, KeyKind::Other, 0},
-      {true, KEY_HOME, KeyMeaning::Event, KeyKind::Other, 0},
+      {false, 1, KeyMeaning::Event, KeyKind::Other, 0},                 // Ctrl-A
+      {false, 5, KeyMeaning::Event, KeyKind::Other, 0},                 // Ctrl-E
+      {false, CtrlEndKeyCode, KeyMeaning::Refused, KeyKind::Other, 0},  // U+1000 typed
+      {true, KEY_NPAGE, KeyMeaning::Event, KeyKind::Other, 0},
       {true, KEY_RESIZE, KeyMeaning::Resize, KeyKind::Other, 0},
   };
   for (const auto& c : cases) {

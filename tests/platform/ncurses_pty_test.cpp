@@ -10,6 +10,9 @@
 #include <csignal>
 #include <memory>
 #include <mutex>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -29,13 +32,14 @@ class PtyTerminal : public ::testing::Test {
  protected:
   void SetUp() override { useUtf8Locale(); }
 
-  void open(const char* term, unsigned short columns = 80, unsigned short rows = 25) {
+  void open(const char* term, unsigned short columns = 80, unsigned short rows = 25,
+            ScreenSettings settings = {}) {
     winsize size{rows, columns, 0, 0};
     ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, &size), 0);
     out_ = fdopen(dup(slave_), "w");
     in_ = fdopen(dup(slave_), "r");
     drain_ = std::thread([this] { collect(); });
-    terminal_ = std::make_unique<NcursesTerminal>(out_, in_, term);
+    terminal_ = std::make_unique<NcursesTerminal>(out_, in_, term, settings);
   }
 
   void TearDown() override {
@@ -78,6 +82,19 @@ class PtyTerminal : public ::testing::Test {
     return false;
   }
 
+  // The attributes (SGR parameters: 4 underline, 7 reverse...) that the output from `from` on
+  // sets right before `text`, or before anything when `text` is empty.
+  std::set<std::string> attributesBefore(std::string_view text, std::size_t from = 0) {
+    const std::regex sequence("\033\\[([0-9;]*)m" + std::string(text));
+    const std::string out = output().substr(from);
+    std::set<std::string> attributes;
+    for (std::sregex_iterator it(out.begin(), out.end(), sequence), last; it != last; ++it) {
+      std::stringstream params((*it)[1]);
+      for (std::string p; std::getline(params, p, ';');) attributes.insert(p);
+    }
+    return attributes;
+  }
+
   static std::string imageWithBoxes() {
     std::string image(ScreenSize, ' ');
     image.replace(imagePos(1, 1), ScreenColumns, std::string(ScreenColumns, '\xDC'));
@@ -114,6 +131,98 @@ TEST_F(PtyTerminal, KeysBecomeAcceptKeysAndCodePage437Characters) {
   EXPECT_EQ(terminal_->readKey(), (KeyEvent{KeyKind::Other, 0}));
   type("\r");
   EXPECT_EQ(terminal_->readKey(), (KeyEvent{KeyKind::Enter, 0}));
+}
+
+// The editing keys as the terminal sends them; Ctrl-End also where the terminal description
+// does not name it (screen, as tmux gives): the xterm form is bound for it all the same.
+struct EditingKeysCase {
+  const char* term;
+  const char* home;
+  const char* end;
+};
+
+class PtyEditingKeys : public PtyTerminal, public ::testing::WithParamInterface<EditingKeysCase> {};
+
+TEST_P(PtyEditingKeys, BecomeTheirAcceptKeys) {
+  open(GetParam().term);
+  terminal_->moveCursor(25, 71);
+  // Home, End, Ctrl-K, Ctrl-End, Ctrl-U (the tty's kill character, passed on in cbreak mode).
+  type(std::string(GetParam().home) + GetParam().end + "\x0b\033[1;5F\x15" + "z");
+  const KeyEvent expected[] = {{KeyKind::Home, 0},       {KeyKind::End, 0},
+                               {KeyKind::BlankToEnd, 0}, {KeyKind::BlankToEnd, 0},
+                               {KeyKind::BlankField, 0}, KeyEvent::of('z')};
+  for (const auto& key : expected) EXPECT_EQ(terminal_->readKey(), key);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terms, PtyEditingKeys,
+                         ::testing::Values(EditingKeysCase{"xterm", "\033OH", "\033OF"},
+                                           EditingKeysCase{"screen", "\033[1~", "\033[4~"}),
+                         [](const auto& info) { return std::string(info.param.term); });
+
+// A marked stretch is drawn underlined (SGR 4 on xterm), its characters as they were; unmarked
+// again, it goes back to the plain attribute. A full display unmarks everything.
+TEST_F(PtyTerminal, MarkedFieldsAreUnderlinedAndKeepTheirCharacters) {
+  open("xterm");
+  terminal_->writeImage(imageWithBoxes());
+  ASSERT_TRUE(waitForOutput("bottom edge"));
+  auto before = output().size();
+  terminal_->markField(12, 5, 13, true);
+  ASSERT_TRUE(waitForOutput("T4 SLIP PRINT", before));
+  EXPECT_TRUE(attributesBefore("T4 SLIP PRINT", before).contains("4")) << output().substr(before);
+  EXPECT_EQ(terminal_->shown(), imageWithBoxes());
+  std::string marks(ScreenSize, ' ');
+  marks.replace(imagePos(12, 5), 13, 13, '_');
+  EXPECT_EQ(terminal_->marks(), marks);
+  before = output().size();
+  terminal_->markField(12, 5, 13, false);
+  ASSERT_TRUE(waitForOutput("T4 SLIP PRINT", before));
+  EXPECT_FALSE(attributesBefore("T4 SLIP PRINT", before).contains("4"));
+  EXPECT_EQ(terminal_->marks(), std::string(ScreenSize, ' '));
+  terminal_->markField(25, 60, 11, true);
+  terminal_->writeImage(imageWithBoxes());
+  EXPECT_EQ(terminal_->marks(), std::string(ScreenSize, ' '));
+}
+
+// Where the terminal cannot underline, reverse video (SGR 7) marks the fields instead.
+TEST_F(PtyTerminal, ReverseVideoWhereTheTerminalCannotUnderline) {
+  open("cons25");
+  terminal_->writeImage(imageWithBoxes());
+  ASSERT_TRUE(waitForOutput("bottom edge"));
+  const auto before = output().size();
+  terminal_->markField(12, 5, 13, true);
+  ASSERT_TRUE(waitForOutput("T4 SLIP PRINT", before));
+  EXPECT_TRUE(attributesBefore("T4 SLIP PRINT", before).contains("7")) << output().substr(before);
+  EXPECT_FALSE(attributesBefore("", 0).contains("4"));
+  EXPECT_EQ(terminal_->shown(), imageWithBoxes());
+}
+
+// With the field attribute off (--plain) a marked field is drawn like the rest.
+TEST_F(PtyTerminal, NoAttributeWhenPlain) {
+  open("xterm", 80, 25, ScreenSettings{.fieldAttribute = false, .bell = true});
+  terminal_->writeImage(imageWithBoxes());
+  ASSERT_TRUE(waitForOutput("bottom edge"));
+  terminal_->markField(12, 5, 13, true);
+  terminal_->markField(20, 1, 13, true);
+  terminal_->writeStretch(20, 1, "plain stretch");
+  ASSERT_TRUE(waitForOutput("plain stretch"));
+  const auto attributes = attributesBefore("");
+  EXPECT_FALSE(attributes.contains("4") || attributes.contains("7")) << output();
+  EXPECT_EQ(terminal_->marks().substr(imagePos(20, 1), 13), std::string(13, '_'));
+}
+
+// Without the bell (--no-bell) bell() sends nothing; a refused character still rings.
+TEST_F(PtyTerminal, NoBellSilencesTheAcceptBellOnly) {
+  open("xterm", 80, 25, ScreenSettings{.fieldAttribute = true, .bell = false});
+  terminal_->moveCursor(1, 1);
+  terminal_->bell();
+  terminal_->writeStretch(2, 1, "after the bell");
+  ASSERT_TRUE(waitForOutput("after the bell"));
+  EXPECT_EQ(output().find('\a'), std::string::npos);
+  type(
+      "\xE2\x82\xAC"
+      "b");  // euro sign, then b
+  EXPECT_EQ(terminal_->readKey(), KeyEvent::of('b'));
+  EXPECT_TRUE(waitForOutput("\a"));
 }
 
 // A terminal without cursor addressing is refused before anything is shown.

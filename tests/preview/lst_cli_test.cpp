@@ -105,7 +105,7 @@ TEST_F(Lst, PdfOutput) {
   EXPECT_EQ(captioned.status, 0);
   std::vector<std::string> captions;
   for (const PlacedWord& word : placedWords(pdf))
-    if (word.small && (word.line == 10 || word.line == 15)) captions.push_back(word.text);
+    if (word.small && (word.line == 10 || word.line == 16)) captions.push_back(word.text);
   EXPECT_EQ(captions,
             (std::vector<std::string>{"Surname", "First", "name", "Initial", "Post", "code"}));
 }

@@ -1,5 +1,6 @@
-// The printer target "pdf:FILE" end to end: the real program in tmux prints an error check
-// report and then a slip run; each is one whole PDF, the second replacing the first.
+// The printer targets "pdf:FILE" and "pdf+captions:FILE" end to end: the real program in tmux
+// prints an error check report and then a slip run; each is one whole PDF, the second
+// replacing the first.
 #include <gtest/gtest.h>
 
 #include "e2e/tmux_session.h"
@@ -48,17 +49,29 @@ class PdfTargetEndToEnd : public ::testing::Test {
     session.type(text);
     session.press("Enter");
   }
-  // Stores the T4s on drive A, starts the program with the printer target "pdf:" and the PDF's
-  // folder made, and passes the opening notice.
-  void startWithT4s(const std::vector<std::string>& keys) {
+  // Stores the T4s on drive A, starts the program with the printer target `target` ("pdf:"
+  // or "pdf+captions:") and the PDF's folder made, and passes the opening notice.
+  void startWithT4s(const std::vector<std::string>& keys, std::string_view target = "pdf:") {
     SqliteIndexedFile file{DriveMap(session.drives())};
     file.openForUpdate("A:T4INFMTN.IND");
     for (const auto& key : keys) ASSERT_TRUE(file.write(storedT4(key)).ok());
     file.close();
     std::filesystem::create_directory(pdf.parent_path());
-    session.start({.arguments = {"--printer", "pdf:" + pdf.string(), "RUN"}, .environment = {}});
+    session.start(
+        {.arguments = {"--printer", std::string(target) + pdf.string(), "RUN"}, .environment = {}});
     waitFor("Press the Enter (or Return) key to continue");
     enter();
+  }
+  // From the main menu to the question after the first lineup slip, the settings taken as
+  // offered but for the drive letter typed.
+  void toLineupQuestion(std::string_view drive = "") {
+    waitFor("Enter 1 or 2 or Q");
+    enter("2");
+    waitFor("PRESS ENTER OR RETURN WHEN FINISHED");
+    enter(drive);
+    waitFor("PUT T4S IN PRINTER, HIT ENTER TO PRINT LINEUP");
+    enter();
+    waitFor("ENTER Y TO START T4S");
   }
   std::vector<std::string> folderListing() {
     std::vector<std::string> names;
@@ -134,13 +147,7 @@ TEST_F(PdfTargetEndToEnd, ReportThenSlipRunEachWriteOneWholeFile) {
 TEST_F(PdfTargetEndToEnd, FailedRunKeepsFileAndPart) {
   startWithT4s({"K0001"});
   auto slipRun = [&](std::string_view drive) {
-    waitFor("Enter 1 or 2 or Q");
-    enter("2");
-    waitFor("PRESS ENTER OR RETURN WHEN FINISHED");
-    enter(drive);
-    waitFor("PUT T4S IN PRINTER, HIT ENTER TO PRINT LINEUP");
-    enter();
-    waitFor("ENTER Y TO START T4S");
+    toLineupQuestion(drive);
     enter("Y");
   };
   slipRun("");
@@ -163,6 +170,29 @@ TEST_F(PdfTargetEndToEnd, FailedRunKeepsFileAndPart) {
                         " is as it was, and what was printed is kept in " + partial.string()),
             std::string::npos)
       << joined;
+}
+
+// "pdf+captions:FILE": a lineup checked on the screen straight from the run, every field named
+// beside its field; Q after the lineup ends the run's printing with the totals.
+TEST_F(PdfTargetEndToEnd, ALineupWithCaptionsStraightFromTheRun) {
+  startWithT4s({}, "pdf+captions:");
+  toLineupQuestion();
+  enter("Q");
+  waitFor("Enter 1 or 2 or Q");
+  session.settled();
+
+  EXPECT_EQ(pageSizes(pdf), (std::vector<std::string>{"612 x 288", "612 x 288", "612 x 792"}));
+  std::vector<PlacedWord> words = placedWords(pdf);
+  EXPECT_TRUE(hasWord(words, {2, 1, 1, "765432100", false}));
+  EXPECT_TRUE(hasWord(words, {2, 2, 1, "Gross", true}));
+  EXPECT_TRUE(hasWord(words, {2, 10, 2, "Surname", true}));
+  EXPECT_TRUE(hasWord(words, {2, 11, 43, "Company", true}));
+  for (const PlacedWord& word : words) {
+    if (!word.small) continue;
+    EXPECT_EQ(word.page, 2u) << word;  // the lineup's form alone
+  }
+  enter("Q");
+  EXPECT_EQ(session.waitForExit(), 0);
 }
 
 }  // namespace

@@ -4,12 +4,14 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <tuple>
 
 #include "pdf_tools.h"
 #include "platform/failures.h"
 #include "platform/preview/pdf_pages.h"
 #include "platform/preview/text_pages.h"
 #include "platform/printer/pdf_printer.h"
+#include "platform/printer/printer_device.h"
 #include "printing/slip_captions.h"
 #include "streams.h"
 #include "support/fake_platform.h"
@@ -74,32 +76,59 @@ TEST_F(PdfPages, OverprintedLayersAllReachThePdf) {
   EXPECT_EQ(words, (std::vector<PlacedWord>{{1, 2, 1, "ABC", false}, {1, 2, 1, "XYZ", false}}));
 }
 
-// Each slip field's caption stands at its field: above it, below it on the form's first line, or
-// left of it where the line above is printed; only on the slip form that carries print.
-TEST_F(PdfPages, CaptionsNameTheSlipFields) {
+// Each slip field's caption stands beside its field, only on the slip form that carries print:
+// below it where the next line is free, above it where the line below is printed, after it on
+// its line where neither has room (the exemption flags, the stacked address lines).
+TEST_F(PdfPages, CaptionsNameTheSlipFieldsBesideThem) {
   expectSamePagesAsText(slipRunBytes(), PreviewOptions{SlipCaptions});
   std::vector<PlacedWord> captions;
   for (const PlacedWord& word : placedWords(pdf))
     if (word.small) captions.push_back(word);
-  for (const FieldCaption& c : SlipCaptions) {
-    std::string first(c.caption.substr(0, c.caption.find(' ')));
-    CaptionPlace place = captionPlace(SlipCaptions, c);
-    int line = c.formLine + (place == CaptionPlace::Above ? -1 : place == CaptionPlace::Below);
-    auto found = std::find_if(captions.begin(), captions.end(), [&](const PlacedWord& word) {
-      bool column = place == CaptionPlace::Left ? word.column < c.column : word.column == c.column;
-      return word.page == 2 && word.line == line && column && word.text == first;
-    });
-    EXPECT_NE(found, captions.end()) << c.caption;
-  }
-  EXPECT_EQ(captionPlace(SlipCaptions, SlipCaptions[0]),
-            CaptionPlace::Below);  // Gross pay, form line 1
-  EXPECT_EQ(captionPlace(SlipCaptions, SlipCaptions[10]),
-            CaptionPlace::Above);  // Board+Housing, form line 4
-  EXPECT_EQ(captionPlace(SlipCaptions, SlipCaptions[25]),
-            CaptionPlace::Left);  // Address, under the surname
-  EXPECT_EQ(captionPlace(SlipCaptions, SlipCaptions[26]),
-            CaptionPlace::Above);  // Company, clear above
+  // The first word of every caption, in the table's order: page 2, line, column.
+  const std::vector<std::tuple<int, int, std::string>> expected = {
+      {2, 1, "Gross"},     {2, 11, "CPP"},        {2, 18, "QPP"},           {2, 25, "UIC"},
+      {2, 32, "RPP"},      {2, 41, "Tax"},        {2, 51, "UIC"},           {2, 60, "Reserved"},
+      {2, 69, "CPP"},      {1, 74, "UIC"},        {5, 12, "Board+Housing"}, {5, 21, "Travel"},
+      {5, 30, "Auto"},     {5, 38, "Loan"},       {5, 56, "Other"},         {5, 65, "Commissions"},
+      {8, 1, "Union"},     {8, 10, "Charitable"}, {8, 27, "RPP"},           {8, 38, "DPSP"},
+      {8, 47, "Province"}, {8, 53, "SIN"},        {10, 2, "Surname"},       {10, 21, "First"},
+      {10, 37, "Initial"}, {12, 27, "Address"},   {11, 43, "Company"},      {13, 27, "Address"},
+      {14, 27, "Address"}, {13, 43, "Account"},   {13, 59, "Key"},          {16, 2, "Post"},
+  };
+  ASSERT_EQ(expected.size(), SlipCaptions.size());
+  for (const auto& [line, column, text] : expected)
+    EXPECT_TRUE(std::find(captions.begin(), captions.end(),
+                          PlacedWord{2, line, column, text, true}) != captions.end())
+        << text << " at line " << line << ", column " << column;
   for (const PlacedWord& word : captions) EXPECT_EQ(word.page, 2u) << word;
+}
+
+// Readable at 100%: every caption in type of at least 7 points, none of its text box over the
+// text box of any printed word, nor over another caption.
+TEST_F(PdfPages, CaptionsAreReadableAndClearOfThePrint) {
+  writePdfPages(layOutPrinterBytes(slipRunBytes()), pdf, PreviewOptions{SlipCaptions});
+  const std::vector<WordBox> words = wordBoxes(pdf);
+  std::size_t captions = 0;
+  for (const WordBox& caption : words) {
+    if (!caption.small()) continue;
+    ++captions;
+    EXPECT_GE(caption.bottom - caption.top, 8.0) << caption.text;  // 7-point DejaVu Sans
+    EXPECT_GE(caption.left, 0.0) << caption.text;
+    EXPECT_LE(caption.right, 612.0) << caption.text;
+    for (const WordBox& other : words) {
+      if (&other == &caption) continue;
+      EXPECT_FALSE(caption.overlaps(other)) << caption.text << " over " << other.text;
+    }
+  }
+  EXPECT_GT(captions, SlipCaptions.size());  // several captions are two words
+}
+
+// No slip caption is squeezed to fit: each is drawn at full size or narrowed by a tenth at most.
+TEST(SlipCaptionLayout, EveryCaptionAtLeastNineTenthsOfItsSize) {
+  const std::vector<PlacedCaption> places = slipCaptionLayout(SlipCaptions);
+  ASSERT_EQ(places.size(), SlipCaptions.size());
+  for (std::size_t k = 0; k < places.size(); ++k)
+    EXPECT_GE(places[k].scale, 0.9) << SlipCaptions[k].caption;
 }
 
 TEST_F(PdfPages, UninterpretedBytesAreListedOnALastPage) {
@@ -170,6 +199,22 @@ TEST_F(PdfPrinterTarget, CaptionsAreAnOptionOffByDefault) {
   std::size_t small = 0;
   for (const PlacedWord& word : placedWords(pdf)) small += word.small;
   EXPECT_GE(small, SlipCaptions.size());
+}
+
+// The printer target chooses: "pdf:FILE" draws no captions even when the run offers them,
+// "pdf+captions:FILE" draws the ones offered.
+TEST_F(PdfPrinterTarget, OnlyThePdfPlusCaptionsTargetDrawsTheCaptions) {
+  const std::pair<std::string, bool> cases[] = {{"pdf:", false}, {"pdf+captions:", true}};
+  for (const auto& [form, captioned] : cases) {
+    print(*makePrinterDevice(form + pdf.string(), PreviewOptions{SlipCaptions}), slipRunBytes());
+    std::size_t small = 0;
+    for (const PlacedWord& word : placedWords(pdf)) small += word.small;
+    EXPECT_EQ(small > 0, captioned) << form;
+    EXPECT_EQ(printedWords(placedWords(pdf)),
+              placedWords(textPages(layOutPrinterBytes(slipRunBytes()))))
+        << form;
+  }
+  EXPECT_EQ(folderListing(dir.path()), (std::vector<std::string>{"PREVIEW.PDF"}));
 }
 
 // A destination that cannot take the PDF fails when the printer opens, before anything prints.

@@ -94,13 +94,25 @@ inline std::string unescaped(std::string text) {
   return text;
 }
 
-// Every word of the PDF with the line and column it stands at (12 points a line, 7.2 points a
-// column from the 18-point left margin); a word's line is where its middle falls.
-inline std::vector<PlacedWord> placedWords(const std::filesystem::path& pdf) {
+// One word of the PDF with its text box (the font's ascent and descent), in points from the
+// page's top left, as pdftotext reports it.
+struct WordBox {
+  std::size_t page;
+  double left, top, right, bottom;
+  std::string text;
+  // Captions are set smaller than the print (about 8 points high against 14).
+  bool small() const { return bottom - top < 11; }
+  bool overlaps(const WordBox& other) const {
+    return page == other.page && left < other.right && other.left < right && top < other.bottom &&
+           other.top < bottom;
+  }
+};
+
+inline std::vector<WordBox> wordBoxes(const std::filesystem::path& pdf) {
   std::string html = run("pdftotext -bbox " + quoted(pdf.string()) + " - 2>/dev/null").output;
   std::regex item(
-      R"re(<page |<word xMin="([-0-9.]+)" yMin="([-0-9.]+)" xMax="[-0-9.]+" yMax="([-0-9.]+)">([^<]*)</word>)re");
-  std::vector<PlacedWord> words;
+      R"re(<page |<word xMin="([-0-9.]+)" yMin="([-0-9.]+)" xMax="([-0-9.]+)" yMax="([-0-9.]+)">([^<]*)</word>)re");
+  std::vector<WordBox> words;
   std::size_t page = 0;
   for (std::sregex_iterator it(html.begin(), html.end(), item), end; it != end; ++it) {
     const std::smatch& m = *it;
@@ -108,10 +120,20 @@ inline std::vector<PlacedWord> placedWords(const std::filesystem::path& pdf) {
       ++page;
       continue;
     }
-    double x = std::stod(m[1]), top = std::stod(m[2]), bottom = std::stod(m[3]);
-    int line = static_cast<int>(std::floor((top + bottom) / 2 / 12)) + 1;
-    int column = static_cast<int>(std::lround((x - 18) / 7.2)) + 1;
-    words.push_back(PlacedWord{page, line, column, unescaped(m[4]), bottom - top < 8});
+    words.push_back(WordBox{page, std::stod(m[1]), std::stod(m[2]), std::stod(m[3]),
+                            std::stod(m[4]), unescaped(m[5])});
+  }
+  return words;
+}
+
+// Every word of the PDF with the line and column it stands at (12 points a line, 7.2 points a
+// column from the 18-point left margin); a word's line is where its middle falls.
+inline std::vector<PlacedWord> placedWords(const std::filesystem::path& pdf) {
+  std::vector<PlacedWord> words;
+  for (const WordBox& box : wordBoxes(pdf)) {
+    int line = static_cast<int>(std::floor((box.top + box.bottom) / 2 / 12)) + 1;
+    int column = static_cast<int>(std::lround((box.left - 18) / 7.2)) + 1;
+    words.push_back(PlacedWord{box.page, line, column, box.text, box.small()});
   }
   std::sort(words.begin(), words.end());  // in page order, not pdftotext's reading order
   return words;

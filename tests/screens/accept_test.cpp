@@ -8,12 +8,16 @@
 #include <ostream>
 #include <string>
 
+#include "key_script.h"
 #include "support/fake_platform.h"
 
 namespace t4 {
 namespace {
 
 using testing::FakeTerminal;
+using testing::keys;
+using testing::script;
+using testing::typed;
 
 // Three fields: two on row 3, one on row 5 under the gap between them.
 constexpr std::array<ScreenFieldPos, 3> kFields{{{3, 11, 4}, {3, 31, 3}, {5, 21, 2}}};
@@ -55,21 +59,11 @@ struct KeyCase {
   friend void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 };
 
-KeyEvent key(KeyKind k) {
-  return KeyEvent{k, 0};
-}
-
 class AcceptKeys : public AcceptTest, public ::testing::WithParamInterface<KeyCase> {};
 
 TEST_P(AcceptKeys, LeaveTheFields) {
   FakeTerminal& scripted = terminal;
-  for (const auto& k : GetParam().keys) {
-    if (k.kind == KeyKind::Character) {
-      scripted.type(std::string(1, static_cast<char>(k.character)));
-    } else {
-      scripted.press(k.kind);
-    }
-  }
+  script(scripted, GetParam().keys);
   scripted.enter();
   const ScreenImage before = image;
   acceptFields(scripted, image, kFields);
@@ -86,21 +80,6 @@ TEST_P(AcceptKeys, LeaveTheFields) {
       ASSERT_EQ(scripted.screen()[i], image[i]) << "position " << i;
     }
   }
-}
-
-std::vector<KeyEvent> typed(std::string_view text) {
-  std::vector<KeyEvent> out;
-  for (char c : text) out.push_back(KeyEvent::of(c));
-  return out;
-}
-std::vector<KeyEvent> operator+(std::vector<KeyEvent> a, const std::vector<KeyEvent>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-std::vector<KeyEvent> keys(std::initializer_list<KeyKind> kinds) {
-  std::vector<KeyEvent> out;
-  for (KeyKind k : kinds) out.push_back(key(k));
-  return out;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -133,8 +112,77 @@ INSTANTIATE_TEST_SUITE_P(
                 "abcU|efg|hi"},
         KeyCase{"UpOnTopRow", keys({KeyKind::Right, KeyKind::Up}) + typed("T"), "aTcd|efg|hi"},
         KeyCase{"DownOnBottomRow", keys({KeyKind::Tab, KeyKind::Tab, KeyKind::Down}) + typed("B"),
-                "abcd|efg|Bi"}),
+                "abcd|efg|Bi"},
+        // The editing keys: within the current field only.
+        KeyCase{"HomeToFieldStart",
+                keys({KeyKind::Right, KeyKind::Right, KeyKind::Home}) + typed("H"), "Hbcd|efg|hi"},
+        KeyCase{"HomeStaysInField",
+                keys({KeyKind::Tab, KeyKind::Right, KeyKind::Home, KeyKind::Home}) + typed("H"),
+                "abcd|Hfg|hi"},
+        KeyCase{"EndToFieldEnd", keys({KeyKind::End}) + typed("E"), "abcE|efg|hi"},
+        KeyCase{"EndStaysInField", keys({KeyKind::Tab, KeyKind::End, KeyKind::End}) + typed("E"),
+                "abcd|efE|hi"},
+        KeyCase{"TypingAfterEndMovesOn", keys({KeyKind::End}) + typed("EN"), "abcE|Nfg|hi"},
+        KeyCase{"CtrlKBlanksToEnd", keys({KeyKind::Right, KeyKind::BlankToEnd}) + typed("K"),
+                "aK  |efg|hi"},
+        KeyCase{"CtrlKAtLastPosition", keys({KeyKind::End, KeyKind::BlankToEnd}), "abc |efg|hi"},
+        KeyCase{"CtrlKAtFirstPosition", keys({KeyKind::Tab, KeyKind::BlankToEnd}), "abcd|   |hi"},
+        KeyCase{"CtrlUBlanksField",
+                keys({KeyKind::Right, KeyKind::Right, KeyKind::BlankField}) + typed("U"),
+                "U   |efg|hi"},
+        KeyCase{"CtrlUInLastField", keys({KeyKind::BackTab, KeyKind::Right, KeyKind::BlankField}),
+                "abcd|efg|  "},
+        KeyCase{"EditingKeysInARow",
+                keys({KeyKind::Tab, KeyKind::End, KeyKind::BlankToEnd, KeyKind::Home, KeyKind::End,
+                      KeyKind::BlankField, KeyKind::End}) +
+                    typed("Z"),
+                "abcd|  Z|hi"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The cells that carry the input field attribute, as a 2000-character mask ('_' marked).
+std::string maskOf(std::initializer_list<ScreenFieldPos> fields) {
+  std::string mask(ScreenSize, ' ');
+  for (const auto& f : fields) mask.replace(f.field().offset, f.length, f.length, '_');
+  return mask;
+}
+
+// The fields carry the attribute from before the first key until Enter ends the accept, and
+// nothing else ever does; the fields show what the image holds.
+TEST_F(AcceptTest, TheFieldsAreMarkedWhileTheAcceptRunsAndOnlyThen) {
+  terminal.type("x").press(KeyKind::Tab).press(KeyKind::BlankField).press(KeyKind::Other).enter();
+  run();
+  const std::string fieldMask = maskOf({{3, 11, 4}, {3, 31, 3}, {5, 21, 2}});
+  ASSERT_EQ(terminal.marksAtKeys().size(), 5u);
+  for (const std::string& marks : terminal.marksAtKeys()) EXPECT_EQ(marks, fieldMask);
+  EXPECT_EQ(terminal.marks(), std::string(ScreenSize, ' '));
+  EXPECT_EQ(texts(), "xbcd|   |hi");
+  EXPECT_EQ(terminal.row(3).substr(10, 4) + "|" + terminal.row(3).substr(30, 3) + "|" +
+                terminal.row(5).substr(20, 2),
+            texts());
+}
+
+TEST_F(AcceptTest, AnAcceptWithoutFieldsMarksNothing) {
+  terminal.press(KeyKind::Tab).enter();
+  acceptFields(terminal, image, {});
+  for (const std::string& marks : terminal.marksAtKeys())
+    EXPECT_EQ(marks, std::string(ScreenSize, ' '));
+}
+
+// Blanking shows the blanks at once, and the cursor where the next character will go.
+TEST_F(AcceptTest, BlankingShowsTheBlanksAndLeavesTheCursorInTheField) {
+  terminal.press(KeyKind::Tab).press(KeyKind::Right).press(KeyKind::BlankToEnd).type("Q");
+  terminal.press(KeyKind::BlankField).enter();
+  run();
+  const auto& events = terminal.events();
+  std::vector<std::pair<int, int>> cursorAtKeys;
+  for (const auto& e : events)
+    if (e.kind == testing::FakeTerminal::EventKind::Key) cursorAtKeys.emplace_back(e.row, e.column);
+  const std::vector<std::pair<int, int>> expected = {{3, 11}, {3, 31}, {3, 32},
+                                                     {3, 32}, {3, 33}, {3, 31}};
+  EXPECT_EQ(cursorAtKeys, expected);
+  EXPECT_EQ(terminal.row(3).substr(30, 3), "   ");
+  EXPECT_EQ(texts(), "abcd|   |hi");
+}
 
 }  // namespace
 }  // namespace t4

@@ -121,12 +121,66 @@ TEST(ProgramSettings, PrinterWithoutFileOrCommand) {
   EXPECT_EQ(parse({"--printer", "|lp -o raw"}).printer, "|lp -o raw");
 }
 
+// The screen flags: given, or set in their variables to anything but "" or "0".
+struct ScreenFlagsCase {
+  const char* what;
+  std::vector<std::string_view> args;
+  Env env;
+  bool plain;
+  bool bell;
+};
+
+TEST(ProgramSettings, PlainAndNoBellFromTheOptionsOrTheirVariables) {
+  const ScreenFlagsCase cases[] = {
+      {"defaults", {}, {}, false, true},
+      {"--plain", {"--plain"}, {}, true, true},
+      {"--no-bell", {"--no-bell", "text"}, {}, false, false},
+      {"both", {"--no-bell", "--plain", "--", "--plain"}, {}, true, false},
+      {"variables", {}, {{"T4SLIPS_PLAIN", "1"}, {"T4SLIPS_NO_BELL", "yes"}}, true, false},
+      {"variables off", {}, {{"T4SLIPS_PLAIN", "0"}, {"T4SLIPS_NO_BELL", ""}}, false, true},
+      {"option beats an off variable", {"--plain"}, {{"T4SLIPS_PLAIN", "0"}}, true, true},
+      {"after the text it is text", {"go", "--plain", "--no-bell"}, {}, false, true},
+  };
+  for (const auto& c : cases) {
+    Env env = kHome;
+    env.insert(c.env.begin(), c.env.end());
+    const auto settings = parse(c.args, env);
+    EXPECT_EQ(settings.plain, c.plain) << c.what;
+    EXPECT_EQ(settings.bell, c.bell) << c.what;
+  }
+  EXPECT_EQ(parse({"go", "--plain"}, kHome).commandLineText, "go --plain");
+}
+
+TEST(ProgramSettings, TheHelpListsTheScreenFlagsWithTheirVariables) {
+  // The help as one line: its wrapping is the table's business.
+  std::string help;
+  for (char c : usageText()) {
+    const char spaced = c == '\n' ? ' ' : c;
+    if (spaced != ' ' || (!help.empty() && help.back() != ' ')) help += spaced;
+  }
+  EXPECT_NE(help.find("--plain Show the input fields like the labels, without the underline (or "
+                      "reverse video) that marks them while they take input. Environment "
+                      "T4SLIPS_PLAIN."),
+            std::string::npos)
+      << help;
+  EXPECT_NE(help.find("--no-bell Do not ring the bell when a screen waits for input (a refused "
+                      "character still rings it). Environment T4SLIPS_NO_BELL."),
+            std::string::npos)
+      << help;
+  EXPECT_NE(help.find("\"pdf+captions:FILE\""), std::string::npos) << help;
+}
+
+TEST(ProgramSettings, APdfTargetWithCaptionsIsTakenAsGiven) {
+  EXPECT_EQ(parse({"--printer", "pdf+captions:lineup.pdf"}, kHome).printer,
+            "pdf+captions:lineup.pdf");
+}
+
 TEST(ProgramSettings, HelpAndVersionWinWhereverTheyComeAmongOptions) {
   EXPECT_EQ(parse({"--help"}).action, ProgramSettings::Action::Help);
   EXPECT_EQ(parse({"--drives", "/d", "--version", "--bogus"}).action,
             ProgramSettings::Action::Version);
   EXPECT_EQ(parse({"text", "--help"}).action, ProgramSettings::Action::Run);
-  EXPECT_EQ(ProgramVersion, "t4slips 92.1");
+  EXPECT_EQ(options::versionLine(ProgramName), "t4slips 92.1");
 }
 
 TEST(ProgramSettings, BadOptionsAreRefusedWithAMessage) {
@@ -138,6 +192,11 @@ TEST(ProgramSettings, BadOptionsAreRefusedWithAMessage) {
       {{"--drives="}, "option --drives needs a value"},
       {{"--drivesX=/d"}, "unknown option --drivesX=/d"},
       {{"--printer", "pdf:"}, "printer target \"pdf:\" needs a file name after pdf:"},
+      {{"--printer=pdf+captions:"},
+       "printer target \"pdf+captions:\" needs a file name after pdf+captions:"},
+      {{"--plain=1"}, "option --plain takes no value"},
+      {{"--no-bell=yes"}, "option --no-bell takes no value"},
+      {{"--bell"}, "unknown option --bell"},
       {{"--printer=|"}, "printer target \"|\" needs a command after |"},
       {{"--printer", "|  "}, "printer target \"|  \" needs a command after |"},
   };

@@ -35,7 +35,7 @@ class FakeTerminal : public Terminal {
     std::string text;  // the image, the stretch, or the key's character
   };
 
-  FakeTerminal() : screen_(2000, ' ') {}
+  FakeTerminal() : screen_(2000, ' '), marks_(2000, ' ') {}
 
   // --- the key script ---
   FakeTerminal& type(std::string_view text) {  // code page 437 characters
@@ -73,6 +73,10 @@ class FakeTerminal : public Terminal {
     for (const auto& e : events_) n += e.kind == EventKind::Bell;
     return n;
   }
+  // The cells marked as input fields, 2000 characters: '_' marked, ' ' not; now, and as they
+  // stood when each key was read.
+  const std::string& marks() const { return marks_; }
+  const std::vector<std::string>& marksAtKeys() const { return marksAtKeys_; }
   int cursorRow() const { return cursorRow_; }
   int cursorColumn() const { return cursorColumn_; }
   void clearEvents() { events_.clear(); }
@@ -81,10 +85,12 @@ class FakeTerminal : public Terminal {
   void writeImage(std::string_view image) override {
     screen_.assign(image.substr(0, 2000));
     screen_.resize(2000, ' ');
+    marks_.assign(2000, ' ');
     events_.push_back({EventKind::Image, 1, 1, std::string(image)});
   }
   void clearScreen() override {
     screen_.assign(2000, ' ');
+    marks_.assign(2000, ' ');
     cursorRow_ = cursorColumn_ = 1;
     events_.push_back({EventKind::Clear, 1, 1, {}});
   }
@@ -99,11 +105,17 @@ class FakeTerminal : public Terminal {
     cursorColumn_ = column;
     events_.push_back({EventKind::Cursor, row, column, {}});
   }
+  void markField(int row, int column, std::size_t length, bool marked) override {
+    const std::size_t at = static_cast<std::size_t>((row - 1) * 80 + (column - 1));
+    for (std::size_t i = 0; i < length && at + i < 2000 && (column - 1) + i < 80; ++i)
+      marks_[at + i] = marked ? '_' : ' ';
+  }
   void bell() override { events_.push_back({EventKind::Bell, cursorRow_, cursorColumn_, {}}); }
   KeyEvent readKey() override {
     if (keys_.empty()) throw ScriptExhausted();
     KeyEvent k = keys_.front();
     keys_.pop_front();
+    marksAtKeys_.push_back(marks_);
     events_.push_back({EventKind::Key, cursorRow_, cursorColumn_,
                        k.kind == KeyKind::Character ? std::string(1, static_cast<char>(k.character))
                                                     : std::string()});
@@ -113,6 +125,8 @@ class FakeTerminal : public Terminal {
  private:
   std::deque<KeyEvent> keys_;
   std::string screen_;
+  std::string marks_;
+  std::vector<std::string> marksAtKeys_;
   std::vector<Event> events_;
   int cursorRow_ = 1;
   int cursorColumn_ = 1;

@@ -2,8 +2,6 @@
 
 #include <curses.h>
 
-#include <array>
-
 #include "text/cp437.h"
 
 namespace t4 {
@@ -15,9 +13,15 @@ struct AcceptKey {
   KeyKind kind;
 };
 
+constexpr unsigned control(char letter) {
+  return static_cast<unsigned>(letter - 'A' + 1);
+}
+
 // Every key an accept acts on. Enter comes as 10 after nl(), as 13 from some terminals, or
-// as KEY_ENTER from the keypad; Backspace as KEY_BACKSPACE, DEL (127) or Ctrl-H (8).
-constexpr std::array<AcceptKey, 13> kAcceptKeys = {{
+// as KEY_ENTER from the keypad; Backspace as KEY_BACKSPACE, DEL (127) or Ctrl-H (8); Home and
+// End also as the keypad's upper and lower left keys. Ctrl-U arrives as a character: the
+// terminal is in cbreak mode, where the line discipline's kill character has no effect.
+constexpr AcceptKey kAcceptKeys[] = {
     {false, '\n', KeyKind::Enter},
     {false, '\r', KeyKind::Enter},
     {true, KEY_ENTER, KeyKind::Enter},
@@ -31,12 +35,29 @@ constexpr std::array<AcceptKey, 13> kAcceptKeys = {{
     {false, 127, KeyKind::Backspace},
     {false, 8, KeyKind::Backspace},
     {true, KEY_DC, KeyKind::Delete},
-}};
+    {true, KEY_HOME, KeyKind::Home},
+    {true, KEY_A1, KeyKind::Home},
+    {true, KEY_END, KeyKind::End},
+    {true, KEY_C1, KeyKind::End},
+    {false, control('K'), KeyKind::BlankToEnd},
+    {true, CtrlEndKeyCode, KeyKind::BlankToEnd},
+    {false, control('U'), KeyKind::BlankField},
+};
+static_assert(CtrlEndKeyCode > KEY_MAX);
+
+constexpr const char* kXtermCtrlEnd = "\033[1;5F";
 
 constexpr unsigned kFirstPrintable = 0x20;
 constexpr unsigned kDeleteCode = 0x7F;  // shown as a house, but DEL to the printer
 
 }  // namespace
+
+void bindCtrlEnd() {
+  const char* described = tigetstr("kEND5");
+  if (described != nullptr && described != reinterpret_cast<char*>(-1))
+    define_key(described, static_cast<int>(CtrlEndKeyCode));
+  define_key(kXtermCtrlEnd, static_cast<int>(CtrlEndKeyCode));
+}
 
 DecodedKey decodeKey(bool isFunctionKey, unsigned code) {
   for (const auto& key : kAcceptKeys)

@@ -19,6 +19,14 @@ struct DecodedKey {
   KeyEvent event{};
 };
 
+// The key code that Ctrl-End comes as: ncurses has no code of its own for it, so its
+// sequences are bound to this one (above every code that ncurses hands out) by bindCtrlEnd.
+inline constexpr unsigned CtrlEndKeyCode = 0x1000;
+
+// Binds the sequences of Ctrl-End on the current screen to CtrlEndKeyCode: the one the terminal
+// description names (kEND5), and the xterm form that tmux and most terminals send.
+void bindCtrlEnd();
+
 // `isFunctionKey` is true when get_wch() answered KEY_CODE_YES (then `code` is a KEY_ value),
 // false for a character (then `code` is its Unicode code point).
 DecodedKey decodeKey(bool isFunctionKey, unsigned code);

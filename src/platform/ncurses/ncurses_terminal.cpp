@@ -107,23 +107,32 @@ void showWrapped(const std::string& text) {
   mvaddnstr(row, 0, line.c_str(), COLS);
 }
 
-// The screen cell of every code page 437 character, made once (a constant table).
+// The screen cell of code page 437 character `code` in `attribute`.
+cchar_t makeCell(unsigned char code, attr_t attribute) {
+  const wchar_t text[2] = {static_cast<wchar_t>(cp437ToUnicode(code)), L'\0'};
+  cchar_t cell{};
+  setcchar(&cell, text, attribute, 0, nullptr);
+  return cell;
+}
+
+// The plain screen cell of every code page 437 character, made once (a constant table).
 const std::array<cchar_t, 256>& cellTable() {
   static const std::array<cchar_t, 256> table = [] {
     std::array<cchar_t, 256> cells{};
-    for (int code = 0; code < 256; ++code) {
-      const wchar_t text[2] = {
-          static_cast<wchar_t>(cp437ToUnicode(static_cast<unsigned char>(code))), L'\0'};
-      setcchar(&cells[code], text, A_NORMAL, 0, nullptr);
-    }
+    for (int code = 0; code < 256; ++code)
+      cells[code] = makeCell(static_cast<unsigned char>(code), A_NORMAL);
     return cells;
   }();
   return table;
 }
 
-const cchar_t& cellOf(char c) {
-  return cellTable()[static_cast<unsigned char>(c)];
+cchar_t cellOf(char c, attr_t attribute) {
+  const auto code = static_cast<unsigned char>(c);
+  return attribute == A_NORMAL ? cellTable()[code] : makeCell(code, attribute);
 }
+
+constexpr char kMarked = '_';
+constexpr char kUnmarked = ' ';
 
 }  // namespace
 
@@ -132,12 +141,15 @@ void requireTerminal(std::FILE* out, std::FILE* in) {
   if (!isatty(fileno(in))) throw std::runtime_error(kKeyboardNotATerminal);
 }
 
-NcursesTerminal::NcursesTerminal(std::FILE* out, std::FILE* in, const char* termName)
+NcursesTerminal::NcursesTerminal(std::FILE* out, std::FILE* in, const char* termName,
+                                 ScreenSettings settings)
     : out_(out),
       in_(in),
       termName_(termName ? termName : ""),
       haveTermName_(termName != nullptr),
-      shadow_(ScreenSize, ' ') {}
+      settings_(settings),
+      shadow_(ScreenSize, ' '),
+      marks_(ScreenSize, kUnmarked) {}
 
 NcursesTerminal::~NcursesTerminal() {
   leaveScreen();
@@ -178,6 +190,7 @@ void NcursesTerminal::beginSession() {
   noecho();
   keepFlowControlKeys();
   keypad(stdscr, TRUE);
+  bindCtrlEnd();
   set_escdelay(kEscapeDelayMs);
   wtimeout(stdscr, kKeyPollMs);
   curs_set(kVisibleCursor);
@@ -195,9 +208,22 @@ void NcursesTerminal::beginSession() {
     cursorShapeOn_ = kDecscusrUnderline;
     cursorShapeOff_ = kDecscusrDefault;
   }
+  chooseFieldAttribute();
   showCursorShape(true);
   waitUntilFits();
   redraw();
+}
+
+// Input fields are underlined where the terminal can underline (smul), else in reverse video
+// (rev), else shown like the labels; no colour is used.
+void NcursesTerminal::chooseFieldAttribute() {
+  fieldAttribute_ = A_NORMAL;
+  if (!settings_.fieldAttribute) return;
+  if (isString(tigetstr("smul"))) {
+    fieldAttribute_ = A_UNDERLINE;
+  } else if (isString(tigetstr("rev"))) {
+    fieldAttribute_ = A_REVERSE;
+  }
 }
 
 // Ctrl-S and Ctrl-Q are keys like the others: with output flow control left on, Ctrl-S would
@@ -289,11 +315,14 @@ void NcursesTerminal::redraw() {
   placeCursor();
 }
 
-// Puts `text` on one row from (row, column) on, clipped at column 80; the cursor stays.
+// Puts `text` on one row from (row, column) on, clipped at column 80, each cell in the
+// attribute its mark gives; the cursor stays.
 void NcursesTerminal::paint(int row, int column, std::string_view text) {
   std::array<cchar_t, ScreenColumns> cells{};
   const auto width = std::min<std::size_t>(text.size(), ScreenColumns - (column - 1));
-  for (std::size_t i = 0; i < width; ++i) cells[i] = cellOf(text[i]);
+  const std::size_t at = shadowPos(row, column);
+  for (std::size_t i = 0; i < width; ++i)
+    cells[i] = cellOf(text[i], marks_[at + i] == kMarked ? fieldAttribute_ : A_NORMAL);
   mvadd_wchnstr(row - 1, column - 1, cells.data(), static_cast<int>(width));
 }
 
@@ -305,6 +334,7 @@ void NcursesTerminal::placeCursor() {
 void NcursesTerminal::writeImage(std::string_view image) {
   start();
   shadow_.replace(0, std::min(image.size(), ScreenSize), image.substr(0, ScreenSize));
+  marks_.assign(ScreenSize, kUnmarked);
   for (int row = 1; row <= ScreenRows; ++row)
     paint(row, 1, std::string_view(shadow_).substr(shadowPos(row, 1), ScreenColumns));
   placeCursor();
@@ -313,6 +343,7 @@ void NcursesTerminal::writeImage(std::string_view image) {
 void NcursesTerminal::clearScreen() {
   start();
   shadow_.assign(ScreenSize, ' ');
+  marks_.assign(ScreenSize, kUnmarked);
   cursorRow_ = cursorColumn_ = 1;
   erase();
   placeCursor();
@@ -335,9 +366,18 @@ void NcursesTerminal::moveCursor(int row, int column) {
   placeCursor();
 }
 
+void NcursesTerminal::markField(int row, int column, std::size_t length, bool marked) {
+  if (row < 1 || row > ScreenRows || column < 1 || column > ScreenColumns) return;
+  start();
+  const std::size_t width = std::min<std::size_t>(length, ScreenColumns - (column - 1));
+  marks_.replace(shadowPos(row, column), width, width, marked ? kMarked : kUnmarked);
+  paint(row, column, std::string_view(shadow_).substr(shadowPos(row, column), width));
+  placeCursor();
+}
+
 void NcursesTerminal::bell() {
   start();
-  beep();
+  if (settings_.bell) beep();
 }
 
 KeyEvent NcursesTerminal::readKey() {

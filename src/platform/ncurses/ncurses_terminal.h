@@ -17,6 +17,16 @@ struct screen;  // ncurses' SCREEN
 
 namespace t4 {
 
+// How the screens are shown, as the operator chose at the start.
+struct ScreenSettings {
+  // Input fields in an attribute of their own while they take input: underlined, or in reverse
+  // video on a terminal that cannot underline. Off (--plain): shown like the labels.
+  bool fieldAttribute = true;
+  // bell() rings. Off (--no-bell): the accepts start silently; a refused character still
+  // rings, as it has no other sign.
+  bool bell = true;
+};
+
 // Refuses streams that cannot carry the screens, before anything is read or written: throws
 // std::runtime_error, with the message for standard error, when `out` or `in` is not a
 // terminal (redirected to a file or a pipe).
@@ -26,7 +36,7 @@ class NcursesTerminal : public Terminal {
  public:
   // `out` and `in` are the terminal's streams; `termName` null means $TERM.
   explicit NcursesTerminal(std::FILE* out = stdout, std::FILE* in = stdin,
-                           const char* termName = nullptr);
+                           const char* termName = nullptr, ScreenSettings settings = {});
   ~NcursesTerminal() override;
   NcursesTerminal(const NcursesTerminal&) = delete;
   NcursesTerminal& operator=(const NcursesTerminal&) = delete;
@@ -35,6 +45,7 @@ class NcursesTerminal : public Terminal {
   void clearScreen() override;
   void writeStretch(int row, int column, std::string_view text) override;
   void moveCursor(int row, int column) override;
+  void markField(int row, int column, std::size_t length, bool marked) override;
   void bell() override;
   KeyEvent readKey() override;
 
@@ -45,6 +56,8 @@ class NcursesTerminal : public Terminal {
   const std::string& clearSequence() const { return clearSequence_; }
   // The screen as last shown, 2000 code page 437 characters.
   const std::string& shown() const { return shadow_; }
+  // Which cells are marked as input fields: 2000 characters, '_' marked and ' ' not.
+  const std::string& marks() const { return marks_; }
 
  private:
   void start();
@@ -55,6 +68,7 @@ class NcursesTerminal : public Terminal {
   bool fits() const;
   void waitUntilFits();
   void redraw();
+  void chooseFieldAttribute();
   void paint(int row, int column, std::string_view text);
   void placeCursor();
   void endIfKeyboardGone();
@@ -69,7 +83,10 @@ class NcursesTerminal : public Terminal {
   std::string cursorShapeOn_;
   std::string cursorShapeOff_;
   std::string clearSequence_;
+  ScreenSettings settings_;
   std::string shadow_;
+  std::string marks_;
+  unsigned fieldAttribute_ = 0;  // the curses attribute of marked cells
   int cursorRow_ = 1;
   int cursorColumn_ = 1;
   int emptyReadyWaits_ = 0;  // key waits in a row that came back empty with input ready

@@ -15,34 +15,17 @@ struct FieldCaption {
   std::string_view caption;
 };
 
-// Where a caption stands: above its field; below it on the form's first line; left of it, in
-// the margin, when print on the line above would cover it (stacked name and address lines).
-enum class CaptionPlace { Above, Below, Left };
-
-constexpr bool overlaps(const FieldCaption& a, const FieldCaption& b) {
-  return a.column < b.column + b.width && b.column < a.column + a.width;
-}
-
-constexpr CaptionPlace captionPlace(std::span<const FieldCaption> all, const FieldCaption& c) {
-  if (c.formLine == 1) return CaptionPlace::Below;
-  for (const FieldCaption& other : all)
-    if (other.formLine == c.formLine - 1 && overlaps(other, c)) return CaptionPlace::Left;
-  return CaptionPlace::Above;
-}
-
-// A caption in the margin needs the print positions left of its field free on its line, and
-// captions come in form order, each clear of the next one on its line.
-constexpr bool captionsHaveRoom(std::span<const FieldCaption> all, int formColumns) {
+// A table of captions is sound when every field lies on the form, and the fields come in form
+// order (line by line, left to right) without two of one line overlapping.
+constexpr bool captionsAreSound(std::span<const FieldCaption> all, int formColumns) {
   for (std::size_t k = 0; k < all.size(); ++k) {
     const FieldCaption& c = all[k];
     if (c.formLine < 1 || c.width < 1 || c.column < 1 || c.column + c.width - 1 > formColumns)
       return false;
-    if (k + 1 < all.size() && all[k + 1].formLine == c.formLine &&
-        all[k + 1].column < c.column + c.width)
-      return false;
-    if (captionPlace(all, c) != CaptionPlace::Left) continue;
-    for (const FieldCaption& other : all)
-      if (other.formLine == c.formLine && other.column < c.column) return false;
+    if (k == 0) continue;
+    const FieldCaption& before = all[k - 1];
+    if (before.formLine > c.formLine) return false;
+    if (before.formLine == c.formLine && before.column + before.width > c.column) return false;
   }
   return true;
 }

@@ -25,10 +25,13 @@ static_assert(LeftMargin > 0);
 
 inline constexpr const char* PrintFont = "DejaVu Sans Mono";
 inline constexpr const char* CaptionFont = "DejaVu Sans";
-inline constexpr double CaptionSize = 4.2;
-inline constexpr double CaptionClearance = 0.3;  // between a caption and its field's line
-inline constexpr double CaptionGap = 0.5;        // between captions on one line
-inline constexpr double CaptionGrey = 0.4;
+// 7 points: readable at 100% zoom, and every slip caption fits beside its field at full size.
+inline constexpr double CaptionSize = 7.0;
+// Between a caption's text box (its font's ascent and descent) and the text box of the printed
+// line it is next to.
+inline constexpr double CaptionClearance = 0.5;
+inline constexpr double CaptionGap = 3.0;  // beside a caption: fields, captions, the edge
+inline constexpr double CaptionGrey = 0.35;
 inline constexpr double FieldGrey = 0.93;     // faint box over a field's print positions
 inline constexpr double UnderlineDrop = 1.6;  // below the baseline
 inline constexpr double UnderlineWidth = 0.6;
@@ -53,6 +56,35 @@ double lineTop(int line) {
   return (line - 1) * LineHeight;
 }
 
+constexpr CaptionGrid SlipCaptionGrid{PaperWidth, LeftMargin, ColumnWidth, SlipFormLength,
+                                      CaptionGap};
+
+using FontOptions = std::unique_ptr<cairo_font_options_t, decltype(&cairo_font_options_destroy)>;
+
+// Text measured and drawn as the PDF has it: without hinting, so widths are those of the font.
+void useUnhintedFonts(cairo_t* cr) {
+  FontOptions fontOptions(cairo_font_options_create(), cairo_font_options_destroy);
+  cairo_font_options_set_hint_metrics(fontOptions.get(), CAIRO_HINT_METRICS_OFF);
+  cairo_font_options_set_hint_style(fontOptions.get(), CAIRO_HINT_STYLE_NONE);
+  cairo_set_font_options(cr, fontOptions.get());
+}
+
+void selectFont(cairo_t* cr, const char* family, double size) {
+  cairo_select_font_face(cr, family, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr, size);
+}
+
+// The full widths of the captions, in the caption font.
+std::vector<double> captionWidths(cairo_t* cr, std::span<const FieldCaption> captions) {
+  std::vector<double> widths;
+  for (const FieldCaption& c : captions) {
+    cairo_text_extents_t size;
+    cairo_text_extents(cr, std::string(c.caption).c_str(), &size);
+    widths.push_back(size.x_advance);
+  }
+  return widths;
+}
+
 std::string utf8Of(const std::vector<const Stroke*>& run) {
   std::string text;
   for (const Stroke* stroke : run) appendUtf8(text, strokeGlyph(*stroke));
@@ -68,7 +100,9 @@ class PdfPainter {
  public:
   PdfPainter(cairo_surface_t* surface, PreviewOptions options)
       : surface_(surface), cr_(cairo_create(surface)), options_(options) {
+    useUnhintedFonts(cr_);
     setPrintFont();
+    if (!options_.slipCaptions.empty()) captionPlaces_ = slipCaptionLayout(options_.slipCaptions);
   }
   ~PdfPainter() { cairo_destroy(cr_); }
   PdfPainter(const PdfPainter&) = delete;
@@ -101,25 +135,25 @@ class PdfPainter {
   cairo_surface_t* surface_;
   cairo_t* cr_;
   PreviewOptions options_;
-  double baseline_ = 0;  // from the top of a line
+  std::vector<PlacedCaption> captionPlaces_;  // of options_.slipCaptions, in the same order
+  double baseline_ = 0;                       // from the top of a line
+  // The print's text box (the font's ascent and descent about the baseline), from the top of
+  // its line; it reaches a little above the line.
+  double printBoxTop_ = 0;
+  double printBoxBottom_ = 0;
 
   void setPrintFont() {
-    std::unique_ptr<cairo_font_options_t, decltype(&cairo_font_options_destroy)> fontOptions(
-        cairo_font_options_create(), cairo_font_options_destroy);
-    cairo_font_options_set_hint_metrics(fontOptions.get(), CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_hint_style(fontOptions.get(), CAIRO_HINT_STYLE_NONE);
-    cairo_set_font_options(cr_, fontOptions.get());
-    selectFont(PrintFont, 1.0);
+    selectFont(cr_, PrintFont, 1.0);
     cairo_text_extents_t em;
     cairo_text_extents(cr_, "0", &em);
     cairo_set_font_size(cr_, ColumnWidth / em.x_advance);  // 10 characters to the inch
     cairo_text_extents_t ink;
     cairo_text_extents(cr_, "Hg", &ink);  // capital height to descender depth
     baseline_ = (LineHeight - ink.height) / 2 - ink.y_bearing;
-  }
-  void selectFont(const char* family, double size) {
-    cairo_select_font_face(cr_, family, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr_, size);
+    cairo_font_extents_t font;
+    cairo_font_extents(cr_, &font);
+    printBoxTop_ = baseline_ - font.ascent;
+    printBoxBottom_ = baseline_ + font.descent;
   }
   void setColour(Rgb colour) { cairo_set_source_rgb(cr_, colour.r, colour.g, colour.b); }
 
@@ -176,7 +210,9 @@ class PdfPainter {
   // Faint field boxes with their captions.
   void captions() {
     cairo_save(cr_);
-    selectFont(CaptionFont, CaptionSize);
+    selectFont(cr_, CaptionFont, CaptionSize);
+    cairo_font_extents_t font;
+    cairo_font_extents(cr_, &font);
     const auto all = options_.slipCaptions;
     for (std::size_t k = 0; k < all.size(); ++k) {
       const FieldCaption& c = all[k];
@@ -184,45 +220,37 @@ class PdfPainter {
       cairo_rectangle(cr_, columnX(c.column), lineTop(c.formLine), c.width * ColumnWidth,
                       LineHeight);
       cairo_fill(cr_);
-      caption(c, captionPlace(all, c), roomFor(all, k));
+    }
+    for (std::size_t k = 0; k < all.size(); ++k) {
+      const PlacedCaption& at = captionPlaces_[k];
+      caption(all[k].caption, at, captionBaseline(at, font.ascent, font.descent));
     }
     cairo_restore(cr_);
   }
 
-  // Width a caption may take: up to the next caption on its line, or the form's right edge;
-  // in the margin, the space left of its field.
-  static double roomFor(std::span<const FieldCaption> all, std::size_t k) {
-    const FieldCaption& c = all[k];
-    if (captionPlace(all, c) == CaptionPlace::Left) return columnX(c.column) - CaptionGap;
-    int end = FormColumns + 1;
-    if (k + 1 < all.size() && all[k + 1].formLine == c.formLine) end = all[k + 1].column;
-    return (end - c.column) * ColumnWidth - CaptionGap;
-  }
-
-  void caption(const FieldCaption& c, CaptionPlace place, double room) {
-    std::string label(c.caption);
-    cairo_text_extents_t size;
-    cairo_text_extents(cr_, label.c_str(), &size);
-    double scale = size.x_advance > room ? room / size.x_advance : 1.0;
-    double x = columnX(c.column);
-    double y = lineTop(c.formLine) + CaptionClearance;
-    switch (place) {
-      case CaptionPlace::Above:
-        break;
+  // Below or above its field, a caption keeps close to it, its text box just clear of the text
+  // box of the field's line (which the print's accents and descenders stay within). Beside its
+  // field, it stands on the printed line's baseline.
+  double captionBaseline(const PlacedCaption& at, double ascent, double descent) const {
+    switch (at.place) {
       case CaptionPlace::Below:
-        y += LineHeight - size.y_bearing;
-        break;
-      case CaptionPlace::Left:
-        x -= CaptionGap + size.x_advance * scale;
-        y = lineTop(c.formLine) + baseline_;
+        return lineTop(at.line) + (printBoxBottom_ - LineHeight) + CaptionClearance + ascent;
+      case CaptionPlace::Above:
+        return lineTop(at.line) + (LineHeight + printBoxTop_) - CaptionClearance - descent;
+      case CaptionPlace::After:
+      case CaptionPlace::Before:
         break;
     }
+    return lineTop(at.line) + baseline_;
+  }
+
+  void caption(std::string_view text, const PlacedCaption& at, double baseline) {
     cairo_save(cr_);
-    cairo_translate(cr_, x, y);
-    cairo_scale(cr_, scale, 1.0);
+    cairo_translate(cr_, at.x, baseline);
+    cairo_scale(cr_, at.scale, 1.0);
     cairo_set_source_rgb(cr_, CaptionGrey, CaptionGrey, CaptionGrey);
     cairo_move_to(cr_, 0, 0);
-    cairo_show_text(cr_, label.c_str());
+    cairo_show_text(cr_, std::string(text).c_str());
     cairo_restore(cr_);
   }
 };
@@ -248,6 +276,17 @@ void paint(cairo_surface_t* surface, const PrintedForms& forms, PreviewOptions o
 }
 
 }  // namespace
+
+std::vector<PlacedCaption> slipCaptionLayout(std::span<const FieldCaption> captions) {
+  cairo_surface_t* surface = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr);
+  cairo_t* cr = cairo_create(surface);
+  useUnhintedFonts(cr);
+  selectFont(cr, CaptionFont, CaptionSize);
+  const std::vector<double> widths = captionWidths(cr, captions);
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  return layOutCaptions(captions, widths, SlipCaptionGrid);
+}
 
 void writePdfPages(const PrintedForms& forms, const std::filesystem::path& file,
                    PreviewOptions options) {

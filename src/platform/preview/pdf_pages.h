@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <span>
 
+#include "platform/preview/caption_layout.h"
 #include "platform/preview/field_caption.h"
 #include "platform/preview/lst_pages.h"
 #include "platform/preview/replacing_file.h"
@@ -16,6 +17,10 @@ struct PreviewOptions {
   // on it; none when empty.
   std::span<const FieldCaption> slipCaptions;
 };
+
+// Where the captions of the 24-line slip forms are drawn, in the order of `captions`: in
+// 7-point DejaVu Sans, each beside its field and clear of all print (see layOutCaptions).
+std::vector<PlacedCaption> slipCaptionLayout(std::span<const FieldCaption> captions);
 
 // Writes the PDF to a temporary file beside `file` and renames it over `file` when complete.
 // Characters that could not be interpreted show in red, with a red mark in the left margin, and

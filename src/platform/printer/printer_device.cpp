@@ -12,9 +12,14 @@ std::unique_ptr<LineDevice> makePrinterDevice(std::string_view target,
   if (target.starts_with(PrinterTarget::CommandMark))
     return std::make_unique<PipePrinter>(
         std::string(target.substr(PrinterTarget::CommandMark.size())));
-  if (target.starts_with(PrinterTarget::PdfPrefix))
+  if (target.starts_with(PrinterTarget::CaptionedPdfPrefix))
+    return makePdfPrinter(
+        std::filesystem::path(target.substr(PrinterTarget::CaptionedPdfPrefix.size())), pdfOptions);
+  if (target.starts_with(PrinterTarget::PdfPrefix)) {
+    pdfOptions.slipCaptions = {};
     return makePdfPrinter(std::filesystem::path(target.substr(PrinterTarget::PdfPrefix.size())),
                           pdfOptions);
+  }
   return std::make_unique<FilePrinter>(std::string(target));
 }
 

@@ -12,8 +12,9 @@
 namespace t4 {
 
 // The device for a printer target: "|COMMAND" runs COMMAND through /bin/sh -c for every
-// opening; "pdf:FILE" renders every opening into the PDF file FILE (with `pdfOptions`); any
-// other value is the path of a file that every opening appends to.
+// opening; "pdf:FILE" renders every opening into the PDF file FILE (with `pdfOptions`, but
+// without captions); "pdf+captions:FILE" does the same with the slip captions of `pdfOptions`;
+// any other value is the path of a file that every opening appends to.
 // Failures to open, write or close throw FileServiceFailure naming the target and the cause.
 std::unique_ptr<LineDevice> makePrinterDevice(std::string_view target,
                                               preview::PreviewOptions pdfOptions = {});

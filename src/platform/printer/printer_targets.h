@@ -14,6 +14,8 @@ namespace t4 {
 namespace PrinterTarget {
 inline constexpr std::string_view CommandMark = "|";   // "|COMMAND": a command fed through a pipe
 inline constexpr std::string_view PdfPrefix = "pdf:";  // "pdf:FILE": rendered into a PDF file
+// "pdf+captions:FILE": the same, with the fields of the slip forms named
+inline constexpr std::string_view CaptionedPdfPrefix = "pdf+captions:";
 }  // namespace PrinterTarget
 
 // A file that every opening appends to (created with mode 0600). Every write goes to the file
