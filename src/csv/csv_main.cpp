@@ -107,8 +107,7 @@ int run(const Arguments& arguments) {
       std::fputs(options::helpText(csv::CsvUsage, CsvOptions).c_str(), stdout);
       return 0;
     case Command::Version:
-      std::printf("%.*s %.*s\n", int(Program.size()), Program.data(), int(options::Version.size()),
-                  options::Version.data());
+      std::puts(options::versionLine(Program).c_str());
       return 0;
     case Command::Export:
       return csv::exportT4s(arguments.run);
