@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/shown_amount_shortcut.h"
+
 namespace t4::csv {
 namespace {
 
@@ -76,6 +78,8 @@ struct RowCase {
 
 class RowCheckTest : public ::testing::Test {
  protected:
+  RowCheckTest() { checks.setShownAmountShortcut(t4::testing::shownAmountShortcutWanted()); }
+
   RowOutcome check(const std::vector<std::pair<std::string, std::string>>& changes) {
     std::vector<std::string> fields = cleanRow();
     for (const auto& [column, text] : changes) {
