@@ -254,10 +254,11 @@ int checkT4s(const CsvRun& run) {
   return tally.rejected == 0 ? 0 : RowsRejected;
 }
 
+// The CSV file is opened first: one that cannot be read leaves the drive as it was.
 int importT4s(const CsvRun& run) {
+  InputFile input(run);
   SqliteIndexedFile file{DriveMap(run.drives)};
   file.openForUpdate(t4FileName(run.drive));
-  InputFile input(run);
   Report report(run, input.name());
   T4InformationRecord found;
   Tally tally;

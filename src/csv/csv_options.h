@@ -29,7 +29,7 @@ inline constexpr options::Option ReplaceOption{
     "",
     "",
     "After import: a row whose KEY is on the drive replaces that T4, instead of being "
-    "rejected."};
+    "rejected. After check: check the rows as such an import takes them."};
 inline constexpr std::array CsvOptions{options::DrivesOption, DriveOption, ReplaceOption,
                                        options::HelpOption, options::VersionOption};
 

@@ -340,6 +340,18 @@ TEST_F(CsvTool, AnExportReplacesItsFileOnlyWhenComplete) {
   EXPECT_EQ(left, names) << "no temporary file left";
 }
 
+TEST_F(CsvTool, ACsvFileThatCannotBeReadIsAFailureAndLeavesTheDriveAlone) {
+  const std::string missing = (dir.path() / "missing.csv").string();
+  for (const std::string command : {"import", "check"}) {
+    const CsvRunResult result = csv(command + " " + quoted(missing));
+    EXPECT_EQ(result.status, 2) << command;
+    EXPECT_EQ(result.err, "t4slips-csv: cannot read " + missing + ": No such file or directory\n")
+        << command;
+    EXPECT_EQ(result.out, "") << command;
+  }
+  EXPECT_FALSE(fs::exists(drives));
+}
+
 // With standard error a terminal, a large input gets a progress line there, every 10,000 rows,
 // each over the last, and wiped before the closing line.
 TEST_F(CsvTool, ALargeInputShowsItsProgressOnATerminal) {
