@@ -78,8 +78,14 @@ std::string editAmount(Amount value, const AmountEdit& edit) {
   return out;
 }
 
-// Filled from the right: the decimals, the point, then the integer digits, at least one.
 std::string plainAmount(Amount value, int decimals) {
+  std::string out;
+  appendPlainAmount(out, value, decimals);
+  return out;
+}
+
+// Filled from the right: the decimals, the point, then the integer digits, at least one.
+void appendPlainAmount(std::string& out, Amount value, int decimals) {
   const std::int64_t units = value.units(decimals);
   std::uint64_t rest = magnitudeOf(units);
   char text[24];
@@ -91,7 +97,7 @@ std::string plainAmount(Amount value, int decimals) {
     rest /= 10;
   } while (rest != 0);
   if (units < 0) *--at = '-';
-  return std::string(at, text + sizeof text);
+  out.append(at, text + sizeof text);
 }
 
 std::string editCount(std::uint64_t value, int width) {

@@ -117,6 +117,8 @@ void editAmountInto(std::span<char> out, Amount value, const AmountEdit& edit);
 // `value` as a plain decimal number with `decimals` decimals (0 to 4), for files read by other
 // programs: "42500.00", "0.00", "-12.34"; decimals beyond are dropped.
 std::string plainAmount(Amount value, int decimals);
+// The same, appended to `out`.
+void appendPlainAmount(std::string& out, Amount value, int decimals);
 
 // An unsigned count right-aligned in `width` positions, leading zeros as spaces, at least one
 // digit shown; higher digits dropped.

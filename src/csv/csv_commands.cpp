@@ -216,7 +216,7 @@ int exportT4s(const CsvRun& run) {
     for (const CsvColumn& c : CsvColumns) {
       text.clear();
       if (c.kind == ColumnKind::Amount || c.kind == ColumnKind::OffScreenAmount)
-        text = plainAmount(amountOf(record, c.record), c.record.decimals);
+        appendPlainAmount(text, amountOf(record, c.record), c.record.decimals);
       else
         appendCp437AsUtf8(text, trimmedRight(record.get(c.record)));
       writer.field(text);

@@ -83,8 +83,14 @@ std::string cp437ToUtf8(std::string_view text) {
   return out;
 }
 
+// Codes 32 to 126 are ASCII, the same byte in UTF-8; the others go through the code page.
 void appendCp437AsUtf8(std::string& out, std::string_view text) {
-  for (char c : text) appendUtf8(out, cp437ToUnicode(static_cast<unsigned char>(c)));
+  for (const char c : text) {
+    if (c >= ' ' && c <= '~')
+      out += c;
+    else
+      appendUtf8(out, cp437ToUnicode(static_cast<unsigned char>(c)));
+  }
 }
 
 std::string utf8ToCp437(std::string_view text) {
