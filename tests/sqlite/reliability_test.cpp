@@ -371,6 +371,8 @@ struct SpoiltCase {
   const char* what;
   std::function<void(const fs::path&)> spoil;  // turns a sound T4 file into this case
   const char* cause;
+  // With the records checked as read, when it is another: the failure at the damaged record.
+  const char* causeAsRead = nullptr;
 };
 
 void overwrite(const fs::path& path, std::size_t offset, std::string_view bytes) {
@@ -417,19 +419,27 @@ TEST(SqliteReliability, ADamagedOrForeignFileIsReportedAndNeverWritten) {
        [](auto& p) {
          rawExec(p, "INSERT INTO t4record VALUES (CAST('ZZZZZ' AS BLOB), zeroblob(354))");
        },
-       "is damaged (1 records are not 355 characters under a 5-character key)"},
+       "is damaged (1 records are not 355 characters under a 5-character key)",
+       "is damaged (the record under key \"ZZZZZ\" is not 355 characters under a 5-character "
+       "key)"},
       {"a key of 4 characters",
        [](auto& p) {
          rawExec(p, "INSERT INTO t4record VALUES (CAST('ZZZZ' AS BLOB), zeroblob(355))");
        },
-       "is damaged (1 records are not 355 characters under a 5-character key)"},
+       "is damaged (1 records are not 355 characters under a 5-character key)",
+       "is damaged (the record under key \"ZZZZ\" is not 355 characters under a 5-character "
+       "key)"},
       {"a record under a key that is not its own",
        [](auto& p) {
          rawExec(
              p,
              "UPDATE t4record SET key = CAST('ZZZZZ' AS BLOB) WHERE key = CAST('00007' AS BLOB)");
        },
-       "is damaged (1 records are stored under a key that is not their first 5 characters)"},
+       "is damaged (1 records are stored under a key that is not their first 5 characters)",
+       "is damaged (the record under key \"ZZZZZ\" is stored under a key that is not its first 5 "
+       "characters)"},
+      {"the root page of the table with one child fewer", dropLastChildOfRoot,
+       "is damaged (*** in database main ***"},
       {"another application id", [](auto& p) { rawExec(p, "PRAGMA application_id=1"); },
        "is not a T4 information file (it is another program's database)"},
       {"a foreign SQLite database",
@@ -490,9 +500,52 @@ TEST(SqliteReliability, ADamagedOrForeignFileIsReportedAndNeverWritten) {
               expected);
     EXPECT_EQ(failureOf([&] { file.openForInput(T4FileName); }).substr(0, expected.size()),
               expected);
+    // Checked as read, the file is refused at open or at its damaged record.
+    const std::string expectedAsRead =
+        "T4 information file " + path.string() + " " + (c.causeAsRead ? c.causeAsRead : c.cause);
+    EXPECT_EQ(failureOf([&] {
+                file.openForInput(T4FileName, SqliteIndexedFile::RecordCheck::AsRead);
+                readRest(file);
+              }).substr(0, expectedAsRead.size()),
+              expectedAsRead);
+    file.close();
     EXPECT_TRUE(fileBytes(path) == before) << "the file was changed";
     EXPECT_EQ(namesIn(temp.path()), names);
   }
+}
+
+// Checked as read, the walk takes every record as at open and the keys in strictly ascending
+// order, which SQLite's quick check does not look at: a row moved out of its place is refused
+// there, after the records before it. Reads by key check the record they give.
+TEST(SqliteReliability, CheckedAsReadTheWalkRefusesARecordOutOfKeyOrder) {
+  TempDir temp;
+  const fs::path path = temp.path() / "A" / "T4INFMTN.IND";
+  SqliteIndexedFile file{DriveMap(temp.path())};
+  file.openForUpdate(T4FileName);
+  for (int n = 0; n < 300; ++n) ASSERT_TRUE(file.write(recordOf(keyOf(n))).ok());
+  file.close();
+  moveRowOutOfOrder(path, "00150", "00100");
+
+  file.openForInput(T4FileName, SqliteIndexedFile::RecordCheck::AsRead);
+  std::string record(355, ' ');
+  for (int n = 0; n < 150; ++n) {
+    ASSERT_TRUE(file.readNext(record).ok()) << n;
+    ASSERT_EQ(record, recordOf(keyOf(n)));
+  }
+  EXPECT_EQ(failureOf([&] { file.readNext(record); }),
+            "T4 information file " + path.string() +
+                " is damaged (its records are not in key order: key \"00100\" is read after key "
+                "\"00149\")");
+  file.close();
+
+  // A start and a read by key, checked as read.
+  file.openForInput(T4FileName, SqliteIndexedFile::RecordCheck::AsRead);
+  ASSERT_TRUE(file.start("00200").ok());
+  ASSERT_TRUE(file.readNext(record).ok());
+  EXPECT_EQ(record, recordOf("00200"));
+  EXPECT_EQ(code(file.read("00150", record)), "23");
+  ASSERT_TRUE(file.read("00100", record).ok());
+  file.close();
 }
 
 // --- a read-only drive and a full disk ---

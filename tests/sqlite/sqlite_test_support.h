@@ -70,6 +70,34 @@ inline std::set<std::string> namesIn(const fs::path& folder) {
   return names;
 }
 
+// --- damage of a kind that leaves every page well formed ---
+
+// The interior page at the root of the T4 table (page 2: the table is the file's first) tells
+// one child fewer: the records under that child are no longer reached, every page well formed.
+inline void dropLastChildOfRoot(const fs::path& path) {
+  constexpr std::size_t PageSize = 4096;
+  constexpr char InteriorIndexPage = 0x02;
+  std::string all = fileBytes(path);
+  char* header = all.data() + PageSize;
+  if (header[0] != InteriorIndexPage) throw std::runtime_error("page 2 is not an interior page");
+  const unsigned cells =
+      static_cast<unsigned char>(header[3]) << 8 | static_cast<unsigned char>(header[4]);
+  header[3] = static_cast<char>((cells - 1) >> 8);
+  header[4] = static_cast<char>((cells - 1) & 0xFF);
+  putFileBytes(path, all);
+}
+
+// The stored row of key `from` (its key, then its record of recordOf: the key, the key's first
+// character, "x") is made the row of key `to` in place, where `from` belongs in key order.
+inline void moveRowOutOfOrder(const fs::path& path, const std::string& from,
+                              const std::string& to) {
+  std::string all = fileBytes(path);
+  const std::size_t at = all.find(from + from + from[0] + "x");
+  if (at == std::string::npos) throw std::runtime_error("no stored row of " + from);
+  all.replace(at, 2 * to.size(), to + to);
+  putFileBytes(path, all);
+}
+
 // A raw SQLite connection for building odd files and looking at stored bytes.
 class RawDatabase {
  public:

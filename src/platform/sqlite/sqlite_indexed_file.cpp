@@ -218,11 +218,17 @@ void checkIdentity(const Database& db) {
   if (!expected) fail(db.path(), "is not a T4 information file (its tables are not the T4 table)");
 }
 
-// The whole file, read through: structure, the length of every key and record, and every key
-// the record's own (a row under another key would be read, changed and deleted as that key).
-void checkIntact(const Database& db) {
+// SQLite's quick check of the whole file: every page read through, its structure sound, and
+// each page of the file in the table or free, once.
+void checkPages(const Database& db) {
   const std::string verdict = db.value("PRAGMA quick_check(1)");
   if (verdict != "ok") fail(db.path(), "is damaged (" + verdict + ")");
+}
+
+// The whole file, read through: its pages, the length of every key and record, and every key
+// the record's own (a row under another key would be read, changed and deleted as that key).
+void checkIntact(const Database& db) {
+  checkPages(db);
   Statement count(db, WrongRowsCountSql);
   Step step(count);
   step.row();
@@ -422,8 +428,11 @@ class SqliteIndexedFile::OpenFile {
     End,    // no next record until the next start
   };
 
-  OpenFile(Database db, bool update)
-      : db_(std::move(db)), update_(update), statements_(std::in_place, db_) {}
+  OpenFile(Database db, bool update, RecordCheck check = RecordCheck::AtOpen)
+      : db_(std::move(db)),
+        update_(update),
+        checkAsRead_(check == RecordCheck::AsRead),
+        statements_(std::in_place, db_) {}
   ~OpenFile() {
     if (inBatch) sqlite3_exec(db_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
     scan_ = nullptr;
@@ -467,8 +476,29 @@ class SqliteIndexedFile::OpenFile {
     if (!scan_) {
       scan_ = position == Position::From ? &sql().scanFrom : &sql().scanAfter;
       bindBlob(*scan_, 1, positionKey, SQLITE_TRANSIENT);
+      walkedKey_ = positionKey;
+      walkedKeyIncluded_ = position == Position::From;
     }
     return *scan_;
+  }
+  // With the records checked as read: the row the walk stands on, `stored` its record, is a
+  // record of 355 characters under its own 5-character key, and its key follows the last one
+  // walked.
+  void checkWalked(std::string_view stored) {
+    if (!checkAsRead_) return;
+    const std::string_view key = blobOf(*scan_, 0);
+    checkShape(*scan_, key, stored);
+    const int order = key.compare(walkedKey_);
+    if (order < 0 || (order == 0 && !walkedKeyIncluded_))
+      fail(db_.path(), "is damaged (its records are not in key order: key \"" + std::string(key) +
+                           "\" is read after key \"" + walkedKey_ + "\")");
+    walkedKey_.assign(key);
+    walkedKeyIncluded_ = false;
+  }
+  // With the records checked as read: `stored`, the record that read gives for `key`, is a
+  // record of 355 characters under its own key.
+  void checkRead(std::string_view key, std::string_view stored) {
+    if (checkAsRead_) checkShape(sql().read, key, stored);
   }
   // The walk has given a row: the record of the read next that called it.
   void onRow(bool on) { onRow_ = on; }
@@ -489,11 +519,31 @@ class SqliteIndexedFile::OpenFile {
   bool inBatch = false;     // a write batch's transaction is open
 
  private:
+  // The key and the record of the statement's row (the record its last column) are BLOBs of
+  // 5 and 355 characters, and the record's first 5 characters are the key.
+  void checkShape(const Statement& statement, std::string_view key, std::string_view record) const {
+    sqlite3_stmt* row = statement.handle();
+    const int recordColumn = sqlite3_column_count(row) - 1;
+    // A read by key gives no key column: its key is the one asked for, of 5 characters.
+    const bool keyShaped = recordColumn == 0 ||
+                           (sqlite3_column_type(row, 0) == SQLITE_BLOB && key.size() == KeyLength);
+    if (!keyShaped || sqlite3_column_type(row, recordColumn) != SQLITE_BLOB ||
+        record.size() != RecordLength)
+      fail(db_.path(), "is damaged (the record under key \"" + std::string(key) +
+                           "\" is not 355 characters under a 5-character key)");
+    if (record.substr(0, KeyLength) != key)
+      fail(db_.path(), "is damaged (the record under key \"" + std::string(key) +
+                           "\" is stored under a key that is not its first 5 characters)");
+  }
+
   Database db_;
   bool update_;
+  bool checkAsRead_;  // records are checked as they are read, not at open
   std::optional<Statements> statements_;
   const Statement* scan_ = nullptr;  // the running walk, if any
   bool onRow_ = false;               // it stands on the last record returned
+  std::string walkedKey_;            // the walk's last key, or where it started
+  bool walkedKeyIncluded_ = false;   // the next key may equal walkedKey_ (a start "from" it)
 };
 
 SqliteIndexedFile::SqliteIndexedFile(DriveMap drives) : drives_(std::move(drives)) {}
@@ -529,16 +579,27 @@ void SqliteIndexedFile::openForUpdate(std::string_view fileName) {
 }
 
 void SqliteIndexedFile::openForInput(std::string_view fileName) {
+  openForInput(fileName, RecordCheck::AtOpen);
+}
+
+void SqliteIndexedFile::openForInput(std::string_view fileName, RecordCheck check) {
   if (file_) throw std::logic_error("the T4 information file is open already");
   const fs::path path = drives_.pathFor(fileName);
   requireFile(path);
   finishInterruptedCommit(path);
   if (holdsNothing(path)) fail(path, "is empty: it is not a T4 information file");
-  Database db(path, SQLITE_OPEN_READONLY);
+  // Checked as read, every record costs a few more calls into SQLite: the connection is told
+  // that it is used by one thread only (as every connection of this service is), so that
+  // SQLite does not lock its mutex around each of them.
+  const bool asRead = check == RecordCheck::AsRead;
+  Database db(path, SQLITE_OPEN_READONLY | (asRead ? SQLITE_OPEN_NOMUTEX : 0));
   db.exec("BEGIN");  // one read transaction until close: the shared lock is held throughout
   checkIdentity(db);
-  checkIntact(db);
-  file_ = std::make_unique<OpenFile>(std::move(db), false);
+  if (asRead)
+    checkPages(db);
+  else
+    checkIntact(db);
+  file_ = std::make_unique<OpenFile>(std::move(db), false, check);
 }
 
 SqliteIndexedFile::OpenFile& SqliteIndexedFile::openFile(std::string_view operation) {
@@ -565,7 +626,9 @@ FileStatus SqliteIndexedFile::read(std::string_view key, std::span<char> record)
   Step step(file.sql().read);
   step.bind(1, wanted);
   if (!step.row()) return FileStatus::NoSuchRecord();
-  file.copyOut(step.blob(0), record, [&] { return wanted; });
+  const std::string_view stored = step.blob(0);
+  file.checkRead(wanted, stored);
+  file.copyOut(stored, record, [&] { return wanted; });
   return FileStatus::Done();
 }
 
@@ -627,11 +690,13 @@ FileStatus SqliteIndexedFile::readNext(std::span<char> record) {
     file.stopScan();
     return FileStatus::EndOfFile();
   }
-  // The key of a row stays in the walk until it stops; keys were checked at open, and this
-  // service writes no other.
+  // The key of a row stays in the walk until it stops; keys were checked at open, or are
+  // checked now, and this service writes no other.
+  const std::string_view stored = blobOf(scan, 1);
+  file.checkWalked(stored);
   file.onRow(true);
   file.position = OpenFile::Position::After;
-  file.copyOut(blobOf(scan, 1), record, [&] { return blobOf(scan, 0); });
+  file.copyOut(stored, record, [&] { return blobOf(scan, 0); });
   return FileStatus::Done();
 }
 
