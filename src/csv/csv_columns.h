@@ -28,6 +28,9 @@ struct CsvColumn {
   maintenance::EntryField entry;  // the entry screen field; for an off-screen amount, none
   Field record;                   // the record field
 
+  constexpr bool isAmount() const {
+    return kind == ColumnKind::Amount || kind == ColumnKind::OffScreenAmount;
+  }
   // The most characters the column takes: for a text, what the entry screen field stores of
   // it (the screen field cut to the record field); for an amount, what the normaliser reads
   // of its entry field.
@@ -112,6 +115,12 @@ static_assert(CsvColumns[1].limit() == 19 && CsvColumns[2].limit() == 15 &&
               CsvColumns[31].limit() == 12);
 // A 5.2 amount's field is read as far as its ninth character.
 static_assert(CsvColumns[13].limit() == 9 && CsvColumns[11].limit() == 10);
+
+// A text without its trailing spaces.
+constexpr std::string_view trimmedRight(std::string_view text) {
+  const std::size_t end = text.find_last_not_of(' ');
+  return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
+}
 
 // A header name as it is compared: lower case, without spaces and underscores ("First Name",
 // "FIRST_NAME" and "first_name" are one name).

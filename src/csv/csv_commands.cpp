@@ -10,7 +10,7 @@
 #include "common/amount.h"
 #include "csv/csv_columns.h"
 #include "csv/csv_reader.h"
-#include "csv/csv_writer.h"
+#include "csv/export_rows.h"
 #include "csv/row_check.h"
 #include "maintenance/entry_checks.h"
 #include "platform/failures.h"
@@ -32,11 +32,6 @@ bool standardStream(const CsvRun& run) {
 
 std::string t4FileName(char drive) {
   return std::string(1, drive) + ":T4INFMTN.IND";
-}
-
-std::string_view trimmedRight(std::string_view text) {
-  const std::size_t end = text.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
 }
 
 // --- reading the CSV file ---
@@ -193,37 +188,32 @@ Tally checkEveryRow(const CsvRun& run, InputFile& input, Report& report, OnDrive
 
 }  // namespace
 
+// With the records checked as read, a damaged record is found when the walk reaches it: the
+// failure ends the export, a FILE is left as it was, and standard output has had the rows
+// before it.
 int exportT4s(const CsvRun& run) {
   SqliteIndexedFile file{DriveMap(run.drives)};
-  file.openForInput(t4FileName(run.drive));
+  file.openForInput(t4FileName(run.drive), run.checkAsRead
+                                               ? SqliteIndexedFile::RecordCheck::AsRead
+                                               : SqliteIndexedFile::RecordCheck::AtOpen);
   std::unique_ptr<preview::ReplacingFile> out;
   if (!standardStream(run))
     out = std::make_unique<preview::ReplacingFile>(*run.file, "the CSV file");
-  CsvWriter writer([&](std::string_view bytes) {
-    if (out) {
-      if (!out->write(bytes)) out->commit();  // reports the write's cause
-      return;
-    }
-    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size())
-      throw FileServiceFailure(std::string("cannot write standard output: ") +
-                               std::strerror(errno));
-  });
-  for (const CsvColumn& c : CsvColumns) writer.field(c.name);
-  writer.endRow();
+  ExportRows rows(
+      [&](std::string_view bytes) {
+        if (out) {
+          if (!out->write(bytes)) out->commit();  // reports the write's cause
+          return;
+        }
+        if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size())
+          throw FileServiceFailure(std::string("cannot write standard output: ") +
+                                   std::strerror(errno));
+      },
+      run.rowShortcut);
+  rows.header();
   T4InformationRecord record;
-  std::string text;  // one field's text in UTF-8, kept from field to field
-  while (file.readNext(record.all()).ok()) {
-    for (const CsvColumn& c : CsvColumns) {
-      text.clear();
-      if (c.kind == ColumnKind::Amount || c.kind == ColumnKind::OffScreenAmount)
-        appendPlainAmount(text, amountOf(record, c.record), c.record.decimals);
-      else
-        appendCp437AsUtf8(text, trimmedRight(record.get(c.record)));
-      writer.field(text);
-    }
-    writer.endRow();
-  }
-  writer.flush();
+  while (file.readNext(record.all()).ok()) rows.row(record);
+  rows.flush();
   file.close();
   if (out) {
     out->commit();

@@ -22,10 +22,6 @@ constexpr std::size_t SinDigits = 9;
 constexpr std::size_t KeyColumn = 0;
 static_assert(CsvColumns[KeyColumn].kind == ColumnKind::Key);
 
-std::string_view trimmedRight(std::string_view text) {
-  const std::size_t end = text.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
-}
 std::string_view trimmed(std::string_view text) {
   const std::size_t first = text.find_first_not_of(' ');
   return first == std::string_view::npos ? std::string_view{} : trimmedRight(text.substr(first));
@@ -215,7 +211,7 @@ RowOutcome RowChecker::check(const CsvRow& row) {
   checks_.RecordToEntryImage();
   for (std::size_t column = KeyColumn + 1; column < CsvColumns.size(); ++column) {
     const CsvColumn& c = CsvColumns[column];
-    const bool amount = c.kind == ColumnKind::Amount || c.kind == ColumnKind::OffScreenAmount;
+    const bool amount = c.isAmount();
     const std::string_view text = amount ? trimmed(textOf(column)) : trimmedRight(textOf(column));
     if (text.empty()) continue;
     const Cp437Text typed = toCp437(text);

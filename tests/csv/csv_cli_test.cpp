@@ -12,6 +12,7 @@
 
 #include "platform/failures.h"
 #include "platform/sqlite/sqlite_indexed_file.h"
+#include "sqlite/sqlite_test_support.h"
 #include "support/fake_platform.h"
 #include "support/shell_command.h"
 
@@ -338,6 +339,34 @@ TEST_F(CsvTool, AnExportReplacesItsFileOnlyWhenComplete) {
     left.push_back(entry.path().filename().string());
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, names) << "no temporary file left";
+}
+
+// A T4 file damaged after its last record: the export stops there with status 2 and the
+// message. FILE keeps what it held, with no temporary file left; standard output has had at most
+// the rows before the damaged record.
+TEST_F(CsvTool, ADamagedT4FileEndsTheExportWithStatus2) {
+  ASSERT_EQ(csv("import " + quoted(sample)).status, 0);
+  const std::string sound = csv("export").out;
+  const fs::path t4 = drives / "A" / "T4INFMTN.IND";
+  RawDatabase(t4).exec("INSERT INTO t4record VALUES (CAST('ZZZZZ' AS BLOB), zeroblob(354))");
+  const std::string message = "t4slips-csv: T4 information file " + t4.string() +
+                              " is damaged (the record under key \"ZZZZZ\" is not 355 "
+                              "characters under a 5-character key)\n";
+  const fs::path out = file("out.csv", "earlier\n");
+  const CsvRunResult toFile = csv("export " + quoted(out.string()));
+  EXPECT_EQ(toFile.status, 2);
+  EXPECT_EQ(toFile.err, message);
+  EXPECT_EQ(readFile(out), "earlier\n");
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(dir.path()))
+    left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"drives", "out.csv", "stderr"}));
+
+  const CsvRunResult toOutput = csv("export -");
+  EXPECT_EQ(toOutput.status, 2);
+  EXPECT_EQ(toOutput.err, message);
+  EXPECT_TRUE(sound.starts_with(toOutput.out));
 }
 
 TEST_F(CsvTool, ACsvFileThatCannotBeReadIsAFailureAndLeavesTheDriveAlone) {

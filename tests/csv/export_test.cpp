@@ -1,0 +1,302 @@
+// The export's rows and the export of a T4 file: the row shortcut against the plain way, byte
+// for byte, on records of every kind of stored content; the rows of a record written out; and
+// a damaged T4 file, which fails the export and leaves its FILE as it was.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/records.h"
+#include "csv/csv_columns.h"
+#include "csv/csv_commands.h"
+#include "csv/export_rows.h"
+#include "platform/failures.h"
+#include "platform/sqlite/sqlite_indexed_file.h"
+#include "sqlite/sqlite_test_support.h"
+#include "support/export_shortcuts.h"
+#include "support/fake_platform.h"
+#include "support/files.h"
+
+namespace t4::csv {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::exportShortcutsWanted;
+using testing::fileBytes;
+using testing::TempDir;
+
+constexpr char NegativeMarkOf9 = 'y';  // the digit 9 carrying the negative mark
+
+std::string rowsOf(const std::vector<T4InformationRecord>& records, bool rowShortcut) {
+  std::string written;
+  ExportRows rows([&](std::string_view bytes) { written += bytes; }, rowShortcut);
+  rows.header();
+  for (const T4InformationRecord& r : records) rows.row(r);
+  rows.flush();
+  return written;
+}
+
+// What an amount field may hold: the zoned digits the system stores, a stored negative, a
+// negative zero, spaces (a field never typed into), leading spaces, and any byte at all (the
+// low four bits read, 10 to 15 as 0 to 5, the negative mark on the last).
+std::string storedAmount(std::mt19937& random, std::size_t width) {
+  const auto digits = [&] {
+    std::string d;
+    for (std::size_t i = 0; i < width; ++i) d += static_cast<char>('0' + random() % 10);
+    return d;
+  };
+  std::string field;
+  switch (random() % 8) {
+    case 0:
+      return std::string(width, '0');
+    case 1:
+      return digits();
+    case 2:
+      field = digits();
+      field.back() = static_cast<char>(field.back() + NegativeMark);
+      return field;
+    case 3:
+      return std::string(width, ' ');
+    case 4:
+      field = digits();
+      for (std::size_t i = 0, spaces = random() % width; i < spaces; ++i) field[i] = ' ';
+      return field;
+    case 5:
+      for (std::size_t i = 0; i < width; ++i) field += static_cast<char>(random() % 256);
+      return field;
+    case 6:
+      field = std::string(width, '0');
+      field.back() = static_cast<char>('0' + NegativeMark);
+      return field;
+    default:  // leading zeros, then a few digits
+      field = std::string(width, '0');
+      for (std::size_t i = width - 1 - random() % width; i < width; ++i)
+        field[i] = static_cast<char>('0' + random() % 10);
+      return field;
+  }
+}
+
+// A text field: any of the 256 characters, then trailing spaces, sometimes nothing but spaces,
+// sometimes a comma or a quote in it.
+std::string storedText(std::mt19937& random, std::size_t width) {
+  std::string field(width, ' ');
+  if (random() % 5 == 0) return field;
+  const std::size_t used = 1 + random() % width;
+  for (std::size_t i = 0; i < used; ++i) field[i] = static_cast<char>(random() % 256);
+  if (random() % 4 == 0) field[random() % used] = random() % 2 ? ',' : '"';
+  return field;
+}
+
+// Records of every kind of stored content under distinct keys in ascending order; the first
+// ones hold the 256 characters of the code page in their surnames, in order.
+std::vector<T4InformationRecord> variedRecords(int count) {
+  std::mt19937 random(1992);
+  std::vector<T4InformationRecord> records;
+  for (int n = 0; n < count; ++n) {
+    T4InformationRecord record;
+    for (const CsvColumn& c : CsvColumns)
+      record.set(c.record, c.isAmount() ? storedAmount(random, c.record.width)
+                                        : storedText(random, c.record.width));
+    // The KEY: two bytes that count, the rest any characters; a stored record's KEY is its
+    // first 5 characters, and keys are in byte order.
+    std::string key = storedText(random, 5);
+    key[0] = static_cast<char>(n / 256);
+    key[1] = static_cast<char>(n % 256);
+    record.set(T4::Key, key);
+    if (n * 19 < 256)
+      for (std::size_t i = 0; i < T4::Surname.width; ++i)
+        record[T4::Surname.offset + i] = static_cast<char>((n * 19 + static_cast<int>(i)) % 256);
+    records.push_back(record);
+  }
+  return records;
+}
+
+TEST(ExportRows, TheRowShortcutWritesThePlainWaysBytes) {
+  const std::vector<T4InformationRecord> records = variedRecords(5000);
+  std::set<unsigned char> inTexts;
+  bool storedNegative = false;
+  bool spacesInAmount = false;
+  for (const T4InformationRecord& r : records)
+    for (const CsvColumn& c : CsvColumns) {
+      const std::string_view stored = r.get(c.record);
+      if (!c.isAmount()) {
+        for (const char ch : stored) inTexts.insert(static_cast<unsigned char>(ch));
+        continue;
+      }
+      storedNegative = storedNegative || (isMarkedDigit(stored.back()) &&
+                                          stored.find_first_not_of('0') < stored.size() - 1);
+      spacesInAmount = spacesInAmount || stored.find(' ') != std::string_view::npos;
+    }
+  ASSERT_EQ(inTexts.size(), 256u) << "every character of the code page in the texts";
+  ASSERT_TRUE(storedNegative && spacesInAmount);
+
+  const std::string plain = rowsOf(records, false);
+  const std::string shortcut = rowsOf(records, true);
+  ASSERT_GT(plain.size(), 4 * CsvWriter::BufferSize) << "the rows reach the sink in pieces";
+  ASSERT_EQ(shortcut.size(), plain.size());
+  EXPECT_TRUE(shortcut == plain)
+      << "first difference at byte "
+      << std::mismatch(plain.begin(), plain.end(), shortcut.begin()).first - plain.begin();
+}
+
+// One record, both ways: quotes only where they are needed, code page 437 in UTF-8 (a control
+// code's picture, and code 0 as a space), trailing spaces trimmed, amounts as plain decimals.
+TEST(ExportRows, ARecordIsWrittenAsItsRow) {
+  T4InformationRecord record;
+  record.set(T4::Key, "K1");
+  record.set(T4::Surname, "O\"Brien, Jr");
+  record.set(T4::FirstName,
+             "Ren\x82"
+             "e");
+  record.set(T4::SecondInitial, "Q");
+  record.set(T4::Sin, "046454286");
+  record.set(T4::Address1, "1 Main St");
+  record.set(T4::Address2,
+             "A\x0D"
+             "B");
+  record.set(T4::Address3, std::string(1, '\0'));
+  record.set(T4::PostCode, "N0B 2K0");
+  record.set(T4::UicExempt, "X");
+  for (const CsvColumn& c : CsvColumns)
+    if (c.isAmount()) record.fill(c.record, '0');
+  record.set(T4::GrossPay, "004250000");
+  record.set(T4::Tax, "00001234u");           // 5 with the negative mark
+  record.fill(T4::UicPremiums, ' ');          // never typed into
+  record.set(T4::UicInsurable, "00000000p");  // a negative zero
+  record.set(T4::CanadaPension, "00:;<=>");   // low four bits 10 to 14: 0 to 4
+  record.fill(T4::CppPensionable, ' ');       // as the add action leaves it
+  record.set(T4::QuebecPension, std::string("12345") + NegativeMarkOf9 + "6");  // not the last
+  record.set(T4::ReservedAmount2, "000000001");
+  record.set(T4::RppNumber, "0995751");
+  const std::string header =
+      "key,surname,first_name,initials,sin,address_1,address_2,address_3,post_code,uic_exempt,"
+      "cpp_exempt,gross_pay,tax,uic_premiums,uic_insurable,canada_pension,cpp_pensionable,"
+      "quebec_pension,reserved_amount_2,board,housing,auto,loan_interest,medical_travel,"
+      "other_travel,other_benefits,commissions,dpsp_payments,charitable_donations,union_dues,"
+      "rpp_contributions,rpp_number\r\n";
+  const std::string row =
+      "K1,\"O\"\"Brien, Jr\",Ren\xC3\xA9"
+      "e,Q,046454286,1 Main St,A\xE2\x99\xAA"
+      "B, ,N0B 2K0,X,,"
+      "42500.00,-123.45,0.00,0.00,12.34,0.00,12345.96,0.01,0.00,0.00,0.00,0.00,0.00,0.00,0.00,"
+      "0.00,0.00,0.00,0.00,0.00,0995751\r\n";
+  for (const bool shortcut : {false, true}) {
+    SCOPED_TRACE(shortcut ? "row shortcut" : "plain");
+    EXPECT_EQ(rowsOf({record}, shortcut), header + row);
+  }
+}
+
+// --- the export of a T4 file ---
+
+// A T4 file on drive A of `drives` holding `records`.
+void storeOnDriveA(const fs::path& drives, const std::vector<T4InformationRecord>& records) {
+  SqliteIndexedFile file{DriveMap(drives)};
+  file.openForUpdate("A:T4INFMTN.IND");
+  for (const T4InformationRecord& r : records) ASSERT_TRUE(file.write(r.all()).ok());
+  file.close();
+}
+
+int exportTo(const fs::path& drives, const fs::path& out, bool checkAsRead, bool rowShortcut) {
+  CsvRun run;
+  run.drives = drives;
+  run.file = out.string();
+  run.checkAsRead = checkAsRead;
+  run.rowShortcut = rowShortcut;
+  return exportT4s(run);
+}
+
+// The varied records through the file service into a CSV file: the same bytes with either
+// shortcut or both as without.
+TEST(ExportT4s, EveryWayWritesTheSameFile) {
+  TempDir dir;
+  const fs::path drives = dir.path() / "drives";
+  const std::vector<T4InformationRecord> records = variedRecords(3000);
+  storeOnDriveA(drives, records);
+  const fs::path out = dir.path() / "out.csv";
+  ASSERT_EQ(exportTo(drives, out, false, false), 0);
+  const std::string plain = fileBytes(out);
+  EXPECT_TRUE(plain == rowsOf(records, false));
+  for (const auto& [checkAsRead, rowShortcut] :
+       {std::pair{true, false}, std::pair{false, true}, std::pair{true, true}}) {
+    SCOPED_TRACE(std::string(checkAsRead ? "checked as read" : "checked at open") +
+                 (rowShortcut ? ", row shortcut" : ""));
+    fs::remove(out);
+    ASSERT_EQ(exportTo(drives, out, checkAsRead, rowShortcut), 0);
+    EXPECT_TRUE(fileBytes(out) == plain);
+  }
+}
+
+struct Damage {
+  const char* what;
+  std::function<void(const fs::path&)> spoil;
+  const char* cause;
+};
+
+// A damaged T4 file fails the export (the command's status 2), found at open or at the damaged
+// record, after many rows have gone to the temporary file: the FILE keeps what it held, and no
+// temporary file is left.
+TEST(ExportT4s, ADamagedT4FileFailsTheExportAndLeavesItsFileAsItWas) {
+  const Damage damages[] = {
+      {"a record of 354 characters after the others",
+       [](const fs::path& p) {
+         testing::RawDatabase(p).exec(
+             "INSERT INTO t4record VALUES (CAST('ZZZZZ' AS BLOB), zeroblob(354))");
+       },
+       "is damaged ("},
+      {"a record under a key that is not its own",
+       [](const fs::path& p) {
+         testing::RawDatabase(p).exec(
+             "UPDATE t4record SET key = CAST('ZZZZZ' AS BLOB) WHERE key = CAST('00900' AS BLOB)");
+       },
+       "is damaged ("},
+      {"the root page of the table with one child fewer", testing::dropLastChildOfRoot,
+       "is damaged (*** in database main ***"},
+  };
+  for (const Damage& d : damages) {
+    SCOPED_TRACE(d.what);
+    TempDir dir;
+    const fs::path drives = dir.path() / "drives";
+    const fs::path t4 = drives / "A" / "T4INFMTN.IND";
+    std::vector<T4InformationRecord> records;
+    for (int n = 0; n < 1000; ++n) records.emplace_back(testing::recordOf(testing::keyOf(n)));
+    storeOnDriveA(drives, records);
+    d.spoil(t4);
+    const fs::path out = dir.path() / "out.csv";
+    testing::putFileBytes(out, "earlier\n");
+    const std::set<std::string> names = testing::namesIn(dir.path());
+
+    const std::string expected = "T4 information file " + t4.string() + " " + d.cause;
+    EXPECT_EQ(testing::failureOf([&] {
+                exportTo(drives, out, exportShortcutsWanted(), exportShortcutsWanted());
+              }).substr(0, expected.size()),
+              expected);
+    EXPECT_EQ(fileBytes(out), "earlier\n");
+    EXPECT_EQ(testing::namesIn(dir.path()), names) << "no temporary file left";
+  }
+}
+
+// A row out of key order is refused where the walk reaches it when the records are checked as
+// read; SQLite's quick check and the count of wrong records at open do not look at key order.
+TEST(ExportT4s, CheckedAsReadARowOutOfKeyOrderFailsTheExport) {
+  TempDir dir;
+  const fs::path drives = dir.path() / "drives";
+  const fs::path t4 = drives / "A" / "T4INFMTN.IND";
+  std::vector<T4InformationRecord> records;
+  for (int n = 0; n < 1000; ++n) records.emplace_back(testing::recordOf(testing::keyOf(n)));
+  storeOnDriveA(drives, records);
+  testing::moveRowOutOfOrder(t4, "00900", "00100");
+  const fs::path out = dir.path() / "out.csv";
+  EXPECT_EQ(testing::failureOf([&] { exportTo(drives, out, true, exportShortcutsWanted()); }),
+            "T4 information file " + t4.string() +
+                " is damaged (its records are not in key order: key \"00100\" is read after "
+                "key \"00899\")");
+  EXPECT_FALSE(fs::exists(out));
+}
+
+}  // namespace
+}  // namespace t4::csv
