@@ -261,10 +261,7 @@ TEST(ExportT4s, ADamagedT4FileFailsTheExportAndLeavesItsFileAsItWas) {
     SCOPED_TRACE(d.what);
     TempDir dir;
     const fs::path drives = dir.path() / "drives";
-    const fs::path t4 = drives / "A" / "T4INFMTN.IND";
-    std::vector<T4InformationRecord> records;
-    for (int n = 0; n < 1000; ++n) records.emplace_back(testing::recordOf(testing::keyOf(n)));
-    storeOnDriveA(drives, records);
+    const fs::path t4 = testing::fileOfRecords(drives, 1000);
     d.spoil(t4);
     const fs::path out = dir.path() / "out.csv";
     testing::putFileBytes(out, "earlier\n");
@@ -285,10 +282,7 @@ TEST(ExportT4s, ADamagedT4FileFailsTheExportAndLeavesItsFileAsItWas) {
 TEST(ExportT4s, CheckedAsReadARowOutOfKeyOrderFailsTheExport) {
   TempDir dir;
   const fs::path drives = dir.path() / "drives";
-  const fs::path t4 = drives / "A" / "T4INFMTN.IND";
-  std::vector<T4InformationRecord> records;
-  for (int n = 0; n < 1000; ++n) records.emplace_back(testing::recordOf(testing::keyOf(n)));
-  storeOnDriveA(drives, records);
+  const fs::path t4 = testing::fileOfRecords(drives, 1000);
   testing::moveRowOutOfOrder(t4, "00900", "00100");
   const fs::path out = dir.path() / "out.csv";
   EXPECT_EQ(testing::failureOf([&] { exportTo(drives, out, true, exportShortcutsWanted()); }),

@@ -486,11 +486,8 @@ TEST(SqliteReliability, ADamagedOrForeignFileIsReportedAndNeverWritten) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir temp;
-    const fs::path path = temp.path() / "A" / "T4INFMTN.IND";
+    const fs::path path = fileOfRecords(temp.path(), 300);
     SqliteIndexedFile file{DriveMap(temp.path())};
-    file.openForUpdate(T4FileName);
-    for (int n = 0; n < 300; ++n) ASSERT_TRUE(file.write(recordOf(keyOf(n))).ok());
-    file.close();
     c.spoil(path);
     const std::string before = fileBytes(path);
     const std::set<std::string> names = namesIn(temp.path());
@@ -519,12 +516,9 @@ TEST(SqliteReliability, ADamagedOrForeignFileIsReportedAndNeverWritten) {
 // there, after the records before it. Reads by key check the record they give.
 TEST(SqliteReliability, CheckedAsReadTheWalkRefusesARecordOutOfKeyOrder) {
   TempDir temp;
-  const fs::path path = temp.path() / "A" / "T4INFMTN.IND";
-  SqliteIndexedFile file{DriveMap(temp.path())};
-  file.openForUpdate(T4FileName);
-  for (int n = 0; n < 300; ++n) ASSERT_TRUE(file.write(recordOf(keyOf(n))).ok());
-  file.close();
+  const fs::path path = fileOfRecords(temp.path(), 300);
   moveRowOutOfOrder(path, "00150", "00100");
+  SqliteIndexedFile file{DriveMap(temp.path())};
 
   file.openForInput(T4FileName, SqliteIndexedFile::RecordCheck::AsRead);
   std::string record(355, ' ');

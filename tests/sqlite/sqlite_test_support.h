@@ -70,6 +70,17 @@ inline std::set<std::string> namesIn(const fs::path& folder) {
   return names;
 }
 
+// A sound T4 file on drive A of `drives` holding the records (recordOf) of the keys 00000 up
+// to `count` less one; its path.
+inline fs::path fileOfRecords(const fs::path& drives, int count) {
+  SqliteIndexedFile file{DriveMap(drives)};
+  file.openForUpdate(T4FileName);
+  for (int n = 0; n < count; ++n)
+    if (!file.write(recordOf(keyOf(n))).ok()) throw std::runtime_error("a write was refused");
+  file.close();
+  return drives / "A" / "T4INFMTN.IND";
+}
+
 // --- damage of a kind that leaves every page well formed ---
 
 // The interior page at the root of the T4 table (page 2: the table is the file's first) tells
