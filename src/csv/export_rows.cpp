@@ -20,10 +20,10 @@ bool needsQuotes(std::string_view text) {
 
 // --- the row shortcut ---
 
-// The longest row that the shortcut can make: a text character
-// gives at most 3 bytes of UTF-8, or 2 for a quote doubled, and 2 quotes around the field; an
-// amount one character a digit, a point and a sign. A character's form is copied 4 bytes at a
-// time, so 3 bytes more are kept after the longest row.
+// The longest row that the shortcut can make: a text character gives at most 3 bytes of UTF-8,
+// or 2 for a quote doubled, and 2 quotes around the field; an amount one character a digit, a
+// point and a sign. A character's form is copied 4 bytes at a time, so 3 bytes more are kept
+// after the longest row.
 constexpr std::size_t longestRow() {
   std::size_t total = LineEnd.size() + 3;
   for (const CsvColumn& c : CsvColumns)
@@ -104,7 +104,7 @@ void ExportRows::header() {
   char* const start = buffer_.data() + used_;
   char* at = start;
   for (const CsvColumn& c : CsvColumns) {
-    if (at != start) *at++ = ',';
+    if (&c != &CsvColumns.front()) *at++ = ',';
     at = directText(at, c.name);
   }
   at = std::copy(LineEnd.begin(), LineEnd.end(), at);
@@ -144,7 +144,7 @@ void ExportRows::directRow(const T4InformationRecord& record) {
   char* const start = buffer_.data() + used_;
   char* at = start;
   for (const CsvColumn& c : CsvColumns) {
-    if (at != start) *at++ = ',';
+    if (&c != &CsvColumns.front()) *at++ = ',';
     const std::string_view stored = record.get(c.record);
     at = c.isAmount() ? directAmount(at, stored, c.record.decimals)
                       : directText(at, trimmedRight(stored));

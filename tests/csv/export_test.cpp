@@ -117,7 +117,8 @@ std::vector<T4InformationRecord> variedRecords(int count) {
 }
 
 TEST(ExportRows, TheRowShortcutWritesThePlainWaysBytes) {
-  const std::vector<T4InformationRecord> records = variedRecords(5000);
+  std::vector<T4InformationRecord> records = variedRecords(5000);
+  records.insert(records.begin() + 100, T4InformationRecord());  // spaces, its KEY too
   std::set<unsigned char> inTexts;
   bool storedNegative = false;
   bool spacesInAmount = false;
@@ -179,6 +180,11 @@ TEST(ExportRows, ARecordIsWrittenAsItsRow) {
       "quebec_pension,reserved_amount_2,board,housing,auto,loan_interest,medical_travel,"
       "other_travel,other_benefits,commissions,dpsp_payments,charitable_donations,union_dues,"
       "rpp_contributions,rpp_number\r\n";
+  // A record of spaces, as no T4 is stored, has its row all the same.
+  const T4InformationRecord blank;
+  const std::string blankRow =
+      ",,,,,,,,,,,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,"
+      "0.00,0.00,0.00,0.00,0.00,\r\n";
   const std::string row =
       "K1,\"O\"\"Brien, Jr\",Ren\xC3\xA9"
       "e,Q,046454286,1 Main St,A\xE2\x99\xAA"
@@ -187,7 +193,7 @@ TEST(ExportRows, ARecordIsWrittenAsItsRow) {
       "0.00,0.00,0.00,0.00,0.00,0995751\r\n";
   for (const bool shortcut : {false, true}) {
     SCOPED_TRACE(shortcut ? "row shortcut" : "plain");
-    EXPECT_EQ(rowsOf({record}, shortcut), header + row);
+    EXPECT_EQ(rowsOf({record, blank}, shortcut), header + row + blankRow);
   }
 }
 
