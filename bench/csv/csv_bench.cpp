@@ -2,10 +2,14 @@
 // - import of N generated rows (the real program) against the same records written to a raw
 //   SQLite file with the same settings in one transaction, plus libcsv's parse of the file;
 // - export of the N records (the real program) against a raw scan of the file plus writing the
-//   same bytes;
+//   same bytes the same way: to a FILE, flushed to disk and renamed over the destination as the
+//   program does; to standard output (a file here), written and not flushed. The same export
+//   to a FILE in this process the plain way (both shortcuts off), with each shortcut alone and
+//   with both;
 // - the import's maximum resident memory for N/10 rows against N rows.
 //   csv_bench [ROWS] [REPEATS] [SCRATCH]      (default 100000 3 /tmp)
 #include <csv.h>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -22,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "csv/csv_commands.h"
 #include "platform/sqlite/sqlite_indexed_file.h"
 
 namespace {
@@ -38,6 +43,22 @@ double timed(const std::function<void()>& work) {
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
+}
+
+double best(const std::vector<double>& v) {
+  return *std::min_element(v.begin(), v.end());
+}
+
+// One line of times against their floors: the median and best time, and the ratio of the
+// medians, the median of each repeat's own ratio, and the ratio of the best times.
+void shownAgainst(const char* what, const std::vector<double>& times,
+                  const std::vector<double>& floors) {
+  std::vector<double> ratios;
+  for (std::size_t i = 0; i < times.size(); ++i) ratios.push_back(times[i] / floors[i]);
+  std::printf(
+      "  %-40s median %6.3f s  best %6.3f s   ratio %5.2f  within repeats %5.2f  best %5.2f\n",
+      what, median(times), best(times), median(times) / median(floors), median(ratios),
+      best(times) / best(floors));
 }
 
 std::string amount(long cents) {
@@ -193,17 +214,40 @@ double rawScan(const fs::path& path) {
   if (bytes == 0) throw std::runtime_error("the scan read nothing");
   return seconds;
 }
-double writeSameBytes(const fs::path& path, const std::string& bytes) {
+// With `flushToDisk`, as the program writes a FILE: under a temporary name, flushed to disk,
+// then renamed over the destination. Without, as it writes standard output.
+double writeSameBytes(const fs::path& path, const std::string& bytes, bool flushToDisk) {
+  const fs::path temporary = path.string() + ".new";
   return timed([&] {
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    for (std::size_t at = 0; at < bytes.size(); at += 65536)
-      std::fwrite(bytes.data() + at, 1, std::min<std::size_t>(65536, bytes.size() - at), out);
-    std::fclose(out);
+    const int fd = ::open((flushToDisk ? temporary : path).c_str(),
+                          O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) throw std::runtime_error("cannot write " + path.string());
+    for (std::size_t at = 0; at < bytes.size(); at += 65536) {
+      const std::size_t size = std::min<std::size_t>(65536, bytes.size() - at);
+      if (::write(fd, bytes.data() + at, size) != static_cast<ssize_t>(size))
+        throw std::runtime_error("cannot write " + path.string());
+    }
+    if (flushToDisk && ::fsync(fd) != 0) throw std::runtime_error("cannot flush " + path.string());
+    ::close(fd);
+    if (flushToDisk) fs::rename(temporary, path);
   });
 }
 
-// Opening the T4 file for input and closing it: the file service reads the whole file through
-// first (its integrity check), which every export does before its first record.
+// The export in this process, with the shortcuts as given, to `path`.
+double exportHere(const fs::path& drives, const fs::path& path, bool checkAsRead,
+                  bool rowShortcut) {
+  t4::csv::CsvRun run;
+  run.drives = drives;
+  run.file = path.string();
+  run.checkAsRead = checkAsRead;
+  run.rowShortcut = rowShortcut;
+  return timed([&] {
+    if (t4::csv::exportT4s(run) != 0) throw std::runtime_error("the export failed");
+  });
+}
+
+// Opening the T4 file for input and closing it, the whole file checked at open: the plain
+// export's open, and stage 1's and stage 2's.
 double openAndClose(const fs::path& drives) {
   return timed([&] {
     t4::SqliteIndexedFile file{t4::DriveMap(drives)};
@@ -238,7 +282,8 @@ int main(int argc, char** argv) {
   fs::remove_all(scratch / "small");
   fs::remove_all(scratch / "big");
 
-  std::vector<double> imports, importFloors, exports, exportsToOutput, exportFloors, opens;
+  std::vector<double> imports, importFloors, exports, exportsToOutput, fileFloors, outputFloors,
+      opens, plain, rowsOnly, checkOnly, both;
   std::size_t exportedBytes = 0;
   for (int r = 0; r < repeats; ++r) {
     const fs::path drives = scratch / ("drives" + std::to_string(r));
@@ -253,26 +298,42 @@ int main(int argc, char** argv) {
                            libcsvParse(input, count));
     if (count.rows != rows + 1) throw std::runtime_error("libcsv read another number of rows");
 
+    // Every export and floor starts with nothing waiting to be written back, so that a flush to
+    // disk waits for its own bytes only (the import and its floor have just written files).
+    ::sync();
     const ChildRun exportRun =
         runProgram({program, "--drives", drives.string(), "export", (scratch / "out.csv").string()},
                    scratch / "report");
     if (exportRun.status != 0) throw std::runtime_error("the export failed");
     exports.push_back(exportRun.seconds);
-    // The same to standard output: written as it goes, without the flush to disk that a FILE
-    // replaced only when complete gets before its rename.
     const ChildRun toOutput =
         runProgram({program, "--drives", drives.string(), "export", "-"}, scratch / "stdout.csv");
     if (toOutput.status != 0) throw std::runtime_error("the export to standard output failed");
     exportsToOutput.push_back(toOutput.seconds);
     const std::string exported = readBytes(scratch / "out.csv");
+    if (readBytes(scratch / "stdout.csv") != exported)
+      throw std::runtime_error("the export to standard output differs from the FILE");
     exportedBytes = exported.size();
-    exportFloors.push_back(rawScan(drives / "A" / "T4INFMTN.IND") +
-                           writeSameBytes(scratch / "same.csv", exported));
+    const double scan = rawScan(drives / "A" / "T4INFMTN.IND");
+    ::sync();
+    fileFloors.push_back(scan + writeSameBytes(scratch / "same.csv", exported, true));
+    outputFloors.push_back(scan + writeSameBytes(scratch / "same.csv", exported, false));
     opens.push_back(openAndClose(drives));
+
+    const fs::path here = scratch / "here.csv";
+    const auto exportedHere = [&](bool checkAsRead, bool rowShortcut) {
+      ::sync();
+      return exportHere(drives, here, checkAsRead, rowShortcut);
+    };
+    plain.push_back(exportedHere(false, false));
+    if (readBytes(here) != exported) throw std::runtime_error("the plain export differs");
+    rowsOnly.push_back(exportedHere(false, true));
+    checkOnly.push_back(exportedHere(true, false));
+    both.push_back(exportedHere(true, true));
+    if (readBytes(here) != exported) throw std::runtime_error("the export in this process differs");
     fs::remove_all(drives);
   }
 
-  const double exportOwn = median(exports) - median(opens);
   std::printf("t4slips-csv, %ld rows (%zu bytes of CSV), %d repeats, medians\n", rows,
               static_cast<std::size_t>(fs::file_size(input)), repeats);
   std::printf(
@@ -280,19 +341,22 @@ int main(int argc, char** argv) {
       "%7.3f s   ratio %.2f (target 3)\n",
       median(imports), median(importFloors), median(imports) / median(importFloors));
   std::printf(
-      "  export            %7.3f s   floor: raw scan + writing the same %zu bytes "
-      "%7.3f s   ratio %.2f (target 2)\n",
-      median(exports), exportedBytes, median(exportFloors), median(exports) / median(exportFloors));
+      "  export of %zu bytes; floors: a raw scan + writing the same bytes, to a file flushed to "
+      "disk and renamed (FILE) or not flushed (stdout)\n",
+      exportedBytes);
   std::printf(
-      "    of which the open for input with its integrity check %.3f s; the rest %.3f s, "
-      "ratio %.2f\n",
-      median(opens), exportOwn, exportOwn / median(exportFloors));
-  std::printf(
-      "  export to stdout  %7.3f s   ratio %.2f; without the open's check %.3f s, ratio "
-      "%.2f\n",
-      median(exportsToOutput), median(exportsToOutput) / median(exportFloors),
-      median(exportsToOutput) - median(opens),
-      (median(exportsToOutput) - median(opens)) / median(exportFloors));
+      "  the export's ratio three ways: of the medians, the median of each repeat's own ratio "
+      "(measured moments apart), and of the best times\n");
+  shownAgainst("to FILE, the real program (target 2)", exports, fileFloors);
+  shownAgainst("floor for FILE", fileFloors, fileFloors);
+  shownAgainst("to stdout, the real program", exportsToOutput, outputFloors);
+  shownAgainst("floor for stdout", outputFloors, outputFloors);
+  std::printf("  to FILE in this process, against the FILE floor:\n");
+  shownAgainst("  plain (whole file checked at open)", plain, fileFloors);
+  shownAgainst("  row shortcut only", rowsOnly, fileFloors);
+  shownAgainst("  records checked as read only", checkOnly, fileFloors);
+  shownAgainst("  both shortcuts (as the program runs)", both, fileFloors);
+  std::printf("  the open for input with the whole file checked, alone: %.3f s\n", median(opens));
   std::printf(
       "  import max RSS    %ld rows: %ld KiB   %ld rows: %ld KiB   ratio %.2f (flat: 1)\n",
       rows / 10, smallImport.maxRssKiB, rows, bigImport.maxRssKiB,
