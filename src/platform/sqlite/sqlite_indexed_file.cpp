@@ -42,8 +42,12 @@ constexpr const char* FirstFromSql =
 // The walk of read next: stepped on from call to call while the file is not changed.
 constexpr const char* ScanFromSql = "SELECT key, record FROM t4record WHERE key >= ?1 ORDER BY key";
 constexpr const char* ScanAfterSql = "SELECT key, record FROM t4record WHERE key > ?1 ORDER BY key";
-// In one pass: the rows that are not a 355-character record under a 5-character key, and the
-// rows of that shape whose key is not the record's own first 5 characters.
+// In one pass, the rows that are not a 355-character record under a 5-character key whose key
+// is the record's own first 5 characters. A sound file has none, so only a damaged one is
+// counted again (WrongRowsCountSql) to tell which of the two is wrong.
+constexpr const char* BadRowsSql =
+    "SELECT count(*) FROM t4record WHERE NOT (typeof(key) = 'blob' AND length(key) = 5"
+    " AND typeof(record) = 'blob' AND length(record) = 355 AND substr(record, 1, 5) = key)";
 constexpr const char* WrongRowsCountSql =
     "SELECT count(*) FILTER (WHERE NOT shapeOk), count(*) FILTER (WHERE shapeOk AND NOT keyOk)"
     " FROM (SELECT typeof(key) = 'blob' AND length(key) = 5 AND typeof(record) = 'blob'"
@@ -229,6 +233,7 @@ void checkPages(const Database& db) {
 // the record's own (a row under another key would be read, changed and deleted as that key).
 void checkIntact(const Database& db) {
   checkPages(db);
+  if (db.value(BadRowsSql) == "0") return;
   Statement count(db, WrongRowsCountSql);
   Step step(count);
   step.row();
