@@ -30,8 +30,12 @@ bool standardStream(const CsvRun& run) {
   return !run.file || *run.file == StandardStream;
 }
 
+// The T4 information file of `drive`: the name both stages start from, with that drive letter.
 std::string t4FileName(char drive) {
-  return std::string(1, drive) + ":T4INFMTN.IND";
+  T4FileNameBlock name(T4Name::Initial);
+  name.set(T4Name::DriveLetter, std::string_view(&drive, 1));
+  const std::string_view text = name.view();
+  return std::string(text.substr(0, text.find_last_not_of(' ') + 1));
 }
 
 // --- reading the CSV file ---
