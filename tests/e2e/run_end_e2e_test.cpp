@@ -26,7 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using testing::childrenOf;
-using testing::membersOfGroup;
+using testing::membersLeftOfGroup;
 
 std::string storedT4(int n) {
   std::string key = std::to_string(10000 + n);
@@ -178,7 +178,7 @@ TEST_P(SignalWhilePrinting, EndsWithin2Seconds) {
   ASSERT_EQ(status, 130) << session.screenText();
   EXPECT_LT(took, std::chrono::seconds(2));
   EXPECT_TRUE(session.waitFor("t4slips: interrupted (SIG")) << session.screenText();
-  EXPECT_EQ(membersOfGroup(command), std::vector<pid_t>{}) << "the printer command is left";
+  EXPECT_EQ(membersLeftOfGroup(command), std::vector<pid_t>{}) << "the printer command is left";
   expectTerminalRestored(session);
   EXPECT_EQ(t4sOnDriveA(session), stored);
   EXPECT_EQ(namesIn(session.drives() / "A"), std::set<std::string>{"T4INFMTN.IND"});

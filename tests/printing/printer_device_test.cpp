@@ -171,7 +171,7 @@ TEST(PipePrinter, SignalEndsTheWaitAtClose) {
     EXPECT_THROW(printer->close(), RunInterrupted);
   }
   EXPECT_LT(secondsSince(start), 1.5);
-  EXPECT_EQ(membersOfGroup(command), std::vector<pid_t>{});
+  EXPECT_EQ(membersLeftOfGroup(command), std::vector<pid_t>{});
 }
 
 // A write blocked on a full pipe stops at the signal and sends nothing more; abandoning the
@@ -192,7 +192,7 @@ TEST(PipePrinter, SignalStopsAWriteOnAFullPipe) {
   EXPECT_THROW(printer->write("more\r"), RunInterrupted);
   printer->abandon();
   EXPECT_LT(secondsSince(start), 1.5);
-  EXPECT_EQ(membersOfGroup(command), std::vector<pid_t>{});
+  EXPECT_EQ(membersLeftOfGroup(command), std::vector<pid_t>{});
 }
 
 }  // namespace

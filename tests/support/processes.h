@@ -3,11 +3,13 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace t4::testing {
@@ -35,6 +37,19 @@ inline std::vector<pid_t> membersOfGroup(pid_t group) {
     pid_t parent = 0, pgrp = 0;
     fields >> state >> parent >> pgrp;
     if (pgrp == group && state != 'Z') members.push_back(std::stoi(name));
+  }
+  return members;
+}
+
+// The members of a process group still running once those already sent SIGKILL have had up to
+// `grace` to go: a killed process is gone a moment after the signal, not at once.
+inline std::vector<pid_t> membersLeftOfGroup(
+    pid_t group, std::chrono::milliseconds grace = std::chrono::milliseconds(500)) {
+  const auto deadline = std::chrono::steady_clock::now() + grace;
+  std::vector<pid_t> members = membersOfGroup(group);
+  while (!members.empty() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    members = membersOfGroup(group);
   }
   return members;
 }
