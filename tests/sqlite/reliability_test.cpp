@@ -497,15 +497,20 @@ TEST(SqliteReliability, ADamagedOrForeignFileIsReportedAndNeverWritten) {
               expected);
     EXPECT_EQ(failureOf([&] { file.openForInput(T4FileName); }).substr(0, expected.size()),
               expected);
-    // Checked as read, the file is refused at open or at its damaged record.
+    // Checked as read, the file is refused at open or at its damaged record; with the pages
+    // checked alongside, at close at the latest.
     const std::string expectedAsRead =
         "T4 information file " + path.string() + " " + (c.causeAsRead ? c.causeAsRead : c.cause);
-    EXPECT_EQ(failureOf([&] {
-                file.openForInput(T4FileName, SqliteIndexedFile::RecordCheck::AsRead);
-                readRest(file);
-              }).substr(0, expectedAsRead.size()),
-              expectedAsRead);
-    file.close();
+    for (const auto check : {SqliteIndexedFile::RecordCheck::AsRead,
+                             SqliteIndexedFile::RecordCheck::AsReadPagesAlongside}) {
+      EXPECT_EQ(failureOf([&] {
+                  file.openForInput(T4FileName, check);
+                  readRest(file);
+                  file.close();
+                }).substr(0, expectedAsRead.size()),
+                expectedAsRead);
+      failureOf([&] { file.close(); });  // left open by a failure of the walk
+    }
     EXPECT_TRUE(fileBytes(path) == before) << "the file was changed";
     EXPECT_EQ(namesIn(temp.path()), names);
   }
@@ -540,6 +545,42 @@ TEST(SqliteReliability, CheckedAsReadTheWalkRefusesARecordOutOfKeyOrder) {
   EXPECT_EQ(code(file.read("00150", record)), "23");
   ASSERT_TRUE(file.read("00100", record).ok());
   file.close();
+}
+
+// With the pages checked alongside, the walk of a file whose table has lost a page gives the
+// records it still reaches, and close reports the damage (the file closed all the same). A
+// sound file closes without a word, after a whole walk or one given up early, and a file left
+// open is closed by the destructor, which stops the check and waits for it.
+TEST(SqliteReliability, PagesCheckedAlongsideGiveTheirVerdictAtClose) {
+  TempDir temp;
+  const fs::path path = fileOfRecords(temp.path(), 3000);
+  SqliteIndexedFile file{DriveMap(temp.path())};
+  file.openForInput(T4FileName, SqliteIndexedFile::RecordCheck::AsReadPagesAlongside);
+  EXPECT_EQ(readRest(file).size(), 3000u);
+  EXPECT_EQ(failureOf([&] { file.close(); }), "(no failure)");
+
+  file.openForInput(T4FileName, SqliteIndexedFile::RecordCheck::AsReadPagesAlongside);
+  std::string record(355, ' ');
+  ASSERT_TRUE(file.readNext(record).ok());
+  EXPECT_EQ(failureOf([&] { file.close(); }), "(no failure)");
+  {
+    SqliteIndexedFile abandoned{DriveMap(temp.path())};
+    abandoned.openForInput(T4FileName, SqliteIndexedFile::RecordCheck::AsReadPagesAlongside);
+  }
+
+  dropLastChildOfRoot(path);
+  const std::string before = fileBytes(path);
+  file.openForInput(T4FileName, SqliteIndexedFile::RecordCheck::AsReadPagesAlongside);
+  const std::size_t reached = readRest(file).size();
+  EXPECT_GT(reached, 0u);
+  EXPECT_LT(reached, 3000u);
+  const std::string expected =
+      "T4 information file " + path.string() + " is damaged (*** in database main ***";
+  EXPECT_EQ(failureOf([&] { file.close(); }).substr(0, expected.size()), expected);
+  // It was closed: it opens again, and its damage is told again at close.
+  file.openForInput(T4FileName, SqliteIndexedFile::RecordCheck::AsReadPagesAlongside);
+  EXPECT_EQ(failureOf([&] { file.close(); }).substr(0, expected.size()), expected);
+  EXPECT_TRUE(fileBytes(path) == before);
 }
 
 // --- a read-only drive and a full disk ---

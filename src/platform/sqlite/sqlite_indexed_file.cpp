@@ -8,8 +8,10 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 
 #include "platform/failures.h"
@@ -229,6 +231,46 @@ void checkPages(const Database& db) {
   if (verdict != "ok") fail(db.path(), "is damaged (" + verdict + ")");
 }
 
+// SQLite's quick check on a connection of its own, run by a thread of its own while the caller
+// reads the file on its connection. The check's read transaction is begun, and its shared lock
+// taken, before the constructor returns, while the caller's connection holds its own: no run
+// can change the file between the two, so both see the same file, and a run that holds the
+// file is reported at the open as before. The caller takes the verdict when it has read what
+// it wanted; a check that is given up (the caller failed first) is interrupted and waited for.
+class PageCheckAlongside {
+ public:
+  explicit PageCheckAlongside(const fs::path& path)
+      : db_(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX) {
+    db_.exec("BEGIN; SELECT count(*) FROM sqlite_schema");
+    thread_ = std::thread([this] {
+      try {
+        checkPages(db_);
+      } catch (...) {
+        failure_ = std::current_exception();
+      }
+    });
+  }
+  ~PageCheckAlongside() {
+    if (!thread_.joinable()) return;
+    sqlite3_interrupt(db_.handle());
+    thread_.join();
+  }
+  PageCheckAlongside(const PageCheckAlongside&) = delete;
+  PageCheckAlongside& operator=(const PageCheckAlongside&) = delete;
+
+  // Waits for the check: returns when the file is sound, throws the damage found (or the
+  // failure that stopped the check) otherwise.
+  void verdict() {
+    thread_.join();
+    if (failure_) std::rethrow_exception(failure_);
+  }
+
+ private:
+  Database db_;
+  std::exception_ptr failure_;  // set by the thread, read once it is joined
+  std::thread thread_;
+};
+
 // The whole file, read through: its pages, the length of every key and record, and every key
 // the record's own (a row under another key would be read, changed and deleted as that key).
 void checkIntact(const Database& db) {
@@ -433,12 +475,15 @@ class SqliteIndexedFile::OpenFile {
     End,    // no next record until the next start
   };
 
-  OpenFile(Database db, bool update, RecordCheck check = RecordCheck::AtOpen)
+  OpenFile(Database db, bool update, RecordCheck check = RecordCheck::AtOpen,
+           std::unique_ptr<PageCheckAlongside> pageCheck = nullptr)
       : db_(std::move(db)),
         update_(update),
-        checkAsRead_(check == RecordCheck::AsRead),
-        statements_(std::in_place, db_) {}
+        checkAsRead_(check != RecordCheck::AtOpen),
+        statements_(std::in_place, db_),
+        pageCheck_(std::move(pageCheck)) {}
   ~OpenFile() {
+    pageCheck_.reset();
     if (inBatch) sqlite3_exec(db_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
     scan_ = nullptr;
     statements_.reset();
@@ -519,6 +564,13 @@ class SqliteIndexedFile::OpenFile {
     onRow_ = false;
   }
 
+  // The verdict of the page check run alongside, if any: returns when the file is sound.
+  void requirePagesSound() {
+    if (!pageCheck_) return;
+    const std::unique_ptr<PageCheckAlongside> check = std::move(pageCheck_);
+    check->verdict();
+  }
+
   Position position = Position::From;
   std::string positionKey;  // empty: before the first record
   bool inBatch = false;     // a write batch's transaction is open
@@ -549,6 +601,7 @@ class SqliteIndexedFile::OpenFile {
   bool onRow_ = false;               // it stands on the last record returned
   std::string walkedKey_;            // the walk's last key, or where it started
   bool walkedKeyIncluded_ = false;   // the next key may equal walkedKey_ (a start "from" it)
+  std::unique_ptr<PageCheckAlongside> pageCheck_;  // the quick check still running, if any
 };
 
 SqliteIndexedFile::SqliteIndexedFile(DriveMap drives) : drives_(std::move(drives)) {}
@@ -596,15 +649,18 @@ void SqliteIndexedFile::openForInput(std::string_view fileName, RecordCheck chec
   // Checked as read, every record costs a few more calls into SQLite: the connection is told
   // that it is used by one thread only (as every connection of this service is), so that
   // SQLite does not lock its mutex around each of them.
-  const bool asRead = check == RecordCheck::AsRead;
+  const bool asRead = check != RecordCheck::AtOpen;
   Database db(path, SQLITE_OPEN_READONLY | (asRead ? SQLITE_OPEN_NOMUTEX : 0));
   db.exec("BEGIN");  // one read transaction until close: the shared lock is held throughout
   checkIdentity(db);
-  if (asRead)
+  std::unique_ptr<PageCheckAlongside> pageCheck;
+  if (check == RecordCheck::AsReadPagesAlongside)
+    pageCheck = std::make_unique<PageCheckAlongside>(path);
+  else if (asRead)
     checkPages(db);
   else
     checkIntact(db);
-  file_ = std::make_unique<OpenFile>(std::move(db), false, check);
+  file_ = std::make_unique<OpenFile>(std::move(db), false, check, std::move(pageCheck));
 }
 
 SqliteIndexedFile::OpenFile& SqliteIndexedFile::openFile(std::string_view operation) {
@@ -743,8 +799,11 @@ void SqliteIndexedFile::WriteBatch::commit() {
   file.inBatch = false;
 }
 
+// The file is closed whatever the page check run alongside says; its damage is then thrown.
 void SqliteIndexedFile::close() {
-  file_.reset();
+  if (!file_) return;
+  const std::unique_ptr<OpenFile> file = std::move(file_);
+  file->requirePagesSound();
 }
 
 }  // namespace t4

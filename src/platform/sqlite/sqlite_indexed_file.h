@@ -38,7 +38,11 @@ class SqliteIndexedFile : public IndexedFile {
   // next must rise strictly besides. That is for a caller that reads the whole file in key
   // order anyway and drops what it made of it on a failure, such as an export to a file that
   // is replaced only when complete: a damaged record is reported when it is reached.
-  enum class RecordCheck { AtOpen, AsRead };
+  // As read with the pages checked alongside: as read, but the quick check runs on a second
+  // connection in a thread of its own while the caller reads, and close gives its verdict (it
+  // throws the damage found, the file closed all the same). Until close has returned, what was
+  // read is not known to be the whole file: for a caller that keeps nothing before then.
+  enum class RecordCheck { AtOpen, AsRead, AsReadPagesAlongside };
   void openForInput(std::string_view fileName, RecordCheck check);
   FileStatus read(std::string_view key, std::span<char> record) override;
   FileStatus write(std::span<const char> record) override;
