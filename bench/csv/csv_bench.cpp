@@ -4,8 +4,8 @@
 // - export of the N records (the real program) against a raw scan of the file plus writing the
 //   same bytes the same way: to a FILE, flushed to disk and renamed over the destination as the
 //   program does; to standard output (a file here), written and not flushed. The same export
-//   to a FILE in this process the plain way (both shortcuts off), with each shortcut alone and
-//   with both;
+//   to a FILE in this process the plain way (every shortcut off), with each shortcut alone and
+//   with all of them;
 // - the import's maximum resident memory for N/10 rows against N rows.
 //   csv_bench [ROWS] [REPEATS] [SCRATCH]      (default 100000 3 /tmp)
 #include <csv.h>
@@ -56,7 +56,7 @@ void shownAgainst(const char* what, const std::vector<double>& times,
   std::vector<double> ratios;
   for (std::size_t i = 0; i < times.size(); ++i) ratios.push_back(times[i] / floors[i]);
   std::printf(
-      "  %-40s median %6.3f s  best %6.3f s   ratio %5.2f  within repeats %5.2f  best %5.2f\n",
+      "  %-44s median %6.3f s  best %6.3f s   ratio %5.2f  within repeats %5.2f  best %5.2f\n",
       what, median(times), best(times), median(times) / median(floors), median(ratios),
       best(times) / best(floors));
 }
@@ -233,14 +233,25 @@ double writeSameBytes(const fs::path& path, const std::string& bytes, bool flush
   });
 }
 
-// The export in this process, with the shortcuts as given, to `path`.
-double exportHere(const fs::path& drives, const fs::path& path, bool checkAsRead,
-                  bool rowShortcut) {
+// A way of exporting in this process: which of the export's shortcuts it takes, and its times.
+struct ExportWay {
+  const char* name;
+  bool checkAsRead = false;
+  bool pagesAlongside = false;
+  bool rowShortcut = false;
+  bool readAhead = false;
+  std::vector<double> times{};
+};
+
+// The export in this process, the way given, to `path`.
+double exportHere(const fs::path& drives, const fs::path& path, const ExportWay& way) {
   t4::csv::CsvRun run;
   run.drives = drives;
   run.file = path.string();
-  run.checkAsRead = checkAsRead;
-  run.rowShortcut = rowShortcut;
+  run.checkAsRead = way.checkAsRead;
+  run.pagesAlongside = way.pagesAlongside;
+  run.rowShortcut = way.rowShortcut;
+  run.readAhead = way.readAhead;
   return timed([&] {
     if (t4::csv::exportT4s(run) != 0) throw std::runtime_error("the export failed");
   });
@@ -283,7 +294,15 @@ int main(int argc, char** argv) {
   fs::remove_all(scratch / "big");
 
   std::vector<double> imports, importFloors, exports, exportsToOutput, fileFloors, outputFloors,
-      opens, plain, rowsOnly, checkOnly, both;
+      opens;
+  std::vector<ExportWay> ways = {
+      {"plain (whole file checked at open)"},
+      {"records checked as read", true},
+      {"records checked as read, pages alongside", true, true},
+      {"row shortcut", false, false, true},
+      {"read ahead", false, false, false, true},
+      {"every shortcut (as the program runs)", true, true, true, true},
+  };
   std::size_t exportedBytes = 0;
   for (int r = 0; r < repeats; ++r) {
     const fs::path drives = scratch / ("drives" + std::to_string(r));
@@ -321,16 +340,12 @@ int main(int argc, char** argv) {
     opens.push_back(openAndClose(drives));
 
     const fs::path here = scratch / "here.csv";
-    const auto exportedHere = [&](bool checkAsRead, bool rowShortcut) {
+    for (ExportWay& way : ways) {
       ::sync();
-      return exportHere(drives, here, checkAsRead, rowShortcut);
-    };
-    plain.push_back(exportedHere(false, false));
-    if (readBytes(here) != exported) throw std::runtime_error("the plain export differs");
-    rowsOnly.push_back(exportedHere(false, true));
-    checkOnly.push_back(exportedHere(true, false));
-    both.push_back(exportedHere(true, true));
-    if (readBytes(here) != exported) throw std::runtime_error("the export in this process differs");
+      way.times.push_back(exportHere(drives, here, way));
+      if (readBytes(here) != exported)
+        throw std::runtime_error(std::string("the export in this process differs: ") + way.name);
+    }
     fs::remove_all(drives);
   }
 
@@ -352,10 +367,8 @@ int main(int argc, char** argv) {
   shownAgainst("to stdout, the real program", exportsToOutput, outputFloors);
   shownAgainst("floor for stdout", outputFloors, outputFloors);
   std::printf("  to FILE in this process, against the FILE floor:\n");
-  shownAgainst("  plain (whole file checked at open)", plain, fileFloors);
-  shownAgainst("  row shortcut only", rowsOnly, fileFloors);
-  shownAgainst("  records checked as read only", checkOnly, fileFloors);
-  shownAgainst("  both shortcuts (as the program runs)", both, fileFloors);
+  for (const ExportWay& way : ways)
+    shownAgainst((std::string("  ") + way.name).c_str(), way.times, fileFloors);
   std::printf("  the open for input with the whole file checked, alone: %.3f s\n", median(opens));
   std::printf(
       "  import max RSS    %ld rows: %ld KiB   %ld rows: %ld KiB   ratio %.2f (flat: 1)\n",

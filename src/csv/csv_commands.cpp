@@ -11,6 +11,7 @@
 #include "csv/csv_columns.h"
 #include "csv/csv_reader.h"
 #include "csv/export_rows.h"
+#include "csv/read_ahead.h"
 #include "csv/row_check.h"
 #include "maintenance/entry_checks.h"
 #include "platform/failures.h"
@@ -190,19 +191,27 @@ Tally checkEveryRow(const CsvRun& run, InputFile& input, Report& report, OnDrive
   return tally;
 }
 
+// How the export checks the T4 file. A FILE is replaced only once the file has been closed,
+// so its pages may be checked alongside the export and the verdict taken at close; standard
+// output keeps what it was given, so its pages are checked before the first row goes out.
+SqliteIndexedFile::RecordCheck exportCheck(const CsvRun& run, bool toFile) {
+  using Check = SqliteIndexedFile::RecordCheck;
+  if (!run.checkAsRead) return Check::AtOpen;
+  return toFile && run.pagesAlongside ? Check::AsReadPagesAlongside : Check::AsRead;
+}
+
 }  // namespace
 
 // With the records checked as read, a damaged record is found when the walk reaches it: the
 // failure ends the export, a FILE is left as it was, and standard output has had the rows
-// before it.
+// before it. Damage that only the page check finds fails the export at close, before a FILE
+// is replaced.
 int exportT4s(const CsvRun& run) {
+  const bool toFile = !standardStream(run);
   SqliteIndexedFile file{DriveMap(run.drives)};
-  file.openForInput(t4FileName(run.drive), run.checkAsRead
-                                               ? SqliteIndexedFile::RecordCheck::AsRead
-                                               : SqliteIndexedFile::RecordCheck::AtOpen);
+  file.openForInput(t4FileName(run.drive), exportCheck(run, toFile));
   std::unique_ptr<preview::ReplacingFile> out;
-  if (!standardStream(run))
-    out = std::make_unique<preview::ReplacingFile>(*run.file, "the CSV file");
+  if (toFile) out = std::make_unique<preview::ReplacingFile>(*run.file, "the CSV file");
   ExportRows rows(
       [&](std::string_view bytes) {
         if (out) {
@@ -215,8 +224,14 @@ int exportT4s(const CsvRun& run) {
       },
       run.rowShortcut);
   rows.header();
-  T4InformationRecord record;
-  while (file.readNext(record.all()).ok()) rows.row(record);
+  if (run.readAhead) {
+    ReadAhead ahead(file);
+    for (auto batch = ahead.next(); !batch.empty(); batch = ahead.next())
+      for (const T4InformationRecord& record : batch) rows.row(record);
+  } else {
+    T4InformationRecord record;
+    while (file.readNext(record.all()).ok()) rows.row(record);
+  }
   rows.flush();
   file.close();
   if (out) {

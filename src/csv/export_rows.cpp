@@ -2,6 +2,9 @@
 
 #include <csv.h>
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "common/amount.h"
@@ -58,13 +61,52 @@ char zonedDigit(char c) {
   return ZonedDigits[static_cast<unsigned char>(c)];
 }
 
+// Most stored characters of an amount stand for the digit 0, and most of a text's last ones
+// are spaces: they are stepped over a word of eight stored characters at a time. The first
+// character of a word in memory is its lowest byte on a little-endian machine; elsewhere the
+// characters are looked at one at a time.
+constexpr std::size_t Run = 8;
+constexpr bool WordsInMemoryOrder = std::endian::native == std::endian::little;
+constexpr std::uint64_t EveryByte = 0x0101010101010101u;
+
+std::uint64_t wordAt(const char* at) {
+  std::uint64_t word;
+  std::memcpy(&word, at, Run);
+  return word;
+}
+
+// The digits that the Run zoned characters at `at` stand for, a byte each: the low four bits,
+// 10 to 15 less 10 (as zonedDigit reads them).
+std::uint64_t digitsAt(const char* at) {
+  const std::uint64_t low = wordAt(at) & (0x0F * EveryByte);
+  const std::uint64_t aboveNine = ((low + 0x06 * EveryByte) & (0x10 * EveryByte)) >> 4;
+  return low - 10 * aboveNine;
+}
+
+// Where the first character that stands for a digit other than 0 is in `stored`, or its size.
+std::size_t firstDigitNotZero(std::string_view stored) {
+  std::size_t at = 0;
+  if (WordsInMemoryOrder && stored.size() >= Run) {
+    // Whole words, then the last Run characters, over some already looked at.
+    for (; at + Run <= stored.size(); at += Run)
+      if (const std::uint64_t digits = digitsAt(stored.data() + at); digits != 0)
+        return at + static_cast<std::size_t>(std::countr_zero(digits)) / 8;
+    if (at == stored.size()) return at;
+    at = stored.size() - Run;
+    const std::uint64_t digits = digitsAt(stored.data() + at);
+    return digits == 0 ? stored.size()
+                       : at + static_cast<std::size_t>(std::countr_zero(digits)) / 8;
+  }
+  while (at < stored.size() && zonedDigit(stored[at]) == '0') ++at;
+  return at;
+}
+
 // Zoned digits as a plain decimal: a "-" when the last character carries the negative mark
 // and some digit is not zero, the integer digits without their leading zeros (one kept), the
 // point and the decimals. Each digit is transcribed as it is written.
 char* directAmount(char* at, std::string_view stored, int decimals) {
   const std::size_t integers = stored.size() - static_cast<std::size_t>(decimals);
-  std::size_t first = 0;  // the first digit that is not zero, or the end
-  while (first < stored.size() && zonedDigit(stored[first]) == '0') ++first;
+  const std::size_t first = firstDigitNotZero(stored);
   if (first < stored.size() && (stored.back() & NegativeMark) != 0) *at++ = '-';
   if (integers == 0) *at++ = '0';
   for (std::size_t i = integers == 0 ? 0 : std::min(first, integers - 1); i < integers; ++i)
@@ -75,6 +117,43 @@ char* directAmount(char* at, std::string_view stored, int decimals) {
   }
   return at;
 }
+
+// How many of the Run characters at `at` there are up to the last that is not a space (0: all
+// are spaces).
+std::size_t upToLastNotSpace(const char* at) {
+  if constexpr (WordsInMemoryOrder) {
+    const std::uint64_t differences = wordAt(at) ^ (' ' * EveryByte);
+    return differences == 0 ? 0
+                            : Run - static_cast<std::size_t>(std::countl_zero(differences)) / 8;
+  }
+  std::size_t n = Run;
+  while (n > 0 && at[n - 1] == ' ') --n;
+  return n;
+}
+
+// True when each of the Run characters of `word` stands for itself in a CSV row: printable
+// ASCII (codes 32 to 126, where code page 437 and UTF-8 agree), and neither a comma nor a
+// quote. A byte below n (at most 128) is found by the borrow out of its high bit.
+bool copiedAsTheyStand(std::uint64_t word) {
+  constexpr std::uint64_t HighBits = 0x80 * EveryByte;
+  const auto anyBelow = [](std::uint64_t w, unsigned n) {
+    return ((w - n * EveryByte) & ~w & HighBits) != 0;
+  };
+  const auto anyOf = [&](char c) { return anyBelow(word ^ (static_cast<unsigned char>(c) * EveryByte), 1); };
+  return (word & HighBits) == 0 && !anyBelow(word, ' ') && !anyOf('\x7F') && !anyOf(',') &&
+         !anyOf('"');
+}
+
+// The text without its trailing spaces.
+std::string_view withoutTrailingSpaces(std::string_view text) {
+  std::size_t end = text.size();
+  for (; end >= Run; end -= Run)
+    if (const std::size_t kept = upToLastNotSpace(text.data() + end - Run); kept != 0)
+      return text.substr(0, end - Run + kept);
+  while (end > 0 && text[end - 1] == ' ') --end;
+  return text.substr(0, end);
+}
+
 
 }  // namespace
 
@@ -147,7 +226,7 @@ void ExportRows::directRow(const T4InformationRecord& record) {
     if (&c != &CsvColumns.front()) *at++ = ',';
     const std::string_view stored = record.get(c.record);
     at = c.isAmount() ? directAmount(at, stored, c.record.decimals)
-                      : directText(at, trimmedRight(stored));
+                      : directText(at, withoutTrailingSpaces(stored));
   }
   at = std::copy(LineEnd.begin(), LineEnd.end(), at);
   used_ += static_cast<std::size_t>(at - start);
@@ -155,15 +234,30 @@ void ExportRows::directRow(const T4InformationRecord& record) {
 }
 
 // The text's UTF-8 form at `at`; when it needs quotes, libcsv writes its quoted form there.
+// Eight characters that are all printable ASCII and need no quotes are copied as they stand.
 char* ExportRows::directText(char* at, std::string_view stored) {
   char* const start = at;
   bool quoted = false;
-  for (const char c : stored) {
-    const Utf8Form& form = utf8_[static_cast<unsigned char>(c)];
-    std::memcpy(at, form.bytes.data(), form.bytes.size());
-    at += form.length;
-    quoted = quoted || form.quoted;
+  std::size_t i = 0;
+  const auto oneByOne = [&](std::size_t end) {
+    for (; i < end; ++i) {
+      const Utf8Form& form = utf8_[static_cast<unsigned char>(stored[i])];
+      std::memcpy(at, form.bytes.data(), form.bytes.size());
+      at += form.length;
+      quoted = quoted || form.quoted;
+    }
+  };
+  while (i + Run <= stored.size()) {
+    const std::uint64_t word = wordAt(stored.data() + i);
+    if (!copiedAsTheyStand(word)) {
+      oneByOne(i + Run);
+      continue;
+    }
+    std::memcpy(at, &word, Run);
+    at += Run;
+    i += Run;
   }
+  oneByOne(stored.size());
   if (!quoted) return at;
   unquoted_.assign(start, at);
   const auto room = static_cast<std::size_t>(buffer_.data() + buffer_.size() - start);

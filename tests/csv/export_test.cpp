@@ -81,13 +81,15 @@ std::string storedAmount(std::mt19937& random, std::size_t width) {
   }
 }
 
-// A text field: any of the 256 characters, then trailing spaces, sometimes nothing but spaces,
-// sometimes a comma or a quote in it.
+// A text field: any of the 256 characters, or printable ASCII only (as most texts are), then
+// trailing spaces, sometimes nothing but spaces, sometimes a comma or a quote in it.
 std::string storedText(std::mt19937& random, std::size_t width) {
   std::string field(width, ' ');
   if (random() % 5 == 0) return field;
   const std::size_t used = 1 + random() % width;
-  for (std::size_t i = 0; i < used; ++i) field[i] = static_cast<char>(random() % 256);
+  const bool printable = random() % 2 == 0;
+  for (std::size_t i = 0; i < used; ++i)
+    field[i] = static_cast<char>(printable ? ' ' + random() % 95 : random() % 256);
   if (random() % 4 == 0) field[random() % used] = random() % 2 ? ',' : '"';
   return field;
 }
@@ -207,32 +209,54 @@ void storeOnDriveA(const fs::path& drives, const std::vector<T4InformationRecord
   file.close();
 }
 
-int exportTo(const fs::path& drives, const fs::path& out, bool checkAsRead, bool rowShortcut) {
+// Which of the export's speed shortcuts a run takes.
+struct Ways {
+  bool checkAsRead = false;
+  bool pagesAlongside = false;
+  bool rowShortcut = false;
+  bool readAhead = false;
+
+  std::string name() const {
+    return std::string(checkAsRead ? "checked as read" : "checked at open") +
+           (pagesAlongside ? ", pages alongside" : "") + (rowShortcut ? ", row shortcut" : "") +
+           (readAhead ? ", read ahead" : "");
+  }
+};
+
+// Every shortcut, unless a test run asks for none.
+Ways wantedWays() {
+  const bool on = exportShortcutsWanted();
+  return {on, on, on, on};
+}
+
+int exportTo(const fs::path& drives, const fs::path& out, const Ways& ways) {
   CsvRun run;
   run.drives = drives;
   run.file = out.string();
-  run.checkAsRead = checkAsRead;
-  run.rowShortcut = rowShortcut;
+  run.checkAsRead = ways.checkAsRead;
+  run.pagesAlongside = ways.pagesAlongside;
+  run.rowShortcut = ways.rowShortcut;
+  run.readAhead = ways.readAhead;
   return exportT4s(run);
 }
 
-// The varied records through the file service into a CSV file: the same bytes with either
-// shortcut or both as without.
+// The varied records through the file service into a CSV file: the same bytes with any of the
+// shortcuts as without. There are more records than one batch read ahead holds, and not a whole
+// number of batches.
 TEST(ExportT4s, EveryWayWritesTheSameFile) {
   TempDir dir;
   const fs::path drives = dir.path() / "drives";
   const std::vector<T4InformationRecord> records = variedRecords(3000);
   storeOnDriveA(drives, records);
   const fs::path out = dir.path() / "out.csv";
-  ASSERT_EQ(exportTo(drives, out, false, false), 0);
+  ASSERT_EQ(exportTo(drives, out, Ways{}), 0);
   const std::string plain = fileBytes(out);
   EXPECT_TRUE(plain == rowsOf(records, false));
-  for (const auto& [checkAsRead, rowShortcut] :
-       {std::pair{true, false}, std::pair{false, true}, std::pair{true, true}}) {
-    SCOPED_TRACE(std::string(checkAsRead ? "checked as read" : "checked at open") +
-                 (rowShortcut ? ", row shortcut" : ""));
+  for (unsigned taken = 1; taken < 16; ++taken) {
+    const Ways ways{(taken & 1) != 0, (taken & 2) != 0, (taken & 4) != 0, (taken & 8) != 0};
+    SCOPED_TRACE(ways.name());
     fs::remove(out);
-    ASSERT_EQ(exportTo(drives, out, checkAsRead, rowShortcut), 0);
+    ASSERT_EQ(exportTo(drives, out, ways), 0);
     EXPECT_TRUE(fileBytes(out) == plain);
   }
 }
@@ -243,8 +267,8 @@ struct Damage {
   const char* cause;
 };
 
-// A damaged T4 file fails the export (the command's status 2), found at open or at the damaged
-// record, after many rows have gone to the temporary file: the FILE keeps what it held, and no
+// A damaged T4 file fails the export (the command's status 2), found at open, at the damaged
+// record or at close (the pages checked alongside), after many rows have gone to the temporary file: the FILE keeps what it held, and no
 // temporary file is left.
 TEST(ExportT4s, ADamagedT4FileFailsTheExportAndLeavesItsFileAsItWas) {
   const Damage damages[] = {
@@ -274,9 +298,8 @@ TEST(ExportT4s, ADamagedT4FileFailsTheExportAndLeavesItsFileAsItWas) {
     const std::set<std::string> names = testing::namesIn(dir.path());
 
     const std::string expected = "T4 information file " + t4.string() + " " + d.cause;
-    EXPECT_EQ(testing::failureOf([&] {
-                exportTo(drives, out, exportShortcutsWanted(), exportShortcutsWanted());
-              }).substr(0, expected.size()),
+    EXPECT_EQ(testing::failureOf([&] { exportTo(drives, out, wantedWays()); })
+                  .substr(0, expected.size()),
               expected);
     EXPECT_EQ(fileBytes(out), "earlier\n");
     EXPECT_EQ(testing::namesIn(dir.path()), names) << "no temporary file left";
@@ -291,7 +314,9 @@ TEST(ExportT4s, CheckedAsReadARowOutOfKeyOrderFailsTheExport) {
   const fs::path t4 = testing::fileOfRecords(drives, 1000);
   testing::moveRowOutOfOrder(t4, "00900", "00100");
   const fs::path out = dir.path() / "out.csv";
-  EXPECT_EQ(testing::failureOf([&] { exportTo(drives, out, true, exportShortcutsWanted()); }),
+  Ways ways = wantedWays();
+  ways.checkAsRead = true;
+  EXPECT_EQ(testing::failureOf([&] { exportTo(drives, out, ways); }),
             "T4 information file " + t4.string() +
                 " is damaged (its records are not in key order: key \"00100\" is read after "
                 "key \"00899\")");
