@@ -1,7 +1,8 @@
-// The export's two speed shortcuts (the records checked as read, the rows transcribed straight
-// from the records) as a test run asks for them: on, unless the environment variable
-// T4_EXPORT_SHORTCUTS is "off". The CSV test program is registered a second time with them off,
-// so that its export tests check the same results both ways.
+// The export's speed shortcuts (the records checked as read, the pages checked alongside, the
+// rows transcribed straight from the records, the records read ahead) as a test run asks for
+// them: on, unless the environment variable T4_SHORTCUTS is "off" (every speed shortcut off).
+// The CSV test program is registered a second time with them off, so that its export tests
+// check the same results both ways.
 #pragma once
 
 #include <cstdlib>
@@ -10,7 +11,7 @@
 namespace t4::testing {
 
 inline bool exportShortcutsWanted() {
-  const char* setting = std::getenv("T4_EXPORT_SHORTCUTS");
+  const char* setting = std::getenv("T4_SHORTCUTS");
   return setting == nullptr || std::string_view(setting) != "off";
 }
 
