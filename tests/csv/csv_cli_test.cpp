@@ -369,6 +369,31 @@ TEST_F(CsvTool, ADamagedT4FileEndsTheExportWithStatus2) {
   EXPECT_TRUE(sound.starts_with(toOutput.out));
 }
 
+// A T4 file whose table no longer reaches some of its records, every page well formed: only
+// SQLite's quick check finds it. The export to FILE checks the pages while it goes on and fails
+// before FILE is replaced; the export to standard output checks them first and writes nothing.
+TEST_F(CsvTool, RecordsTheTableNoLongerReachesFailTheExportBeforeAnyIsTaken) {
+  const fs::path t4 = testing::fileOfRecords(drives, 3000);
+  testing::dropLastChildOfRoot(t4);
+  const std::string message =
+      "t4slips-csv: T4 information file " + t4.string() + " is damaged (*** in database main ***";
+  const fs::path out = file("out.csv", "earlier\n");
+  const CsvRunResult toFile = csv("export " + quoted(out.string()));
+  EXPECT_EQ(toFile.status, 2);
+  EXPECT_EQ(toFile.err.substr(0, message.size()), message);
+  EXPECT_EQ(readFile(out), "earlier\n");
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(dir.path()))
+    left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"drives", "out.csv", "stderr"}));
+
+  const CsvRunResult toOutput = csv("export -");
+  EXPECT_EQ(toOutput.status, 2);
+  EXPECT_EQ(toOutput.err.substr(0, message.size()), message);
+  EXPECT_EQ(toOutput.out, "");
+}
+
 TEST_F(CsvTool, ACsvFileThatCannotBeReadIsAFailureAndLeavesTheDriveAlone) {
   const std::string missing = (dir.path() / "missing.csv").string();
   for (const std::string command : {"import", "check"}) {
