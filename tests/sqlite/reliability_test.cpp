@@ -365,6 +365,27 @@ TEST(SqliteReliability, InputIsSharedWithReadersOnly) {
   EXPECT_EQ(tryOpen(temp.path(), true), "opened and read 1 records");
 }
 
+// The pages checked alongside a walk open the file a second time in the same run. A run's locks
+// on a file are the process's, and closing any descriptor of the file would end them; SQLite
+// keeps the descriptor of a connection that is closed while another of the run still holds a
+// lock. So closing one of two connections leaves the run's shared lock: an update stays
+// refused until the last one closes.
+TEST(SqliteReliability, ClosingOneOfTwoConnectionsKeepsTheRunsSharedLock) {
+  TempDir temp;
+  const fs::path path = fileOfRecords(temp.path(), 100);
+  SecondRun forUpdate([&] { return tryOpen(temp.path(), true); });
+  {
+    RawDatabase walk(path, SQLITE_OPEN_READONLY);
+    walk.exec("BEGIN; SELECT count(*) FROM t4record");
+    {
+      RawDatabase check(path, SQLITE_OPEN_READONLY);
+      check.exec("BEGIN; PRAGMA quick_check(1)");
+    }
+    EXPECT_EQ(forUpdate.run(), "T4 information file " + path.string() + " is in use by another run");
+  }
+  EXPECT_EQ(tryOpen(temp.path(), true), "opened and read 100 records");
+}
+
 // --- files that are not sound T4 information files ---
 
 struct SpoiltCase {
