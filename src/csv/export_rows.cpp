@@ -123,8 +123,7 @@ char* directAmount(char* at, std::string_view stored, int decimals) {
 std::size_t upToLastNotSpace(const char* at) {
   if constexpr (WordsInMemoryOrder) {
     const std::uint64_t differences = wordAt(at) ^ (' ' * EveryByte);
-    return differences == 0 ? 0
-                            : Run - static_cast<std::size_t>(std::countl_zero(differences)) / 8;
+    return differences == 0 ? 0 : Run - static_cast<std::size_t>(std::countl_zero(differences)) / 8;
   }
   std::size_t n = Run;
   while (n > 0 && at[n - 1] == ' ') --n;
@@ -139,7 +138,9 @@ bool copiedAsTheyStand(std::uint64_t word) {
   const auto anyBelow = [](std::uint64_t w, unsigned n) {
     return ((w - n * EveryByte) & ~w & HighBits) != 0;
   };
-  const auto anyOf = [&](char c) { return anyBelow(word ^ (static_cast<unsigned char>(c) * EveryByte), 1); };
+  const auto anyOf = [&](char c) {
+    return anyBelow(word ^ (static_cast<unsigned char>(c) * EveryByte), 1);
+  };
   return (word & HighBits) == 0 && !anyBelow(word, ' ') && !anyOf('\x7F') && !anyOf(',') &&
          !anyOf('"');
 }
@@ -153,7 +154,6 @@ std::string_view withoutTrailingSpaces(std::string_view text) {
   while (end > 0 && text[end - 1] == ' ') --end;
   return text.substr(0, end);
 }
-
 
 }  // namespace
 

@@ -7,8 +7,9 @@
 // through the system's own edits (readZoned and appendPlainAmount, appendCp437AsUtf8) and
 // CsvWriter. The row shortcut, on unless switched off, transcribes the record straight into
 // one kept buffer: each zoned digit to its decimal character, each code page 437 character
-// to its UTF-8 bytes from a table, one pass a field; a text that needs quotes still goes
-// through libcsv's quoting.
+// to its UTF-8 bytes from a table, one pass a field; leading zeros and trailing spaces are
+// stepped over, and printable ASCII copied, eight characters at a time; a text that needs
+// quotes still goes through libcsv's quoting.
 #pragma once
 
 #include <array>

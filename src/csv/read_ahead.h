@@ -48,11 +48,11 @@ class ReadAhead {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::array<Batch, 2> batches_;
-  std::size_t taking_ = 0;        // the batch the caller takes next
-  bool holding_ = false;          // the caller holds the batch before it
-  bool stop_ = false;             // the caller wants no more
-  bool ended_ = false;            // the caller has had the last batch
-  std::exception_ptr failure_;    // what ended the reading, if not the end of the file
+  std::size_t taking_ = 0;      // the batch the caller takes next
+  bool holding_ = false;        // the caller holds the batch before it
+  bool stop_ = false;           // the caller wants no more
+  bool ended_ = false;          // the caller has had the last batch
+  std::exception_ptr failure_;  // what ended the reading, if not the end of the file
   std::thread thread_;
 };
 

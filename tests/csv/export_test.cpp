@@ -268,8 +268,8 @@ struct Damage {
 };
 
 // A damaged T4 file fails the export (the command's status 2), found at open, at the damaged
-// record or at close (the pages checked alongside), after many rows have gone to the temporary file: the FILE keeps what it held, and no
-// temporary file is left.
+// record or at close (the pages checked alongside), after many rows have gone to the temporary
+// file: the FILE keeps what it held, and no temporary file is left.
 TEST(ExportT4s, ADamagedT4FileFailsTheExportAndLeavesItsFileAsItWas) {
   const Damage damages[] = {
       {"a record of 354 characters after the others",
@@ -298,9 +298,9 @@ TEST(ExportT4s, ADamagedT4FileFailsTheExportAndLeavesItsFileAsItWas) {
     const std::set<std::string> names = testing::namesIn(dir.path());
 
     const std::string expected = "T4 information file " + t4.string() + " " + d.cause;
-    EXPECT_EQ(testing::failureOf([&] { exportTo(drives, out, wantedWays()); })
-                  .substr(0, expected.size()),
-              expected);
+    EXPECT_EQ(
+        testing::failureOf([&] { exportTo(drives, out, wantedWays()); }).substr(0, expected.size()),
+        expected);
     EXPECT_EQ(fileBytes(out), "earlier\n");
     EXPECT_EQ(testing::namesIn(dir.path()), names) << "no temporary file left";
   }

@@ -40,8 +40,8 @@ Taken takeAll(ReadAhead& ahead) {
 
 TEST(ReadAhead, GivesEveryRecordOnceInKeyOrder) {
   const std::size_t batch = ReadAhead::BatchSize;
-  for (const std::size_t count : {std::size_t{0}, std::size_t{1}, batch - 1, batch, batch + 1,
-                                  2 * batch, 2 * batch + 7}) {
+  for (const std::size_t count :
+       {std::size_t{0}, std::size_t{1}, batch - 1, batch, batch + 1, 2 * batch, 2 * batch + 7}) {
     SCOPED_TRACE(count);
     TempDir temp;
     testing::fileOfRecords(temp.path(), static_cast<int>(count));

@@ -381,7 +381,8 @@ TEST(SqliteReliability, ClosingOneOfTwoConnectionsKeepsTheRunsSharedLock) {
       RawDatabase check(path, SQLITE_OPEN_READONLY);
       check.exec("BEGIN; PRAGMA quick_check(1)");
     }
-    EXPECT_EQ(forUpdate.run(), "T4 information file " + path.string() + " is in use by another run");
+    EXPECT_EQ(forUpdate.run(),
+              "T4 information file " + path.string() + " is in use by another run");
   }
   EXPECT_EQ(tryOpen(temp.path(), true), "opened and read 100 records");
 }
