@@ -25,6 +25,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/processes.h"
+
 extern char** environ;
 
 namespace t4::e2e {
@@ -222,7 +224,8 @@ class TmuxSession {
   // The program's process id (the child of the pane's shell), or 0 once it has ended.
   pid_t programPid() {
     const auto shell = trimmed(tmux({"display-message", "-t", "0", "-p", "#{pane_pid}"}).output);
-    std::ifstream children("/proc/" + shell + "/task/" + shell + "/children");
+    std::istringstream children(
+        t4::testing::procText("/proc/" + shell + "/task/" + shell + "/children"));
     pid_t pid = 0;
     children >> pid;
     return pid;
