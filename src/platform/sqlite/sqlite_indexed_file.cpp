@@ -647,7 +647,7 @@ void SqliteIndexedFile::openForInput(std::string_view fileName, RecordCheck chec
   finishInterruptedCommit(path);
   if (holdsNothing(path)) fail(path, "is empty: it is not a T4 information file");
   // Checked as read, every record costs a few more calls into SQLite: the connection is told
-  // that it is used by one thread only (as every connection of this service is), so that
+  // that it is used by one thread at a time (as every connection of this service is), so that
   // SQLite does not lock its mutex around each of them.
   const bool asRead = check != RecordCheck::AtOpen;
   Database db(path, SQLITE_OPEN_READONLY | (asRead ? SQLITE_OPEN_NOMUTEX : 0));
