@@ -15,7 +15,7 @@
 #include "csv/row_check.h"
 #include "maintenance/entry_checks.h"
 #include "platform/failures.h"
-#include "platform/preview/replacing_file.h"
+#include "platform/files/output_file.h"
 #include "platform/sqlite/sqlite_indexed_file.h"
 #include "platform/sqlite/sqlite_key_set.h"
 #include "text/utf8.h"
@@ -210,8 +210,8 @@ int exportT4s(const CsvRun& run) {
   const bool toFile = !standardStream(run);
   SqliteIndexedFile file{DriveMap(run.drives)};
   file.openForInput(t4FileName(run.drive), exportCheck(run, toFile));
-  std::unique_ptr<preview::ReplacingFile> out;
-  if (toFile) out = std::make_unique<preview::ReplacingFile>(*run.file, "the CSV file");
+  std::unique_ptr<files::OutputFile> out;
+  if (toFile) out = std::make_unique<files::OutputFile>(*run.file, "the CSV file");
   ExportRows rows(
       [&](std::string_view bytes) {
         if (out) {

@@ -8,7 +8,6 @@
 #include <span>
 #include <string>
 
-#include "platform/preview/replacing_file.h"
 #include "text/cp437.h"
 #include "text/utf8.h"
 
@@ -256,7 +255,7 @@ class PdfPainter {
 };
 
 cairo_status_t writeToFile(void* closure, const unsigned char* data, unsigned int length) {
-  auto* file = static_cast<ReplacingFile*>(closure);
+  auto* file = static_cast<files::OutputFile*>(closure);
   bool written = file->write(std::string_view(reinterpret_cast<const char*>(data), length));
   return written ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
 }
@@ -290,11 +289,11 @@ std::vector<PlacedCaption> slipCaptionLayout(std::span<const FieldCaption> capti
 
 void writePdfPages(const PrintedForms& forms, const std::filesystem::path& file,
                    PreviewOptions options) {
-  ReplacingFile out(file, std::string(PreviewWhat));
+  files::OutputFile out(file, std::string(PreviewWhat));
   writePdfPages(forms, out, options);
 }
 
-void writePdfPages(const PrintedForms& forms, ReplacingFile& out, PreviewOptions options) {
+void writePdfPages(const PrintedForms& forms, files::OutputFile& out, PreviewOptions options) {
   double firstHeight = forms.pages.front().formLength * LineHeight;
   cairo_surface_t* surface =
       cairo_pdf_surface_create_for_stream(writeToFile, &out, PaperWidth, firstHeight);

@@ -5,12 +5,15 @@
 #include <filesystem>
 #include <span>
 
+#include "platform/files/output_file.h"
 #include "platform/preview/caption_layout.h"
 #include "platform/preview/field_caption.h"
 #include "platform/preview/lst_pages.h"
-#include "platform/preview/replacing_file.h"
 
 namespace t4::preview {
+
+// What the failures of the PDF preview call the file they write.
+inline constexpr std::string_view PreviewWhat = "the printer preview";
 
 struct PreviewOptions {
   // Captions of the fields of the 24-line slip forms, drawn on every such form that has print
@@ -28,6 +31,6 @@ std::vector<PlacedCaption> slipCaptionLayout(std::span<const FieldCaption> capti
 void writePdfPages(const PrintedForms& forms, const std::filesystem::path& file,
                    PreviewOptions options = {});
 // The same into a replacing file made beforehand; commits it.
-void writePdfPages(const PrintedForms& forms, ReplacingFile& out, PreviewOptions options = {});
+void writePdfPages(const PrintedForms& forms, files::OutputFile& out, PreviewOptions options = {});
 
 }  // namespace t4::preview

@@ -21,12 +21,12 @@ class PdfPrinter : public LineDevice {
   void open() override {
     bytes_.clear();
     note_.clear();
-    out_ = std::make_unique<preview::ReplacingFile>(file_, std::string(preview::PreviewWhat));
+    out_ = std::make_unique<files::OutputFile>(file_, std::string(preview::PreviewWhat));
   }
   void write(std::string_view bytes) override { bytes_ += bytes; }
   void close() override {
     if (!out_) return;
-    std::unique_ptr<preview::ReplacingFile> out = std::move(out_);
+    std::unique_ptr<files::OutputFile> out = std::move(out_);
     std::string bytes = std::move(bytes_);
     bytes_.clear();
     preview::writePdfPages(preview::layOutPrinterBytes(bytes), *out, options_);
@@ -56,8 +56,8 @@ class PdfPrinter : public LineDevice {
   std::filesystem::path file_;
   preview::PreviewOptions options_;
   std::string bytes_;
-  std::unique_ptr<preview::ReplacingFile> out_;  // while open
-  std::string note_;                             // after an abandoned printing
+  std::unique_ptr<files::OutputFile> out_;  // while open
+  std::string note_;                        // after an abandoned printing
 };
 
 }  // namespace

@@ -6,20 +6,17 @@
 #include <string>
 #include <string_view>
 
-namespace t4::preview {
+namespace t4::files {
 
-// What the failures of the PDF preview call the file they write.
-inline constexpr std::string_view PreviewWhat = "the printer preview";
-
-class ReplacingFile {
+class OutputFile {
  public:
   // Creates the temporary file (mode 0600) in the destination's folder; throws
   // FileServiceFailure naming `what` and the destination when it cannot, or when the
   // destination has no file name or is a folder.
-  ReplacingFile(std::filesystem::path destination, std::string what);
-  ~ReplacingFile();  // removes the temporary file unless committed
-  ReplacingFile(const ReplacingFile&) = delete;
-  ReplacingFile& operator=(const ReplacingFile&) = delete;
+  OutputFile(std::filesystem::path destination, std::string what);
+  ~OutputFile();  // removes the temporary file unless committed
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
 
   // Appends bytes; false (with the cause kept) on a write error.
   bool write(std::string_view bytes);
@@ -38,4 +35,4 @@ class ReplacingFile {
   [[noreturn]] void fail(std::string_view cause);
 };
 
-}  // namespace t4::preview
+}  // namespace t4::files

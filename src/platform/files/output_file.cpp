@@ -1,4 +1,4 @@
-#include "platform/preview/replacing_file.h"
+#include "platform/files/output_file.h"
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -10,7 +10,7 @@
 
 #include "platform/failures.h"
 
-namespace t4::preview {
+namespace t4::files {
 namespace {
 
 std::filesystem::path folderOf(const std::filesystem::path& file) {
@@ -20,7 +20,7 @@ std::filesystem::path folderOf(const std::filesystem::path& file) {
 
 }  // namespace
 
-ReplacingFile::ReplacingFile(std::filesystem::path destination, std::string what)
+OutputFile::OutputFile(std::filesystem::path destination, std::string what)
     : destination_(std::move(destination)), what_(std::move(what)) {
   if (destination_.filename().empty()) fail("no file name given");
   std::error_code unused;
@@ -32,12 +32,12 @@ ReplacingFile::ReplacingFile(std::filesystem::path destination, std::string what
   temporary_ = name;
 }
 
-ReplacingFile::~ReplacingFile() {
+OutputFile::~OutputFile() {
   if (fd_ >= 0) ::close(fd_);
   if (!committed_ && !temporary_.empty()) ::unlink(temporary_.c_str());
 }
 
-bool ReplacingFile::write(std::string_view bytes) {
+bool OutputFile::write(std::string_view bytes) {
   while (!bytes.empty() && error_ == 0) {
     ssize_t done = ::write(fd_, bytes.data(), bytes.size());
     if (done < 0 && errno == EINTR) continue;
@@ -50,7 +50,7 @@ bool ReplacingFile::write(std::string_view bytes) {
   return error_ == 0;
 }
 
-void ReplacingFile::commit(std::string_view cause) {
+void OutputFile::commit(std::string_view cause) {
   if (error_ != 0) fail(std::strerror(error_));
   if (!cause.empty()) fail(cause);
   if (::fsync(fd_) != 0) fail(std::strerror(errno));
@@ -61,9 +61,9 @@ void ReplacingFile::commit(std::string_view cause) {
   committed_ = true;
 }
 
-void ReplacingFile::fail(std::string_view cause) {
+void OutputFile::fail(std::string_view cause) {
   throw FileServiceFailure("cannot write " + what_ + " " + destination_.string() + ": " +
                            std::string(cause));
 }
 
-}  // namespace t4::preview
+}  // namespace t4::files
