@@ -10,6 +10,7 @@
 
 #include "common/records.h"
 #include "maintenance/entry_tables.h"
+#include "text/spaces.h"
 
 namespace t4::csv {
 
@@ -37,8 +38,8 @@ struct CsvColumn {
   constexpr std::size_t limit() const {
     switch (kind) {
       case ColumnKind::Amount: {
-        const std::size_t scanned = static_cast<std::size_t>(
-            (entry.format[0] - '0') * 10 + (entry.format[1] - '0') + (entry.format[2] - '0') + 3);
+        const std::size_t scanned = static_cast<std::size_t>(entry.integerDigitsAllowed() +
+                                                             entry.decimalDigitsAllowed() + 3);
         return std::min(entry.width, scanned);
       }
       case ColumnKind::OffScreenAmount:
@@ -115,12 +116,6 @@ static_assert(CsvColumns[1].limit() == 19 && CsvColumns[2].limit() == 15 &&
               CsvColumns[31].limit() == 12);
 // A 5.2 amount's field is read as far as its ninth character.
 static_assert(CsvColumns[13].limit() == 9 && CsvColumns[11].limit() == 10);
-
-// A text without its trailing spaces.
-constexpr std::string_view trimmedRight(std::string_view text) {
-  const std::size_t end = text.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
-}
 
 // A header name as it is compared: lower case, without spaces and underscores ("First Name",
 // "FIRST_NAME" and "first_name" are one name).

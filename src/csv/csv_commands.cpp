@@ -18,6 +18,7 @@
 #include "platform/files/output_file.h"
 #include "platform/sqlite/sqlite_indexed_file.h"
 #include "platform/sqlite/sqlite_key_set.h"
+#include "text/spaces.h"
 #include "text/utf8.h"
 
 namespace t4::csv {
@@ -35,8 +36,7 @@ bool standardStream(const CsvRun& run) {
 std::string t4FileName(char drive) {
   T4FileNameBlock name(T4Name::Initial);
   name.set(T4Name::DriveLetter, std::string_view(&drive, 1));
-  const std::string_view text = name.view();
-  return std::string(text.substr(0, text.find_last_not_of(' ') + 1));
+  return std::string(trimmedRight(name.view()));
 }
 
 // --- reading the CSV file ---
@@ -178,7 +178,7 @@ Tally checkEveryRow(const CsvRun& run, InputFile& input, Report& report, OnDrive
         continue;
       }
       if (outcome.minorErrors) ++tally.minor;
-      if (tally.rejected == 0 && take(checks.WorkingCopy)) ++tally.replaced;
+      if (tally.rejected == 0 && take(checks.workingCopy())) ++tally.replaced;
     }
     if (tally.rows == 0) {
       report.fileError(headerLine, "a header and no T4 rows: there is nothing to take");

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "maintenance/entry_marks.h"
-#include "maintenance/field_copy.h"
+#include "common/amount.h"
+#include "maintenance/check_tables.h"
 #include "text/cp437.h"
+#include "text/spaces.h"
 #include "text/utf8.h"
 
 namespace t4::csv {
@@ -21,11 +22,6 @@ constexpr char32_t DeleteCode = 0x7F;
 constexpr std::size_t SinDigits = 9;
 constexpr std::size_t KeyColumn = 0;
 static_assert(CsvColumns[KeyColumn].kind == ColumnKind::Key);
-
-std::string_view trimmed(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  return first == std::string_view::npos ? std::string_view{} : trimmedRight(text.substr(first));
-}
 
 // A field as a finding shows it: UTF-8 as given, at most ShownLimit characters.
 std::string shown(std::string_view utf8) {
@@ -63,10 +59,6 @@ std::size_t columnOfMark(const EntryField& field) {
   for (std::size_t i = 0; i < CsvColumns.size(); ++i)
     if (CsvColumns[i].entry.name == name) return i;
   return KeyColumn;
-}
-
-int integerDigits(const EntryField& field) {
-  return (field.format[0] - '0') * 10 + (field.format[1] - '0');
 }
 
 // An off-screen amount can only be taken as the add action leaves it: blank, or a zero.
@@ -168,66 +160,141 @@ Header::Header(const CsvRow& row) : fieldCount_(row.fieldCount) {
   if (!fieldOf_[KeyColumn]) throw CsvError(row.line, "the header has no key column");
 }
 
-RowOutcome RowChecker::check(const CsvRow& row) {
-  RowOutcome out;
-  out.blank = std::all_of(row.fields.begin(), row.fields.end(),
-                          [](const std::string& f) { return trimmed(f).empty(); }) &&
-              row.fields.size() == row.fieldCount;
-  if (out.blank) return out;
+namespace {
 
-  std::vector<Collected> found;
-  auto add = [&](std::size_t column, std::string what, Severity severity) {
-    found.push_back({column, {std::string(CsvColumns[column].name), std::move(what), severity}});
-  };
-  auto textOf = [&](std::size_t column) -> std::string_view {
+// A mark of the entry screen in plain words: `typed` is the column's text as the row gives it,
+// `covered` the insurable earnings that the UIC premiums cover, as the calculated field shows
+// them.
+std::string markInWords(MarkReason reason, const EntryField& field, const std::string& typed,
+                        std::string_view covered) {
+  switch (reason) {
+    case MarkReason::NotANumber:
+      return "not a number: " + typed;
+    case MarkReason::TooManyDecimals:
+      return "more than " + std::to_string(field.decimalDigitsAllowed()) + " decimals: " + typed;
+    case MarkReason::Negative:
+      return "negative, which the entry screen does not take: " + typed;
+    case MarkReason::TooManyDigits:
+      return "more than " + std::to_string(field.integerDigitsAllowed()) +
+             " digits before the point: " + typed;
+    case MarkReason::Missing:
+      return "missing";
+    case MarkReason::NoIncome:
+      return "no gross pay and no commissions";
+    case MarkReason::NoTax:
+      return "no tax deducted from the income";
+    case MarkReason::NoUicPremiums:
+      return "no UIC premiums on the gross pay, and uic_exempt is blank";
+    case MarkReason::NoCanadaPension:
+      return "no Canada Pension contributions on the gross pay, and cpp_exempt is blank";
+    case MarkReason::InsurableNotCovered:
+      return "more than the " + std::string(covered.empty() ? "0.00" : covered) +
+             " that the UIC premiums cover";
+    case MarkReason::InsurableMissing:
+      return "missing, though the UIC premiums cover " + std::string(covered);
+    case MarkReason::AboveUicMaximum:
+      return "above the 1992 maximum " + plainAmount(maintenance::UicMaximumPremium, 2);
+    case MarkReason::AboveCppMaximum:
+      return "above the 1992 maximum " + plainAmount(maintenance::CppMaximumContribution, 2);
+    case MarkReason::NoRppNumber:
+      return field.name == "RppNumber" ? "missing, though there are RPP contributions"
+                                       : "RPP contributions without an RPP number";
+    case MarkReason::None:
+      break;
+  }
+  return "marked";
+}
+
+}  // namespace
+
+// One check of one row: the steps share the row, the check pass and the findings so far.
+class RowChecker::Pass {
+ public:
+  Pass(maintenance::EntryChecks& checks, const Header& header, const CsvRow& row)
+      : checks_(checks), header_(header), row_(row) {}
+
+  RowOutcome run() {
+    out_.blank = isBlank();
+    if (out_.blank) return std::move(out_);
+    out_.key = shown(trimmed(textOf(KeyColumn)));
+    if (!fieldCountHolds()) return std::move(out_);
+    takeKey();
+    checks_.RecordToEntryImage();
+    for (std::size_t column = KeyColumn + 1; column < CsvColumns.size(); ++column)
+      typeColumn(column);
+    checks_.EntryImageToRecord();
+    checks_.SetEntryStatus();
+    for (const EntryField& f : maintenance::EntryFields)
+      if (f.hasMark()) tellMark(f);
+    checkSinDigit();
+    settle();
+    return std::move(out_);
+  }
+
+ private:
+  // The text of `column` in the row; blank when the file has no such column.
+  std::string_view textOf(std::size_t column) const {
     const std::optional<std::size_t> at = header_.fieldOf(column);
-    return at && *at < row.fields.size() ? std::string_view(row.fields[*at]) : std::string_view{};
-  };
-
-  // The KEY, as the menu's KEY field takes it: left-justified, at most 5 characters.
-  const std::string_view keyText = trimmed(textOf(KeyColumn));
-  out.key = shown(keyText);
-  if (row.fieldCount != header_.fieldCount()) {
-    out.findings.push_back({"row",
-                            "the row has " + plural(row.fieldCount, "field") + ", the header " +
-                                std::to_string(header_.fieldCount()),
-                            Severity::Rejected});
-    out.rejected = true;
-    return out;
+    return at && *at < row_.fields.size() ? std::string_view(row_.fields[*at]) : std::string_view{};
   }
-  const Cp437Text key = toCp437(keyText);
-  if (key.problem) {
-    add(KeyColumn, *key.problem, Severity::Rejected);
-  } else if (key.text.empty()) {
-    add(KeyColumn, "empty: every T4 needs a KEY", Severity::Rejected);
-  } else if (key.text.size() > T4KeyLength) {
-    add(KeyColumn, "longer than the 5 characters of a KEY: " + out.key, Severity::Rejected);
-  } else {
-    out.keyUsable = true;
-    out.storedKey = padded(maintenance::leftJustified(key.text), T4KeyLength);
+  void add(std::size_t column, std::string what, Severity severity) {
+    found_.push_back({column, {std::string(CsvColumns[column].name), std::move(what), severity}});
   }
 
-  checks_.PrepareNewRecord(maintenance::leftJustified(key.text));
-  checks_.RecordToEntryImage();
-  for (std::size_t column = KeyColumn + 1; column < CsvColumns.size(); ++column) {
+  // Every field blank: no T4.
+  bool isBlank() const {
+    return row_.fields.size() == row_.fieldCount &&
+           std::all_of(row_.fields.begin(), row_.fields.end(),
+                       [](const std::string& f) { return trimmed(f).empty(); });
+  }
+
+  bool fieldCountHolds() {
+    if (row_.fieldCount == header_.fieldCount()) return true;
+    out_.findings.push_back({"row",
+                             "the row has " + plural(row_.fieldCount, "field") + ", the header " +
+                                 std::to_string(header_.fieldCount()),
+                             Severity::Rejected});
+    out_.rejected = true;
+    return false;
+  }
+
+  // The KEY, as the menu's KEY field takes it: left-justified, at most 5 characters; the new
+  // record made under it as the add action makes it.
+  void takeKey() {
+    const Cp437Text key = toCp437(trimmed(textOf(KeyColumn)));
+    if (key.problem) {
+      add(KeyColumn, *key.problem, Severity::Rejected);
+    } else if (key.text.empty()) {
+      add(KeyColumn, "empty: every T4 needs a KEY", Severity::Rejected);
+    } else if (key.text.size() > T4KeyLength) {
+      add(KeyColumn, "longer than the 5 characters of a KEY: " + out_.key, Severity::Rejected);
+    } else {
+      out_.keyUsable = true;
+      out_.storedKey = padded(maintenance::leftJustified(key.text), T4KeyLength);
+    }
+    checks_.PrepareNewRecord(maintenance::leftJustified(key.text));
+  }
+
+  // A column's text typed into its entry field, as far as the entry screen could take it.
+  void typeColumn(std::size_t column) {
     const CsvColumn& c = CsvColumns[column];
     const bool amount = c.isAmount();
     const std::string_view text = amount ? trimmed(textOf(column)) : trimmedRight(textOf(column));
-    if (text.empty()) continue;
+    if (text.empty()) return;
     const Cp437Text typed = toCp437(text);
     if (typed.problem) add(column, *typed.problem, Severity::Rejected);
     if (c.kind == ColumnKind::OffScreenAmount) {
       if (!blankOrZero(text))
         add(column, "not on the entry screen, so only blank or 0.00 can be taken: " + shown(text),
             Severity::Rejected);
-      continue;
+      return;
     }
     if (typed.text.size() > c.limit()) {
       add(column,
           "longer than the " + plural(c.limit(), "character") + " that the entry screen " +
               (amount ? "reads" : "keeps") + ": " + shown(text),
           Severity::Rejected);
-      if (amount) continue;  // an amount cut would be another amount: it is not typed at all
+      if (amount) return;  // an amount cut would be another amount: it is not typed at all
     }
     if (c.kind == ColumnKind::Flag && looksLikeNo(text))
       add(column,
@@ -235,97 +302,54 @@ RowOutcome RowChecker::check(const CsvRow& row) {
               " marks the T4 exempt, as any character does; leave it blank for not "
               "exempt",
           Severity::Warning);
-    maintenance::setField(checks_.EntryImage, c.entry.screen(),
-                          std::string_view(typed.text).substr(0, c.limit()));
+    checks_.typeInto(c.entry, std::string_view(typed.text).substr(0, c.limit()));
   }
-  checks_.EntryImageToRecord();
-  checks_.SetEntryStatus();
 
-  // The marks, read out of the mark columns, in plain words.
-  for (const EntryField& f : maintenance::EntryFields) {
-    if (!f.hasMark()) continue;
-    const char mark = checks_.EntryImage[f.mark().offset];
-    if (mark == maintenance::Marks::None) continue;
+  // The mark of one field, in plain words, under its column.
+  void tellMark(const EntryField& f) {
+    const char mark = checks_.markOf(f);
+    if (mark == maintenance::Marks::None) return;
     const std::size_t column = columnOfMark(f);
-    const std::string typed = shown(trimmed(textOf(column)));
-    const Severity severity =
-        mark == maintenance::Marks::Minor ? Severity::Minor : Severity::Serious;
-    const std::string covered(
-        trimmed(checks_.EntryImage.get(maintenance::entryFieldNamed("Calculated").screen())));
-    std::string what;
-    switch (checks_.reasonFor(f)) {
-      case MarkReason::NotANumber:
-        what = "not a number: " + typed;
-        break;
-      case MarkReason::TooManyDecimals:
-        what = "more than 2 decimals: " + typed;
-        break;
-      case MarkReason::Negative:
-        what = "negative, which the entry screen does not take: " + typed;
-        break;
-      case MarkReason::TooManyDigits:
-        what =
-            "more than " + std::to_string(integerDigits(f)) + " digits before the point: " + typed;
-        break;
-      case MarkReason::Missing:
-        what = "missing";
-        break;
-      case MarkReason::NoIncome:
-        what = "no gross pay and no commissions";
-        break;
-      case MarkReason::NoTax:
-        what = "no tax deducted from the income";
-        break;
-      case MarkReason::NoUicPremiums:
-        what = "no UIC premiums on the gross pay, and uic_exempt is blank";
-        break;
-      case MarkReason::NoCanadaPension:
-        what = "no Canada Pension contributions on the gross pay, and cpp_exempt is blank";
-        break;
-      case MarkReason::InsurableNotCovered:
-        what = "more than the " + (covered.empty() ? std::string("0.00") : covered) +
-               " that the UIC premiums cover";
-        break;
-      case MarkReason::InsurableMissing:
-        what = "missing, though the UIC premiums cover " + covered;
-        break;
-      case MarkReason::AboveUicMaximum:
-        what = "above the 1992 maximum 1107.60";
-        break;
-      case MarkReason::AboveCppMaximum:
-        what = "above the 1992 maximum 696.00";
-        break;
-      case MarkReason::NoRppNumber:
-        what = f.name == "RppNumber" ? "missing, though there are RPP contributions"
-                                     : "RPP contributions without an RPP number";
-        break;
-      case MarkReason::None:
-        what = std::string("marked ") + mark;
-        break;
-    }
-    add(column, what, severity);
+    const std::string_view covered =
+        trimmed(checks_.shownIn(maintenance::entryFieldNamed("Calculated")));
+    add(column, markInWords(checks_.reasonFor(f), f, shown(trimmed(textOf(column))), covered),
+        mark == maintenance::Marks::Minor ? Severity::Minor : Severity::Serious);
   }
 
   // Beside the entry screen's checks: the check digit of the social insurance number.
-  const std::size_t sinColumn = columnOfMark(maintenance::entryFieldNamed("Sin"));
-  const std::string_view sin = trimmed(textOf(sinColumn));
-  if (!sin.empty() && !sinCheckDigitHolds(sin))
+  void checkSinDigit() {
+    const std::size_t sinColumn = columnOfMark(maintenance::entryFieldNamed("Sin"));
+    const std::string_view sin = trimmed(textOf(sinColumn));
+    if (sin.empty() || sinCheckDigitHolds(sin)) return;
     add(sinColumn,
         (sin.size() == SinDigits ? "the check digit does not hold: "
                                  : "not the 9 digits of a social insurance number: ") +
             shown(sin),
         Severity::Warning);
-
-  std::stable_sort(found.begin(), found.end(),
-                   [](const Collected& a, const Collected& b) { return a.column < b.column; });
-  for (Collected& c : found) {
-    out.rejected = out.rejected || c.finding.severity == Severity::Serious ||
-                   c.finding.severity == Severity::Rejected;
-    out.findings.push_back(std::move(c.finding));
   }
-  out.rejected = out.rejected || checks_.EntryStatus == No;
-  out.minorErrors = !out.rejected && checks_.MinorStatus == No;
-  return out;
+
+  // The findings in column order, and the row's verdict.
+  void settle() {
+    std::stable_sort(found_.begin(), found_.end(),
+                     [](const Collected& a, const Collected& b) { return a.column < b.column; });
+    for (Collected& c : found_) {
+      out_.rejected = out_.rejected || c.finding.severity == Severity::Serious ||
+                      c.finding.severity == Severity::Rejected;
+      out_.findings.push_back(std::move(c.finding));
+    }
+    out_.rejected = out_.rejected || checks_.entryStatus() == No;
+    out_.minorErrors = !out_.rejected && checks_.minorStatus() == No;
+  }
+
+  maintenance::EntryChecks& checks_;
+  const Header& header_;
+  const CsvRow& row_;
+  RowOutcome out_;
+  std::vector<Collected> found_;
+};
+
+RowOutcome RowChecker::check(const CsvRow& row) {
+  return Pass(checks_, header_, row).run();
 }
 
 }  // namespace t4::csv

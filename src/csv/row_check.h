@@ -66,6 +66,7 @@ class RowChecker {
   RowOutcome check(const CsvRow& row);
 
  private:
+  class Pass;  // the steps of one check
   maintenance::EntryChecks& checks_;
   const Header& header_;
 };

@@ -47,7 +47,8 @@ void PRMAKET4::EntryCycle() {
   SetEntryStatus();
   showEntryImage();
   if (EntryStatus == Yes)
-    writeMessage(MinorStatus == Yes ? Messages::KeepOrChange : Messages::KeepWithMinorErrors);
+    writeMessage(Checks.minorStatus() == Yes ? Messages::KeepOrChange
+                                             : Messages::KeepWithMinorErrors);
   else
     writeMessage(Messages::ErrorsShown);
   ShowAndAcceptReply();

@@ -49,20 +49,16 @@ void showWindow(EntryImageBlock& image, const EntryField& field, std::string_vie
   setField(image, field.screen(), window(edit, field));
 }
 
-// The integer digits that an amount field's normaliser format allows.
-constexpr int integerDigitsAllowed(const EntryField& field) {
-  return (field.format[0] - '0') * 10 + (field.format[1] - '0');
-}
 consteval bool windowsShowTheDigitsAllowed() {
   for (const auto& f : EntryFields) {
     if (f.kind != EntryKind::Amount) continue;
     // The edit's integer positions that the window shows, and the point and both decimals.
     const int shownPositions = EntryAmountEdit.integerPositions - (f.window - 1);
     const int pointAt = EntryAmountEdit.integerPositions + 1;
-    if (shownPositions < integerDigitsAllowed(f) ||
+    if (shownPositions < f.integerDigitsAllowed() ||
         f.window + static_cast<int>(f.width) - 1 < pointAt + EntryAmountEdit.decimals)
       return false;
-    if (f.format[2] != '0' + EntryAmountEdit.decimals ||
+    if (f.decimalDigitsAllowed() != EntryAmountEdit.decimals ||
         f.record.decimals != EntryAmountEdit.decimals)
       return false;
   }
@@ -77,7 +73,7 @@ static_assert(windowsShowTheDigitsAllowed());
 bool normalisesBackUnchanged(const EntryField& field, std::string_view stored, Amount value) {
   const std::int64_t cents = value.units(EntryAmountEdit.decimals);
   return cents >= 100 &&
-         cents < Amount::pow10(integerDigitsAllowed(field) + EntryAmountEdit.decimals) &&
+         cents < Amount::pow10(field.integerDigitsAllowed() + EntryAmountEdit.decimals) &&
          std::all_of(stored.begin(), stored.end(), isDigit);
 }
 
@@ -153,6 +149,10 @@ void EntryChecks::EntryImageToRecord() {
     }
   }
   CrossChecks();
+}
+
+void EntryChecks::typeInto(const EntryField& field, std::string_view text) {
+  setField(EntryImage, field.screen(), text);
 }
 
 void EntryChecks::NormaliseAmount() {

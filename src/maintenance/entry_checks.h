@@ -6,6 +6,12 @@
 // PRMAKET4 holds one and runs it for the entry screen, the change and delete actions, the
 // one-T4 display and the error check report; the CSV tool runs the same pass over each row it
 // reads, as if the row had been typed on the entry screen.
+//
+// A pass over a T4 goes: the working copy (PrepareNewRecord, or a stored record put into
+// workingCopy()), RecordToEntryImage, typing (typeInto, or the screen's own accept into
+// entryImage()), EntryImageToRecord, SetEntryStatus. What it found is then read through
+// entryStatus(), minorStatus(), markOf(), reasonFor() and shownIn(); the record to keep is
+// workingCopy().
 #pragma once
 
 #include <array>
@@ -64,16 +70,34 @@ class EntryChecks {
   // either way, fewer normaliser calls with it.
   void setShownAmountShortcut(bool on) { ShownAmountShortcut = on; }
 
-  // Why the mark of `field` (a field with a mark column) was set by the last pass.
+  // Types `text` into the input field `field` of EntryImage as the operator would: over the
+  // whole field, cut to it or padded with spaces.
+  void typeInto(const EntryField& field, std::string_view text);
+
+  // --- the state of the pass ---
+  // The working copy: the 350 characters of the T4 and 5 spaces.
+  T4InformationRecord& workingCopy() { return WorkingCopy; }
+  const T4InformationRecord& workingCopy() const { return WorkingCopy; }
+  // The 18 rows of the entry screen body, with the marks and the normalised amounts.
+  EntryImageBlock& entryImage() { return EntryImage; }
+  const EntryImageBlock& entryImage() const { return EntryImage; }
+  // "YES" when SetEntryStatus found no serious mark; the entry dialogue moves it on ("NO ",
+  // "QIT") through the reference.
+  std::string_view& entryStatus() { return EntryStatus; }
+  std::string_view entryStatus() const { return EntryStatus; }
+  // "NO " when SetEntryStatus found a minor mark and no serious one.
+  std::string_view minorStatus() const { return MinorStatus; }
+
+  // --- what the last pass found, field by field ---
+  // The mark of `field` (a field with a mark column): Marks::None, Serious, TooBig or Minor.
+  char markOf(const EntryField& field) const { return EntryImage[field.mark().offset]; }
+  // Why that mark was set.
   MarkReason reasonFor(const EntryField& field) const {
     return Reasons[MarkSlotAt[field.mark().offset]];
   }
-
-  T4InformationRecord WorkingCopy;  // the 350-character working copy and 5 spaces
-  EntryImageBlock EntryImage;
-  NumberFixBlock NumberFix;
-  std::string_view EntryStatus = No;
-  std::string_view MinorStatus = Yes;
+  // What `field` shows now: the normalised window of an amount taken, the text as typed, the
+  // covered earnings in the calculated field when the cross-checks put them there.
+  std::string_view shownIn(const EntryField& field) const { return EntryImage.get(field.screen()); }
 
  private:
   friend class CheckSteps;
@@ -102,6 +126,11 @@ class EntryChecks {
     return slots;
   }();
 
+  T4InformationRecord WorkingCopy;
+  EntryImageBlock EntryImage;
+  NumberFixBlock NumberFix;
+  std::string_view EntryStatus = No;
+  std::string_view MinorStatus = Yes;
   bool ShownAmountShortcut = true;
   std::array<ShownAmount, std::size(EntryFields)> ShownAmounts;  // amount fields only
   std::array<MarkReason, MarkOffsets.size()> Reasons{};

@@ -89,6 +89,9 @@ struct EntryField {
   int window;               // first character of the display edit shown in the field
 
   constexpr Field screen() const { return entryField(row, column, width); }
+  // The integer and the decimal digits that the normaliser format of an amount allows.
+  constexpr int integerDigitsAllowed() const { return (format[0] - '0') * 10 + (format[1] - '0'); }
+  constexpr int decimalDigitsAllowed() const { return format[2] - '0'; }
   constexpr Field mark() const { return entryField(row, markColumn, 1); }
   constexpr bool hasMark() const { return markColumn != NoMark; }
 };

@@ -76,7 +76,7 @@ class PRMAKET4 : public StageUnit {
   EntryImageBlock& entryImage() { return EntryImage; }
   ScreenImage& screenImage() { return Screen; }
   std::string_view entryStatus() const { return EntryStatus; }
-  std::string_view minorStatus() const { return MinorStatus; }
+  std::string_view minorStatus() const { return Checks.minorStatus(); }
   const T4FileNameBlock& t4FileName() const { return T4FileName; }
 
  private:
@@ -100,13 +100,12 @@ class PRMAKET4 : public StageUnit {
   ScreenRequest RequestBlock;
   T4FileNameBlock T4FileName{T4Name::Initial};
   char MenuLetter = ' ';
-  // The check pass and its state: the working copy, EntryImage, the NumberFixBlock and the
-  // two outcomes, which the unit's steps reach under their own names.
+  // The check pass and its state: the working copy, EntryImage and EntryStatus, which the
+  // unit's steps reach under their own names.
   maintenance::EntryChecks Checks;
-  T4InformationRecord& WorkingCopy = Checks.WorkingCopy;
-  EntryImageBlock& EntryImage = Checks.EntryImage;
-  std::string_view& EntryStatus = Checks.EntryStatus;
-  std::string_view& MinorStatus = Checks.MinorStatus;
+  T4InformationRecord& WorkingCopy = Checks.workingCopy();
+  EntryImageBlock& EntryImage = Checks.entryImage();
+  std::string_view& EntryStatus = Checks.entryStatus();
   AbortBlock GiveUpBlock;
   std::string_view ListEnd = No;
   int SlotNumber = 1;

@@ -34,7 +34,7 @@ void PRMAKET4::ReportOneT4() {
   RecordToEntryImage();
   EntryImageToRecord();
   SetEntryStatus();
-  ReportLine = detailLine(WorkingCopy, EntryStatus, MinorStatus);
+  ReportLine = detailLine(WorkingCopy, EntryStatus, Checks.minorStatus());
   if (LineCount >= LinesPerPage) {
     PageHeading();
     LineCount = 0;

@@ -27,7 +27,7 @@ using namespace t4::csv;
 }
 
 void checkRecord(const maintenance::EntryChecks& checks, const RowOutcome& row) {
-  const T4InformationRecord& r = checks.WorkingCopy;
+  const T4InformationRecord& r = checks.workingCopy();
   const std::string record(r.view());
   if (r.get(T4::Key) != row.storedKey) fail("the record's KEY is not the row's", record);
   if (!r.isSpaces(T4::StoredTail) || !r.isSpaces(T4::Filler)) fail("filler not spaces", record);
@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const RowOutcome outcome = checker.check(row);
       if (outcome.blank) continue;
       if (outcome.rejected) {
-        bool said = checks.EntryStatus == No;
+        bool said = checks.entryStatus() == No;
         for (const Finding& f : outcome.findings)
           said = said || f.severity == Severity::Rejected || f.severity == Severity::Serious;
         if (!said) fail("a row rejected without a reason", bytes);

@@ -89,7 +89,7 @@ class RowCheckTest : public ::testing::Test {
     }
     return checker.check(rowOf(fields));
   }
-  std::string field(Field f) const { return std::string(checks.WorkingCopy.get(f)); }
+  std::string field(Field f) const { return std::string(checks.workingCopy().get(f)); }
 
   Header header{rowOf(Columns, 1)};
   maintenance::EntryChecks checks;
@@ -296,7 +296,7 @@ TEST_F(RowCheckTest, TheRecordIsTheOneTheEntryScreenStores) {
   // CppPensionable (178) stays spaces; QuebecPension, then ReservedAmount2 (194) spaces
   put(187, "0000000");
   for (std::size_t offset = 203; offset < 311; offset += 9) put(offset, "000000000");
-  EXPECT_EQ(std::string(checks.WorkingCopy.view()), expected);
+  EXPECT_EQ(std::string(checks.workingCopy().view()), expected);
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ class SameAsTheEntryScreen : public MaintenanceTest {
     csv::RowChecker checker(checks, columns);
     const csv::RowOutcome outcome = checker.check(row);
     if (outcome.rejected) return "(rejected)";
-    return std::string(checks.WorkingCopy.view());
+    return std::string(checks.workingCopy().view());
   }
 };
 

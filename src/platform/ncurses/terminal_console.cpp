@@ -7,6 +7,7 @@
 
 #include "platform/signals/run_signals.h"
 #include "text/cp437.h"
+#include "text/spaces.h"
 #include "text/utf8.h"
 
 namespace t4 {
@@ -81,8 +82,7 @@ std::string TerminalConsole::readKeyboardLine() {
 void TerminalConsole::writeLine(std::string_view text) {
   std::string bytes;
   if (terminal_.leaveScreen()) bytes = terminal_.clearSequence();
-  const auto end = text.find_last_not_of(' ');
-  bytes += cp437ToUtf8(text.substr(0, end == std::string_view::npos ? 0 : end + 1));
+  bytes += cp437ToUtf8(trimmedRight(text));
   bytes += '\n';
   writeAll(bytes);
 }

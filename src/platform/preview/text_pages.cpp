@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "text/cp437.h"
+#include "text/spaces.h"
 #include "text/utf8.h"
 
 namespace t4::preview {
@@ -20,9 +21,7 @@ std::vector<FormLine> pageGrid(const Page& page) {
 }
 
 void appendLine(std::string& out, const FormLine& line) {
-  std::size_t end = line.find_last_not_of(U' ');
-  std::size_t used = end == FormLine::npos ? 0 : end + 1;
-  for (std::size_t k = 0; k < used; ++k) appendUtf8(out, line[k]);
+  for (const char32_t c : trimmedRight(std::u32string_view(line))) appendUtf8(out, c);
   out += '\n';
 }
 

@@ -14,6 +14,7 @@
 #include "platform/printer/printer_targets.h"
 #include "platform/printer/write_all.h"
 #include "platform/signals/run_signals.h"
+#include "text/spaces.h"
 
 extern char** environ;
 
@@ -230,8 +231,8 @@ std::string PipePrinter::errorOutput() const {
   text.resize(static_cast<std::size_t>(n));
   for (char& c : text)
     if (c == '\n' || c == '\r' || c == '\t') c = ' ';
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text.empty() ? std::string() : " (" + text + ")";
+  const std::string_view shown = trimmedRight(text);
+  return shown.empty() ? std::string() : " (" + std::string(shown) + ")";
 }
 
 void PipePrinter::fail(const std::string& cause) {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/failures.h"
+#include "text/spaces.h"
 
 namespace t4 {
 namespace {
@@ -25,11 +26,6 @@ std::string shown(char c) {
   return "character code " + std::to_string(code);
 }
 
-std::string_view withoutTrailingSpaces(std::string_view name) {
-  const auto end = name.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string_view{} : name.substr(0, end + 1);
-}
-
 // A name part stays inside the drive's folder: one plain file name, no folders.
 bool isPlainFileName(std::string_view name) {
   return !name.empty() && name.find_first_of(std::string_view("/\\\0", 3)) == name.npos &&
@@ -48,7 +44,7 @@ std::filesystem::path DriveMap::folderFor(char driveLetter) const {
 }
 
 std::filesystem::path DriveMap::pathFor(std::string_view dosFileName) const {
-  const std::string_view name = withoutTrailingSpaces(dosFileName);
+  const std::string_view name = trimmedRight(dosFileName);
   if (name.size() < 2 || name[1] != DriveSeparator)
     throw FileServiceFailure("The file name \"" + std::string(name) +
                              "\" names no drive: it must start with a drive letter and a colon");
