@@ -12,6 +12,7 @@ packages=(
   clang libclang-rt-dev
   libcairo2-dev fonts-dejavu-core poppler-utils
   libcsv-dev
+  sqlite3
 )
 
 missing=()

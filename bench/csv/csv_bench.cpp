@@ -1,11 +1,12 @@
 // t4slips-csv against its floors, on a real disk, in the same run:
 // - import of N generated rows (the real program) against the same records written to a raw
 //   SQLite file with the same settings in one transaction, plus libcsv's parse of the file;
-// - export of the N records (the real program) against a raw scan of the file plus writing the
-//   same bytes the same way: to a FILE, flushed to disk and renamed over the destination as the
-//   program does; to standard output (a file here), written and not flushed. The same export
-//   to a FILE in this process the plain way (every shortcut off), with each shortcut alone and
-//   with all of them;
+// - export of the N records to a FILE (the real program) against the tool a user would reach
+//   for, `sqlite3 -csv -readonly T4FILE 'SELECT key, record FROM t4record ORDER BY key'` on the
+//   same T4 file, its output to a file (Debian package sqlite3);
+// - the same export against a raw scan of the file plus writing the same bytes the same way: to
+//   a FILE, flushed to disk and renamed over the destination as the program does; to standard
+//   output (a file here), written and not flushed;
 // - the import's maximum resident memory for N/10 rows against N rows.
 //   csv_bench [ROWS] [REPEATS] [SCRATCH]      (default 100000 3 /tmp)
 #include <csv.h>
@@ -26,7 +27,6 @@
 #include <string>
 #include <vector>
 
-#include "csv/csv_commands.h"
 #include "platform/sqlite/sqlite_indexed_file.h"
 
 namespace {
@@ -108,7 +108,8 @@ struct ChildRun {
   double seconds;
 };
 
-// The real program, in a process of its own: its exit status, maximum resident memory and time.
+// A program, in a process of its own (found on PATH when `args[0]` has no slash), its standard
+// output to `output`: its exit status, maximum resident memory and time.
 ChildRun runProgram(const std::vector<std::string>& args, const fs::path& output) {
   const auto from = Clock::now();
   const pid_t child = fork();
@@ -117,7 +118,7 @@ ChildRun runProgram(const std::vector<std::string>& args, const fs::path& output
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     if (!std::freopen(output.c_str(), "w", stdout)) _exit(127);
-    execv(argv[0], argv.data());
+    execvp(argv[0], argv.data());
     _exit(127);
   }
   int status = 0;
@@ -233,32 +234,7 @@ double writeSameBytes(const fs::path& path, const std::string& bytes, bool flush
   });
 }
 
-// A way of exporting in this process: which of the export's shortcuts it takes, and its times.
-struct ExportWay {
-  const char* name;
-  bool checkAsRead = false;
-  bool pagesAlongside = false;
-  bool rowShortcut = false;
-  bool readAhead = false;
-  std::vector<double> times{};
-};
-
-// The export in this process, the way given, to `path`.
-double exportHere(const fs::path& drives, const fs::path& path, const ExportWay& way) {
-  t4::csv::CsvRun run;
-  run.drives = drives;
-  run.file = path.string();
-  run.checkAsRead = way.checkAsRead;
-  run.pagesAlongside = way.pagesAlongside;
-  run.rowShortcut = way.rowShortcut;
-  run.readAhead = way.readAhead;
-  return timed([&] {
-    if (t4::csv::exportT4s(run) != 0) throw std::runtime_error("the export failed");
-  });
-}
-
-// Opening the T4 file for input and closing it, the whole file checked at open: the plain
-// export's open, and stage 1's and stage 2's.
+// The open for input and the close of the T4 file alone (SQLite's quick check of its pages).
 double openAndClose(const fs::path& drives) {
   return timed([&] {
     t4::SqliteIndexedFile file{t4::DriveMap(drives)};
@@ -266,6 +242,9 @@ double openAndClose(const fs::path& drives) {
     file.close();
   });
 }
+
+// What a user would run instead: SQLite's own shell copying the two columns out as CSV.
+constexpr const char* Sqlite3Query = "SELECT key, record FROM t4record ORDER BY key";
 
 }  // namespace
 
@@ -294,15 +273,7 @@ int main(int argc, char** argv) {
   fs::remove_all(scratch / "big");
 
   std::vector<double> imports, importFloors, exports, exportsToOutput, fileFloors, outputFloors,
-      opens;
-  std::vector<ExportWay> ways = {
-      {"plain (whole file checked at open)"},
-      {"records checked as read", true},
-      {"records checked as read, pages alongside", true, true},
-      {"row shortcut", false, false, true},
-      {"read ahead", false, false, false, true},
-      {"every shortcut (as the program runs)", true, true, true, true},
-  };
+      sqlite3Copies, opens;
   std::size_t exportedBytes = 0;
   for (int r = 0; r < repeats; ++r) {
     const fs::path drives = scratch / ("drives" + std::to_string(r));
@@ -338,14 +309,15 @@ int main(int argc, char** argv) {
     fileFloors.push_back(scan + writeSameBytes(scratch / "same.csv", exported, true));
     outputFloors.push_back(scan + writeSameBytes(scratch / "same.csv", exported, false));
     opens.push_back(openAndClose(drives));
-
-    const fs::path here = scratch / "here.csv";
-    for (ExportWay& way : ways) {
-      ::sync();
-      way.times.push_back(exportHere(drives, here, way));
-      if (readBytes(here) != exported)
-        throw std::runtime_error(std::string("the export in this process differs: ") + way.name);
-    }
+    ::sync();
+    const ChildRun copy = runProgram(
+        {"sqlite3", "-csv", "-readonly", (drives / "A" / "T4INFMTN.IND").string(), Sqlite3Query},
+        scratch / "sqlite3.csv");
+    if (copy.status != 0 || fs::file_size(scratch / "sqlite3.csv") == 0)
+      throw std::runtime_error(
+          "sqlite3 failed (status " + std::to_string(copy.status) +
+          "): install the Debian package sqlite3 (scripts/setup-debian.sh does)");
+    sqlite3Copies.push_back(copy.seconds);
     fs::remove_all(drives);
   }
 
@@ -362,14 +334,16 @@ int main(int argc, char** argv) {
   std::printf(
       "  the export's ratio three ways: of the medians, the median of each repeat's own ratio "
       "(measured moments apart), and of the best times\n");
-  shownAgainst("to FILE, the real program (target 2)", exports, fileFloors);
+  std::printf("  against `sqlite3 -csv -readonly T4FILE '%s'` to a file:\n", Sqlite3Query);
+  shownAgainst("to FILE, the real program (target 2)", exports, sqlite3Copies);
+  shownAgainst("sqlite3", sqlite3Copies, sqlite3Copies);
+  std::printf("  against a raw scan + writing the same bytes:\n");
+  shownAgainst("to FILE, the real program", exports, fileFloors);
   shownAgainst("floor for FILE", fileFloors, fileFloors);
   shownAgainst("to stdout, the real program", exportsToOutput, outputFloors);
   shownAgainst("floor for stdout", outputFloors, outputFloors);
-  std::printf("  to FILE in this process, against the FILE floor:\n");
-  for (const ExportWay& way : ways)
-    shownAgainst((std::string("  ") + way.name).c_str(), way.times, fileFloors);
-  std::printf("  the open for input with the whole file checked, alone: %.3f s\n", median(opens));
+  std::printf("  the open for input (SQLite's quick check) and close, alone: %.3f s\n",
+              median(opens));
   std::printf(
       "  import max RSS    %ld rows: %ld KiB   %ld rows: %ld KiB   ratio %.2f (flat: 1)\n",
       rows / 10, smallImport.maxRssKiB, rows, bigImport.maxRssKiB,

@@ -11,7 +11,6 @@
 #include "csv/csv_columns.h"
 #include "csv/csv_reader.h"
 #include "csv/export_rows.h"
-#include "csv/read_ahead.h"
 #include "csv/row_check.h"
 #include "maintenance/entry_checks.h"
 #include "platform/failures.h"
@@ -191,47 +190,28 @@ Tally checkEveryRow(const CsvRun& run, InputFile& input, Report& report, OnDrive
   return tally;
 }
 
-// How the export checks the T4 file. A FILE is replaced only once the file has been closed,
-// so its pages may be checked alongside the export and the verdict taken at close; standard
-// output keeps what it was given, so its pages are checked before the first row goes out.
-SqliteIndexedFile::RecordCheck exportCheck(const CsvRun& run, bool toFile) {
-  using Check = SqliteIndexedFile::RecordCheck;
-  if (!run.checkAsRead) return Check::AtOpen;
-  return toFile && run.pagesAlongside ? Check::AsReadPagesAlongside : Check::AsRead;
-}
-
 }  // namespace
 
-// With the records checked as read, a damaged record is found when the walk reaches it: the
-// failure ends the export, a FILE is left as it was, and standard output has had the rows
-// before it. Damage that only the page check finds fails the export at close, before a FILE
-// is replaced.
+// The records are read in key order and each is checked as it is read: a damaged record, or
+// one out of key order, ends the export where the walk reaches it. A FILE is then left as it
+// was; standard output has had the rows before it.
 int exportT4s(const CsvRun& run) {
-  const bool toFile = !standardStream(run);
   SqliteIndexedFile file{DriveMap(run.drives)};
-  file.openForInput(t4FileName(run.drive), exportCheck(run, toFile));
+  file.openForInput(t4FileName(run.drive));
   std::unique_ptr<files::OutputFile> out;
-  if (toFile) out = std::make_unique<files::OutputFile>(*run.file, "the CSV file");
-  ExportRows rows(
-      [&](std::string_view bytes) {
-        if (out) {
-          if (!out->write(bytes)) out->commit();  // reports the write's cause
-          return;
-        }
-        if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size())
-          throw FileServiceFailure(std::string("cannot write standard output: ") +
-                                   std::strerror(errno));
-      },
-      run.rowShortcut);
+  if (!standardStream(run)) out = std::make_unique<files::OutputFile>(*run.file, "the CSV file");
+  ExportRows rows([&](std::string_view bytes) {
+    if (out) {
+      if (!out->write(bytes)) out->commit();  // reports the write's cause
+      return;
+    }
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size())
+      throw FileServiceFailure(std::string("cannot write standard output: ") +
+                               std::strerror(errno));
+  });
   rows.header();
-  if (run.readAhead) {
-    ReadAhead ahead(file);
-    for (auto batch = ahead.next(); !batch.empty(); batch = ahead.next())
-      for (const T4InformationRecord& record : batch) rows.row(record);
-  } else {
-    T4InformationRecord record;
-    while (file.readNext(record.all()).ok()) rows.row(record);
-  }
+  T4InformationRecord record;
+  while (file.readNext(record.all()).ok()) rows.row(record);
   rows.flush();
   file.close();
   if (out) {

@@ -18,15 +18,6 @@ struct CsvRun {
   std::optional<std::string> file;  // the CSV file; none or "-" is standard input or output
   std::FILE* report = stdout;       // findings and the closing line
   std::FILE* progress = nullptr;    // a terminal for the progress line, or none
-  // The export's speed shortcuts, on unless switched off. Each gives the same bytes as the
-  // plain way, and a damaged T4 file fails the export all the same (status 2, FILE left as it
-  // was).
-  bool checkAsRead = true;  // each record checked as it is read, not the whole file at open
-  // With checkAsRead, to a FILE: SQLite's quick check of the pages runs beside the export, on
-  // a thread of its own, instead of before it; its verdict comes before the FILE is replaced.
-  bool pagesAlongside = true;
-  bool rowShortcut = true;  // rows transcribed straight from the records (see ExportRows)
-  bool readAhead = true;    // the records read on a thread of their own (see ReadAhead)
 };
 
 // Each returns the exit status; a failure of the file service or of reading or writing a file

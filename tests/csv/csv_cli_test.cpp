@@ -369,9 +369,32 @@ TEST_F(CsvTool, ADamagedT4FileEndsTheExportWithStatus2) {
   EXPECT_TRUE(sound.starts_with(toOutput.out));
 }
 
+// A row out of key order (the row of 00900 made the row of 00100 in place): SQLite's quick check
+// does not look at key order, and the walk refuses the row where it reaches it. FILE keeps what
+// it held; standard output has had at most the rows before it, each KEY once.
+TEST_F(CsvTool, ARowOutOfKeyOrderEndsTheExportWithStatus2) {
+  const fs::path t4 = testing::fileOfRecords(drives, 1000);
+  testing::moveRowOutOfOrder(t4, "00900", "00100");
+  const std::string message = "t4slips-csv: T4 information file " + t4.string() +
+                              " is damaged (its records are not in key order: key \"00100\" is "
+                              "read after key \"00899\")\n";
+  const fs::path out = file("out.csv", "earlier\n");
+  const CsvRunResult toFile = csv("export " + quoted(out.string()));
+  EXPECT_EQ(toFile.status, 2);
+  EXPECT_EQ(toFile.err, message);
+  EXPECT_EQ(readFile(out), "earlier\n");
+
+  const CsvRunResult toOutput = csv("export -");
+  EXPECT_EQ(toOutput.status, 2);
+  EXPECT_EQ(toOutput.err, message);
+  const std::size_t first = toOutput.out.find("\r\n00100,");
+  EXPECT_EQ(toOutput.out.find("\r\n00100,", first + 1), std::string::npos) << "KEY 00100 twice";
+  EXPECT_EQ(toOutput.out.find("\r\n00900,"), std::string::npos);
+}
+
 // A T4 file whose table no longer reaches some of its records, every page well formed: only
-// SQLite's quick check finds it. The export to FILE checks the pages while it goes on and fails
-// before FILE is replaced; the export to standard output checks them first and writes nothing.
+// SQLite's quick check finds it, at open, before the first row: FILE keeps what it held, and
+// standard output is given nothing.
 TEST_F(CsvTool, RecordsTheTableNoLongerReachesFailTheExportBeforeAnyIsTaken) {
   const fs::path t4 = testing::fileOfRecords(drives, 3000);
   testing::dropLastChildOfRoot(t4);

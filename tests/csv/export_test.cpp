@@ -1,6 +1,6 @@
-// The export's rows and the export of a T4 file: the row shortcut against the plain way, byte
-// for byte, on records of every kind of stored content; the rows of a record written out; and
-// a damaged T4 file, which fails the export and leaves its FILE as it was.
+// The export's rows and the export of a T4 file: the rows of a record written out; records of
+// every kind of stored content through the file service into a FILE; and a damaged T4 file,
+// or one with a row out of key order, which fails the export and leaves its FILE as it was.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -18,7 +18,6 @@
 #include "platform/failures.h"
 #include "platform/sqlite/sqlite_indexed_file.h"
 #include "sqlite/sqlite_test_support.h"
-#include "support/export_shortcuts.h"
 #include "support/fake_platform.h"
 #include "support/files.h"
 
@@ -26,15 +25,14 @@ namespace t4::csv {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::exportShortcutsWanted;
 using testing::fileBytes;
 using testing::TempDir;
 
 constexpr char NegativeMarkOf9 = 'y';  // the digit 9 carrying the negative mark
 
-std::string rowsOf(const std::vector<T4InformationRecord>& records, bool rowShortcut) {
+std::string rowsOf(const std::vector<T4InformationRecord>& records) {
   std::string written;
-  ExportRows rows([&](std::string_view bytes) { written += bytes; }, rowShortcut);
+  ExportRows rows([&](std::string_view bytes) { written += bytes; });
   rows.header();
   for (const T4InformationRecord& r : records) rows.row(r);
   rows.flush();
@@ -118,36 +116,7 @@ std::vector<T4InformationRecord> variedRecords(int count) {
   return records;
 }
 
-TEST(ExportRows, TheRowShortcutWritesThePlainWaysBytes) {
-  std::vector<T4InformationRecord> records = variedRecords(5000);
-  records.insert(records.begin() + 100, T4InformationRecord());  // spaces, its KEY too
-  std::set<unsigned char> inTexts;
-  bool storedNegative = false;
-  bool spacesInAmount = false;
-  for (const T4InformationRecord& r : records)
-    for (const CsvColumn& c : CsvColumns) {
-      const std::string_view stored = r.get(c.record);
-      if (!c.isAmount()) {
-        for (const char ch : stored) inTexts.insert(static_cast<unsigned char>(ch));
-        continue;
-      }
-      storedNegative = storedNegative || (isMarkedDigit(stored.back()) &&
-                                          stored.find_first_not_of('0') < stored.size() - 1);
-      spacesInAmount = spacesInAmount || stored.find(' ') != std::string_view::npos;
-    }
-  ASSERT_EQ(inTexts.size(), 256u) << "every character of the code page in the texts";
-  ASSERT_TRUE(storedNegative && spacesInAmount);
-
-  const std::string plain = rowsOf(records, false);
-  const std::string shortcut = rowsOf(records, true);
-  ASSERT_GT(plain.size(), 4 * CsvWriter::BufferSize) << "the rows reach the sink in pieces";
-  ASSERT_EQ(shortcut.size(), plain.size());
-  EXPECT_TRUE(shortcut == plain)
-      << "first difference at byte "
-      << std::mismatch(plain.begin(), plain.end(), shortcut.begin()).first - plain.begin();
-}
-
-// One record, both ways: quotes only where they are needed, code page 437 in UTF-8 (a control
+// One record: quotes only where they are needed, code page 437 in UTF-8 (a control
 // code's picture, and code 0 as a space), trailing spaces trimmed, amounts as plain decimals.
 TEST(ExportRows, ARecordIsWrittenAsItsRow) {
   T4InformationRecord record;
@@ -193,10 +162,7 @@ TEST(ExportRows, ARecordIsWrittenAsItsRow) {
       "B, ,N0B 2K0,X,,"
       "42500.00,-123.45,0.00,0.00,12.34,0.00,12345.96,0.01,0.00,0.00,0.00,0.00,0.00,0.00,0.00,"
       "0.00,0.00,0.00,0.00,0.00,0995751\r\n";
-  for (const bool shortcut : {false, true}) {
-    SCOPED_TRACE(shortcut ? "row shortcut" : "plain");
-    EXPECT_EQ(rowsOf({record, blank}, shortcut), header + row + blankRow);
-  }
+  EXPECT_EQ(rowsOf({record, blank}), header + row + blankRow);
 }
 
 // --- the export of a T4 file ---
@@ -209,56 +175,31 @@ void storeOnDriveA(const fs::path& drives, const std::vector<T4InformationRecord
   file.close();
 }
 
-// Which of the export's speed shortcuts a run takes.
-struct Ways {
-  bool checkAsRead = false;
-  bool pagesAlongside = false;
-  bool rowShortcut = false;
-  bool readAhead = false;
-
-  std::string name() const {
-    return std::string(checkAsRead ? "checked as read" : "checked at open") +
-           (pagesAlongside ? ", pages alongside" : "") + (rowShortcut ? ", row shortcut" : "") +
-           (readAhead ? ", read ahead" : "");
-  }
-};
-
-// Every shortcut, unless a test run asks for none.
-Ways wantedWays() {
-  const bool on = exportShortcutsWanted();
-  return {on, on, on, on};
-}
-
-int exportTo(const fs::path& drives, const fs::path& out, const Ways& ways) {
+int exportTo(const fs::path& drives, const fs::path& out) {
   CsvRun run;
   run.drives = drives;
   run.file = out.string();
-  run.checkAsRead = ways.checkAsRead;
-  run.pagesAlongside = ways.pagesAlongside;
-  run.rowShortcut = ways.rowShortcut;
-  run.readAhead = ways.readAhead;
   return exportT4s(run);
 }
 
-// The varied records through the file service into a CSV file: the same bytes with any of the
-// shortcuts as without. There are more records than one batch read ahead holds, and not a whole
-// number of batches.
-TEST(ExportT4s, EveryWayWritesTheSameFile) {
+// The varied records through the file service into a CSV file: the rows of every record in
+// key order, more of them than the writer's buffer holds, and not a whole number of buffers.
+TEST(ExportT4s, AFileGetsTheRowsOfEveryRecordInKeyOrder) {
   TempDir dir;
   const fs::path drives = dir.path() / "drives";
-  const std::vector<T4InformationRecord> records = variedRecords(3000);
+  std::vector<T4InformationRecord> records = variedRecords(3000);
+  std::set<unsigned char> inTexts;
+  for (const T4InformationRecord& r : records)
+    for (const CsvColumn& c : CsvColumns)
+      if (!c.isAmount())
+        for (const char ch : r.get(c.record)) inTexts.insert(static_cast<unsigned char>(ch));
+  ASSERT_EQ(inTexts.size(), 256u) << "every character of the code page in the texts";
   storeOnDriveA(drives, records);
   const fs::path out = dir.path() / "out.csv";
-  ASSERT_EQ(exportTo(drives, out, Ways{}), 0);
-  const std::string plain = fileBytes(out);
-  EXPECT_TRUE(plain == rowsOf(records, false));
-  for (unsigned taken = 1; taken < 16; ++taken) {
-    const Ways ways{(taken & 1) != 0, (taken & 2) != 0, (taken & 4) != 0, (taken & 8) != 0};
-    SCOPED_TRACE(ways.name());
-    fs::remove(out);
-    ASSERT_EQ(exportTo(drives, out, ways), 0);
-    EXPECT_TRUE(fileBytes(out) == plain);
-  }
+  ASSERT_EQ(exportTo(drives, out), 0);
+  const std::string written = fileBytes(out);
+  ASSERT_GT(written.size(), 4 * CsvWriter::BufferSize);
+  EXPECT_TRUE(written == rowsOf(records));
 }
 
 struct Damage {
@@ -267,9 +208,10 @@ struct Damage {
   const char* cause;
 };
 
-// A damaged T4 file fails the export (the command's status 2), found at open, at the damaged
-// record or at close (the pages checked alongside), after many rows have gone to the temporary
-// file: the FILE keeps what it held, and no temporary file is left.
+// A damaged T4 file fails the export (the command's status 2), found at open or at the damaged
+// record, after many rows have gone to the temporary file: the FILE keeps what it held, and no
+// temporary file is left. A row out of key order is damage too: SQLite's quick check at open
+// does not look at key order, so the walk refuses it where it reaches it.
 TEST(ExportT4s, ADamagedT4FileFailsTheExportAndLeavesItsFileAsItWas) {
   const Damage damages[] = {
       {"a record of 354 characters after the others",
@@ -286,6 +228,10 @@ TEST(ExportT4s, ADamagedT4FileFailsTheExportAndLeavesItsFileAsItWas) {
        "is damaged ("},
       {"the root page of the table with one child fewer", testing::dropLastChildOfRoot,
        "is damaged (*** in database main ***"},
+      {"a row out of key order",
+       [](const fs::path& p) { testing::moveRowOutOfOrder(p, "00900", "00100"); },
+       "is damaged (its records are not in key order: key \"00100\" is read after key "
+       "\"00899\")"},
   };
   for (const Damage& d : damages) {
     SCOPED_TRACE(d.what);
@@ -298,29 +244,11 @@ TEST(ExportT4s, ADamagedT4FileFailsTheExportAndLeavesItsFileAsItWas) {
     const std::set<std::string> names = testing::namesIn(dir.path());
 
     const std::string expected = "T4 information file " + t4.string() + " " + d.cause;
-    EXPECT_EQ(
-        testing::failureOf([&] { exportTo(drives, out, wantedWays()); }).substr(0, expected.size()),
-        expected);
+    EXPECT_EQ(testing::failureOf([&] { exportTo(drives, out); }).substr(0, expected.size()),
+              expected);
     EXPECT_EQ(fileBytes(out), "earlier\n");
     EXPECT_EQ(testing::namesIn(dir.path()), names) << "no temporary file left";
   }
-}
-
-// A row out of key order is refused where the walk reaches it when the records are checked as
-// read; SQLite's quick check and the count of wrong records at open do not look at key order.
-TEST(ExportT4s, CheckedAsReadARowOutOfKeyOrderFailsTheExport) {
-  TempDir dir;
-  const fs::path drives = dir.path() / "drives";
-  const fs::path t4 = testing::fileOfRecords(drives, 1000);
-  testing::moveRowOutOfOrder(t4, "00900", "00100");
-  const fs::path out = dir.path() / "out.csv";
-  Ways ways = wantedWays();
-  ways.checkAsRead = true;
-  EXPECT_EQ(testing::failureOf([&] { exportTo(drives, out, ways); }),
-            "T4 information file " + t4.string() +
-                " is damaged (its records are not in key order: key \"00100\" is read after "
-                "key \"00899\")");
-  EXPECT_FALSE(fs::exists(out));
 }
 
 }  // namespace

@@ -1,13 +1,15 @@
 // The error check report end to end: the real program in tmux, a T4 file on drive A made
 // beforehand through the file service, E at the stage-1 menu, and the printer file read after
-// the run ends.
+// the run ends; and the report over a T4 file with a row out of key order.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "e2e/tmux_session.h"
 #include "maintenance_report/report_expected.h"
 #include "platform/sqlite/sqlite_indexed_file.h"
+#include "sqlite/sqlite_test_support.h"
 #include "support/files.h"
 
 namespace t4::e2e {
@@ -42,15 +44,8 @@ std::string cleanT4(std::string_view key) {
   return r;
 }
 
-TEST(ErrorReportEndToEnd, LetterELeavesTheReportInThePrinterFile) {
-  TmuxSession session(T4SLIPS_BINARY);
-  {
-    SqliteIndexedFile file{DriveMap(session.drives())};
-    file.openForUpdate("A:T4INFMTN.IND");
-    ASSERT_TRUE(file.write(cleanT4("K0002")).ok());
-    ASSERT_TRUE(file.write(cleanT4("K0001")).ok());
-    file.close();
-  }
+// Opens stage 1 on drive A and prints the error check report with E.
+void reportFromStageOne(TmuxSession& session) {
   session.start({.arguments = {"REPORT"}, .environment = {}});
   ASSERT_TRUE(session.waitFor("Press the Enter (or Return) key to continue"))
       << session.screenText();
@@ -63,6 +58,30 @@ TEST(ErrorReportEndToEnd, LetterELeavesTheReportInThePrinterFile) {
   ASSERT_TRUE(session.waitFor("Enter the LETTER, & the KEY if required")) << session.screenText();
   session.type("e");
   session.press("Enter");
+}
+
+ExpectedLine detail(std::string_view key) {
+  return ExpectedLine()
+      .at(1, key)
+      .at(7, "TREMBLAY")
+      .at(15, "  25000.00")
+      .at(25, "   4000.00")
+      .at(35, "  750.00")
+      .at(43, "  600.00")
+      .at(51, "  25000.00")
+      .at(61, "       .00");
+}
+
+TEST(ErrorReportEndToEnd, LetterELeavesTheReportInThePrinterFile) {
+  TmuxSession session(T4SLIPS_BINARY);
+  {
+    SqliteIndexedFile file{DriveMap(session.drives())};
+    file.openForUpdate("A:T4INFMTN.IND");
+    ASSERT_TRUE(file.write(cleanT4("K0002")).ok());
+    ASSERT_TRUE(file.write(cleanT4("K0001")).ok());
+    file.close();
+  }
+  reportFromStageOne(session);
   // The report prints without a screen of its own; the menu comes back with its prompt.
   ASSERT_TRUE(session.waitFor("E    Prints list of T4s")) << session.screenText();
   session.settled();
@@ -73,17 +92,6 @@ TEST(ErrorReportEndToEnd, LetterELeavesTheReportInThePrinterFile) {
   session.press("Enter");
   ASSERT_EQ(session.waitForExit(), 0);
 
-  auto detail = [](std::string_view key) {
-    return ExpectedLine()
-        .at(1, key)
-        .at(7, "TREMBLAY")
-        .at(15, "  25000.00")
-        .at(25, "   4000.00")
-        .at(35, "  750.00")
-        .at(43, "  600.00")
-        .at(51, "  25000.00")
-        .at(61, "       .00");
-  };
   const std::string expected = headingBytes("92/12/31", "  1") + printed('0', detail("K0001")) +
                                printed(' ', detail("K0002")) +
                                printed('0', ExpectedLine()
@@ -93,6 +101,36 @@ TEST(ErrorReportEndToEnd, LetterELeavesTheReportInThePrinterFile) {
                                                 .at(35, " 1500.00")
                                                 .at(43, " 1200.00")) +
                                closingReferenceBytes();
+  const std::string printedBytes = fileBytes(session.printerFile());
+  EXPECT_EQ(printedBytes, expected) << "expected:\n"
+                                    << readable(expected) << "\nprinted:\n"
+                                    << readable(printedBytes);
+}
+
+// A T4 file with a row out of key order (the row of K0003 made a second K0001 in place, which
+// SQLite's quick check does not look at): the report's walk refuses it where it reaches it, as
+// damage. The run ends with status 2 and says why; the printer file has the lines of the records
+// before it, and the printing is abandoned there, without the totals.
+TEST(ErrorReportEndToEnd, ARowOutOfKeyOrderEndsTheRunWithStatus2) {
+  TmuxSession session(T4SLIPS_BINARY);
+  {
+    SqliteIndexedFile file{DriveMap(session.drives())};
+    file.openForUpdate("A:T4INFMTN.IND");
+    for (const char* key : {"K0001", "K0002", "K0003"}) ASSERT_TRUE(file.write(cleanT4(key)).ok());
+    file.close();
+  }
+  const std::filesystem::path t4 = session.drives() / "A" / "T4INFMTN.IND";
+  testing::moveRowOutOfOrder(t4, "K0003", "K0001");
+  reportFromStageOne(session);
+  ASSERT_EQ(session.waitForExit(), 2) << session.screenText();
+  EXPECT_NE(session.screenJoined().find(
+                "t4slips: T4 information file " + t4.string() +
+                " is damaged (its records are not in key order: key \"K0001\" is read after key "
+                "\"K0002\")"),
+            std::string::npos)
+      << session.screenText();
+  const std::string expected = headingBytes("92/12/31", "  1") + printed('0', detail("K0001")) +
+                               printed(' ', detail("K0002"));
   const std::string printedBytes = fileBytes(session.printerFile());
   EXPECT_EQ(printedBytes, expected) << "expected:\n"
                                     << readable(expected) << "\nprinted:\n"

@@ -177,6 +177,9 @@ class TmuxSession {
     for (const auto& r : screen()) all += r + "\n";
     return all;
   }
+  // The screen as text with each line that the terminal wrapped (a long message on standard
+  // error) joined back into one.
+  std::string screenJoined() { return tmux({"capture-pane", "-t", "0", "-p", "-J"}).output; }
 
   // Waits until the screen shows `text`; false on timeout.
   bool waitFor(std::string_view text, std::chrono::milliseconds timeout = DefaultTimeout) {

@@ -1,9 +1,15 @@
 // End to end: the real program in tmux. Two records are added in stage 1 and printed in
-// stage 2; the printer file then holds exactly the run's bytes.
+// stage 2; the printer file then holds exactly the run's bytes. Stage 2 on a T4 file with a row
+// out of key order, and without a T4 file.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <tuple>
+
+#include "common/records.h"
 #include "e2e/tmux_session.h"
 #include "printer_bytes.h"
+#include "sqlite/sqlite_test_support.h"
 
 namespace t4::testing {
 namespace {
@@ -26,6 +32,23 @@ void addRecord(TmuxSession& s, std::string_view key, std::string_view surname,
   s.type("Y");
   s.press("Enter");
   ASSERT_TRUE(s.waitFor("Enter the LETTER, & the KEY if required")) << s.screenText();
+}
+
+// Starts the run and goes straight to stage 2: the settings as offered, one lineup, then Y.
+void printWithTheSettingsAsOffered(TmuxSession& s) {
+  s.start({.arguments = {"e2e"}, .environment = {}});
+  ASSERT_TRUE(s.waitFor("Press the Enter (or Return) key to continue")) << s.screenText();
+  s.press("Enter");
+  ASSERT_TRUE(s.waitFor("Enter 1 or 2 or Q")) << s.screenText();
+  s.type("2");
+  s.press("Enter");
+  ASSERT_TRUE(s.waitFor("PRESS ENTER OR RETURN WHEN FINISHED")) << s.screenText();
+  s.press("Enter");
+  ASSERT_TRUE(s.waitFor("PUT T4S IN PRINTER, HIT ENTER TO PRINT LINEUP")) << s.screenText();
+  s.press("Enter");
+  ASSERT_TRUE(s.waitFor("ENTER Y TO START T4S, Q TO QUIT")) << s.screenText();
+  s.type("Y");
+  s.press("Enter");
 }
 
 TEST(PrintEndToEnd, RecordsAddedInStageOnePrintInKeyOrderInStageTwo) {
@@ -81,22 +104,50 @@ TEST(PrintEndToEnd, RecordsAddedInStageOnePrintInKeyOrderInStageTwo) {
                             " TAX       .00 UIC     .00 CPP     .00")));
 }
 
+// A T4 file with a row out of key order (the row of K0003 made a second K0001 in place, which
+// SQLite's quick check does not look at): the walk refuses it where it reaches it, as damage. The
+// run ends with status 2 and says why, after the slips of the records before it; the printing
+// is abandoned there, without the totals.
+TEST(PrintEndToEnd, ARowOutOfKeyOrderEndsTheRunWithStatus2) {
+  TmuxSession s(T4SLIPS_BIN);
+  {
+    SqliteIndexedFile file{DriveMap(s.drives())};
+    file.openForUpdate("A:T4INFMTN.IND");
+    for (const auto& [key, surname, gross] :
+         {std::tuple{"K0001", "ADAMS", "000123456"}, std::tuple{"K0002", "BAKER", "000050000"},
+          std::tuple{"K0003", "CLARK", "000001000"}}) {
+      T4InformationRecord record;
+      record.set(T4::Key, key);
+      record.set(T4::Surname, surname);
+      record.set(T4::GrossPay, gross);
+      ASSERT_TRUE(file.write(record.all()).ok());
+    }
+    file.close();
+  }
+  const std::filesystem::path t4 = s.drives() / "A" / "T4INFMTN.IND";
+  moveRowOutOfOrder(t4, "K0003", "K0001");
+  printWithTheSettingsAsOffered(s);
+  ASSERT_EQ(s.waitForExit(), 2) << s.screenText();
+  EXPECT_NE(s.screenJoined().find("t4slips: T4 information file " + t4.string() +
+                                  " is damaged (its records are not in key order: key \"K0001\" "
+                                  "is read after key \"K0002\")"),
+            std::string::npos)
+      << s.screenText();
+  const auto slip = [](std::string_view gross, std::string_view surname, std::string_view key) {
+    return expectedSlip({{1, 1, std::string(gross)},
+                         {3, 47, "Ont."},
+                         {5, 2, std::string(surname)},
+                         {8, 59, std::string(key)}});
+  };
+  EXPECT_EQ(readable(fileBytes(s.printerFile())),
+            readable(setupBytes() + expectedSlip(lineupSlip("Ont.", "", "")) +
+                     slip("   123456", "ADAMS", "K0001") + slip("    50000", "BAKER", "K0002")));
+}
+
 // Stage 2 without a T4 file ends the run with a file service failure after the lineup.
 TEST(PrintEndToEnd, StageTwoWithoutAT4File) {
   TmuxSession s(T4SLIPS_BIN);
-  s.start({.arguments = {"e2e"}, .environment = {}});
-  ASSERT_TRUE(s.waitFor("Press the Enter (or Return) key to continue")) << s.screenText();
-  s.press("Enter");
-  ASSERT_TRUE(s.waitFor("Enter 1 or 2 or Q")) << s.screenText();
-  s.type("2");
-  s.press("Enter");
-  ASSERT_TRUE(s.waitFor("PRESS ENTER OR RETURN WHEN FINISHED")) << s.screenText();
-  s.press("Enter");
-  ASSERT_TRUE(s.waitFor("PUT T4S IN PRINTER, HIT ENTER TO PRINT LINEUP")) << s.screenText();
-  s.press("Enter");
-  ASSERT_TRUE(s.waitFor("ENTER Y TO START T4S, Q TO QUIT")) << s.screenText();
-  s.type("Y");
-  s.press("Enter");
+  printWithTheSettingsAsOffered(s);
   ASSERT_EQ(s.waitForExit(), 2) << s.screenText();
   EXPECT_NE(s.screenText().find("T4INFMTN.IND"), std::string::npos) << s.screenText();
   EXPECT_EQ(readable(fileBytes(s.printerFile())),

@@ -365,35 +365,14 @@ TEST(SqliteReliability, InputIsSharedWithReadersOnly) {
   EXPECT_EQ(tryOpen(temp.path(), true), "opened and read 1 records");
 }
 
-// The pages checked alongside a walk open the file a second time in the same run. A run's locks
-// on a file are the process's, and closing any descriptor of the file would end them; SQLite
-// keeps the descriptor of a connection that is closed while another of the run still holds a
-// lock. So closing one of two connections leaves the run's shared lock: an update stays
-// refused until the last one closes.
-TEST(SqliteReliability, ClosingOneOfTwoConnectionsKeepsTheRunsSharedLock) {
-  TempDir temp;
-  const fs::path path = fileOfRecords(temp.path(), 100);
-  SecondRun forUpdate([&] { return tryOpen(temp.path(), true); });
-  {
-    RawDatabase walk(path, SQLITE_OPEN_READONLY);
-    walk.exec("BEGIN; SELECT count(*) FROM t4record");
-    {
-      RawDatabase check(path, SQLITE_OPEN_READONLY);
-      check.exec("BEGIN; PRAGMA quick_check(1)");
-    }
-    EXPECT_EQ(forUpdate.run(),
-              "T4 information file " + path.string() + " is in use by another run");
-  }
-  EXPECT_EQ(tryOpen(temp.path(), true), "opened and read 100 records");
-}
-
 // --- files that are not sound T4 information files ---
 
 struct SpoiltCase {
   const char* what;
   std::function<void(const fs::path&)> spoil;  // turns a sound T4 file into this case
-  const char* cause;
-  // With the records checked as read, when it is another: the failure at the damaged record.
+  const char* cause;                           // at the open for update
+  // At the damaged record, when an open for input lets it through: that open reads no record
+  // through, and each is checked as read.
   const char* causeAsRead = nullptr;
 };
 
@@ -517,92 +496,64 @@ TEST(SqliteReliability, ADamagedOrForeignFileIsReportedAndNeverWritten) {
     const std::string expected = "T4 information file " + path.string() + " " + c.cause;
     EXPECT_EQ(failureOf([&] { file.openForUpdate(T4FileName); }).substr(0, expected.size()),
               expected);
-    EXPECT_EQ(failureOf([&] { file.openForInput(T4FileName); }).substr(0, expected.size()),
-              expected);
-    // Checked as read, the file is refused at open or at its damaged record; with the pages
-    // checked alongside, at close at the latest.
+    // For input, the file is refused at open or at its damaged record.
     const std::string expectedAsRead =
         "T4 information file " + path.string() + " " + (c.causeAsRead ? c.causeAsRead : c.cause);
-    for (const auto check : {SqliteIndexedFile::RecordCheck::AsRead,
-                             SqliteIndexedFile::RecordCheck::AsReadPagesAlongside}) {
-      EXPECT_EQ(failureOf([&] {
-                  file.openForInput(T4FileName, check);
-                  readRest(file);
-                  file.close();
-                }).substr(0, expectedAsRead.size()),
-                expectedAsRead);
-      failureOf([&] { file.close(); });  // left open by a failure of the walk
-    }
+    EXPECT_EQ(failureOf([&] {
+                file.openForInput(T4FileName);
+                readRest(file);
+                file.close();
+              }).substr(0, expectedAsRead.size()),
+              expectedAsRead);
+    failureOf([&] { file.close(); });  // left open by a failure of the walk
     EXPECT_TRUE(fileBytes(path) == before) << "the file was changed";
     EXPECT_EQ(namesIn(temp.path()), names);
   }
 }
 
-// Checked as read, the walk takes every record as at open and the keys in strictly ascending
-// order, which SQLite's quick check does not look at: a row moved out of its place is refused
-// there, after the records before it. Reads by key check the record they give.
-TEST(SqliteReliability, CheckedAsReadTheWalkRefusesARecordOutOfKeyOrder) {
+// The walk checks each record as it reads it and the keys in strictly ascending order, which
+// SQLite's quick check does not look at: a row moved out of its place is refused there, after
+// the records before it, by either open. Reads by key check the record they give.
+TEST(SqliteReliability, TheWalkRefusesARecordOutOfKeyOrder) {
   TempDir temp;
   const fs::path path = fileOfRecords(temp.path(), 300);
   moveRowOutOfOrder(path, "00150", "00100");
+  const auto rows = [&] {
+    RawDatabase raw(path, SQLITE_OPEN_READONLY);
+    return std::pair(raw.column("SELECT key FROM t4record"),
+                     raw.column("SELECT record FROM t4record"));
+  };
+  const auto before = rows();
   SqliteIndexedFile file{DriveMap(temp.path())};
 
-  file.openForInput(T4FileName, SqliteIndexedFile::RecordCheck::AsRead);
-  std::string record(355, ' ');
-  for (int n = 0; n < 150; ++n) {
-    ASSERT_TRUE(file.readNext(record).ok()) << n;
-    ASSERT_EQ(record, recordOf(keyOf(n)));
+  for (const bool update : {false, true}) {
+    SCOPED_TRACE(update ? "open for update" : "open for input");
+    if (update)
+      file.openForUpdate(T4FileName);
+    else
+      file.openForInput(T4FileName);
+    std::string record(355, ' ');
+    for (int n = 0; n < 150; ++n) {
+      ASSERT_TRUE(file.readNext(record).ok()) << n;
+      ASSERT_EQ(record, recordOf(keyOf(n)));
+    }
+    EXPECT_EQ(failureOf([&] { file.readNext(record); }),
+              "T4 information file " + path.string() +
+                  " is damaged (its records are not in key order: key \"00100\" is read after "
+                  "key \"00149\")");
+    file.close();
   }
-  EXPECT_EQ(failureOf([&] { file.readNext(record); }),
-            "T4 information file " + path.string() +
-                " is damaged (its records are not in key order: key \"00100\" is read after key "
-                "\"00149\")");
-  file.close();
+  EXPECT_TRUE(rows() == before) << "the rows were changed";
 
-  // A start and a read by key, checked as read.
-  file.openForInput(T4FileName, SqliteIndexedFile::RecordCheck::AsRead);
+  // A start past the moved row, and reads by key.
+  file.openForInput(T4FileName);
+  std::string record(355, ' ');
   ASSERT_TRUE(file.start("00200").ok());
   ASSERT_TRUE(file.readNext(record).ok());
   EXPECT_EQ(record, recordOf("00200"));
   EXPECT_EQ(code(file.read("00150", record)), "23");
   ASSERT_TRUE(file.read("00100", record).ok());
   file.close();
-}
-
-// With the pages checked alongside, the walk of a file whose table has lost a page gives the
-// records it still reaches, and close reports the damage (the file closed all the same). A
-// sound file closes without a word, after a whole walk or one given up early, and a file left
-// open is closed by the destructor, which stops the check and waits for it.
-TEST(SqliteReliability, PagesCheckedAlongsideGiveTheirVerdictAtClose) {
-  TempDir temp;
-  const fs::path path = fileOfRecords(temp.path(), 3000);
-  SqliteIndexedFile file{DriveMap(temp.path())};
-  file.openForInput(T4FileName, SqliteIndexedFile::RecordCheck::AsReadPagesAlongside);
-  EXPECT_EQ(readRest(file).size(), 3000u);
-  EXPECT_EQ(failureOf([&] { file.close(); }), "(no failure)");
-
-  file.openForInput(T4FileName, SqliteIndexedFile::RecordCheck::AsReadPagesAlongside);
-  std::string record(355, ' ');
-  ASSERT_TRUE(file.readNext(record).ok());
-  EXPECT_EQ(failureOf([&] { file.close(); }), "(no failure)");
-  {
-    SqliteIndexedFile abandoned{DriveMap(temp.path())};
-    abandoned.openForInput(T4FileName, SqliteIndexedFile::RecordCheck::AsReadPagesAlongside);
-  }
-
-  dropLastChildOfRoot(path);
-  const std::string before = fileBytes(path);
-  file.openForInput(T4FileName, SqliteIndexedFile::RecordCheck::AsReadPagesAlongside);
-  const std::size_t reached = readRest(file).size();
-  EXPECT_GT(reached, 0u);
-  EXPECT_LT(reached, 3000u);
-  const std::string expected =
-      "T4 information file " + path.string() + " is damaged (*** in database main ***";
-  EXPECT_EQ(failureOf([&] { file.close(); }).substr(0, expected.size()), expected);
-  // It was closed: it opens again, and its damage is told again at close.
-  file.openForInput(T4FileName, SqliteIndexedFile::RecordCheck::AsReadPagesAlongside);
-  EXPECT_EQ(failureOf([&] { file.close(); }).substr(0, expected.size()), expected);
-  EXPECT_TRUE(fileBytes(path) == before);
 }
 
 // --- a read-only drive and a full disk ---

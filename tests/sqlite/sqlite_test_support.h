@@ -98,14 +98,16 @@ inline void dropLastChildOfRoot(const fs::path& path) {
   putFileBytes(path, all);
 }
 
-// The stored row of key `from` (its key, then its record of recordOf: the key, the key's first
-// character, "x") is made the row of key `to` in place, where `from` belongs in key order.
+// The stored row of key `from` is made the row of key `to` in place, where `from` belongs in key
+// order. The row is found by its header (4 bytes long: a BLOB of 5 bytes, then one of 355),
+// its key, and its record, which starts with the key.
 inline void moveRowOutOfOrder(const fs::path& path, const std::string& from,
                               const std::string& to) {
+  constexpr std::string_view RowHeader = "\x04\x16\x85\x52";
   std::string all = fileBytes(path);
-  const std::size_t at = all.find(from + from + from[0] + "x");
+  const std::size_t at = all.find(std::string(RowHeader) + from + from);
   if (at == std::string::npos) throw std::runtime_error("no stored row of " + from);
-  all.replace(at, 2 * to.size(), to + to);
+  all.replace(at + RowHeader.size(), 2 * to.size(), to + to);
   putFileBytes(path, all);
 }
 

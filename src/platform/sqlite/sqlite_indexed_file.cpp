@@ -8,10 +8,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <exception>
 #include <optional>
 #include <stdexcept>
-#include <thread>
 #include <utility>
 
 #include "platform/failures.h"
@@ -231,46 +229,6 @@ void checkPages(const Database& db) {
   if (verdict != "ok") fail(db.path(), "is damaged (" + verdict + ")");
 }
 
-// SQLite's quick check on a connection of its own, run by a thread of its own while the caller
-// reads the file on its connection. The check's read transaction is begun, and its shared lock
-// taken, before the constructor returns, while the caller's connection holds its own: no run
-// can change the file between the two, so both see the same file, and a run that holds the
-// file is reported at the open as before. The caller takes the verdict when it has read what
-// it wanted; a check that is given up (the caller failed first) is interrupted and waited for.
-class PageCheckAlongside {
- public:
-  explicit PageCheckAlongside(const fs::path& path)
-      : db_(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX) {
-    db_.exec("BEGIN; SELECT count(*) FROM sqlite_schema");
-    thread_ = std::thread([this] {
-      try {
-        checkPages(db_);
-      } catch (...) {
-        failure_ = std::current_exception();
-      }
-    });
-  }
-  ~PageCheckAlongside() {
-    if (!thread_.joinable()) return;
-    sqlite3_interrupt(db_.handle());
-    thread_.join();
-  }
-  PageCheckAlongside(const PageCheckAlongside&) = delete;
-  PageCheckAlongside& operator=(const PageCheckAlongside&) = delete;
-
-  // Waits for the check: returns when the file is sound, throws the damage found (or the
-  // failure that stopped the check) otherwise.
-  void verdict() {
-    thread_.join();
-    if (failure_) std::rethrow_exception(failure_);
-  }
-
- private:
-  Database db_;
-  std::exception_ptr failure_;  // set by the thread, read once it is joined
-  std::thread thread_;
-};
-
 // The whole file, read through: its pages, the length of every key and record, and every key
 // the record's own (a row under another key would be read, changed and deleted as that key).
 void checkIntact(const Database& db) {
@@ -475,15 +433,9 @@ class SqliteIndexedFile::OpenFile {
     End,    // no next record until the next start
   };
 
-  OpenFile(Database db, bool update, RecordCheck check = RecordCheck::AtOpen,
-           std::unique_ptr<PageCheckAlongside> pageCheck = nullptr)
-      : db_(std::move(db)),
-        update_(update),
-        checkAsRead_(check != RecordCheck::AtOpen),
-        statements_(std::in_place, db_),
-        pageCheck_(std::move(pageCheck)) {}
+  OpenFile(Database db, bool update)
+      : db_(std::move(db)), update_(update), statements_(std::in_place, db_) {}
   ~OpenFile() {
-    pageCheck_.reset();
     if (inBatch) sqlite3_exec(db_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
     scan_ = nullptr;
     statements_.reset();
@@ -511,16 +463,6 @@ class SqliteIndexedFile::OpenFile {
   Statements& sql() { return *statements_; }
   int changes() const { return sqlite3_changes(db_.handle()); }
 
-  // A stored record as the caller receives it; any other length is damage. `keyOf` gives
-  // the record's key for the report.
-  template <class KeyOf>
-  void copyOut(std::string_view stored, std::span<char> record, KeyOf keyOf) const {
-    if (stored.size() != RecordLength)
-      fail(db_.path(), "is damaged (the record under key \"" + std::string(keyOf()) + "\" has " +
-                           std::to_string(stored.size()) + " characters, not 355)");
-    std::memcpy(record.data(), stored.data(), RecordLength);
-  }
-
   // The statement that walks the file for read next, started from the position on demand.
   const Statement& scan() {
     if (!scan_) {
@@ -531,11 +473,9 @@ class SqliteIndexedFile::OpenFile {
     }
     return *scan_;
   }
-  // With the records checked as read: the row the walk stands on, `stored` its record, is a
-  // record of 355 characters under its own 5-character key, and its key follows the last one
-  // walked.
+  // The row the walk stands on, `stored` its record, is a record of 355 characters under its
+  // own 5-character key, and its key follows the last one walked.
   void checkWalked(std::string_view stored) {
-    if (!checkAsRead_) return;
     const std::string_view key = blobOf(*scan_, 0);
     checkShape(*scan_, key, stored);
     const int order = key.compare(walkedKey_);
@@ -545,10 +485,10 @@ class SqliteIndexedFile::OpenFile {
     walkedKey_.assign(key);
     walkedKeyIncluded_ = false;
   }
-  // With the records checked as read: `stored`, the record that read gives for `key`, is a
-  // record of 355 characters under its own key.
+  // `stored`, the record that read gives for `key`, is a record of 355 characters under its
+  // own key.
   void checkRead(std::string_view key, std::string_view stored) {
-    if (checkAsRead_) checkShape(sql().read, key, stored);
+    checkShape(sql().read, key, stored);
   }
   // The walk has given a row: the record of the read next that called it.
   void onRow(bool on) { onRow_ = on; }
@@ -562,13 +502,6 @@ class SqliteIndexedFile::OpenFile {
     sqlite3_clear_bindings(scan_->handle());
     scan_ = nullptr;
     onRow_ = false;
-  }
-
-  // The verdict of the page check run alongside, if any: returns when the file is sound.
-  void requirePagesSound() {
-    if (!pageCheck_) return;
-    const std::unique_ptr<PageCheckAlongside> check = std::move(pageCheck_);
-    check->verdict();
   }
 
   Position position = Position::From;
@@ -595,13 +528,11 @@ class SqliteIndexedFile::OpenFile {
 
   Database db_;
   bool update_;
-  bool checkAsRead_;  // records are checked as they are read, not at open
   std::optional<Statements> statements_;
   const Statement* scan_ = nullptr;  // the running walk, if any
   bool onRow_ = false;               // it stands on the last record returned
   std::string walkedKey_;            // the walk's last key, or where it started
   bool walkedKeyIncluded_ = false;   // the next key may equal walkedKey_ (a start "from" it)
-  std::unique_ptr<PageCheckAlongside> pageCheck_;  // the quick check still running, if any
 };
 
 SqliteIndexedFile::SqliteIndexedFile(DriveMap drives) : drives_(std::move(drives)) {}
@@ -636,31 +567,18 @@ void SqliteIndexedFile::openForUpdate(std::string_view fileName) {
   file_ = std::make_unique<OpenFile>(std::move(db), true);
 }
 
+// The records are not read through at open: each is checked as it is read.
 void SqliteIndexedFile::openForInput(std::string_view fileName) {
-  openForInput(fileName, RecordCheck::AtOpen);
-}
-
-void SqliteIndexedFile::openForInput(std::string_view fileName, RecordCheck check) {
   if (file_) throw std::logic_error("the T4 information file is open already");
   const fs::path path = drives_.pathFor(fileName);
   requireFile(path);
   finishInterruptedCommit(path);
   if (holdsNothing(path)) fail(path, "is empty: it is not a T4 information file");
-  // Checked as read, every record costs a few more calls into SQLite: the connection is told
-  // that it is used by one thread at a time (as every connection of this service is), so that
-  // SQLite does not lock its mutex around each of them.
-  const bool asRead = check != RecordCheck::AtOpen;
-  Database db(path, SQLITE_OPEN_READONLY | (asRead ? SQLITE_OPEN_NOMUTEX : 0));
+  Database db(path, SQLITE_OPEN_READONLY);
   db.exec("BEGIN");  // one read transaction until close: the shared lock is held throughout
   checkIdentity(db);
-  std::unique_ptr<PageCheckAlongside> pageCheck;
-  if (check == RecordCheck::AsReadPagesAlongside)
-    pageCheck = std::make_unique<PageCheckAlongside>(path);
-  else if (asRead)
-    checkPages(db);
-  else
-    checkIntact(db);
-  file_ = std::make_unique<OpenFile>(std::move(db), false, check, std::move(pageCheck));
+  checkPages(db);
+  file_ = std::make_unique<OpenFile>(std::move(db), false);
 }
 
 SqliteIndexedFile::OpenFile& SqliteIndexedFile::openFile(std::string_view operation) {
@@ -689,7 +607,7 @@ FileStatus SqliteIndexedFile::read(std::string_view key, std::span<char> record)
   if (!step.row()) return FileStatus::NoSuchRecord();
   const std::string_view stored = step.blob(0);
   file.checkRead(wanted, stored);
-  file.copyOut(stored, record, [&] { return wanted; });
+  std::memcpy(record.data(), stored.data(), RecordLength);
   return FileStatus::Done();
 }
 
@@ -751,13 +669,11 @@ FileStatus SqliteIndexedFile::readNext(std::span<char> record) {
     file.stopScan();
     return FileStatus::EndOfFile();
   }
-  // The key of a row stays in the walk until it stops; keys were checked at open, or are
-  // checked now, and this service writes no other.
   const std::string_view stored = blobOf(scan, 1);
   file.checkWalked(stored);
   file.onRow(true);
   file.position = OpenFile::Position::After;
-  file.copyOut(stored, record, [&] { return blobOf(scan, 0); });
+  std::memcpy(record.data(), stored.data(), RecordLength);
   return FileStatus::Done();
 }
 
@@ -799,11 +715,8 @@ void SqliteIndexedFile::WriteBatch::commit() {
   file.inBatch = false;
 }
 
-// The file is closed whatever the page check run alongside says; its damage is then thrown.
 void SqliteIndexedFile::close() {
-  if (!file_) return;
-  const std::unique_ptr<OpenFile> file = std::move(file_);
-  file->requirePagesSound();
+  file_.reset();
 }
 
 }  // namespace t4

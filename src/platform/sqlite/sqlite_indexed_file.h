@@ -25,25 +25,15 @@ class SqliteIndexedFile : public IndexedFile {
   SqliteIndexedFile(const SqliteIndexedFile&) = delete;
   SqliteIndexedFile& operator=(const SqliteIndexedFile&) = delete;
 
+  // Both opens run SQLite's quick check, which reads every page and finds a page that is
+  // damaged, or one that the table no longer reaches (its records would be missing from a
+  // walk, every page well formed). Open for update then reads every record through, so that a
+  // file with a damaged record is never written. Either way each record is checked when read
+  // or read next gives it: 355 characters under a 5-character key that is its own first 5
+  // characters, and the keys of read next rising strictly. A record that fails is reported as
+  // damage where it is reached, after the records before it.
   void openForUpdate(std::string_view fileName) override;
-  // Reads the whole file through before it returns (RecordCheck::AtOpen).
   void openForInput(std::string_view fileName) override;
-
-  // How an open for input checks the records of the file. Either way the open runs SQLite's
-  // quick check, which reads every page and finds a page that is damaged, or one that the
-  // table no longer reaches (its records would be missing from a walk, every page well
-  // formed). At open: every record is then checked before the open returns, in one more pass
-  // over the file: 355 characters under a 5-character key that is its own first 5 characters.
-  // As read: each record is checked so when read or read next gives it, and the keys of read
-  // next must rise strictly besides. That is for a caller that reads the whole file in key
-  // order anyway and drops what it made of it on a failure, such as an export to a file that
-  // is replaced only when complete: a damaged record is reported when it is reached.
-  // As read with the pages checked alongside: as read, but the quick check runs on a second
-  // connection in a thread of its own while the caller reads, and close gives its verdict (it
-  // throws the damage found, the file closed all the same). Until close has returned, what was
-  // read is not known to be the whole file: for a caller that keeps nothing before then.
-  enum class RecordCheck { AtOpen, AsRead, AsReadPagesAlongside };
-  void openForInput(std::string_view fileName, RecordCheck check);
   FileStatus read(std::string_view key, std::span<char> record) override;
   FileStatus write(std::span<const char> record) override;
   FileStatus rewrite(std::span<const char> record) override;
