@@ -15,6 +15,7 @@
 #include "maintenance/entry_checks.h"
 #include "platform/failures.h"
 #include "platform/files/output_file.h"
+#include "platform/signals/run_signals.h"
 #include "platform/sqlite/sqlite_indexed_file.h"
 #include "platform/sqlite/sqlite_key_set.h"
 #include "text/spaces.h"
@@ -61,6 +62,7 @@ class InputFile {
   const std::string& name() const { return name_; }
   ByteSource source() {
     return [this](char* buffer, std::size_t size) {
+      InterruptGuard::throwIfCaught();
       const std::size_t got = std::fread(buffer, 1, size, file_);
       if (got == 0 && std::ferror(file_))
         throw FileServiceFailure("cannot read " + name_ + ": " + std::strerror(errno));
@@ -194,13 +196,16 @@ Tally checkEveryRow(const CsvRun& run, InputFile& input, Report& report, OnDrive
 
 // The records are read in key order and each is checked as it is read: a damaged record, or
 // one out of key order, ends the export where the walk reaches it. A FILE is then left as it
-// was; standard output has had the rows before it.
+// was; standard output has had the rows before it. A FILE that the output service refuses is refused before the T4 file is opened.
 int exportT4s(const CsvRun& run) {
+  std::unique_ptr<files::OutputFile> out;
+  if (!standardStream(run))
+    out = std::make_unique<files::OutputFile>(*run.file, "the CSV file",
+                                              files::OutputRules{run.drives});
   SqliteIndexedFile file{DriveMap(run.drives)};
   file.openForInput(t4FileName(run.drive));
-  std::unique_ptr<files::OutputFile> out;
-  if (!standardStream(run)) out = std::make_unique<files::OutputFile>(*run.file, "the CSV file");
   ExportRows rows([&](std::string_view bytes) {
+    InterruptGuard::throwIfCaught();
     if (out) {
       if (!out->write(bytes)) out->commit();  // reports the write's cause
       return;
@@ -265,6 +270,8 @@ int importT4s(const CsvRun& run) {
                                      " refused the T4 " + std::string(key) + " of the import");
           return replacing;
         });
+    // An interrupt that came while the rows were read ends the import before its commit.
+    InterruptGuard::throwIfCaught();
     if (!tally.malformed && tally.rejected == 0) batch.commit();
   }
   file.close();

@@ -13,6 +13,8 @@
 #include "options/option_table.h"
 #include "options/shared_options.h"
 #include "platform/failures.h"
+#include "platform/files/output_file.h"
+#include "platform/signals/run_signals.h"
 
 namespace {
 
@@ -101,14 +103,18 @@ Arguments parse(const std::vector<std::string_view>& words) {
   return arguments;
 }
 
+// The answer to --help or --version; one that cannot be written is a failed write.
+int answer(const std::string& text) {
+  files::writeStandardOutput(text);
+  return 0;
+}
+
 int run(const Arguments& arguments) {
   switch (arguments.command) {
     case Command::Help:
-      std::fputs(options::helpText(csv::CsvUsage, CsvOptions).c_str(), stdout);
-      return 0;
+      return answer(options::helpText(csv::CsvUsage, CsvOptions));
     case Command::Version:
-      std::puts(options::versionLine(Program).c_str());
-      return 0;
+      return answer(options::versionLine(Program) + "\n");
     case Command::Export:
       return csv::exportT4s(arguments.run);
     case Command::Check:
@@ -123,13 +129,11 @@ int run(const Arguments& arguments) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> words(argv + 1, argv + argc);
-  try {
-    return run(parse(words));
-  } catch (const options::BadUsage& bad) {
-    std::fputs(options::badUsageMessage(Program, bad).c_str(), stderr);
-    return ExitStatus::BadOption;
-  } catch (const FileServiceFailure& failure) {
-    std::fprintf(stderr, "%.*s: %s\n", int(Program.size()), Program.data(), failure.what());
-    return ExitStatus::FileFailure;
-  }
+  return runProgram(Program, [&]() -> RunOutcome {
+    try {
+      return {run(parse(words)), {}};
+    } catch (const options::BadUsage& bad) {
+      return {ExitStatus::BadOption, options::badUsageMessage(Program, bad)};
+    }
+  });
 }

@@ -42,7 +42,9 @@ inline constexpr options::ProgramUsage CsvUsage{
     "Exports the T4s of a drive as a CSV file, and checks or imports a CSV file of T4s exactly "
     "as the entry screen checks a T4 typed on it.",
     "export [--drive X] [FILE|-]: every T4 of the drive in KEY order as CSV (RFC 4180, UTF-8, a "
-    "header row), to FILE (replaced only when complete) or standard output. The file is opened "
+    "header row), to FILE (replaced only when complete; a FIFO or a device is written straight "
+    "through; a T4 information file, another database, a folder or a file of the drives folder "
+    "is refused) or standard output. The file is opened "
     "for input: it can be exported while nobody changes it.\n\n"
     "check [--drive X] [--replace] FILE|-: checks every row as import does and reports each "
     "finding as FILE:ROW: KEY: column: what (serious, minor, rejected or warning). Writes "
@@ -54,6 +56,7 @@ inline constexpr options::ProgramUsage CsvUsage{
     "KEY twice in the file, or a KEY already on the drive (unless --replace).\n\n"
     "Exit status: 0 done (warnings and minor errors allowed), 65 rows rejected and nothing "
     "written, 2 a file service or I/O failure (the T4 file in use by a stage-1 run among them), "
-    "64 bad usage."};
+    "64 bad usage (a refused FILE among them), 130 interrupted (a FILE is left as it was, an "
+    "import writes nothing)."};
 
 }  // namespace t4::csv

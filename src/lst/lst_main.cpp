@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -13,9 +15,11 @@
 #include "options/option_table.h"
 #include "options/shared_options.h"
 #include "platform/failures.h"
+#include "platform/files/output_file.h"
 #include "platform/preview/lst_pages.h"
 #include "platform/preview/pdf_pages.h"
 #include "platform/preview/text_pages.h"
+#include "platform/signals/run_signals.h"
 #include "printing/slip_captions.h"
 
 namespace {
@@ -32,6 +36,7 @@ struct Arguments {
   bool help = false;
   bool version = false;
   bool captions = false;
+  std::filesystem::path drives;  // the drives folder, which -o never writes into
   std::optional<std::string> output;
   std::optional<std::string> capture;
 };
@@ -44,6 +49,7 @@ Arguments parse(const std::vector<std::string_view>& args) {
   arguments.version = parsed.version;
   if (parsed.help || parsed.version) return arguments;
   arguments.captions = parsed.flag(CaptionsOption.name);
+  arguments.drives = options::drivesFolder(parsed, options::processEnvironment);
   arguments.output = parsed.value(OutputOption.name);
   if (parsed.operands.size() > 1)
     throw options::BadUsage("only one capture can be rendered at a time");
@@ -84,19 +90,26 @@ void reportNotes(const preview::PrintedForms& forms) {
     std::fprintf(stderr, "  %s\n", preview::describe(note).c_str());
 }
 
+// The answer to --help or --version; one that cannot be written is a failed write.
+int answer(const std::string& text) {
+  files::writeStandardOutput(text);
+  return 0;
+}
+
 int run(const Arguments& args) {
-  if (args.help) {
-    std::fputs(options::helpText(LstUsage, LstOptions).c_str(), stdout);
-    return 0;
-  }
-  if (args.version) {
-    std::puts(options::versionLine(Program).c_str());
-    return 0;
-  }
-  preview::PrintedForms forms = preview::layOutPrinterBytes(readCapture(args.capture));
+  if (args.help) return answer(options::helpText(LstUsage, LstOptions));
+  if (args.version) return answer(options::versionLine(Program) + "\n");
+  // The PDF's destination is looked at before the capture is read: a refused one ends the run
+  // before anything else is done.
+  std::unique_ptr<files::OutputFile> out;
   if (args.output)
+    out = std::make_unique<files::OutputFile>(*args.output, std::string(preview::PreviewWhat),
+                                              files::OutputRules{args.drives});
+  preview::PrintedForms forms = preview::layOutPrinterBytes(readCapture(args.capture));
+  InterruptGuard::throwIfCaught();
+  if (out)
     preview::writePdfPages(
-        forms, *args.output,
+        forms, *out,
         preview::PreviewOptions{args.captions ? std::span<const preview::FieldCaption>(SlipCaptions)
                                               : std::span<const preview::FieldCaption>()});
   else
@@ -108,14 +121,12 @@ int run(const Arguments& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string_view> args(argv + 1, argv + argc);
-  try {
-    return run(parse(args));
-  } catch (const options::BadUsage& bad) {
-    std::fputs(options::badUsageMessage(Program, bad).c_str(), stderr);
-    return ExitStatus::BadOption;
-  } catch (const FileServiceFailure& failure) {
-    std::fprintf(stderr, "%.*s: %s\n", int(Program.size()), Program.data(), failure.what());
-    return ExitStatus::FileFailure;
-  }
+  const std::vector<std::string_view> words(argv + 1, argv + argc);
+  return runProgram(Program, [&]() -> RunOutcome {
+    try {
+      return {run(parse(words)), {}};
+    } catch (const options::BadUsage& bad) {
+      return {ExitStatus::BadOption, options::badUsageMessage(Program, bad)};
+    }
+  });
 }

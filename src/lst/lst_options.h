@@ -18,16 +18,17 @@ inline constexpr options::Option OutputOption{
     "FILE.pdf",
     "",
     "",
-    "Write a PDF file (8.5 inches wide), replaced only when complete. Without it, plain text "
-    "pages (UTF-8) go to standard output, a form feed before every page after the first, "
-    "trailing spaces trimmed.",
+    "Write a PDF file (8.5 inches wide), replaced only when complete (a FIFO or a device is "
+    "written straight through; a T4 information file, another database, a folder or a file of "
+    "the drives folder is refused). Without it, plain text pages (UTF-8) go to standard output, "
+    "a form feed before every page after the first, trailing spaces trimmed.",
     'o'};
 inline constexpr options::Option CaptionsOption{
     "--captions", options::OptionKind::Flag,
     "",           "",
     "",           "With --output: name each printed field on the 24-line T4 slip forms."};
-inline constexpr std::array LstOptions{OutputOption, CaptionsOption, options::HelpOption,
-                                       options::VersionOption};
+inline constexpr std::array LstOptions{OutputOption, CaptionsOption, options::DrivesOption,
+                                       options::HelpOption, options::VersionOption};
 inline constexpr options::ProgramUsage LstUsage{
     LstProgramName, "[--captions] [-o FILE.pdf] [CAPTURE]",
     "Renders what the program sent to the printer (a capture such as LST.PRN; standard input "
@@ -36,6 +37,7 @@ inline constexpr options::ProgramUsage LstUsage{
     "form.",
     "Bytes that could not be interpreted are shown where they fell (in red in the PDF, which "
     "lists them on a last page) and listed on standard error.\n\nExit status: 0 done, 2 the "
-    "capture could not be read or the PDF not written, 64 bad usage."};
+    "capture could not be read or the PDF not written, 64 bad usage (a refused FILE.pdf among "
+    "them), 130 interrupted."};
 
 }  // namespace t4::lst

@@ -11,6 +11,7 @@ void PRMAKET4::ErrorReport() {
   if (platform_.t4File.start(std::string(T4KeyLength, ' ')).invalidKey())
     return ShowNoT4sToReport();
   platform_.printer.open();
+  platform_.printer.name(PrintingKind::ErrorCheckReport);
   ListEnd = No;
   ReportDate.assign(Screen.get(ScreenDateField));
   ReportTotal = ReportTotals{};

@@ -18,17 +18,25 @@ class RunEnd {
 
 // Exit statuses of a run.
 namespace ExitStatus {
-inline constexpr int Quit = 0;          // the operator quit from the main menu
-inline constexpr int Aborted = 1;       // abort handler or the maintenance unit's give-up
-inline constexpr int FileFailure = 2;   // a file service failure
-inline constexpr int BadOption = 64;    // a bad command-line option
-inline constexpr int Interrupted = 130; // SIGINT, SIGQUIT, SIGTERM, SIGHUP
+inline constexpr int Quit = 0;           // the operator quit from the main menu
+inline constexpr int Aborted = 1;        // abort handler or the maintenance unit's give-up
+inline constexpr int FileFailure = 2;    // a file service failure
+inline constexpr int BadOption = 64;     // a bad command-line option
+inline constexpr int Interrupted = 130;  // SIGINT, SIGQUIT, SIGTERM, SIGHUP
 }  // namespace ExitStatus
 
 // A failure of a file operation that no unit tests. The message names the file and the cause.
 class FileServiceFailure : public std::runtime_error {
  public:
   explicit FileServiceFailure(const std::string& message) : std::runtime_error(message) {}
+};
+
+// An output that the output service will not write, refused before anything is written: a T4
+// information file, another database, a folder, a file of the drives folder. A program that
+// was told to write there was given a bad option (status 64).
+class OutputRefused : public FileServiceFailure {
+ public:
+  using FileServiceFailure::FileServiceFailure;
 };
 
 }  // namespace t4

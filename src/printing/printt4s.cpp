@@ -63,6 +63,7 @@ void PRINTT4S::call() {
   SettingsScreen();
   OpenPrinter printer(platform_.printer);
   PrinterPreparation();
+  platform_.printer.name(Reply == 'Q' ? PrintingKind::Lineup : PrintingKind::SlipRun);
   if (Reply != 'Q') PrintFile();
   ClosingSummary();
   printer.close();

@@ -1,8 +1,10 @@
 // t4slips: builds the platform of a run on the real terminal, files and printer, makes the
 // program units and runs CALLER.
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "maintenance/prmaket4.h"
 #include "platform/failures.h"
 #include "platform/files/file_append_file.h"
+#include "platform/files/output_file.h"
 #include "platform/ncurses/ncurses_terminal.h"
 #include "platform/ncurses/system_clock.h"
 #include "platform/ncurses/terminal_console.h"
@@ -31,10 +34,55 @@ namespace {
 
 constexpr std::string_view kAbortFileName = "ABORTOUT.DTA";  // in the current folder
 
-struct RunOutcome {
-  int status = ExitStatus::Quit;
-  std::string message;  // for standard error, after the terminal is restored
+// What the run's account of its printings calls each kind of printing.
+constexpr struct {
+  PrintingKind kind;
+  std::string_view words;
+} PrintingWords[] = {
+    {PrintingKind::Unnamed, "printing"},
+    {PrintingKind::ErrorCheckReport, "error check report"},
+    {PrintingKind::Lineup, "lineup"},
+    {PrintingKind::SlipRun, "slip run"},
 };
+
+// A file name as a line of the terminal may show it: control characters as \xNN escapes.
+std::string shownName(std::string_view name) {
+  std::string shown;
+  for (const char c : name) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code >= 0x20 && code != 0x7f) {
+      shown += c;
+      continue;
+    }
+    char escape[5];
+    std::snprintf(escape, sizeof escape, "\\x%02X", code);
+    shown += escape;
+  }
+  return shown;
+}
+
+// "printed: slip run, 27 pages, in slips-2.pdf"
+std::string printingLine(const PrintingRecord& printing) {
+  std::string_view words = PrintingWords[0].words;
+  for (const auto& entry : PrintingWords)
+    if (entry.kind == printing.kind) words = entry.words;
+  return "printed: " + std::string(words) + ", " + std::to_string(printing.pages) +
+         (printing.pages == 1 ? " page" : " pages") + ", in " + shownName(printing.file);
+}
+
+// A printer target whose file the output service refuses (the T4 information file, a folder,
+// a file of the drives folder) is a bad option, found before the run starts. Any other trouble
+// with the file is found, and reported, when the printer opens.
+void checkPrinterFile(std::string_view target, const files::OutputRules& rules) {
+  const std::optional<std::filesystem::path> file = printerTargetFile(target);
+  if (!file) return;
+  try {
+    files::placeOutput(*file, "the printer output", rules);
+  } catch (const OutputRefused& refused) {
+    throw BadOption("printer target \"" + std::string(target) + "\": " + refused.what());
+  } catch (const FileServiceFailure&) {
+  }
+}
 
 // A printing still open when the run ends (a failure or a signal cut it short) is abandoned
 // before the terminal is restored: the device keeps what it can and notes where.
@@ -75,7 +123,7 @@ RunOutcome runUnits(const ProgramSettings& settings, LineDevice& printer) {
   } catch (const RunEnd& end) {
     return {end.status(), {}};
   } catch (const RunInterrupted& interrupted) {
-    return {ExitStatus::Interrupted, interrupted.message()};
+    return {ExitStatus::Interrupted, interrupted.message(ProgramName)};
   } catch (const FileServiceFailure& failure) {
     return {ExitStatus::FileFailure, std::string("t4slips: ") + failure.what()};
   } catch (const std::exception& failure) {
@@ -83,21 +131,32 @@ RunOutcome runUnits(const ProgramSettings& settings, LineDevice& printer) {
   }
 }
 
+// The answer to --help or --version; one that cannot be written is a failed write.
+int answer(const std::string& text) {
+  try {
+    files::writeStandardOutput(text);
+    return ExitStatus::Quit;
+  } catch (const FileServiceFailure& failure) {
+    std::cerr << "t4slips: " << failure.what() << '\n';
+    return ExitStatus::FileFailure;
+  }
+}
+
 int run(std::vector<std::string_view> arguments) {
   ProgramSettings settings;
   try {
     settings = parseProgramSettings(arguments, options::processEnvironment);
+    if (settings.action == ProgramSettings::Action::Run)
+      checkPrinterFile(settings.printer, files::OutputRules{settings.drives});
   } catch (const BadOption& bad) {
     std::cerr << options::badUsageMessage(ProgramName, bad);
     return ExitStatus::BadOption;
   }
   switch (settings.action) {
     case ProgramSettings::Action::Help:
-      std::cout << usageText();
-      return ExitStatus::Quit;
+      return answer(usageText());
     case ProgramSettings::Action::Version:
-      std::cout << options::versionLine(ProgramName) << '\n';
-      return ExitStatus::Quit;
+      return answer(options::versionLine(ProgramName) + "\n");
     case ProgramSettings::Action::Run:
       break;
   }
@@ -110,19 +169,20 @@ int run(std::vector<std::string_view> arguments) {
     std::cerr << "t4slips: " << failure.what() << '\n';
     return ExitStatus::FileFailure;
   }
-  InterruptGuard signals;
-  const auto printer = makePrinterDevice(settings.printer, {.slipCaptions = SlipCaptions});
-  auto outcome = runUnits(settings, *printer);
-  // A failure that a signal caused (a write cut short) still counts as the signal; a signal
-  // other than an interrupt ends the run as itself, whatever else ended it.
-  const int signal = InterruptGuard::caught();
-  const RunInterrupted bySignal(signal);
-  if (signal && (!outcome.message.empty() || !bySignal.isInterrupt()))
-    outcome = {ExitStatus::Interrupted, bySignal.message()};
+  InterruptGuard signals(ProgramName, true);
+  const auto printer = makePrinterDevice(settings.printer, {.slipCaptions = SlipCaptions},
+                                         files::OutputRules{settings.drives});
+  const RunOutcome outcome = withCaughtSignal(ProgramName, runUnits(settings, *printer));
   if (!outcome.message.empty()) std::cerr << outcome.message << '\n';
   if (const std::string note = printer->abandonedNote(); !note.empty())
     std::cerr << "t4slips: " << note << '\n';
-  if (signal && !bySignal.isInterrupt()) endBySignal(signal);
+  // The account of the printings follows the closing lines of a run that ended normally, and
+  // the message of one that did not.
+  std::ostream& account = outcome.status == ExitStatus::Quit ? std::cout : std::cerr;
+  for (const PrintingRecord& printing : printer->printings())
+    account << printingLine(printing) << '\n';
+  account.flush();
+  endIfEndedBySignal();
   return outcome.status;
 }
 

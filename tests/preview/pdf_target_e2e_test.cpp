@@ -1,6 +1,6 @@
 // The printer targets "pdf:FILE" and "pdf+captions:FILE" end to end: the real program in tmux
-// prints an error check report and then a slip run; each is one whole PDF, the second
-// replacing the first.
+// prints an error check report and then a slip run; each is one whole PDF in a file of its own,
+// and the run's last lines say which is where.
 #include <gtest/gtest.h>
 
 #include "e2e/tmux_session.h"
@@ -81,7 +81,7 @@ class PdfTargetEndToEnd : public ::testing::Test {
   }
 };
 
-TEST_F(PdfTargetEndToEnd, ReportThenSlipRunEachWriteOneWholeFile) {
+TEST_F(PdfTargetEndToEnd, ReportThenSlipRunEachWriteOneWholeFileOfTheirOwn) {
   startWithT4s({"K0001", "K0002"});
   waitFor("Enter 1 or 2 or Q");
   enter("1");
@@ -100,6 +100,7 @@ TEST_F(PdfTargetEndToEnd, ReportThenSlipRunEachWriteOneWholeFile) {
   EXPECT_TRUE(hasWord(report, {1, 8, 1, "K0001", false}));
   EXPECT_TRUE(hasWord(report, {1, 9, 1, "K0002", false}));
   EXPECT_EQ(folderListing(), (std::vector<std::string>{"T4.PDF"}));
+  const std::string reportFile = testing::readFile(pdf);
 
   enter("Q");
   waitFor("Enter 1 or 2 or Q");
@@ -118,11 +119,14 @@ TEST_F(PdfTargetEndToEnd, ReportThenSlipRunEachWriteOneWholeFile) {
   waitFor("Enter 1 or 2 or Q");
   session.settled();
 
-  // The slip run: the blank form the set-up line feeds out, the lineup, one slip for each T4,
-  // each on its 24-line form, and the 66-line totals page.
-  EXPECT_EQ(pageSizes(pdf), (std::vector<std::string>{"612 x 288", "612 x 288", "612 x 288",
-                                                      "612 x 288", "612 x 792"}));
-  std::vector<PlacedWord> slips = placedWords(pdf);
+  // The slip run, the run's second printing, goes to T4-2.PDF: the blank form the set-up line
+  // feeds out, the lineup, one slip for each T4, each on its 24-line form, and the 66-line
+  // totals page. The report stays in T4.PDF.
+  const std::filesystem::path second = pdf.parent_path() / "T4-2.PDF";
+  EXPECT_EQ(pageSizes(second), (std::vector<std::string>{"612 x 288", "612 x 288", "612 x 288",
+                                                         "612 x 288", "612 x 792"}));
+  EXPECT_TRUE(testing::readFile(pdf) == reportFile) << "the report's PDF was changed";
+  std::vector<PlacedWord> slips = placedWords(second);
   EXPECT_TRUE(hasWord(slips, {2, 1, 1, "765432100", false}));
   EXPECT_TRUE(hasWord(slips, {2, 7, 47, "Ont.", false}));
   for (std::size_t page : {3, 4}) {
@@ -136,14 +140,29 @@ TEST_F(PdfTargetEndToEnd, ReportThenSlipRunEachWriteOneWholeFile) {
   EXPECT_TRUE(hasWord(slips, {5, 1, 2, "UIC", false}));
   EXPECT_TRUE(hasWord(slips, {5, 2, 1, "RCDS", false}));
   for (const PlacedWord& word : slips) EXPECT_NE(word.page, 1u) << word;
-  EXPECT_EQ(folderListing(), (std::vector<std::string>{"T4.PDF"}));
+  std::vector<std::string> files = folderListing();
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"T4-2.PDF", "T4.PDF"}));
 
+  // After the closing lines, one line for each printing: what, how many pages, where.
   enter("Q");
   EXPECT_EQ(session.waitForExit(), 0);
+  const std::vector<std::string> rows = session.screen();
+  std::string lastClosingLine;  // 80 upper half blocks
+  for (int i = 0; i < 80; ++i) lastClosingLine += "\u2580";
+  const auto closing = std::find_if(rows.begin(), rows.end(), [&](const std::string& row) {
+    return TmuxSession::trimmed(row) == lastClosingLine;
+  });
+  ASSERT_NE(closing, rows.end()) << session.screenText();
+  ASSERT_GE(rows.end() - closing, 3) << session.screenText();
+  EXPECT_EQ(TmuxSession::trimmed(closing[1]),
+            "printed: error check report, 1 page, in " + pdf.string());
+  EXPECT_EQ(TmuxSession::trimmed(closing[2]), "printed: slip run, 5 pages, in " + second.string());
 }
 
 // A second slip run that fails (no T4 file on drive B) leaves the first run's PDF as it was,
-// byte for byte, and keeps what it printed (its blank form and lineup) beside it.
+// byte for byte, writes none of its own, and keeps what it printed (its blank form and lineup)
+// beside it; the printing that was completed is accounted for after the message.
 TEST_F(PdfTargetEndToEnd, FailedRunKeepsFileAndPart) {
   startWithT4s({"K0001"});
   auto slipRun = [&](std::string_view drive) {
@@ -161,15 +180,18 @@ TEST_F(PdfTargetEndToEnd, FailedRunKeepsFileAndPart) {
   slipRun("B");
   ASSERT_EQ(session.waitForExit(), 2) << session.screenText();
   EXPECT_TRUE(testing::readFile(pdf) == earlier) << "the earlier PDF was changed";
-  const std::filesystem::path partial = pdf.parent_path() / "T4.partial.PDF";
-  EXPECT_EQ(folderListing().size(), 2u);
+  const std::filesystem::path second = pdf.parent_path() / "T4-2.PDF";
+  const std::filesystem::path partial = pdf.parent_path() / "T4-2.partial.PDF";
+  std::vector<std::string> files = folderListing();
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"T4-2.partial.PDF", "T4.PDF"}));
   EXPECT_EQ(pageSizes(partial), (std::vector<std::string>{"612 x 288", "612 x 288"}));
   EXPECT_TRUE(hasWord(placedWords(partial), {2, 1, 1, "765432100", false}));
   const std::string joined = session.tmux({"capture-pane", "-t", "0", "-p", "-J"}).output;
-  EXPECT_NE(joined.find("t4slips: the printing did not end normally: " + pdf.string() +
-                        " is as it was, and what was printed is kept in " + partial.string()),
-            std::string::npos)
-      << joined;
+  const std::string note = "t4slips: the printing did not end normally: " + second.string() +
+                           " is as it was, and what was printed is kept in " + partial.string() +
+                           "\nprinted: slip run, 4 pages, in " + pdf.string() + "\n";
+  EXPECT_NE(joined.find(note), std::string::npos) << joined;
 }
 
 // "pdf+captions:FILE": a lineup checked on the screen straight from the run, every field named

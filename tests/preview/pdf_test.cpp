@@ -15,6 +15,7 @@
 #include "printing/slip_captions.h"
 #include "streams.h"
 #include "support/fake_platform.h"
+#include "support/files.h"
 
 namespace t4::preview {
 namespace {
@@ -175,21 +176,44 @@ class PdfPrinterTarget : public PdfPages {
   }
 };
 
-TEST_F(PdfPrinterTarget, EachOpeningWritesOneWholeFileAtClose) {
+// Each opening writes one whole PDF at its close, into a file of its own: the first into FILE,
+// the next ones into FILE-2, FILE-3, ...; each printing is accounted for with its pages.
+TEST_F(PdfPrinterTarget, EachOpeningWritesOneWholeFileOfItsOwnAtClose) {
   auto printer = makePdfPrinter(pdf);
   printer->open();
+  printer->name(PrintingKind::SlipRun);
   printer->write(slipRunBytes());
   EXPECT_FALSE(std::filesystem::exists(pdf));
   printer->close();
   EXPECT_EQ(pageSizes(pdf).size(), 3u);
   EXPECT_EQ(printedWords(placedWords(pdf)),
             placedWords(textPages(layOutPrinterBytes(slipRunBytes()))));
+  const std::string slipRun = readFile(pdf);
 
-  print(*printer, reportBytes());
-  EXPECT_EQ(pageSizes(pdf), (std::vector<std::string>{"612 x 792", "612 x 792"}));
-  EXPECT_EQ(folderListing(dir.path()), (std::vector<std::string>{"PREVIEW.PDF"}));
-  EXPECT_EQ(std::filesystem::status(pdf).permissions() & std::filesystem::perms::all,
-            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  printer->open();
+  printer->name(PrintingKind::ErrorCheckReport);
+  printer->write(reportBytes());
+  printer->close();
+  print(*printer, slipRunBytes());  // named by nobody
+  const std::filesystem::path second = dir.path() / "PREVIEW-2.PDF";
+  const std::filesystem::path third = dir.path() / "PREVIEW-3.PDF";
+  EXPECT_EQ(readFile(pdf), slipRun);
+  EXPECT_EQ(pageSizes(second), (std::vector<std::string>{"612 x 792", "612 x 792"}));
+  EXPECT_EQ(pageSizes(third).size(), 3u);
+  EXPECT_EQ(folderListing(dir.path()),
+            (std::vector<std::string>{"PREVIEW-2.PDF", "PREVIEW-3.PDF", "PREVIEW.PDF"}));
+  for (const auto& file : {pdf, second, third})
+    EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  const std::vector<PrintingRecord> printings = printer->printings();
+  ASSERT_EQ(printings.size(), 3u);
+  const std::tuple<PrintingKind, std::size_t, std::string> expected[] = {
+      {PrintingKind::SlipRun, 3, pdf.string()},
+      {PrintingKind::ErrorCheckReport, 2, second.string()},
+      {PrintingKind::Unnamed, 3, third.string()},
+  };
+  for (std::size_t i = 0; i < printings.size(); ++i)
+    EXPECT_EQ(std::tie(printings[i].kind, printings[i].pages, printings[i].file), expected[i]) << i;
 }
 
 TEST_F(PdfPrinterTarget, CaptionsAreAnOptionOffByDefault) {
@@ -222,20 +246,16 @@ TEST_F(PdfPrinterTarget, UnusableDestinationFailsAtOpen) {
   writeFile(dir.path() / "LST", "a file, not a folder");
   std::filesystem::create_directory(dir.path() / "FOLDER");
   const std::pair<std::filesystem::path, std::string> cases[] = {
-      {dir.path() / "LST" / "RUN.PDF", "Not a directory"},
-      {dir.path() / "FOLDER", "Is a directory"},
-      {dir.path() / "FOLDER" / "", "no file name given"},
-      {"", "no file name given"},
+      {dir.path() / "LST" / "RUN.PDF", "cannot write the printer preview %: Not a directory"},
+      {dir.path() / "FOLDER", "will not write the printer preview %: it is a folder"},
+      {dir.path() / "FOLDER" / "", "will not write the printer preview %: it is a folder"},
+      {"", "will not write the printer preview %: no file name given"},
   };
-  for (const auto& [target, cause] : cases) {
+  for (const auto& [target, message] : cases) {
     auto printer = makePdfPrinter(target);
-    try {
-      printer->open();
-      FAIL() << "open did not fail: " << target;
-    } catch (const FileServiceFailure& failure) {
-      EXPECT_EQ(std::string(failure.what()),
-                "cannot write the printer preview " + target.string() + ": " + cause);
-    }
+    std::string expected = message;
+    expected.replace(expected.find('%'), 1, target.string());
+    EXPECT_EQ(t4::testing::failureOf([&] { printer->open(); }), expected);
   }
   EXPECT_EQ(folderListing(dir.path() / "FOLDER"), std::vector<std::string>{});
 }
@@ -275,10 +295,11 @@ TEST_F(PdfPrinterTarget, AbandonedSaysWhereThePartIs) {
   EXPECT_EQ(folderListing(dir.path()),
             (std::vector<std::string>{"PREVIEW.PDF", "PREVIEW.partial.PDF"}));
 
-  // The next printing that ends normally replaces the file and says nothing.
+  // The next printing, which ends normally, goes to a file of its own and says nothing.
   print(*printer, slipRunBytes());
   EXPECT_EQ(printer->abandonedNote(), "");
-  EXPECT_EQ(pageSizes(pdf).size(), 3u);
+  EXPECT_EQ(readFile(pdf), earlier);
+  EXPECT_EQ(pageSizes(dir.path() / "PREVIEW-2.PDF").size(), 3u);
 }
 
 // An abandoned printing that received nothing keeps nothing and says nothing.
@@ -302,6 +323,20 @@ TEST(PdfPartialFile, MarkGoesBeforeTheExtension) {
       {".slips", ".slips.partial"},
   };
   for (const auto& [file, partial] : cases) EXPECT_EQ(partialFileOf(file), partial) << file;
+}
+
+// The N-th printing of a run goes to FILE with "-N" before its extension; the first to FILE.
+TEST(PdfNumberedFile, NumberGoesBeforeTheExtension) {
+  const std::tuple<std::filesystem::path, std::size_t, std::filesystem::path> cases[] = {
+      {"slips.pdf", 1, "slips.pdf"},
+      {"slips.pdf", 2, "slips-2.pdf"},
+      {"out/T4.PDF", 12, "out/T4-12.PDF"},
+      {"/tmp/run.2.pdf", 3, "/tmp/run.2-3.pdf"},
+      {"slips", 2, "slips-2"},
+      {".slips", 2, ".slips-2"},
+  };
+  for (const auto& [file, printing, numbered] : cases)
+    EXPECT_EQ(numberedFileOf(file, printing), numbered) << file << " " << printing;
 }
 
 // A write that fails part way (the file size limit stands in for a full disk) leaves the

@@ -65,7 +65,7 @@ TEST(FilePrinter, FailedOpeningNamesTargetAndCause) {
   };
   const Case cases[] = {
       {dir.path() / "no-such-folder" / "LST.PRN", "No such file or directory"},
-      {dir.path(), "Is a directory"},
+      {dir.path(), "it is a folder"},
   };
   for (const auto& c : cases) {
     auto printer = makePrinterDevice(c.target.string());

@@ -1,38 +1,94 @@
-// A file written under a temporary name beside its destination and renamed over it only when
-// complete, so the destination holds either its earlier content or the whole new one.
+// The output service: every file a program writes goes through it, so that no output can take
+// the place of a T4 information file, a device or a link, and none leaves a part behind.
+//
+// What a destination gets:
+// - a T4 information file, any other SQLite database or journal, a folder, a block device, a
+//   socket, or any path in the drives folder: refused (OutputRefused) before anything is
+//   written;
+// - a FIFO, a character device, or a descriptor of the process named as /dev/stdout,
+//   /dev/stderr, /dev/fd/N or /proc/self/fd/N: written straight through, without a temporary
+//   file or a rename; a failed write is still a failure;
+// - a symbolic link: followed; its target is what the rules look at and what is replaced, in
+//   the target's folder, and the link stays;
+// - a regular file, or a name not yet taken: written under a temporary name beside it and
+//   renamed over it only when complete, so it holds either its earlier content or the whole
+//   new one. The temporary file (mode 0600) is removed on every failure, when the output is
+//   dropped, and when a signal ends the process.
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "platform/signals/run_signals.h"
+
 namespace t4::files {
 
+// What the output service protects besides what it finds in the files themselves.
+struct OutputRules {
+  // The drives folder, which holds the T4 information files: nothing in it is written. Empty
+  // when the program has none.
+  std::filesystem::path drivesFolder;
+};
+
+// How the bytes reach a destination.
+enum class OutputWay {
+  Replaced,  // a temporary file beside `path`, renamed over it when complete
+  Straight,  // `path` opened and written as it is (a FIFO or a character device)
+  Inherited  // the process's own descriptor `descriptor`, written as it is
+};
+
+// Where the output for a destination goes, by the rules.
+struct OutputPlace {
+  std::filesystem::path path;  // the destination, its links followed
+  OutputWay way = OutputWay::Replaced;
+  int descriptor = -1;  // for Inherited
+};
+
+// Looks at `destination` by the rules. Throws OutputRefused for a destination that is not
+// written, and FileServiceFailure when it cannot be looked at; both name `what` and the
+// destination.
+OutputPlace placeOutput(const std::filesystem::path& destination, std::string_view what,
+                        const OutputRules& rules);
+
+// One output, written by the rules above: make it, write to it, commit it. Dropped without a
+// commit, it leaves the destination as it was (what went straight through stays sent).
 class OutputFile {
  public:
-  // Creates the temporary file (mode 0600) in the destination's folder; throws
-  // FileServiceFailure naming `what` and the destination when it cannot, or when the
-  // destination has no file name or is a folder.
-  OutputFile(std::filesystem::path destination, std::string what);
-  ~OutputFile();  // removes the temporary file unless committed
+  // Looks at the destination and opens the way to it: the temporary file, the FIFO or device,
+  // or a copy of the inherited descriptor. Throws OutputRefused or FileServiceFailure naming
+  // `what` and the destination; nothing is written then.
+  OutputFile(std::filesystem::path destination, std::string what, const OutputRules& rules = {});
+  ~OutputFile();  // abandons the output unless committed
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  // Appends bytes; false (with the cause kept) on a write error.
+  // Appends bytes; false (with the cause kept) on a write error, or once a signal that ends
+  // the run has arrived. Never throws, so that it can serve a C library's write callback.
   bool write(std::string_view bytes);
-  // Flushes to disk and renames over the destination; throws FileServiceFailure on failure,
-  // naming `cause` when given, else the system's cause.
+  // Completes the output: a replaced file is flushed to disk and renamed over the destination.
+  // Throws FileServiceFailure on failure, naming `cause` when given, else the system's cause.
   void commit(std::string_view cause = {});
 
+  const std::filesystem::path& destination() const { return destination_; }
+
  private:
+  [[noreturn]] void fail(std::string_view cause) const;
+
   std::filesystem::path destination_;
-  std::filesystem::path temporary_;
   std::string what_;
+  OutputRules rules_;
+  OutputPlace place_;
+  std::filesystem::path temporary_;  // for a replaced file
+  std::unique_ptr<RemovedAtAbruptEnd> removedAtAbruptEnd_;
   int fd_ = -1;
   int error_ = 0;  // errno of the first failed write
   bool committed_ = false;
-
-  [[noreturn]] void fail(std::string_view cause);
 };
+
+// Writes `text` to standard output and flushes it; throws FileServiceFailure when it cannot be
+// written (a full disk, a closed pipe), for an answer that is not written is a failed write.
+void writeStandardOutput(std::string_view text);
 
 }  // namespace t4::files

@@ -10,7 +10,11 @@
 
 namespace t4 {
 
-FilePrinter::FilePrinter(std::string path) : path_(std::move(path)) {}
+// What the output service's messages call the file.
+constexpr std::string_view PrinterFileWhat = "the printer file";
+
+FilePrinter::FilePrinter(std::string path, files::OutputRules rules)
+    : path_(std::move(path)), rules_(std::move(rules)) {}
 
 FilePrinter::~FilePrinter() {
   if (fd_ >= 0) ::close(fd_);
@@ -18,6 +22,7 @@ FilePrinter::~FilePrinter() {
 
 void FilePrinter::open() {
   if (fd_ >= 0) close();
+  files::placeOutput(path_, PrinterFileWhat, rules_);
   fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
   if (fd_ < 0)
     throw FileServiceFailure("printer file \"" + path_ +

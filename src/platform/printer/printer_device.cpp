@@ -8,19 +8,29 @@
 namespace t4 {
 
 std::unique_ptr<LineDevice> makePrinterDevice(std::string_view target,
-                                              preview::PreviewOptions pdfOptions) {
+                                              preview::PreviewOptions pdfOptions,
+                                              const files::OutputRules& rules) {
   if (target.starts_with(PrinterTarget::CommandMark))
     return std::make_unique<PipePrinter>(
         std::string(target.substr(PrinterTarget::CommandMark.size())));
   if (target.starts_with(PrinterTarget::CaptionedPdfPrefix))
     return makePdfPrinter(
-        std::filesystem::path(target.substr(PrinterTarget::CaptionedPdfPrefix.size())), pdfOptions);
+        std::filesystem::path(target.substr(PrinterTarget::CaptionedPdfPrefix.size())), pdfOptions,
+        rules);
   if (target.starts_with(PrinterTarget::PdfPrefix)) {
     pdfOptions.slipCaptions = {};
     return makePdfPrinter(std::filesystem::path(target.substr(PrinterTarget::PdfPrefix.size())),
-                          pdfOptions);
+                          pdfOptions, rules);
   }
-  return std::make_unique<FilePrinter>(std::string(target));
+  return std::make_unique<FilePrinter>(std::string(target), rules);
+}
+
+std::optional<std::filesystem::path> printerTargetFile(std::string_view target) {
+  if (target.starts_with(PrinterTarget::CommandMark)) return std::nullopt;
+  for (const std::string_view prefix :
+       {PrinterTarget::CaptionedPdfPrefix, PrinterTarget::PdfPrefix})
+    if (target.starts_with(prefix)) return std::filesystem::path(target.substr(prefix.size()));
+  return std::filesystem::path(target);
 }
 
 }  // namespace t4

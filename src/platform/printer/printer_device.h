@@ -3,9 +3,12 @@
 // every opening renders what it receives into.
 #pragma once
 
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string_view>
 
+#include "platform/files/output_file.h"
 #include "platform/line_device.h"
 #include "platform/preview/pdf_pages.h"
 
@@ -14,9 +17,15 @@ namespace t4 {
 // The device for a printer target: "|COMMAND" runs COMMAND through /bin/sh -c for every
 // opening; "pdf:FILE" renders every opening into the PDF file FILE (with `pdfOptions`, but
 // without captions); "pdf+captions:FILE" does the same with the slip captions of `pdfOptions`;
-// any other value is the path of a file that every opening appends to.
+// any other value is the path of a file that every opening appends to. The files follow the
+// output service's `rules` (a T4 information file, a folder or a file of the drives folder is
+// refused when the printer opens).
 // Failures to open, write or close throw FileServiceFailure naming the target and the cause.
 std::unique_ptr<LineDevice> makePrinterDevice(std::string_view target,
-                                              preview::PreviewOptions pdfOptions = {});
+                                              preview::PreviewOptions pdfOptions = {},
+                                              const files::OutputRules& rules = {});
+
+// The file that a printer target writes, or none for a command ("|COMMAND").
+std::optional<std::filesystem::path> printerTargetFile(std::string_view target);
 
 }  // namespace t4

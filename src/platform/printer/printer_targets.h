@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files/output_file.h"
 #include "platform/line_device.h"
 
 namespace t4 {
@@ -19,10 +20,11 @@ inline constexpr std::string_view CaptionedPdfPrefix = "pdf+captions:";
 }  // namespace PrinterTarget
 
 // A file that every opening appends to (created with mode 0600). Every write goes to the file
-// at once with write(2): nothing is held back in the program.
+// at once with write(2): nothing is held back in the program. Every opening first asks the
+// output service whether the file may be written (`rules`); a refused one is not opened.
 class FilePrinter : public LineDevice {
  public:
-  explicit FilePrinter(std::string path);
+  explicit FilePrinter(std::string path, files::OutputRules rules = {});
   ~FilePrinter() override;
   FilePrinter(const FilePrinter&) = delete;
   FilePrinter& operator=(const FilePrinter&) = delete;
@@ -33,6 +35,7 @@ class FilePrinter : public LineDevice {
 
  private:
   std::string path_;
+  files::OutputRules rules_;
   int fd_ = -1;
 };
 

@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <array>
+#include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/failures.h"
@@ -19,22 +21,41 @@ constexpr std::array kEndingSignals = {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIG
                                        SIGXCPU, SIGXFSZ, SIGIO,   SIGPWR,    SIGSTKFLT};
 constexpr int kSignalCount = NSIG;
 
+constexpr std::size_t RemovedFileSlots = 4;  // temporary files registered at a time
+constexpr std::size_t MessageLength = 96;
+
 // What a signal handler may touch: written before the handlers are installed, then only read,
-// except for the flag. This is the one piece of process-wide state, as signals are.
+// except for the flag and the registered files. This is the one piece of process-wide state, as
+// signals are.
 struct SignalState {
   volatile std::sig_atomic_t caught = 0;
+  bool ownsTerminal = false;
   bool haveModes = false;
   termios shellModes{};
   std::array<bool, kSignalCount> installed{};  // a handler of ours is in place
   std::array<struct sigaction, kSignalCount> previous{};
   struct sigaction previousPipe {};
+  std::array<char, MessageLength> interruptedMessage{};  // "PROGRAM: interrupted\n"
+  std::array<char, MessageLength> endedMessage{};        // "PROGRAM: ended by a signal\n"
+  // A slot's path is written while the slot is free and read by the handler only once taken.
+  std::array<volatile std::sig_atomic_t, RemovedFileSlots> slotTaken{};
+  std::array<std::array<char, PATH_MAX>, RemovedFileSlots> removedFiles{};
 };
 SignalState state;
 
 // Leaves the alternate screen, shows the cursor with its usual shape, then a new line.
 constexpr char kEmergencyReset[] = "\033[?1049l\033[?25h\033[0 q\r\n";
-constexpr char kInterruptedMessage[] = "t4slips: interrupted\n";
-constexpr char kEndedMessage[] = "t4slips: ended by a signal\n";
+
+void setMessage(std::array<char, MessageLength>& message, std::string_view program,
+                std::string_view text) {
+  std::snprintf(message.data(), message.size(), "%.*s: %.*s\n", int(program.size()), program.data(),
+                int(text.size()), text.data());
+}
+
+void removeRegisteredFiles() {
+  for (std::size_t slot = 0; slot < RemovedFileSlots; ++slot)
+    if (state.slotTaken[slot]) ::unlink(state.removedFiles[slot].data());
+}
 
 // Safe in a signal handler: compares numbers only.
 bool isInterruptSignal(int signal) {
@@ -47,18 +68,25 @@ void writeText(int fd, const char* text, std::size_t length) {
   [[maybe_unused]] const auto written = write(fd, text, length);
 }
 
+void writeMessage(const std::array<char, MessageLength>& message) {
+  writeText(STDERR_FILENO, message.data(), std::strlen(message.data()));
+}
+
 void onSignal(int signal) {
   if (state.caught == 0) {
     state.caught = signal;
     return;
   }
-  if (state.haveModes) tcsetattr(STDIN_FILENO, TCSANOW, &state.shellModes);
-  writeText(STDOUT_FILENO, kEmergencyReset, sizeof kEmergencyReset - 1);
+  removeRegisteredFiles();
+  if (state.ownsTerminal) {
+    if (state.haveModes) tcsetattr(STDIN_FILENO, TCSANOW, &state.shellModes);
+    writeText(STDOUT_FILENO, kEmergencyReset, sizeof kEmergencyReset - 1);
+  }
   if (isInterruptSignal(signal)) {
-    writeText(STDERR_FILENO, kInterruptedMessage, sizeof kInterruptedMessage - 1);
+    writeMessage(state.interruptedMessage);
     _exit(ExitStatus::Interrupted);
   }
-  writeText(STDERR_FILENO, kEndedMessage, sizeof kEndedMessage - 1);
+  writeMessage(state.endedMessage);
   endBySignal(signal);
 }
 
@@ -82,17 +110,20 @@ bool RunInterrupted::isInterrupt() const {
   return isInterruptSignal(signal_);
 }
 
-std::string RunInterrupted::message() const {
+std::string RunInterrupted::message(std::string_view program) const {
   const char* abbreviation = sigabbrev_np(signal_);
   const std::string name =
       abbreviation ? std::string("SIG") + abbreviation : std::to_string(signal_);
-  if (isInterrupt()) return "t4slips: interrupted (" + name + ")";
-  return "t4slips: ended by signal " + name;
+  if (isInterrupt()) return std::string(program) + ": interrupted (" + name + ")";
+  return std::string(program) + ": ended by signal " + name;
 }
 
-InterruptGuard::InterruptGuard() {
+InterruptGuard::InterruptGuard(std::string_view program, bool ownsTerminal) {
   state.caught = 0;
+  state.ownsTerminal = ownsTerminal;
   state.haveModes = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &state.shellModes) == 0;
+  setMessage(state.interruptedMessage, program, "interrupted");
+  setMessage(state.endedMessage, program, "ended by a signal");
   for (const int signal : kInterrupts) install(signal, false);
   // A signal that the run was started with ignored (nohup, a background job) stays ignored:
   // its default would not have ended the run.
@@ -113,6 +144,7 @@ InterruptGuard::~InterruptGuard() {
       state.installed[signal] = false;
     }
   sigaction(SIGPIPE, &state.previousPipe, nullptr);
+  state.caught = 0;
 }
 
 int InterruptGuard::caught() {
@@ -121,6 +153,65 @@ int InterruptGuard::caught() {
 
 void InterruptGuard::throwIfCaught() {
   if (int signal = state.caught) throw RunInterrupted(signal);
+}
+
+RunOutcome withCaughtSignal(std::string_view program, RunOutcome outcome) {
+  const int signal = InterruptGuard::caught();
+  if (signal == 0) return outcome;
+  const RunInterrupted bySignal(signal);
+  if (!outcome.message.empty() || !bySignal.isInterrupt())
+    return {ExitStatus::Interrupted, bySignal.message(program)};
+  return outcome;
+}
+
+RunOutcome outcomeOfFailure(std::string_view program) {
+  const std::string prefix = std::string(program) + ": ";
+  try {
+    throw;
+  } catch (const OutputRefused& refused) {
+    return {ExitStatus::BadOption, prefix + refused.what()};
+  } catch (const FileServiceFailure& failure) {
+    return {ExitStatus::FileFailure, prefix + failure.what()};
+  } catch (const RunInterrupted& interrupted) {
+    return {ExitStatus::Interrupted, interrupted.message(program)};
+  }
+}
+
+int runProgram(std::string_view program, const std::function<RunOutcome()>& body) {
+  const InterruptGuard signals(program);
+  RunOutcome outcome;
+  try {
+    outcome = body();
+  } catch (...) {
+    outcome = outcomeOfFailure(program);
+  }
+  outcome = withCaughtSignal(program, outcome);
+  if (!outcome.message.empty())
+    std::fprintf(stderr, "%s%s", outcome.message.c_str(),
+                 outcome.message.back() == '\n' ? "" : "\n");
+  endIfEndedBySignal();
+  return outcome.status;
+}
+
+void endIfEndedBySignal() {
+  const int signal = InterruptGuard::caught();
+  if (signal != 0 && !RunInterrupted(signal).isInterrupt()) endBySignal(signal);
+}
+
+RemovedAtAbruptEnd::RemovedAtAbruptEnd(std::string_view path) {
+  if (path.size() >= PATH_MAX) return;
+  for (std::size_t slot = 0; slot < RemovedFileSlots; ++slot) {
+    if (state.slotTaken[slot]) continue;
+    std::memcpy(state.removedFiles[slot].data(), path.data(), path.size());
+    state.removedFiles[slot][path.size()] = '\0';
+    state.slotTaken[slot] = 1;
+    slot_ = static_cast<int>(slot);
+    return;
+  }
+}
+
+RemovedAtAbruptEnd::~RemovedAtAbruptEnd() {
+  if (slot_ >= 0) state.slotTaken[static_cast<std::size_t>(slot_)] = 0;
 }
 
 void endBySignal(int signal) {

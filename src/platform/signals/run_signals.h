@@ -13,11 +13,13 @@
 // while it waits for a key, the console while it waits for a line, the printer devices while
 // they write and while they wait for their command) and throws RunInterrupted, so the run
 // unwinds and RAII restores the terminal and closes the files. A second signal before that
-// happens restores the terminal modes at once and ends the process, so a run stuck outside a
-// wait can still be stopped.
+// happens restores the terminal modes at once, removes the temporary files registered with
+// RemovedAtAbruptEnd and ends the process, so a run stuck outside a wait can still be stopped.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace t4 {
 
@@ -30,20 +32,22 @@ class RunInterrupted {
   // which end it as themselves.
   bool isInterrupt() const;
   // The message for standard error: "t4slips: interrupted (SIGTERM)" for an interrupt,
-  // "t4slips: ended by signal SIGUSR1" for the others.
-  std::string message() const;
+  // "t4slips: ended by signal SIGUSR1" for the others, with the name of `program`.
+  std::string message(std::string_view program) const;
 
  private:
   int signal_;
 };
 
 // Installs the handlers for the life of the run (and ignores SIGPIPE) and puts the old ones
-// back at the end.
+// back at the end. `program` names the program in the message of a second signal. A program
+// that runs the terminal (`ownsTerminal`) has its terminal modes put back and the screen reset
+// by a second signal; the others leave their standard output alone, as it may be their data.
 // Install it before the terminal starts, so that ncurses keeps these handlers.
 class InterruptGuard {
  public:
-  InterruptGuard();
-  ~InterruptGuard();
+  explicit InterruptGuard(std::string_view program = "t4slips", bool ownsTerminal = false);
+  ~InterruptGuard();  // the handlers back as they were, the record of the signal cleared
   InterruptGuard(const InterruptGuard&) = delete;
   InterruptGuard& operator=(const InterruptGuard&) = delete;
 
@@ -56,5 +60,45 @@ class InterruptGuard {
 // Ends the process as `signal` ends it by default (its handler put back to the default, then
 // raised); for a signal whose default would not end it, with status 128 + `signal`.
 [[noreturn]] void endBySignal(int signal);
+
+// How a run ends: its exit status and the message for standard error ("" when none).
+struct RunOutcome {
+  int status = 0;
+  std::string message;
+};
+
+// The outcome once the signal that arrived, if any, is taken into account: a failure that a
+// signal caused (a write cut short) counts as the signal, and a signal other than an interrupt
+// ends the run as itself, whatever else ended it. A run that ended normally stays so.
+RunOutcome withCaughtSignal(std::string_view program, RunOutcome outcome);
+
+// The outcome of a run that an exception ended, to be called in its catch block: a refused
+// output is a bad option (status 64), a file service failure status 2 and a signal as it says,
+// each with a message that starts with `program`; any other exception is thrown on.
+RunOutcome outcomeOfFailure(std::string_view program);
+
+// A program beside t4slips from start to end: installs the handlers for `program`, runs `body`
+// (an exception that ends it taken as outcomeOfFailure says), takes in the signal that arrived,
+// writes the message to standard error and answers the exit status; a signal other than an
+// interrupt ends the process as itself instead.
+int runProgram(std::string_view program, const std::function<RunOutcome()>& body);
+
+// Once the outcome is reported: a signal other than an interrupt that arrived ends the process
+// as itself (endBySignal); otherwise nothing happens.
+void endIfEndedBySignal();
+
+// A temporary file that the process removes when a second signal ends it at once, before the
+// unwinding that removes it otherwise could run: registered for as long as the object lives.
+// A few such files can be registered at a time; beyond that, the unwinding alone removes them.
+class RemovedAtAbruptEnd {
+ public:
+  explicit RemovedAtAbruptEnd(std::string_view path);
+  ~RemovedAtAbruptEnd();
+  RemovedAtAbruptEnd(const RemovedAtAbruptEnd&) = delete;
+  RemovedAtAbruptEnd& operator=(const RemovedAtAbruptEnd&) = delete;
+
+ private:
+  int slot_ = -1;
+};
 
 }  // namespace t4

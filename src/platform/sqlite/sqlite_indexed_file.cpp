@@ -320,25 +320,19 @@ void requireFile(const fs::path& path) {
   fail(path, "cannot be opened (" + systemError(errno) + ")");
 }
 
-// The database header as it lies in the file: its magic text and the application id, a
-// big-endian 32-bit number at offset 68.
-constexpr std::string_view HeaderMagic{"SQLite format 3\0", 16};
-constexpr std::size_t HeaderLength = 100;
-constexpr std::size_t ApplicationIdOffset = 68;
-
 // Read straight from the file before any SQLite connection touches it, for SQLite would roll
 // back an unfinished commit or build a WAL index beside it first: a file whose header does not
 // name a T4 information file is reported.
 void checkIdentityInHeader(const fs::path& path) {
-  unsigned char header[HeaderLength] = {};
+  unsigned char header[SqliteHeaderLength] = {};
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) fail(path, "cannot be opened (" + systemError(errno) + ")");
-  const ssize_t got = ::pread(fd, header, HeaderLength, 0);
+  const ssize_t got = ::pread(fd, header, SqliteHeaderLength, 0);
   const int error = errno;
   ::close(fd);
   if (got < 0) fail(path, "met a disk error (" + systemError(error) + ")");
-  if (static_cast<std::size_t>(got) < HeaderLength ||
-      std::memcmp(header, HeaderMagic.data(), HeaderMagic.size()) != 0)
+  if (static_cast<std::size_t>(got) < SqliteHeaderLength ||
+      std::memcmp(header, SqliteHeaderMagic.data(), SqliteHeaderMagic.size()) != 0)
     fail(path, "is damaged or is not a T4 information file (it has no database header)");
   std::uint32_t applicationId = 0;
   for (std::size_t i = 0; i < 4; ++i)

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/database_header.h"
 #include "platform/indexed_file.h"
 #include "platform/sqlite/drive_map.h"
 
@@ -70,8 +71,8 @@ class SqliteIndexedFile : public IndexedFile {
   WriteBatch beginBatch();
 
   // Identity of a T4 information file, kept in the database header.
-  static constexpr int ApplicationId = 0x54344946;  // the bytes "T4IF"
-  static constexpr int FormatVersion = 1;           // PRAGMA user_version
+  static constexpr int ApplicationId = static_cast<int>(T4ApplicationId);
+  static constexpr int FormatVersion = 1;  // PRAGMA user_version
   // The connection settings of an open for update, before WAL mode is entered. A checkpoint
   // every 64 pages keeps the WAL small, so that a small drive holds records, not journal.
   static constexpr const char* UpdateSettings =

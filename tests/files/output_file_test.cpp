@@ -1,0 +1,332 @@
+// The output service on real files, folders, FIFOs, devices and links in a temporary folder:
+// what each kind of destination gets, and that no temporary file outlives an output.
+#include "platform/files/output_file.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/failures.h"
+#include "platform/sqlite/sqlite_indexed_file.h"
+#include "support/fake_platform.h"
+#include "support/files.h"
+#include "support/shell_command.h"
+
+namespace t4::files {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::fileBytes;
+using testing::TempDir;
+
+constexpr std::string_view Bytes = "key,surname\r\nK0001,Tremblay\r\n";
+constexpr std::string_view Earlier = "what the file held before";
+
+// Every name in `folder` and its subfolders, relative to it, sorted; a link shows its target.
+std::vector<std::string> listing(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    std::string name = entry.path().lexically_relative(folder).string();
+    if (entry.is_symlink()) name += " -> " + fs::read_symlink(entry.path()).string();
+    names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void sql(const fs::path& database, const char* statements) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(database.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, statements, nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+}
+
+class OutputService : public ::testing::Test {
+ protected:
+  TempDir dir;
+  fs::path drives = dir.path() / "drives";
+  OutputRules rules{drives};
+
+  fs::path t4File(const fs::path& drivesFolder) {
+    SqliteIndexedFile file{DriveMap(drivesFolder)};
+    file.openForUpdate("A:T4INFMTN.IND");
+    file.close();
+    return drivesFolder / "A" / "T4INFMTN.IND";
+  }
+  fs::path withBytes(const fs::path& path, std::string_view bytes) {
+    fs::create_directories(path.parent_path());
+    testing::writeFile(path, std::string(bytes));
+    return path;
+  }
+};
+
+// The whole output, made, written and committed; "" or the failure's message.
+std::string writeWhole(const fs::path& destination, const OutputRules& rules) {
+  return testing::failureOf([&] {
+    OutputFile out(destination, "the output", rules);
+    out.write(Bytes);
+    out.commit();
+  });
+}
+
+// What each kind of destination gets. Refused ones are refused before anything is written, and
+// every case leaves the folder as listed: no temporary file beside anything.
+TEST_F(OutputService, EachKindOfDestinationGetsWhatTheRulesSay) {
+  struct Case {
+    const char* what;
+    std::function<fs::path()> make;              // makes the destination, answers it
+    std::string message;                         // "" when written; % stands for the destination
+    std::function<void(const fs::path&)> check;  // what the destination holds afterwards
+    std::vector<std::string> left;               // the listing of the folder afterwards
+  };
+  const auto unchanged = [](std::string before) {
+    return [before](const fs::path& path) { EXPECT_EQ(fileBytes(path), before) << path; };
+  };
+  const auto holdsTheOutput = [](const fs::path& path) {
+    EXPECT_EQ(fileBytes(path), Bytes) << path;
+    struct stat status {};
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+  };
+  std::string t4Bytes;
+  std::string readByFifo;
+  std::thread fifoReader;
+  const Case cases[] = {
+      {"T4 file in the drives folder",
+       [&] {
+         const fs::path path = t4File(drives);
+         t4Bytes = fileBytes(path);
+         return path;
+       },
+       "will not write the output %: it is a T4 information file",
+       [&](const fs::path& path) { EXPECT_EQ(fileBytes(path), t4Bytes); },
+       {"drives", "drives/A", "drives/A/T4INFMTN.IND"}},
+      {"T4 file elsewhere",
+       [&] {
+         const fs::path path = t4File(dir.path() / "copy");
+         t4Bytes = fileBytes(path);
+         return path;
+       },
+       "will not write the output %: it is a T4 information file",
+       [&](const fs::path& path) { EXPECT_EQ(fileBytes(path), t4Bytes); },
+       {"copy", "copy/A", "copy/A/T4INFMTN.IND"}},
+      {"another SQLite database",
+       [&] {
+         const fs::path path = dir.path() / "other.db";
+         sql(path, "CREATE TABLE t(x); INSERT INTO t VALUES (1)");
+         t4Bytes = fileBytes(path);
+         return path;
+       },
+       "will not write the output %: it is an SQLite database",
+       [&](const fs::path& path) { EXPECT_EQ(fileBytes(path), t4Bytes); },
+       {"other.db"}},
+      {"an SQLite journal",
+       [&] { return withBytes(dir.path() / "x.db-wal", "\x37\x7f\x06\x82rest"); },
+       "will not write the output %: it is an SQLite journal",
+       unchanged(std::string("\x37\x7f\x06\x82rest")),
+       {"x.db-wal"}},
+      {"a folder",
+       [&] {
+         fs::create_directory(dir.path() / "folder");
+         return dir.path() / "folder";
+       },
+       "will not write the output %: it is a folder",
+       [](const fs::path& path) { EXPECT_TRUE(fs::is_empty(path)); },
+       {"folder"}},
+      {"a new file in the drives folder",
+       [&] {
+         withBytes(drives / "A" / "x", "");
+         return drives / "A" / "out.csv";
+       },
+       "will not write the output %: it is in the drives folder " + drives.string() +
+           ", which holds the T4 information files",
+       [](const fs::path& path) { EXPECT_FALSE(fs::exists(path)); },
+       {"drives", "drives/A", "drives/A/x"}},
+      {"a link into the drives folder",
+       [&] {
+         withBytes(drives / "A" / "T4.CSV", Earlier);
+         fs::create_symlink(drives / "A" / "T4.CSV", dir.path() / "link.csv");
+         return dir.path() / "link.csv";
+       },
+       "will not write the output %: it is in the drives folder " + drives.string() +
+           ", which holds the T4 information files",
+       unchanged(std::string(Earlier)),
+       {"drives", "drives/A", "drives/A/T4.CSV",
+        "link.csv -> " + (drives / "A" / "T4.CSV").string()}},
+      {"a FIFO with a reader",
+       [&] {
+         const fs::path path = dir.path() / "fifo";
+         EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+         fifoReader = std::thread([&readByFifo, path] { readByFifo = fileBytes(path); });
+         return path;
+       },
+       "",
+       [&](const fs::path& path) {
+         fifoReader.join();
+         EXPECT_EQ(readByFifo, Bytes);
+         EXPECT_TRUE(fs::is_fifo(path));
+       },
+       {"fifo"}},
+      {"/dev/null", [] { return fs::path("/dev/null"); }, "", [](const fs::path&) {}, {}},
+      {"/dev/full",
+       [] { return fs::path("/dev/full"); },
+       "cannot write the output %: No space left on device",
+       [](const fs::path&) {},
+       {}},
+      {"a link to a file in another folder",
+       [&] {
+         withBytes(dir.path() / "elsewhere" / "target.csv", Earlier);
+         fs::create_directory(dir.path() / "here");
+         fs::create_symlink("../elsewhere/target.csv", dir.path() / "here" / "link.csv");
+         return dir.path() / "here" / "link.csv";
+       },
+       "",
+       holdsTheOutput,
+       {"elsewhere", "elsewhere/target.csv", "here", "here/link.csv -> ../elsewhere/target.csv"}},
+      {"a link whose target is not there yet",
+       [&] {
+         fs::create_symlink("made.csv", dir.path() / "link.csv");
+         return dir.path() / "link.csv";
+       },
+       "",
+       holdsTheOutput,
+       {"link.csv -> made.csv", "made.csv"}},
+      {"a file in a folder that is not there",
+       [&] { return dir.path() / "missing" / "out.csv"; },
+       "cannot write the output %: its folder " + (dir.path() / "missing").string() +
+           " does not exist",
+       [](const fs::path& path) { EXPECT_FALSE(fs::exists(path)); },
+       {}},
+      {"a regular file",
+       [&] { return withBytes(dir.path() / "out.csv", Earlier); },
+       "",
+       holdsTheOutput,
+       {"out.csv"}},
+      {"a new file", [&] { return dir.path() / "out.csv"; }, "", holdsTheOutput, {"out.csv"}},
+      {"no name",
+       [] { return fs::path(); },
+       "will not write the output %: no file name given",
+       [](const fs::path&) {},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path destination = c.make();
+    std::string expected = c.message;
+    if (const auto at = expected.find('%'); at != std::string::npos)
+      expected.replace(at, 1, destination.string());
+    const std::string message = writeWhole(destination, rules);
+    EXPECT_EQ(message, expected.empty() ? "(no failure)" : expected);
+    if (fs::is_fifo(destination) && message != "(no failure)")
+      std::ofstream{destination};  // a reader still waiting is let go
+    c.check(destination);
+    EXPECT_EQ(listing(dir.path()), c.left);
+    for (const auto& entry : fs::directory_iterator(dir.path())) fs::remove_all(entry.path());
+  }
+}
+
+// A refusal is an OutputRefused, before anything is made; a failure to write is not.
+TEST_F(OutputService, RefusalsAreTheirOwnKindOfFailure) {
+  EXPECT_THROW(OutputFile(t4File(drives), "the output", rules), OutputRefused);
+  EXPECT_THROW(OutputFile(dir.path(), "the output", rules), OutputRefused);
+  try {
+    OutputFile out(dir.path() / "missing" / "out.csv", "the output", rules);
+    FAIL() << "made an output in a missing folder";
+  } catch (const OutputRefused&) {
+    FAIL() << "a missing folder is a failure, not a refusal";
+  } catch (const FileServiceFailure&) {
+  }
+}
+
+// A descriptor of the process named as a path is written as it is: no file is made, and what
+// the descriptor leads to (here a pipe) gets the bytes.
+TEST_F(OutputService, AnInheritedDescriptorIsWrittenStraightThrough) {
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  for (const std::string prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+    const fs::path path = prefix + std::to_string(ends[1]);
+    EXPECT_EQ(placeOutput(path, "the output", rules).way, OutputWay::Inherited);
+    EXPECT_EQ(writeWhole(path, rules), "(no failure)");
+    std::string got(Bytes.size(), '\0');
+    ASSERT_EQ(::read(ends[0], got.data(), got.size()), static_cast<ssize_t>(Bytes.size()));
+    EXPECT_EQ(got, Bytes);
+  }
+  ::close(ends[0]);
+  ::close(ends[1]);
+  EXPECT_EQ(placeOutput("/dev/stdout", "the output", rules).descriptor, STDOUT_FILENO);
+}
+
+// Until it is committed, a replaced file holds what it held; an output dropped without its
+// commit leaves it so, and removes its temporary file.
+TEST_F(OutputService, ADroppedOutputLeavesTheFileAsItWas) {
+  const fs::path file = withBytes(dir.path() / "out.csv", Earlier);
+  {
+    OutputFile out(file, "the output", rules);
+    EXPECT_TRUE(out.write(Bytes));
+    EXPECT_EQ(fileBytes(file), Earlier);
+    EXPECT_EQ(listing(dir.path()).size(), 2u);  // the temporary file beside it
+  }
+  EXPECT_EQ(fileBytes(file), Earlier);
+  EXPECT_EQ(listing(dir.path()), std::vector<std::string>{"out.csv"});
+}
+
+// A destination that became a database while the output was written is not replaced.
+TEST_F(OutputService, TheDestinationIsLookedAtAgainBeforeItIsReplaced) {
+  const fs::path file = dir.path() / "out.db";
+  OutputFile out(file, "the output", rules);
+  out.write(Bytes);
+  sql(file, "CREATE TABLE t(x)");
+  const std::string database = fileBytes(file);
+  EXPECT_EQ(testing::failureOf([&] { out.commit(); }),
+            "will not write the output " + file.string() + ": it is an SQLite database");
+  EXPECT_EQ(fileBytes(file), database);
+}
+
+// Once a signal that ends the run has arrived, writes stop: the output fails at its commit and
+// leaves the file as it was.
+TEST_F(OutputService, WritesStopOnceASignalHasArrived) {
+  const fs::path file = withBytes(dir.path() / "out.csv", Earlier);
+  const InterruptGuard signals("t4slips-test");
+  OutputFile out(file, "the output", rules);
+  EXPECT_TRUE(out.write(Bytes));
+  std::raise(SIGTERM);
+  EXPECT_FALSE(out.write(Bytes));
+  EXPECT_EQ(testing::failureOf([&] { out.commit(); }),
+            "cannot write the output " + file.string() + ": Interrupted system call");
+  EXPECT_EQ(fileBytes(file), Earlier);
+}
+
+// A second signal ends the process at once, without unwinding; the temporary file of an output
+// still goes with it.
+TEST_F(OutputService, ASecondSignalStillRemovesTheTemporaryFile) {
+  const fs::path file = withBytes(dir.path() / "out.csv", Earlier);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const InterruptGuard signals("t4slips-test");
+    OutputFile out(file, "the output", rules);
+    out.write(Bytes);
+    ::raise(SIGTERM);
+    ::raise(SIGTERM);
+    ::_exit(0);  // not reached
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 130);
+  EXPECT_EQ(fileBytes(file), Earlier);
+  EXPECT_EQ(listing(dir.path()), std::vector<std::string>{"out.csv"});
+}
+
+}  // namespace
+}  // namespace t4::files
