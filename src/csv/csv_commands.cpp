@@ -196,7 +196,8 @@ Tally checkEveryRow(const CsvRun& run, InputFile& input, Report& report, OnDrive
 
 // The records are read in key order and each is checked as it is read: a damaged record, or
 // one out of key order, ends the export where the walk reaches it. A FILE is then left as it
-// was; standard output has had the rows before it. A FILE that the output service refuses is refused before the T4 file is opened.
+// was; standard output has had the rows before it. A FILE that the output service refuses is
+// refused before the T4 file is opened.
 int exportT4s(const CsvRun& run) {
   std::unique_ptr<files::OutputFile> out;
   if (!standardStream(run))
