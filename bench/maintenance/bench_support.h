@@ -34,7 +34,6 @@ class QuietTerminal : public Terminal {
     keys.pop_front();
     return k;
   }
-
 };
 
 class NoPrinter : public LineDevice {
@@ -44,11 +43,13 @@ class NoPrinter : public LineDevice {
   void close() override {}
 };
 
-// The real screen handler, abort handler and normaliser around the unit.
+// The real screen handler, abort handler and normaliser around the unit, with the fast paths
+// given.
 struct Stage1 {
-  Stage1(IndexedFile& file, const std::filesystem::path& folder)
+  Stage1(IndexedFile& file, const std::filesystem::path& folder,
+         options::Shortcuts shortcuts = options::Shortcuts::all())
       : abortFile(folder / "ABORTOUT.DTA"),
-        platform{terminal, clock, console, file, printer, abortFile},
+        platform{terminal, clock, console, file, printer, abortFile, shortcuts},
         abortHandler(terminal, clock, abortFile),
         screener(terminal, clock, abortHandler),
         unit(platform, screener, abortHandler) {}

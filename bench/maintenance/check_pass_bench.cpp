@@ -62,8 +62,8 @@ maintenance::EntryImageBlock everyAmountTyped(PRMAKET4& unit) {
 void checkPasses(benchmark::State& state, bool typed, bool shortcut = true) {
   testing::TempDir temp;
   NoFile file;
-  Stage1 stage(file, temp.path());
-  stage.unit.setShownAmountShortcut(shortcut);
+  const auto all = options::Shortcuts::all();
+  Stage1 stage(file, temp.path(), shortcut ? all : all.without(options::Shortcut::ShownAmount));
   stage.unit.workingCopy() = fullRecord();
   stage.unit.RecordToEntryImage();
   const maintenance::EntryImageBlock image =

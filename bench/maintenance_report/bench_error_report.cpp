@@ -127,12 +127,13 @@ class DroppingPrinter : public LineDevice {
 };
 
 // Stage 1 over the drives and a printer of the caller's, its terminal given the start screen's
-// drive as shown.
+// drive as shown. `shortcuts` are the fast paths it may take.
 struct Stage1 {
-  Stage1(const fs::path& drives, LineDevice& printer, const fs::path& abortPath)
+  Stage1(const fs::path& drives, LineDevice& printer, const fs::path& abortPath,
+         options::Shortcuts shortcuts = options::Shortcuts::all())
       : abortFile(abortPath),
         t4File(DriveMap(drives)),
-        platform{terminal, clock, console, t4File, printer, abortFile},
+        platform{terminal, clock, console, t4File, printer, abortFile, shortcuts},
         abortprg(terminal, clock, abortFile),
         screener(terminal, clock, abortprg),
         unit(platform, screener, abortprg) {
@@ -171,8 +172,9 @@ void runReport(const fs::path& drives, const fs::path& printerPath, const fs::pa
 // shown-amount shortcut.
 double timedReportOn(const fs::path& drives, LineDevice& printer, const fs::path& abortPath,
                      bool shortcut = true) {
-  Stage1 stage(drives, printer, abortPath);
-  stage.unit.setShownAmountShortcut(shortcut);
+  const auto all = options::Shortcuts::all();
+  Stage1 stage(drives, printer, abortPath,
+               shortcut ? all : all.without(options::Shortcut::ShownAmount));
   stage.unit.StartUp();
   const double seconds = secondsOf([&] { stage.unit.ErrorReport(); });
   stage.unit.CloseFiles();

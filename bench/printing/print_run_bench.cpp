@@ -149,7 +149,8 @@ double timePrintRun(const fs::path& dir, const fs::path& printerFile) {
   FileAppendFile abortFile(dir / "ABORTOUT.DTA");
   SqliteIndexedFile t4File{DriveMap(dir / "drives")};
   auto printer = makePrinterDevice(printerFile.string());
-  Platform platform{terminal, clock, console, t4File, *printer, abortFile};
+  Platform platform{
+      terminal, clock, console, t4File, *printer, abortFile, options::Shortcuts::all()};
   ABORTPRG abortprg(terminal, clock, abortFile);
   SCREENER screener(terminal, clock, abortprg);
   PRINTT4S unit(platform, screener);

@@ -152,7 +152,7 @@ Tally checkEveryRow(const CsvRun& run, InputFile& input, Report& report, OnDrive
     }
     const Header header(row);
     reader.keepFields(header.fieldCount());
-    maintenance::EntryChecks checks;
+    maintenance::EntryChecks checks(run.shortcuts);
     RowChecker checker(checks, header);
     SqliteKeySet keys;
     const long headerLine = row.line;

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "options/shortcuts.h"
+
 namespace t4::csv {
 
 // Exit statuses of t4slips-csv beside ExitStatus's 0, 2 and 64.
@@ -18,6 +20,7 @@ struct CsvRun {
   std::optional<std::string> file;  // the CSV file; none or "-" is standard input or output
   std::FILE* report = stdout;       // findings and the closing line
   std::FILE* progress = nullptr;    // a terminal for the progress line, or none
+  options::Shortcuts shortcuts = options::Shortcuts::all();  // the fast paths (T4_SHORTCUTS)
 };
 
 // Each returns the exit status; a failure of the file service or of reading or writing a file

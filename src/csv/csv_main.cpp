@@ -91,6 +91,7 @@ Arguments parse(const std::vector<std::string_view>& words) {
   run.drives = options::drivesFolder(global, options::processEnvironment);
   if (auto drive = local.value(csv::DriveOption.name)) run.drive = driveLetter(*drive);
   run.replace = local.flag(csv::ReplaceOption.name);
+  run.shortcuts = options::shortcutsFrom(options::processEnvironment);
   if (run.replace && arguments.command == Command::Export)
     throw options::BadUsage("--replace is an option of import and check, not of export");
   if (local.operands.size() > 1)

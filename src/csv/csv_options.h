@@ -9,6 +9,7 @@
 
 #include "options/option_table.h"
 #include "options/shared_options.h"
+#include "options/shortcuts.h"
 
 namespace t4::csv {
 
@@ -30,8 +31,9 @@ inline constexpr options::Option ReplaceOption{
     "",
     "After import: a row whose KEY is on the drive replaces that T4, instead of being "
     "rejected. After check: check the rows as such an import takes them."};
-inline constexpr std::array CsvOptions{options::DrivesOption, DriveOption, ReplaceOption,
-                                       options::HelpOption, options::VersionOption};
+inline constexpr std::array CsvOptions{options::DrivesOption,  DriveOption,
+                                       ReplaceOption,          options::HelpOption,
+                                       options::VersionOption, options::ShortcutsVariable};
 
 // Where each option may stand.
 inline constexpr std::array GlobalOptions{options::DrivesOption.name, options::HelpOption.name,

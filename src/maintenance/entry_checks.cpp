@@ -189,7 +189,7 @@ void EntryChecks::takeFlag(const EntryField& field) {
 void EntryChecks::takeAmount(const EntryField& field, const ShownAmount& shown) {
   const std::string_view typed = EntryImage.get(field.screen());
   if (allSpaces(typed)) return;
-  if (ShownAmountShortcut && shown.unchangedByNormalising &&
+  if (shortcuts_.on(options::Shortcut::ShownAmount) && shown.unchangedByNormalising &&
       typed == std::string_view(shown.window.data(), shown.window.size()) &&
       WorkingCopy.get(field.record) == std::string_view(shown.stored.data(), field.record.width))
     return;

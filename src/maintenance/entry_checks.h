@@ -22,6 +22,7 @@
 #include "common/records.h"
 #include "maintenance/entry_marks.h"
 #include "maintenance/entry_tables.h"
+#include "options/shortcuts.h"
 
 namespace t4::maintenance {
 
@@ -51,6 +52,10 @@ std::string_view leftJustified(std::string_view key);
 
 class EntryChecks {
  public:
+  // `shortcuts` says whether the pass may take its fast path, the shown-amount shortcut: the
+  // same results either way, fewer normaliser calls with it.
+  explicit EntryChecks(options::Shortcuts shortcuts) : shortcuts_(shortcuts) {}
+
   // Step 5 of the add action: the working copy := `key` (cut or padded to 5), spaces, and "0"
   // digits in the eighteen amounts that the entry screen maintains.
   void PrepareNewRecord(std::string_view key);
@@ -65,10 +70,6 @@ class EntryChecks {
   void CrossChecks();
   // EntryStatus and MinorStatus from the marks of EntryImage.
   void SetEntryStatus();
-
-  // The shown-amount shortcut of the check pass, on unless switched off: the same results
-  // either way, fewer normaliser calls with it.
-  void setShownAmountShortcut(bool on) { ShownAmountShortcut = on; }
 
   // Types `text` into the input field `field` of EntryImage as the operator would: over the
   // whole field, cut to it or padded with spaces.
@@ -131,7 +132,7 @@ class EntryChecks {
   NumberFixBlock NumberFix;
   std::string_view EntryStatus = No;
   std::string_view MinorStatus = Yes;
-  bool ShownAmountShortcut = true;
+  options::Shortcuts shortcuts_;
   std::array<ShownAmount, std::size(EntryFields)> ShownAmounts;  // amount fields only
   std::array<MarkReason, MarkOffsets.size()> Reasons{};
 };

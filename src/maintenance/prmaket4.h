@@ -49,9 +49,6 @@ class PRMAKET4 : public StageUnit {
   void EntryCycle();
   void EntryImageToRecord();
   void NormaliseAmount();
-  // The shown-amount shortcut of the check pass, on unless switched off: the same results
-  // either way, fewer normaliser calls with it.
-  void setShownAmountShortcut(bool on) { Checks.setShownAmountShortcut(on); }
 
   // --- cross-checks and error status ---
   void CrossChecks();
@@ -101,8 +98,8 @@ class PRMAKET4 : public StageUnit {
   T4FileNameBlock T4FileName{T4Name::Initial};
   char MenuLetter = ' ';
   // The check pass and its state: the working copy, EntryImage and EntryStatus, which the
-  // unit's steps reach under their own names.
-  maintenance::EntryChecks Checks;
+  // unit's steps reach under their own names. It takes the run's fast paths.
+  maintenance::EntryChecks Checks{platform_.shortcuts};
   T4InformationRecord& WorkingCopy = Checks.workingCopy();
   EntryImageBlock& EntryImage = Checks.entryImage();
   std::string_view& EntryStatus = Checks.entryStatus();

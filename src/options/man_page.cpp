@@ -127,6 +127,7 @@ std::string manSynopsis(const ProgramUsage& usage) {
 std::string manOptions(std::span<const Option> table) {
   std::string out;
   for (const Option& option : table) {
+    if (option.kind == OptionKind::Variable) continue;
     out += ".TP\n" + taggedForm(option) + "\n" + roffText(option.help) + "\n";
     if (!option.environment.empty()) out += ".br\nEnvironment: " + bold(option.environment) + "\n";
     if (!option.defaultText.empty()) out += ".br\nDefault: " + roffText(option.defaultText) + "\n";
@@ -140,6 +141,10 @@ std::string manEnvironment(std::span<const Option> table) {
   for (const Option& option : table) {
     if (option.environment.empty()) continue;
     out += ".TP\n" + bold(option.environment) + "\n";
+    if (option.kind == OptionKind::Variable) {
+      out += roffText(option.help) + "\n";
+      continue;
+    }
     if (option.kind == OptionKind::Flag)
       out += "Turns " + bold(option.name) + " on when set to anything but 0";
     else

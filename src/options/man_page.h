@@ -7,7 +7,8 @@
 //   @SYNOPSIS@     the program's name in bold and its synopsis, as the help's usage line has it
 //   @OPTIONS@      one tagged paragraph per option (its form, what it does, variable, default),
 //                  then `--`
-//   @ENVIRONMENT@  one tagged paragraph per variable that stands in for an option
+//   @ENVIRONMENT@  one tagged paragraph per variable: one that stands in for an option, or
+//                  one that stands alone (OptionKind::Variable)
 // and @VERSION@ may stand anywhere in a line ("92.1").
 #pragma once
 
@@ -36,7 +37,7 @@ std::string roffText(std::string_view text);
 std::string manSynopsis(const ProgramUsage& usage);
 // The body of the OPTIONS section.
 std::string manOptions(std::span<const Option> table);
-// The body of the ENVIRONMENT section; empty when no option has a variable.
+// The body of the ENVIRONMENT section; empty when the table has no variable.
 std::string manEnvironment(std::span<const Option> table);
 
 // The page: `pageTemplate` with its placeholders filled. Throws BadManualTemplate when

@@ -72,6 +72,20 @@ std::string explanation(const Option& option) {
   return text;
 }
 
+// One entry of the help's lists: `form` from column 3, `explanation` from column 23 (on a line
+// of its own when the form reaches that far).
+std::string helpEntry(std::string_view form, std::string_view explanation) {
+  std::string line(kOptionColumn, ' ');
+  line += form;
+  if (line.size() + 1 >= kTextColumn) {
+    line += '\n';
+    line.append(kTextColumn, ' ');
+  } else {
+    line.resize(kTextColumn, ' ');
+  }
+  return line + wrapped(explanation, kTextColumn, kTextColumn, kHelpWidth) + '\n';
+}
+
 }  // namespace
 
 std::optional<std::string> processEnvironment(const char* name) {
@@ -113,6 +127,8 @@ ParsedOptions parseOptions(std::span<const Option> table,
                                : (argument.size() == 2 ? shortNamed(table, argument[1]) : nullptr);
     if (option == nullptr) throw BadUsage("unknown option " + std::string(argument));
     switch (option->kind) {
+      case OptionKind::Variable:  // no option names it
+        throw BadUsage("unknown option " + std::string(argument));
       case OptionKind::Help:
       case OptionKind::Version:
         if (equals != std::string_view::npos)
@@ -139,7 +155,9 @@ ParsedOptions parseOptions(std::span<const Option> table,
     }
   }
   for (const Option& option : table) {
-    if (option.environment.empty() || parsed.value(option.name)) continue;
+    if (option.kind == OptionKind::Variable || option.environment.empty() ||
+        parsed.value(option.name))
+      continue;
     const std::string variable(option.environment);
     if (auto value = nonEmpty(env(variable.c_str()))) parsed.set(option.name, std::move(*value));
   }
@@ -159,21 +177,15 @@ std::string helpText(const ProgramUsage& usage, std::span<const Option> table) {
   std::string text = "Usage: " + std::string(usage.program);
   if (!usage.synopsis.empty()) text += " " + std::string(usage.synopsis);
   text += "\n" + wrapped(usage.purpose, 0, 0, kHelpWidth) + "\n\nOptions:\n";
+  std::string variables;
   for (const Option& option : table) {
-    std::string line(kOptionColumn, ' ');
-    line += optionForm(option);
-    if (line.size() + 1 >= kTextColumn) {
-      line += '\n';
-      line.append(kTextColumn, ' ');
-    } else {
-      line.resize(kTextColumn, ' ');
-    }
-    line += wrapped(explanation(option), kTextColumn, kTextColumn, kHelpWidth);
-    text += line + '\n';
+    if (option.kind == OptionKind::Variable)
+      variables += helpEntry(option.environment, option.help);
+    else
+      text += helpEntry(optionForm(option), explanation(option));
   }
-  text += std::string(kOptionColumn, ' ') + std::string(EndOfOptions);
-  text.resize(text.size() + kTextColumn - kOptionColumn - EndOfOptions.size(), ' ');
-  text += std::string(EndOfOptionsHelp) + "\n";
+  text += helpEntry(EndOfOptions, EndOfOptionsHelp);
+  if (!variables.empty()) text += "\nEnvironment:\n" + variables;
   if (!usage.details.empty()) {
     text += '\n';
     std::string_view details = usage.details;

@@ -27,15 +27,17 @@
 namespace t4::options {
 
 enum class OptionKind {
-  Value,    // takes a value: --name VALUE, --name=VALUE
-  Flag,     // on when given (or when its variable is set to anything but "" or "0")
-  Help,     // --help: print the help text and exit 0
-  Version,  // --version: print the version and exit 0
+  Value,     // takes a value: --name VALUE, --name=VALUE
+  Flag,      // on when given (or when its variable is set to anything but "" or "0")
+  Help,      // --help: print the help text and exit 0
+  Version,   // --version: print the version and exit 0
+  Variable,  // no option, an environment variable alone: the help and the manual page list it
+             // under their environment sections; the program reads it itself
 };
 
 // One entry of an option table.
 struct Option {
-  std::string_view name;         // "--drives"
+  std::string_view name;         // "--drives"; "" for OptionKind::Variable
   OptionKind kind;               //
   std::string_view valueName;    // "DIR"; only for OptionKind::Value
   std::string_view environment;  // the variable that stands in for the option, or ""
@@ -91,8 +93,8 @@ class ParsedOptions {
 ParsedOptions parseOptions(std::span<const Option> table,
                            std::span<const std::string_view> arguments, const Environment& env);
 
-// The --help text: usage line, purpose, the options with their variables and defaults, then
-// the details, wrapped to 79 columns.
+// The --help text: usage line, purpose, the options with their variables and defaults, the
+// variables that stand alone, then the details, wrapped to 79 columns.
 std::string helpText(const ProgramUsage& usage, std::span<const Option> table);
 
 // How an option is written in a synopsis or a list: "--drives DIR", "-o, --output FILE".

@@ -110,7 +110,7 @@ RunOutcome runUnits(const ProgramSettings& settings, LineDevice& printer) {
     TerminalConsole console(terminal, settings.commandLineText);
     SqliteIndexedFile t4File{DriveMap{settings.drives}};
     FileAppendFile abortFile{std::filesystem::path(kAbortFileName)};
-    Platform platform{terminal, clock, console, t4File, printer, abortFile};
+    Platform platform{terminal, clock, console, t4File, printer, abortFile, settings.shortcuts};
 
     ABORTPRG abortHandler(terminal, clock, abortFile);
     SCREENER screener(terminal, clock, abortHandler);

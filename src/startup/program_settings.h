@@ -11,6 +11,7 @@
 
 #include "options/option_table.h"
 #include "options/shared_options.h"
+#include "options/shortcuts.h"
 
 namespace t4 {
 
@@ -41,9 +42,13 @@ inline constexpr options::Option NoBellOption{
     "T4SLIPS_NO_BELL",
     "",
     "Do not ring the bell when a screen waits for input (a refused character still rings it)."};
-inline constexpr std::array ProgramOptions{options::DrivesOption, PrinterOption,
-                                           PlainOption,           NoBellOption,
-                                           options::HelpOption,   options::VersionOption};
+inline constexpr std::array ProgramOptions{options::DrivesOption,
+                                           PrinterOption,
+                                           PlainOption,
+                                           NoBellOption,
+                                           options::HelpOption,
+                                           options::VersionOption,
+                                           options::ShortcutsVariable};
 
 inline constexpr options::ProgramUsage ProgramUsageText{
     ProgramName, "[OPTIONS] [TEXT...]",
@@ -62,6 +67,7 @@ struct ProgramSettings {
   bool plain = false;                          // input fields without their attribute
   bool bell = true;                            // the bell at every accept
   std::optional<std::string> commandLineText;  // the TEXT words joined by spaces, if any
+  options::Shortcuts shortcuts = options::Shortcuts::all();  // T4_SHORTCUTS
 };
 
 // A command line the program does not take: the run ends with status 64.

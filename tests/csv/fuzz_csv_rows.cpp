@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Header header(row);
     const long headerLine = row.line;
     reader.keepFields(header.fieldCount());
-    maintenance::EntryChecks checks;
+    maintenance::EntryChecks checks(options::shortcutsFrom(options::processEnvironment));
     RowChecker checker(checks, header);
     while (reader.next(row)) {
       if (row.line <= headerLine) fail("a row before the header's line", bytes);

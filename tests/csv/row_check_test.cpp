@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "support/shown_amount_shortcut.h"
+#include "options/shortcuts.h"
 
 namespace t4::csv {
 namespace {
@@ -78,8 +78,6 @@ struct RowCase {
 
 class RowCheckTest : public ::testing::Test {
  protected:
-  RowCheckTest() { checks.setShownAmountShortcut(t4::testing::shownAmountShortcutWanted()); }
-
   RowOutcome check(const std::vector<std::pair<std::string, std::string>>& changes) {
     std::vector<std::string> fields = cleanRow();
     for (const auto& [column, text] : changes) {
@@ -92,7 +90,8 @@ class RowCheckTest : public ::testing::Test {
   std::string field(Field f) const { return std::string(checks.workingCopy().get(f)); }
 
   Header header{rowOf(Columns, 1)};
-  maintenance::EntryChecks checks;
+  // The fast paths as every program reads them (T4_SHORTCUTS).
+  maintenance::EntryChecks checks{options::shortcutsFrom(options::processEnvironment)};
   RowChecker checker{checks, header};
 };
 

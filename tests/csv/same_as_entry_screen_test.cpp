@@ -58,8 +58,7 @@ class SameAsTheEntryScreen : public MaintenanceTest {
     header.fieldCount = header.fields.size();
     row.fieldCount = row.fields.size();
     const csv::Header columns(header);
-    maintenance::EntryChecks checks;
-    checks.setShownAmountShortcut(shownAmountShortcutWanted());
+    maintenance::EntryChecks checks(options::shortcutsFrom(options::processEnvironment));
     csv::RowChecker checker(checks, columns);
     const csv::RowOutcome outcome = checker.check(row);
     if (outcome.rejected) return "(rejected)";

@@ -13,7 +13,6 @@
 
 #include "maintenance/prmaket4.h"
 #include "support/run_platform.h"
-#include "support/shown_amount_shortcut.h"
 
 namespace t4::testing {
 
@@ -139,8 +138,6 @@ using Typing = std::map<std::string, std::string>;
 
 class MaintenanceTest : public RunPlatformTest {
  protected:
-  MaintenanceTest() { unit.setShownAmountShortcut(shownAmountShortcutWanted()); }
-
   // --- key scripts ---
   // The start screen: Enter, or a drive letter and Enter.
   void start(std::string_view drive = "") { terminal.answer(drive); }

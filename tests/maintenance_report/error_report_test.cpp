@@ -49,8 +49,6 @@ std::string keyOf(char letter, int n) {  // n below 10000
 
 class ErrorReportTest : public RunPlatformTest {
  protected:
-  ErrorReportTest() { unit.setShownAmountShortcut(shownAmountShortcutWanted()); }
-
   // Stage 1 with E chosen `reports` times, then Q.
   void runReports(int reports = 1) {
     terminal.enter();

@@ -1,6 +1,6 @@
 // Every program's manual page and its --help tell of every option in the program's table: the
 // page as a reader sees it (groff's plain text of the built page), and the help the real
-// program prints.
+// program prints. Every program reads the fast-path mask of its table at start-up.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -89,6 +89,15 @@ TEST(ManualPages, EveryOptionIsInThePageAndInTheHelp) {
     ASSERT_FALSE(options.empty()) << program;
     ASSERT_FALSE(help.empty()) << program;
     for (const options::Option& option : source.table) {
+      if (option.kind == options::OptionKind::Variable) {
+        // A variable alone: under ENVIRONMENT in the page, under "Environment:" in the help.
+        const std::string variable(option.environment);
+        EXPECT_TRUE(startsALine(environment, kPageIndent, variable)) << program << ": " << variable;
+        EXPECT_FALSE(startsALine(options, kPageIndent, variable)) << program << ": " << variable;
+        EXPECT_TRUE(startsALine(sectionOf(help, "Environment:"), kHelpIndent, variable))
+            << program << " --help: " << variable;
+        continue;
+      }
       const std::string form = options::optionForm(option);
       EXPECT_TRUE(startsALine(options, kPageIndent, form)) << program << " page: " << form;
       EXPECT_TRUE(startsALine(help, kHelpIndent, form)) << program << " --help: " << form;
@@ -125,7 +134,10 @@ TEST(ManualPages, PagesReadAsWritten) {
         "\n       --printer TARGET\n",
         "\n       T4SLIPS_PRINTER\n              The value of --printer when that option is not "
         "given; an empty value counts as not set.\n",
-        "\n       --     End of the options.\n", "\nEXIT STATUS\n", "t4slips 92.1"}},
+        "\n       --     End of the options.\n", "\nEXIT STATUS\n", "t4slips 92.1",
+        "\n       T4_SHORTCUTS\n              Set to off, every fast path of the program is "
+        "switched off: the same results, the plain way (slower). Not set, empty or on: the fast "
+        "paths are taken.\n"}},
       {"t4slips-lst",
        {"\nSYNOPSIS\n       t4slips-lst [--captions] [-o FILE.pdf] [CAPTURE]\n",
         "\n       -o, --output FILE.pdf\n",
@@ -143,6 +155,27 @@ TEST(ManualPages, PagesReadAsWritten) {
     const std::string page = pageText(program);
     for (std::string_view excerpt : excerpts)
       EXPECT_NE(page.find(excerpt), std::string::npos) << program << ":\n" << excerpt;
+  }
+}
+
+// Every program reads T4_SHORTCUTS at start-up, before its work, and refuses a value it does
+// not know alike (status 64); "off" is taken.
+TEST(ManualPages, EveryProgramReadsT4ShortcutsAtStartUp) {
+  const std::pair<std::string_view, std::string_view> runs[] = {
+      {"t4slips", "TEXT </dev/null"},
+      {"t4slips-lst", "/dev/null"},
+      {"t4slips-csv", "--drives /nonexistent export"},
+  };
+  for (const auto& [program, arguments] : runs) {
+    ASSERT_NE(manualSource(program), nullptr) << program;
+    const std::string command =
+        quoted((kBinaryDir / program).string()) + " " + std::string(arguments) + " 2>&1";
+    const auto bad = run("T4_SHORTCUTS=fast " + command);
+    EXPECT_EQ(bad.status, 64) << program;
+    EXPECT_EQ(bad.output, std::string(program) +
+                              ": T4_SHORTCUTS is \"fast\": it takes off or on\nTry '" +
+                              std::string(program) + " --help' for more information.\n");
+    EXPECT_NE(run("T4_SHORTCUTS=off " + command).status, 64) << program;
   }
 }
 

@@ -13,6 +13,7 @@ constexpr std::array kTable{
     Option{"--output", OptionKind::Value, "FILE", "T4_OUT", "out.txt", "Where it goes.", 'o'},
     Option{"--plain", OptionKind::Flag, "", "T4_PLAIN", "", "No attributes."},
     Option{"--help", OptionKind::Help, "", "", "", "Show this help and exit."},
+    Option{"", OptionKind::Variable, "", "T4_FAST", "", "Off: the slow way."},
 };
 constexpr std::array kNoVariables{
     Option{"--help", OptionKind::Help, "", "", "", "Show this help and exit."},
@@ -44,6 +45,7 @@ TEST(ManualPageRoff, EscapesWhatRoffWouldReadAsControls) {
   for (const auto& [text, roff] : cases) EXPECT_EQ(roffText(text), roff) << text;
 }
 
+// A variable that stands alone is no option: it is told of under ENVIRONMENT only.
 TEST(ManualPageSections, OptionsAndEnvironmentComeFromTheTable) {
   EXPECT_EQ(manOptions(kTable),
             ".TP\n"
@@ -72,7 +74,10 @@ TEST(ManualPageSections, OptionsAndEnvironmentComeFromTheTable) {
             ".TP\n"
             "\\fBT4_PLAIN\\fR\n"
             "Turns \\fB\\-\\-plain\\fR on when set to anything but 0; an empty value counts as "
-            "not set.\n");
+            "not set.\n"
+            ".TP\n"
+            "\\fBT4_FAST\\fR\n"
+            "Off: the slow way.\n");
   EXPECT_EQ(manEnvironment(kNoVariables), "");
   EXPECT_EQ(manSynopsis(kUsage), "\\fBprog\\-x\\fR [\\-o FILE] [NAME...]\n");
 }

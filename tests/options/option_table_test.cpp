@@ -19,6 +19,7 @@ constexpr std::array kTable{
     Option{"--plain", OptionKind::Flag, "", "T4_PLAIN", "", "No attributes."},
     Option{"--help", OptionKind::Help, "", "", "", "Show this help and exit."},
     Option{"--version", OptionKind::Version, "", "", "", "Show the version and exit."},
+    Option{"", OptionKind::Variable, "", "T4_FAST", "", "Off: the slow way."},
 };
 
 ParsedOptions parse(std::vector<std::string_view> args, const Env& env = {}) {
@@ -63,10 +64,12 @@ TEST(OptionGrammar, ValuesFlagsAndOperands) {
       {"option beats environment", {"-o", "a"}, {{"T4_OUT", "e"}}, "a", false, {}},
       {"empty variable is not set", {}, {{"T4_OUT", ""}, {"T4_PLAIN", ""}}, {}, false, {}},
       {"flag variable 0 is off", {}, {{"T4_PLAIN", "0"}}, {}, false, {}},
+      {"a variable alone is no option", {}, {{"T4_FAST", "off"}}, {}, false, {}},
   };
   for (const auto& c : cases) {
     const ParsedOptions parsed = parse(c.args, c.env);
     EXPECT_FALSE(parsed.help || parsed.version) << c.name;
+    EXPECT_EQ(parsed.value(""), std::nullopt) << c.name;
     EXPECT_EQ(parsed.value("--output"), c.output) << c.name;
     EXPECT_EQ(parsed.flag("--plain"), c.plain) << c.name;
     EXPECT_EQ(parsed.operands, c.operands) << c.name;
@@ -96,6 +99,7 @@ TEST(OptionGrammar, BadCommandLinesAreRefusedWithAMessage) {
             "prog: unknown option -x\nTry 'prog --help' for more information.\n");
 }
 
+// A variable that stands alone is listed after the options, under its own heading.
 TEST(OptionHelp, ListsEveryOptionWithItsVariableAndDefault) {
   const ProgramUsage usage{"prog", "[OPTIONS] [FILE]", "Does a thing.",
                            "First paragraph.\n\nExit status: 0 done."};
@@ -109,6 +113,9 @@ TEST(OptionHelp, ListsEveryOptionWithItsVariableAndDefault) {
             "  --help              Show this help and exit.\n"
             "  --version           Show the version and exit.\n"
             "  --                  End of the options.\n"
+            "\n"
+            "Environment:\n"
+            "  T4_FAST             Off: the slow way.\n"
             "\n"
             "First paragraph.\n"
             "\n"
