@@ -1,9 +1,5 @@
 # t4_warnings(target): the project's warning set, errors when T4_WERROR is on.
 function(t4_warnings target)
-  get_target_property(kind ${target} TYPE)
-  if(kind STREQUAL "INTERFACE_LIBRARY")
-    return()
-  endif()
   target_compile_options(${target} PRIVATE -Wall -Wextra)
   # g++ 12 reports std::string's own copies as overlapping when it inlines them at -O3
   # (-Wrestrict false positives inside libstdc++), so the optimised build keeps it off.
