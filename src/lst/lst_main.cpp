@@ -71,7 +71,11 @@ std::string readCapture(const std::optional<std::string>& name) {
   std::string bytes;
   char buffer[1 << 16];
   std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
+  // A signal that ends the run cuts a read short: it is looked for after every piece.
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+    bytes.append(buffer, got);
+    InterruptGuard::throwIfCaught();
+  }
   int error = std::ferror(file) ? errno : 0;
   if (!standardInput) std::fclose(file);
   if (error != 0)

@@ -7,7 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/failures.h"
@@ -15,6 +18,7 @@
 #include "sqlite/sqlite_test_support.h"
 #include "support/fake_platform.h"
 #include "support/shell_command.h"
+#include "support/spawned_program.h"
 
 namespace t4::testing {
 namespace {
@@ -457,6 +461,135 @@ TEST_F(CsvTool, ALargeInputShowsItsProgressOnATerminal) {
                        std::string(40, ' ') + "\r");
   EXPECT_EQ(linesOf(readFile(out)).back(),
             "checked 25000 T4s: 0 rejected, 25000 with minor errors");
+}
+
+// The names in the test's folder, sorted.
+std::vector<std::string> namesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// An export goes only where the output service lets it: what must not be written is refused
+// before anything is (status 64, the T4 files as they were), a device is written straight
+// through and its failure is a failure.
+TEST_F(CsvTool, AnExportGoesOnlyWhereTheOutputServiceLetsIt) {
+  ASSERT_EQ(csv("import " + quoted(sample)).status, 0);
+  ASSERT_EQ(csv("import --drive B " + quoted(sample)).status, 0);
+  const fs::path t4 = drives / "A" / "T4INFMTN.IND";
+  const std::string before = readFile(t4);
+  const fs::path copy = file("copy.ind", before);
+  const std::string inDrives = (drives / "A" / "T4.CSV").string();
+  const std::tuple<std::string, int, std::string> cases[] = {
+      {t4.string(), 64, t4.string() + ": it is a T4 information file"},
+      {copy.string(), 64, copy.string() + ": it is a T4 information file"},
+      {inDrives, 64,
+       inDrives + ": it is in the drives folder " + drives.string() +
+           ", which holds the T4 information files"},
+      {dir.path().string(), 64, dir.path().string() + ": it is a folder"},
+      {"/dev/full", 2, "/dev/full: No space left on device"},
+  };
+  for (const auto& [target, status, reason] : cases) {
+    const CsvRunResult result = csv("export --drive B " + quoted(target));
+    EXPECT_EQ(result.status, status) << target;
+    EXPECT_EQ(result.err, std::string("t4slips-csv: ") +
+                              (status == 64 ? "will not write" : "cannot write") +
+                              " the CSV file " + reason + "\n");
+    EXPECT_EQ(result.out, "") << target;
+  }
+  EXPECT_EQ(readFile(t4), before);
+  EXPECT_EQ(readFile(copy), before);
+  EXPECT_EQ(recordsOn('A').size(), 25u);
+  EXPECT_EQ(namesIn(drives / "A"), std::vector<std::string>{"T4INFMTN.IND"});
+  const CsvRunResult straight = csv("export /dev/stdout");
+  EXPECT_EQ(straight.status, 0) << straight.err;
+  EXPECT_EQ(straight.out, csv("export -").out);
+}
+
+// A different 5-character KEY for each `n` below 260,000: a letter and four digits.
+std::string lettered(int n) {
+  return static_cast<char>('A' + n / 10000) + keyOf(n % 10000).substr(1);
+}
+
+// A T4 file of `count` numbered records on drive A, written in one batch.
+fs::path manyRecords(const fs::path& drives, int count) {
+  SqliteIndexedFile t4{DriveMap(drives)};
+  t4.openForUpdate("A:T4INFMTN.IND");
+  {
+    SqliteIndexedFile::WriteBatch batch = t4.beginBatch();
+    for (int n = 0; n < count; ++n) batch.write(recordOf(keyOf(n)), false);
+    batch.commit();
+  }
+  t4.close();
+  return drives / "A" / "T4INFMTN.IND";
+}
+
+// SIGTERM while 100,000 records are exported: the run ends at once with status 130 and its
+// message, FILE as it was and nothing beside it.
+TEST_F(CsvTool, SigtermDuringAnExportLeavesTheFileAsItWas) {
+  manyRecords(drives, 100000);
+  const fs::path out = file("out.csv", "earlier\n");
+  SpawnedProgram exporting({T4SLIPS_CSV, "--drives", drives.string(), "export", out.string()},
+                           dir.path(), dir.path() / "stdout", dir.path() / "stderr");
+  exporting.closeInput();
+  // The temporary file beside FILE shows that the export has begun.
+  const auto begun = [&] {
+    for (const std::string& name : namesIn(dir.path()))
+      if (name.starts_with(".out.csv.")) return true;
+    return false;
+  };
+  while (!begun()) std::this_thread::sleep_for(std::chrono::microseconds(200));
+  exporting.signal(SIGTERM);
+  const auto signalled = std::chrono::steady_clock::now();
+  EXPECT_EQ(exporting.waitForExit(), 130);
+  EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(1));
+  EXPECT_EQ(readFile(dir.path() / "stderr"), "t4slips-csv: interrupted (SIGTERM)\n");
+  EXPECT_EQ(readFile(out), "earlier\n");
+  EXPECT_EQ(namesIn(dir.path()),
+            (std::vector<std::string>{"drives", "out.csv", "stderr", "stdout"}));
+}
+
+// An interrupt while an import reads its rows (here waiting for more on standard input) ends
+// it with status 130: the batch is not committed, the drive keeps what it held.
+TEST_F(CsvTool, AnInterruptedImportWritesNothing) {
+  ASSERT_EQ(csv("import " + quoted(sample)).status, 0);
+  const std::vector<std::string> before = recordsOn('A');
+  SpawnedProgram importing({T4SLIPS_CSV, "--drives", drives.string(), "import", "--replace", "-"},
+                           dir.path(), dir.path() / "stdout", dir.path() / "stderr");
+  std::string rows = "key,surname\n";
+  for (int n = 0; n < 20000; ++n) rows += lettered(n) + ",Newcomer\n";
+  rows += readFile(sample).substr(readFile(sample).find('\n') + 1);  // the sample's rows again
+  ASSERT_TRUE(importing.feed(rows));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  importing.signal(SIGINT);
+  const auto signalled = std::chrono::steady_clock::now();
+  EXPECT_EQ(importing.waitForExit(), 130);
+  EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(1));
+  EXPECT_EQ(readFile(dir.path() / "stderr"), "t4slips-csv: interrupted (SIGINT)\n");
+  EXPECT_EQ(recordsOn('A'), before);
+  EXPECT_EQ(namesIn(drives / "A"), std::vector<std::string>{"T4INFMTN.IND"});
+}
+
+// A full temporary folder is named in the message of the check that needs it.
+TEST_F(CsvTool, AFullTemporaryFolderIsNamed) {
+  const fs::path small = dir.path() / "tmp";
+  fs::create_directory(small);
+  if (run("mount -t tmpfs -o size=64k tmpfs " + quoted(small.string()) + " 2>/dev/null").status !=
+      0)
+    GTEST_SKIP() << "a small tmpfs cannot be mounted here (not root)";
+  std::string rows = "key,surname\n";
+  for (int n = 0; n < 60000; ++n) rows += lettered(n) + ",Name\n";
+  const fs::path input = file("many.csv", rows);
+  const Command result =
+      run("TMPDIR=" + quoted(small.string()) + " " + T4SLIPS_CSV + " --drives " +
+          quoted(drives.string()) + " check " + quoted(input.string()) + " 2>&1 >/dev/null");
+  run("umount " + quoted(small.string()));
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.output, "t4slips-csv: the temporary folder " + small.string() +
+                               " is full: the list of KEYs read so far cannot be kept there "
+                               "(TMPDIR names another folder)\n");
 }
 
 }  // namespace

@@ -1,9 +1,14 @@
 // t4slips-lst, the real binary: usage, exit statuses, text and PDF output.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <thread>
+
 #include "pdf_tools.h"
 #include "streams.h"
 #include "support/fake_platform.h"
+#include "support/spawned_program.h"
 
 namespace t4::preview {
 namespace {
@@ -118,6 +123,58 @@ TEST_F(Lst, UnwritablePdfExits2) {
   EXPECT_EQ(result.status, 2);
   EXPECT_EQ(result.err, "t4slips-lst: cannot write the printer preview " + pdf.string() +
                             ": Not a directory\n");
+}
+
+// A PDF that the output service refuses is a bad option, found before the capture is read.
+TEST_F(Lst, APdfThatMustNotBeWrittenIsABadOption) {
+  writeFile(capture, slipRunBytes());
+  const std::filesystem::path drives = dir.path() / "drives";
+  std::filesystem::create_directories(drives / "A");
+  const std::filesystem::path database = dir.path() / "other.db";
+  run("sqlite3 " + quoted(database.string()) + " 'CREATE TABLE t(x)'");
+  writeFile(dir.path() / "journal-wal", "\x37\x7f\x06\x82 of a WAL");
+  const std::pair<std::filesystem::path, std::string> cases[] = {
+      {drives / "A" / "T4.PDF",
+       "it is in the drives folder " + drives.string() + ", which holds the T4 information files"},
+      {dir.path(), "it is a folder"},
+      {dir.path() / "journal-wal", "it is an SQLite journal"},
+  };
+  for (const auto& [pdf, reason] : cases) {
+    const LstRun result = lst("--drives " + quoted(drives.string()) + " -o " +
+                              quoted(pdf.string()) + " " + quoted(capture.string()));
+    EXPECT_EQ(result.status, 64) << pdf;
+    EXPECT_EQ(result.err, "t4slips-lst: will not write the printer preview " + pdf.string() + ": " +
+                              reason + "\n");
+  }
+  if (std::filesystem::exists(database)) {
+    const LstRun result = lst("-o " + quoted(database.string()) + " " + quoted(capture.string()));
+    EXPECT_EQ(result.status, 64);
+    EXPECT_EQ(result.err, "t4slips-lst: will not write the printer preview " + database.string() +
+                              ": it is an SQLite database\n");
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(drives / "A"));
+}
+
+// An interrupt while the capture is still coming ends the run with status 130 and its message;
+// the PDF is as it was and nothing is left beside it.
+TEST_F(Lst, AnInterruptLeavesThePdfAsItWas) {
+  const std::filesystem::path pdf = dir.path() / "SLIPS.PDF";
+  writeFile(pdf, "earlier");
+  t4::testing::SpawnedProgram rendering({T4SLIPS_LST, "-o", pdf.string()}, dir.path(),
+                                        dir.path() / "stdout", dir.path() / "stderr");
+  ASSERT_TRUE(rendering.feed(slipRunBytes()));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  rendering.signal(SIGTERM);
+  const auto signalled = std::chrono::steady_clock::now();
+  EXPECT_EQ(rendering.waitForExit(), 130);
+  EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(1));
+  EXPECT_EQ(readFile(dir.path() / "stderr"), "t4slips-lst: interrupted (SIGTERM)\n");
+  EXPECT_EQ(readFile(pdf), "earlier");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"SLIPS.PDF", "stderr", "stdout"}));
 }
 
 }  // namespace

@@ -588,7 +588,44 @@ TEST(SqliteReliability, FailedFlushLosesNothingBefore) {
   EXPECT_EQ(records, written);
 }
 
-// Changes left by a killed run on a drive now read-only are reported and not lost.
+// A process that holds a lock on `file` (as a run that has it open does) until it is ended.
+class LockHolder {
+ public:
+  explicit LockHolder(const fs::path& file) {
+    int ready[2];
+    if (::pipe(ready) != 0) return;
+    child_ = ::fork();
+    if (child_ == 0) {
+      const int fd = ::open(file.c_str(), O_RDONLY);
+      struct flock lock {};
+      lock.l_type = F_RDLCK;
+      lock.l_whence = SEEK_SET;
+      const char done = fd >= 0 && ::fcntl(fd, F_SETLK, &lock) == 0 ? 'y' : 'n';
+      [[maybe_unused]] const auto written = ::write(ready[1], &done, 1);
+      ::pause();
+      ::_exit(0);
+    }
+    char done = 'n';
+    if (child_ > 0 && ::read(ready[0], &done, 1) == 1) locked_ = done == 'y';
+    ::close(ready[0]);
+    ::close(ready[1]);
+  }
+  ~LockHolder() {
+    if (child_ <= 0) return;
+    ::kill(child_, SIGKILL);
+    ::waitpid(child_, nullptr, 0);
+  }
+  LockHolder(const LockHolder&) = delete;
+  LockHolder& operator=(const LockHolder&) = delete;
+  bool locked() const { return locked_; }
+
+ private:
+  pid_t child_ = -1;
+  bool locked_ = false;
+};
+
+// Changes left by a killed run on a drive now read-only are reported, naming the folder that
+// cannot be written, and not lost; while a run holds the file there, it is reported in use.
 TEST(SqliteReliability, KilledRunOnReadOnlyDriveIsReported) {
   TempDir temp;
   const fs::path drives = temp.path() / "drives";
@@ -617,10 +654,16 @@ TEST(SqliteReliability, KilledRunOnReadOnlyDriveIsReported) {
   }
   SqliteIndexedFile file{DriveMap(drives)};
   EXPECT_EQ(failureOf([&] { file.openForInput("B:T4INFMTN.IND"); }),
-            "T4 information file " + path.string() +
-                " cannot be read on this drive: the run that last changed it did not close it, "
-                "and its last changes (in T4INFMTN.IND-wal) can only be taken in where the drive "
-                "can be written");
+            "T4 information file " + path.string() + " cannot be read: its folder " +
+                (drives / "B").string() +
+                " cannot be written, and the last changes of a run that did not close the file "
+                "(in T4INFMTN.IND-wal) can only be taken in where it can be written");
+  {
+    const LockHolder run(path);
+    ASSERT_TRUE(run.locked());
+    EXPECT_EQ(failureOf([&] { file.openForInput("B:T4INFMTN.IND"); }),
+              "T4 information file " + path.string() + " is in use by another run");
+  }
 
   if (mount) {
     ASSERT_TRUE(mount->remount(0, "size=8m,mode=0700")) << std::strerror(errno);

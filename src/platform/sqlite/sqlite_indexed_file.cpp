@@ -341,18 +341,33 @@ void checkIdentityInHeader(const fs::path& path) {
     fail(path, "is not a T4 information file (it is another program's database)");
 }
 
-// A run that ended without closing the file for update (killed, or the machine stopped) leaves
-// its last changes in the WAL beside it, without the WAL index. SQLite makes that index beside
-// the file before it reads anything, which a drive that cannot be written does not allow; the
-// operator is told so, instead of SQLite's "no such file" about the index.
+// Whether another process holds a lock on the file: a run has it open.
+bool lockedByAnotherRun(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct flock probe {};
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  const bool locked = ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+  ::close(fd);
+  return locked;
+}
+
+// A run that holds the file for update keeps a WAL beside it without a WAL index (the index is
+// in its memory), and so does a run that ended without closing the file (killed, or the machine
+// stopped), with its last changes in the WAL. SQLite makes that index beside the file before it
+// reads anything, which a folder that cannot be written does not allow: the run that holds the
+// file is named, else the folder, instead of SQLite's "no such file" about the index.
 void requireJournalCanBeTakenIn(const fs::path& path) {
   const fs::path wal = besideFile(path, "-wal");
   if (!isThere(wal) || isThere(besideFile(path, "-shm"))) return;
-  if (::access(path.parent_path().c_str(), W_OK) == 0) return;
-  fail(path,
-       "cannot be read on this drive: the run that last changed it did not close it, and "
-       "its last changes (in " +
-           wal.filename().string() + ") can only be taken in where the drive can be written");
+  const fs::path folder = path.parent_path();
+  if (::access(folder.c_str(), W_OK) == 0) return;
+  if (lockedByAnotherRun(path)) fail(path, "is in use by another run");
+  fail(path, "cannot be read: its folder " + folder.string() +
+                 " cannot be written, and the last changes of a run that did not close the "
+                 "file (in " +
+                 wal.filename().string() + ") can only be taken in where it can be written");
 }
 
 // A run that stopped in the middle of a rollback-journal commit (creating the file, or leaving

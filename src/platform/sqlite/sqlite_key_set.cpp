@@ -1,7 +1,10 @@
 #include "platform/sqlite/sqlite_key_set.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "platform/failures.h"
@@ -11,9 +14,29 @@ namespace {
 
 constexpr std::size_t KeyLength = 5;
 
+// The folder that SQLite makes its temporary files in, chosen as SQLite chooses it on Unix: the
+// first of SQLITE_TMPDIR, TMPDIR, /var/tmp, /usr/tmp and /tmp that is a folder that can be
+// written and searched, else the current folder.
+std::string temporaryFolder() {
+  const char* candidates[] = {std::getenv("SQLITE_TMPDIR"), std::getenv("TMPDIR"), "/var/tmp",
+                              "/usr/tmp", "/tmp"};
+  for (const char* folder : candidates) {
+    struct stat status {};
+    if (folder && ::stat(folder, &status) == 0 && S_ISDIR(status.st_mode) &&
+        ::access(folder, W_OK | X_OK) == 0)
+      return folder;
+  }
+  return ".";
+}
+
 [[noreturn]] void fail(sqlite3* db, int rc) {
-  throw FileServiceFailure(std::string("the temporary list of KEYs failed: ") +
-                           (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
+  const int code = (db ? sqlite3_errcode(db) : rc) & 0xff;
+  if (code == SQLITE_FULL)
+    throw FileServiceFailure("the temporary folder " + temporaryFolder() +
+                             " is full: the list of KEYs read so far cannot be kept there "
+                             "(TMPDIR names another folder)");
+  throw FileServiceFailure("the temporary list of KEYs in " + temporaryFolder() +
+                           " failed: " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
 }
 
 }  // namespace
