@@ -8,7 +8,7 @@ packages=(
   libncurses-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   tmux faketime
-  man-db groff-base dpkg-dev file
+  man-db groff-base dpkg-dev file lintian
   clang libclang-rt-dev
   libcairo2-dev fonts-dejavu-core poppler-utils
   libcsv-dev

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the Debian package with `cpack -G DEB` (into a temporary folder) and reads it back with
-# dpkg-deb: its name, version and dependencies, exactly these files under /usr with these modes,
-# and programs that run from the unpacked tree.
+# Builds the Debian package with `cpack -G DEB` under umask 000 (into a temporary folder) and
+# reads it back with dpkg-deb: its name, version and dependencies, exactly these files under
+# /usr with these modes, every folder 0755, programs that run from the unpacked tree, and no
+# error from lintian when it is installed.
 # Usage: debian_package_test.sh BUILD_DIR
 set -uo pipefail
 # One locale that every Debian machine has, whatever the caller's is: man warns on a missing one.
@@ -17,12 +18,12 @@ fail() {
   failures=$((failures + 1))
 }
 
-if ! cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work" >"$work/cpack.log" 2>&1; then
+if ! (umask 000 && cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work") >"$work/cpack.log" 2>&1; then
   cat "$work/cpack.log" >&2
   echo "FAIL: cpack -G DEB" >&2
   exit 1
 fi
-deb="$work/t4slips_92.1_$(dpkg --print-architecture).deb"
+deb="$work/t4slips_92.1-1_$(dpkg --print-architecture).deb"
 if [ ! -f "$deb" ]; then
   echo "FAIL: no package $deb; cpack made: $(ls "$work")" >&2
   exit 1
@@ -30,7 +31,7 @@ fi
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = "t4slips" ] || fail "Package: $(field Package)"
-[ "$(field Version)" = "92.1" ] || fail "Version: $(field Version)"
+[ "$(field Version)" = "92.1-1" ] || fail "Version: $(field Version)"
 [ "$(field Section)" = "utils" ] || fail "Section: $(field Section)"
 # The runtime libraries of the terminal, the T4 file, the PDF pages and the CSV files, and the
 # font of the pages.
@@ -46,11 +47,13 @@ done
 
 # The files, with their modes and owners.
 expected="-rw-r--r-- root/root ./usr/share/doc/t4slips/README.md
+-rw-r--r-- root/root ./usr/share/doc/t4slips/changelog.Debian.gz
+-rw-r--r-- root/root ./usr/share/doc/t4slips/copyright
 -rw-r--r-- root/root ./usr/share/doc/t4slips/docs/slip-page.png
 -rw-r--r-- root/root ./usr/share/doc/t4slips/examples/employees-1992.csv
--rw-r--r-- root/root ./usr/share/man/man1/t4slips-csv.1
--rw-r--r-- root/root ./usr/share/man/man1/t4slips-lst.1
--rw-r--r-- root/root ./usr/share/man/man1/t4slips.1
+-rw-r--r-- root/root ./usr/share/man/man1/t4slips-csv.1.gz
+-rw-r--r-- root/root ./usr/share/man/man1/t4slips-lst.1.gz
+-rw-r--r-- root/root ./usr/share/man/man1/t4slips.1.gz
 -rwxr-xr-x root/root ./usr/bin/t4slips
 -rwxr-xr-x root/root ./usr/bin/t4slips-csv
 -rwxr-xr-x root/root ./usr/bin/t4slips-lst"
@@ -58,6 +61,19 @@ contents="$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $1, $2, $6}' | LC_ALL=C 
 if [ "$contents" != "$expected" ]; then
   fail "the package's files differ from the expected ones"
   diff <(echo "$expected") <(echo "$contents") >&2
+fi
+
+# Every folder is 0755, whatever the umask the package was made under.
+folders="$(dpkg-deb -c "$deb" | awk '$1 ~ /^d/ && $1 != "drwxr-xr-x" {print $1, $6}')"
+[ -z "$folders" ] || fail "folders that are not 0755: $folders"
+
+# lintian, where the machine has it (scripts/setup-debian.sh installs it), finds no error.
+if command -v lintian >/dev/null; then
+  lintian --tag-display-limit 0 "$deb" >"$work/lintian.txt" 2>&1
+  if grep -q '^E: ' "$work/lintian.txt"; then
+    fail "lintian reports errors:"
+    grep '^E: ' "$work/lintian.txt" >&2
+  fi
 fi
 
 # The unpacked programs run, stripped of their debugging sections.

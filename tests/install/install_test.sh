@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs the build into a temporary prefix with `cmake --install` and checks what a user gets:
-# exactly these files with these modes, the programs running from there, and manual pages that
-# groff and man read without a warning and that `man` finds by name.
+# Installs the build into a temporary prefix with `cmake --install` under umask 000 and checks
+# what a user gets: exactly these files and folders with these modes (folders 0755 whatever the
+# umask), the programs running from there, and gzipped manual pages that groff and man read
+# without a warning and that `man` finds by name.
 # Usage: install_test.sh BUILD_DIR
 set -uo pipefail
 # One locale that every Debian machine has, whatever the caller's is: man warns on a missing one.
@@ -18,7 +19,7 @@ fail() {
   failures=$((failures + 1))
 }
 
-if ! cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1; then
+if ! (umask 000 && cmake --install "$build" --prefix "$prefix") >"$work/install.log" 2>&1; then
   cat "$work/install.log" >&2
   echo "FAIL: cmake --install" >&2
   exit 1
@@ -27,15 +28,25 @@ fi
 # Every file under the prefix, with its mode: nothing more (no tests, benchmarks or build tools,
 # nothing a run writes) and nothing less.
 expected="0644 share/doc/t4slips/README.md
+0644 share/doc/t4slips/changelog.Debian.gz
+0644 share/doc/t4slips/copyright
 0644 share/doc/t4slips/docs/slip-page.png
 0644 share/doc/t4slips/examples/employees-1992.csv
-0644 share/man/man1/t4slips-csv.1
-0644 share/man/man1/t4slips-lst.1
-0644 share/man/man1/t4slips.1
+0644 share/man/man1/t4slips-csv.1.gz
+0644 share/man/man1/t4slips-lst.1.gz
+0644 share/man/man1/t4slips.1.gz
+0755 bin
 0755 bin/t4slips
 0755 bin/t4slips-csv
-0755 bin/t4slips-lst"
-installed="$(cd "$prefix" && find . \( -type f -o -type l \) -printf '%#m %P\n' | sed 's/^00*/0/' | LC_ALL=C sort)"
+0755 bin/t4slips-lst
+0755 share
+0755 share/doc
+0755 share/doc/t4slips
+0755 share/doc/t4slips/docs
+0755 share/doc/t4slips/examples
+0755 share/man
+0755 share/man/man1"
+installed="$(cd "$prefix" && find . -mindepth 1 -printf '%#m %P\n' | sed 's/^00*/0/' | LC_ALL=C sort)"
 if [ "$installed" != "$expected" ]; then
   fail "installed files differ from the expected ones"
   diff <(echo "$expected") <(echo "$installed") >&2
@@ -58,9 +69,9 @@ left="$(ls -A "$run_dir")"
 [ ! -e "$work/home" ] || fail "the programs wrote into HOME"
 
 # The pages: no warning from groff (every warning on) nor from man, and found by name.
-for page in "$prefix"/share/man/man1/*.1; do
-  name="$(basename "$page" .1)"
-  warnings="$(groff -man -ww -z "$page" 2>&1)"
+for page in "$prefix"/share/man/man1/*.1.gz; do
+  name="$(basename "$page" .1.gz)"
+  warnings="$(zcat "$page" | groff -man -ww -z 2>&1)"
   [ -z "$warnings" ] || fail "groff warns on $name.1: $warnings"
   if ! MANPAGER=cat MANWIDTH=80 man --warnings=w -l "$page" >"$work/page.txt" 2>"$work/man.err"; then
     fail "man -l $name.1 failed"
