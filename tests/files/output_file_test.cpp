@@ -293,7 +293,7 @@ TEST_F(OutputService, TheDestinationIsLookedAtAgainBeforeItIsReplaced) {
 }
 
 // Once a signal that ends the run has arrived, writes stop: the output fails at its commit and
-// leaves the file as it was.
+// leaves the file as it was; an output made to be finished after it goes on.
 TEST_F(OutputService, WritesStopOnceASignalHasArrived) {
   const fs::path file = withBytes(dir.path() / "out.csv", Earlier);
   const InterruptGuard signals("t4slips-test");
@@ -304,6 +304,13 @@ TEST_F(OutputService, WritesStopOnceASignalHasArrived) {
   EXPECT_EQ(testing::failureOf([&] { out.commit(); }),
             "cannot write the output " + file.string() + ": Interrupted system call");
   EXPECT_EQ(fileBytes(file), Earlier);
+
+  // What the run's end keeps is written whole all the same.
+  const fs::path kept = dir.path() / "kept.csv";
+  OutputFile keep(kept, "the output", rules, OnSignal::Finish);
+  EXPECT_TRUE(keep.write(Bytes));
+  keep.commit();
+  EXPECT_EQ(fileBytes(kept), Bytes);
 }
 
 // A second signal ends the process at once, without unwinding; the temporary file of an output

@@ -12,6 +12,7 @@
 #include "platform/preview/text_pages.h"
 #include "platform/printer/pdf_printer.h"
 #include "platform/printer/printer_device.h"
+#include "platform/signals/run_signals.h"
 #include "printing/slip_captions.h"
 #include "streams.h"
 #include "support/fake_platform.h"
@@ -300,6 +301,23 @@ TEST_F(PdfPrinterTarget, AbandonedSaysWhereThePartIs) {
   EXPECT_EQ(printer->abandonedNote(), "");
   EXPECT_EQ(readFile(pdf), earlier);
   EXPECT_EQ(pageSizes(dir.path() / "PREVIEW-2.PDF").size(), 3u);
+}
+
+// A printing that a signal cuts short still keeps what it received: the signal stops the
+// printing, not the keeping.
+TEST_F(PdfPrinterTarget, AbandonedAfterASignalStillKeepsThePart) {
+  const InterruptGuard signals("t4slips-test");
+  auto printer = makePdfPrinter(pdf);
+  printer->open();
+  printer->write(reportBytes());
+  std::raise(SIGINT);
+  printer->abandon();
+  const std::filesystem::path partial = dir.path() / "PREVIEW.partial.PDF";
+  EXPECT_EQ(printer->abandonedNote(), "the printing did not end normally: " + pdf.string() +
+                                          " is as it was, and what was printed is kept in " +
+                                          partial.string());
+  EXPECT_EQ(pageSizes(partial), (std::vector<std::string>{"612 x 792", "612 x 792"}));
+  EXPECT_EQ(folderListing(dir.path()), (std::vector<std::string>{"PREVIEW.partial.PDF"}));
 }
 
 // An abandoned printing that received nothing keeps nothing and says nothing.

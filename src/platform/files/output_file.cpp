@@ -170,8 +170,12 @@ OutputPlace placeOutput(const fs::path& destination, std::string_view what,
   }
 }
 
-OutputFile::OutputFile(fs::path destination, std::string what, const OutputRules& rules)
-    : destination_(std::move(destination)), what_(std::move(what)), rules_(rules) {
+OutputFile::OutputFile(fs::path destination, std::string what, const OutputRules& rules,
+                       OnSignal onSignal)
+    : destination_(std::move(destination)),
+      what_(std::move(what)),
+      rules_(rules),
+      onSignal_(onSignal) {
   place_ = placeOutput(destination_, what_, rules_);
   switch (place_.way) {
     case OutputWay::Inherited:
@@ -205,11 +209,12 @@ OutputFile::~OutputFile() {
 }
 
 bool OutputFile::write(std::string_view bytes) {
-  if (error_ == 0 && InterruptGuard::caught()) error_ = EINTR;
+  const auto stopped = [this] { return onSignal_ == OnSignal::Stop && InterruptGuard::caught(); };
+  if (error_ == 0 && stopped()) error_ = EINTR;
   while (!bytes.empty() && error_ == 0) {
     const ssize_t done = ::write(fd_, bytes.data(), bytes.size());
     if (done < 0 && errno == EINTR) {
-      if (InterruptGuard::caught()) error_ = EINTR;
+      if (stopped()) error_ = EINTR;
       continue;
     }
     if (done <= 0) {

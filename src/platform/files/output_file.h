@@ -52,6 +52,12 @@ struct OutputPlace {
 OutputPlace placeOutput(const std::filesystem::path& destination, std::string_view what,
                         const OutputRules& rules);
 
+// What an output does once a signal that ends the run has arrived.
+enum class OnSignal {
+  Stop,   // its writes fail, so that the run ends soon (every output but the one below)
+  Finish  // it is written whole: what the run's end keeps of an unfinished printing
+};
+
 // One output, written by the rules above: make it, write to it, commit it. Dropped without a
 // commit, it leaves the destination as it was (what went straight through stays sent).
 class OutputFile {
@@ -59,13 +65,15 @@ class OutputFile {
   // Looks at the destination and opens the way to it: the temporary file, the FIFO or device,
   // or a copy of the inherited descriptor. Throws OutputRefused or FileServiceFailure naming
   // `what` and the destination; nothing is written then.
-  OutputFile(std::filesystem::path destination, std::string what, const OutputRules& rules = {});
+  OutputFile(std::filesystem::path destination, std::string what, const OutputRules& rules = {},
+             OnSignal onSignal = OnSignal::Stop);
   ~OutputFile();  // abandons the output unless committed
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  // Appends bytes; false (with the cause kept) on a write error, or once a signal that ends
-  // the run has arrived. Never throws, so that it can serve a C library's write callback.
+  // Appends bytes; false (with the cause kept) on a write error, or (OnSignal::Stop) once a
+  // signal that ends the run has arrived. Never throws, so that it can serve a C library's
+  // write callback.
   bool write(std::string_view bytes);
   // Completes the output: a replaced file is flushed to disk and renamed over the destination.
   // Throws FileServiceFailure on failure, naming `cause` when given, else the system's cause.
@@ -79,6 +87,7 @@ class OutputFile {
   std::filesystem::path destination_;
   std::string what_;
   OutputRules rules_;
+  OnSignal onSignal_;
   OutputPlace place_;
   std::filesystem::path temporary_;  // for a replaced file
   std::unique_ptr<RemovedAtAbruptEnd> removedAtAbruptEnd_;

@@ -44,7 +44,8 @@ class PdfPrinter : public LineDevice {
     if (bytes.empty()) return;  // nothing was printed: nothing to keep
     const std::filesystem::path partial = partialFileOf(current_);
     try {
-      files::OutputFile out(partial, std::string(preview::PreviewWhat), rules_);
+      files::OutputFile out(partial, std::string(preview::PreviewWhat), rules_,
+                            files::OnSignal::Finish);
       preview::writePdfPages(preview::layOutPrinterBytes(bytes), out, options_);
       note_ = "the printing did not end normally: " + current_.string() +
               " is as it was, and what was printed is kept in " + partial.string();
