@@ -162,6 +162,13 @@ Header::Header(const CsvRow& row) : fieldCount_(row.fieldCount) {
 
 namespace {
 
+// A text longer than the entry screen takes it in: `limit` characters, which it keeps (a text)
+// or reads (an amount).
+std::string longerThanKept(std::size_t limit, std::string_view verb, const std::string& typed) {
+  return "longer than the " + plural(limit, "character") + " that the entry screen " +
+         std::string(verb) + ": " + typed;
+}
+
 // A mark of the entry screen in plain words: `typed` is the column's text as the row gives it,
 // `covered` the insurable earnings that the UIC premiums cover, as the calculated field shows
 // them.
@@ -177,6 +184,8 @@ std::string markInWords(MarkReason reason, const EntryField& field, const std::s
     case MarkReason::TooManyDigits:
       return "more than " + std::to_string(field.integerDigitsAllowed()) +
              " digits before the point: " + typed;
+    case MarkReason::TooLong:
+      return longerThanKept(field.record.width, "keeps", typed);
     case MarkReason::Missing:
       return "missing";
     case MarkReason::NoIncome:
@@ -289,20 +298,20 @@ class RowChecker::Pass {
             Severity::Rejected);
       return;
     }
-    if (typed.text.size() > c.limit()) {
-      add(column,
-          "longer than the " + plural(c.limit(), "character") + " that the entry screen " +
-              (amount ? "reads" : "keeps") + ": " + shown(text),
-          Severity::Rejected);
-      if (amount) return;  // an amount cut would be another amount: it is not typed at all
-    }
     if (c.kind == ColumnKind::Flag && looksLikeNo(text))
       add(column,
           shown(text) +
               " marks the T4 exempt, as any character does; leave it blank for not "
               "exempt",
           Severity::Warning);
-    checks_.typeInto(c.entry, std::string_view(typed.text).substr(0, c.limit()));
+    // A text that fits its entry field is typed whole: the entry screen marks one longer than
+    // the record keeps. What does not fit the field could not be typed at all.
+    const std::size_t typeable = amount ? c.limit() : c.entry.width;
+    if (typed.text.size() <= typeable) return checks_.typeInto(c.entry, typed.text);
+    add(column, longerThanKept(c.limit(), amount ? "reads" : "keeps", shown(text)),
+        Severity::Rejected);
+    // An amount cut would be another amount: it is not typed at all.
+    if (!amount) checks_.typeInto(c.entry, std::string_view(typed.text).substr(0, c.limit()));
   }
 
   // The mark of one field, in plain words, under its column.

@@ -120,10 +120,11 @@ void EntryChecks::CrossChecks() {
   pass.pensionPlanNumber();
 }
 
-// Every amount has a mark column, so the amounts' marks are all that can hold a serious one.
+// A serious mark can stand beside an amount, or beside a text typed longer than its record
+// field keeps.
 void EntryChecks::SetEntryStatus() {
   EntryStatus = Yes;
-  for (const std::size_t mark : AmountMarkOffsets) {
+  for (const std::size_t mark : SeriousMarkOffsets) {
     const char m = EntryImage[mark];
     if (m == Marks::Serious || m == Marks::TooBig) {
       EntryStatus = No;

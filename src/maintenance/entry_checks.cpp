@@ -7,6 +7,7 @@
 
 #include "maintenance/field_copy.h"
 #include "numbers/fixnumbr.h"
+#include "text/spaces.h"
 
 namespace t4::maintenance {
 
@@ -166,11 +167,15 @@ void EntryChecks::setMark(const EntryField& field, char mark, MarkReason reason)
   Reasons[MarkSlotAt[field.mark().offset]] = reason;
 }
 
-// A blank field keeps the record's text; otherwise the typed text, cut or padded to the record
-// field, replaces it.
+// A blank field keeps the record's text; a text that fits the record field replaces it, padded
+// with spaces. A longer one (a surname of more than 19 characters, a first name of more than
+// 15) is marked "S" and the record keeps its text: nothing typed is dropped without a mark.
 void EntryChecks::takeText(const EntryField& field) {
   const std::string_view typed = EntryImage.get(field.screen());
-  if (!allSpaces(typed)) setField(WorkingCopy, field.record, typed);
+  if (allSpaces(typed)) return;
+  if (trimmedRight(typed).size() > field.record.width)
+    return setMark(field, Marks::TooBig, MarkReason::TooLong);
+  setField(WorkingCopy, field.record, typed);
 }
 
 // A space keeps the flag, a lone "!" clears it, any other character sets it.

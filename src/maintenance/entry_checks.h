@@ -34,6 +34,7 @@ enum class MarkReason : std::uint8_t {
   TooManyDecimals,      // "*": more decimals than the field's format allows
   Negative,             // "*": a minus sign
   TooManyDigits,        // "S": more integer digits than the field's format allows
+  TooLong,              // "S": a text longer than its record field keeps
   Missing,              // "!": a required item is blank
   NoIncome,             // "!": neither gross pay nor commissions
   NoTax,                // "!": income without tax deducted

@@ -15,6 +15,21 @@ constexpr bool hasAnyMark(const EntryField& f) {
 constexpr bool isMarkedAmount(const EntryField& f) {
   return f.kind == EntryKind::Amount && f.hasMark();
 }
+// A text field wider on the screen than its record field: more can be typed than is kept.
+constexpr bool outgrowsRecord(const EntryField& f) {
+  return f.kind == EntryKind::Text && f.width > f.record.width;
+}
+// The fields that can carry a serious mark: the amounts ("*", "S") and the texts that can be
+// typed longer than the record keeps them ("S").
+constexpr bool canBeSerious(const EntryField& f) {
+  return isMarkedAmount(f) || (outgrowsRecord(f) && f.hasMark());
+}
+consteval bool everyTextThatOutgrowsItsRecordHasAMark() {
+  for (const auto& f : EntryFields)
+    if (outgrowsRecord(f) && !f.hasMark()) return false;
+  return true;
+}
+static_assert(everyTextThatOutgrowsItsRecordHasAMark());
 
 template <bool (*Picked)(const EntryField&)>
 consteval std::size_t markCount() {
@@ -35,7 +50,8 @@ consteval std::array<std::size_t, markCount<Picked>()> markOffsets() {
 }
 
 inline constexpr auto MarkOffsets = markOffsets<hasAnyMark>();
-inline constexpr auto AmountMarkOffsets = markOffsets<isMarkedAmount>();
-static_assert(AmountMarkOffsets.size() == 18 && MarkOffsets.size() > AmountMarkOffsets.size());
+inline constexpr auto SeriousMarkOffsets = markOffsets<canBeSerious>();
+static_assert(markCount<isMarkedAmount>() == 18);
+static_assert(SeriousMarkOffsets.size() == 18 + 2);  // the amounts, the surname and first name
 
 }  // namespace t4::maintenance

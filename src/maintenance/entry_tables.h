@@ -193,7 +193,8 @@ static_assert(Messages::KeepOrChange.text.size() <= MessageTextLimit &&
 namespace Marks {
 inline constexpr char None = ' ';
 inline constexpr char Serious = '*';
-inline constexpr char TooBig = 'S';  // serious: more integer digits than the format allows
+inline constexpr char TooBig = 'S';  // serious: more integer digits than the format allows, or
+                                     // more characters than the record keeps
 inline constexpr char Minor = '!';
 }  // namespace Marks
 

@@ -175,10 +175,15 @@ TEST_F(RowCheckTest, EachRowGivesTheFindingsOfTheEntryScreenAndOfTakingItIn) {
        {"surname: missing (minor)", "first_name: missing (minor)", "sin: missing (minor)",
         "address_1: missing (minor)", "post_code: missing (minor)"},
        false},
-      {"a surname of 20 characters",
+      {"a surname of 20 characters: marked as the entry screen marks it",
        {{"surname", longSurname}},
        {"surname: longer than the 19 characters that the entry screen keeps: " + longSurname +
-        " (rejected)"},
+        " (serious)"},
+       true},
+      {"a surname longer than its entry field: it could not be typed",
+       {{"surname", longSurname + "-Smyth"}},
+       {"surname: longer than the 19 characters that the entry screen keeps: " + longSurname +
+        "-Smyth (rejected)"},
        true},
       {"trailing spaces do not count", {{"surname", "Abernathy-Whitcombe     "}}, {}, false},
       {"a 5.2 amount of 10 characters: the normaliser reads 9 of its field",

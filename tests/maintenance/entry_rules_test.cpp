@@ -163,12 +163,13 @@ struct TextCase {
   std::string stored;  // the record before the pass
   std::string typed;   // typed over the field, from its first column
   std::string after;   // the record field afterwards
+  char mark = ' ';     // in the column left of the field afterwards
   friend void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class TextRuleTest : public EntryRulesTest, public ::testing::WithParamInterface<TextCase> {};
 
-// The field goes into the record as the rule says; the screen keeps the typing.
+// The field goes into the record as the rule says, or is marked; the screen keeps the typing.
 TEST_P(TextRuleTest, TakesTheField) {
   const TextCase& c = GetParam();
   std::string record = cleanRecord("K1");
@@ -179,6 +180,9 @@ TEST_P(TextRuleTest, TakesTheField) {
   unit.EntryImageToRecord();
   EXPECT_EQ(recordField(c.record), padded(c.after, c.record.width));
   EXPECT_EQ(entryText(c.row, c.column, c.typed.size()), c.typed);  // the screen keeps the typing
+  EXPECT_EQ(markAt(c.row, c.column - 1), c.mark);
+  unit.SetEntryStatus();
+  EXPECT_EQ(unit.entryStatus(), c.mark == 'S' ? No : Yes);
 }
 
 const std::string Surname22 = "ABCDEFGHIJKLMNOPQRSTUV";
@@ -187,9 +191,14 @@ INSTANTIATE_TEST_SUITE_P(
     Texts, TextRuleTest,
     ::testing::Values(
         TextCase{"BlankSurname", T4::Surname, 6, 11, "SMITH", std::string(25, ' '), "SMITH"},
-        TextCase{"LongSurname", T4::Surname, 6, 11, "SMITH", Surname22 + "   ",
+        // A text longer than the record keeps is marked "S", and the record keeps its text.
+        TextCase{"LongSurname", T4::Surname, 6, 11, "SMITH", Surname22 + "   ", "SMITH", 'S'},
+        TextCase{"FullSurnameField", T4::Surname, 6, 11, "SMITH", Surname22 + "XYZ", "SMITH", 'S'},
+        TextCase{"SurnameOf19", T4::Surname, 6, 11, "SMITH", Surname22.substr(0, 19) + "      ",
                  Surname22.substr(0, 19)},
-        TextCase{"LongFirstName", T4::FirstName, 7, 11, "JOHN", "ABCDEFGHIJKLMNOPQRST     ",
+        TextCase{"LongFirstName", T4::FirstName, 7, 11, "JOHN", "ABCDEFGHIJKLMNOP         ", "JOHN",
+                 'S'},
+        TextCase{"FirstNameOf15", T4::FirstName, 7, 11, "JOHN", "ABCDEFGHIJKLMNO          ",
                  "ABCDEFGHIJKLMNO"},
         TextCase{"BangsFillText", T4::Address2, 7, 51, "APT 4", std::string(20, '!'),
                  std::string(20, '!')},

@@ -192,6 +192,33 @@ TEST_F(EntryTest, SeriousErrorsAreRefusedUntilChanged) {
   EXPECT_EQ(records[0].substr(T4::Tax.offset, 9), "000214500");
 }
 
+// A surname of 22 characters fills the 25-character field, but the record keeps 19: the field
+// is marked "S", a serious error, and the record is not kept until the surname fits.
+TEST_F(EntryTest, ATextLongerThanTheRecordKeepsIsMarkedAndNotKeptUntilItFits) {
+  Typing longSurname = FullRecord;
+  longSurname["Surname"] = "MACDONALD-FITZWILLIAMS";
+  start();
+  menu("A", "K1");
+  entry(longSurname);
+  reply("Y");  // not kept: an "S" is showing
+  entry({{"Surname", "MACDONALD-FITZWILL"}});
+  reply("Y");
+  menu("Q");
+  run();
+  const auto refused = imagesWithMessage(ErrorPrompt);
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_EQ(at(refused[0], 6, 1, 40), " Surname:SMACDONALD-FITZWILLIAMS        ");
+  const auto again = imagesWithMessage("Please change items indicated by *s");
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_EQ(at(again[0], 6, 10, 23), "SMACDONALD-FITZWILLIAMS");
+  const auto kept = imagesWithMessage(OkPrompt);
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(at(kept[0], 6, 10, 23), " MACDONALD-FITZWILL    ");
+  const auto records = stored();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].substr(T4::Surname.offset, 19), "MACDONALD-FITZWILL ");
+}
+
 TEST_F(EntryTest, AnyOtherAnswerOffersTheScreenAgainWithWhatWasTyped) {
   start();
   menu("A", "K1");
