@@ -7,6 +7,7 @@
 #include <string>
 
 #include "options/shortcuts.h"
+#include "csv/encodings.h"
 
 namespace t4::csv {
 
@@ -14,18 +15,27 @@ namespace t4::csv {
 inline constexpr int RowsRejected = 65;  // rejected rows or malformed CSV: nothing written
 
 struct CsvRun {
-  std::filesystem::path drives;     // the drives folder
-  char drive = 'A';                 // upper case
-  bool replace = false;             // import: a KEY on the drive is replaced
-  std::optional<std::string> file;  // the CSV file; none or "-" is standard input or output
-  std::FILE* report = stdout;       // findings and the closing line
-  std::FILE* progress = nullptr;    // a terminal for the progress line, or none
+  std::filesystem::path drives;        // the drives folder
+  char drive = 'A';                    // upper case
+  bool replace = false;                // import: a row changes the T4 on the drive under its KEY
+  std::optional<std::string> file;     // the CSV file; none or "-" is standard input or output
+  Encoding encoding = Encoding::Utf8;  // check and import: the encoding of the file
+  std::optional<char> separator;       // check and import: forced, or found from the header
+  std::FILE* report = stdout;          // findings and the closing line
+  std::FILE* progress = nullptr;       // a terminal for the progress line, or none
   options::Shortcuts shortcuts = options::Shortcuts::all();  // the fast paths (T4_SHORTCUTS)
 };
+
+// Whether the run's FILE is standard input or output.
+bool standardStream(const CsvRun& run);
+// The T4 information file of `drive`: the name both stages start from, with that letter.
+std::string t4FileName(char drive);
 
 // Each returns the exit status; a failure of the file service or of reading or writing a file
 // throws FileServiceFailure.
 int exportT4s(const CsvRun& run);
+// check and import (csv_import.cpp): the rows checked against the drive opened for input, and
+// for an import without a rejected row, then written in one transaction.
 int checkT4s(const CsvRun& run);
 int importT4s(const CsvRun& run);
 

@@ -57,6 +57,21 @@ char driveLetter(const std::string& value) {
   return static_cast<char>(std::toupper(static_cast<unsigned char>(value[0])));
 }
 
+csv::Encoding encodingOf(const std::string& value) {
+  if (const auto encoding = csv::encodingNamed(value)) return *encoding;
+  throw options::BadUsage("--encoding takes utf-8, windows-1252, iso-8859-1 or cp437, not \"" +
+                          value + "\"");
+}
+
+char separatorOf(const std::string& value) {
+  constexpr std::pair<std::string_view, char> Separators[] = {
+      {"comma", csv::Comma}, {",", csv::Comma}, {"semicolon", csv::Semicolon},
+      {";", csv::Semicolon}, {"tab", csv::Tab}, {"\t", csv::Tab}};
+  for (const auto& [name, separator] : Separators)
+    if (value == name) return separator;
+  throw options::BadUsage("--separator takes comma, semicolon or tab, not \"" + value + "\"");
+}
+
 Arguments parse(const std::vector<std::string_view>& words) {
   Arguments arguments;
   const options::ParsedOptions global =
@@ -92,8 +107,14 @@ Arguments parse(const std::vector<std::string_view>& words) {
   if (auto drive = local.value(csv::DriveOption.name)) run.drive = driveLetter(*drive);
   run.replace = local.flag(csv::ReplaceOption.name);
   run.shortcuts = options::shortcutsFrom(options::processEnvironment);
-  if (run.replace && arguments.command == Command::Export)
-    throw options::BadUsage("--replace is an option of import and check, not of export");
+  for (const options::Option& option :
+       {csv::ReplaceOption, csv::EncodingOption, csv::SeparatorOption})
+    if (arguments.command == Command::Export && local.value(option.name))
+      throw options::BadUsage(std::string(option.name) +
+                              " is an option of import and check, not of export");
+  if (auto encoding = local.value(csv::EncodingOption.name)) run.encoding = encodingOf(*encoding);
+  if (auto separator = local.value(csv::SeparatorOption.name))
+    run.separator = separatorOf(*separator);
   if (local.operands.size() > 1)
     throw options::BadUsage(std::string(word) + " takes one FILE, not " +
                             std::to_string(local.operands.size()));

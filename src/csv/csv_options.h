@@ -29,18 +29,38 @@ inline constexpr options::Option ReplaceOption{
     "",
     "",
     "",
-    "After import: a row whose KEY is on the drive replaces that T4, instead of being "
-    "rejected. After check: check the rows as such an import takes them."};
-inline constexpr std::array CsvOptions{options::DrivesOption,  DriveOption,
-                                       ReplaceOption,          options::HelpOption,
-                                       options::VersionOption, options::ShortcutsVariable};
+    "After import: a row whose KEY is on the drive changes that T4 as the Change screen does, "
+    "instead of being rejected: what the row gives replaces the stored value, an empty cell or "
+    "a column the file lacks leaves it. After check: check the rows as such an import takes "
+    "them."};
+inline constexpr options::Option EncodingOption{
+    "--encoding",
+    options::OptionKind::Value,
+    "NAME",
+    "",
+    "utf-8",
+    "After check or import: the encoding of FILE, utf-8 (a UTF-8 byte order mark allowed), "
+    "windows-1252 (what a spreadsheet saves as CSV on Windows), iso-8859-1 or cp437."};
+inline constexpr options::Option SeparatorOption{
+    "--separator",
+    options::OptionKind::Value,
+    "SEP",
+    "",
+    "",
+    "After check or import: what separates the fields, comma, semicolon or tab. Without it, "
+    "the one that the header line holds (a comma when it holds none)."};
+inline constexpr std::array CsvOptions{
+    options::DrivesOption, DriveOption,         ReplaceOption,         EncodingOption,
+    SeparatorOption,       options::HelpOption, options::VersionOption, options::ShortcutsVariable};
 
 // Where each option may stand.
 inline constexpr std::array GlobalOptions{options::DrivesOption.name, options::HelpOption.name,
                                           options::VersionOption.name};
 
 inline constexpr options::ProgramUsage CsvUsage{
-    CsvProgramName, "[--drives DIR] export|check|import [--drive X] [--replace] [FILE|-]",
+    CsvProgramName,
+    "[--drives DIR] export|check|import [--drive X] [--replace] [--encoding NAME] "
+    "[--separator SEP] [FILE|-]",
     "Exports the T4s of a drive as a CSV file, and checks or imports a CSV file of T4s exactly "
     "as the entry screen checks a T4 typed on it.",
     "export [--drive X] [FILE|-]: every T4 of the drive in KEY order as CSV (RFC 4180, UTF-8, a "
@@ -49,10 +69,15 @@ inline constexpr options::ProgramUsage CsvUsage{
     "is refused) or standard output. The file is opened "
     "for input: it can be exported while nobody changes it.\n\n"
     "check [--drive X] [--replace] FILE|-: checks every row as import does and reports each "
-    "finding as FILE:ROW: KEY: column: what (serious, minor, rejected or warning). Writes "
+    "finding as FILE:ROW: KEY: column: what (serious, minor, rejected or warning), and each "
+    "form of the file read as its plain form once, as FILE:ROW: note: what. Writes "
     "nothing.\n\n"
     "import [--drive X] [--replace] FILE|-: the same check; when no row is rejected, every row "
-    "is written in one transaction, else nothing is.\n\n"
+    "is written in one transaction, else nothing is, and the T4 file is not touched.\n\n"
+    "CSV files as spreadsheets save them are read: UTF-8 or another --encoding, fields "
+    "separated by commas, semicolons or tabs, amounts such as $42,500.00 or 42 500,00, a SIN in "
+    "groups (046 454 286), yes and no words in the exemption flags, typographic quotes and "
+    "dashes, empty columns at the end.\n\n"
     "A row is rejected for a serious error mark of the entry screen, a character the entry "
     "screen cannot take, a text longer than its entry field, a KEY empty or longer than 5, a "
     "KEY twice in the file, or a KEY already on the drive (unless --replace).\n\n"

@@ -11,6 +11,8 @@ namespace {
 
 constexpr std::size_t ChunkSize = 16384;
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view Utf16LittleEndianMark = "\xFF\xFE";
+constexpr std::string_view Utf16BigEndianMark = "\xFE\xFF";
 constexpr unsigned char ParserOptions = CSV_STRICT | CSV_STRICT_FINI | CSV_REPALL_NL;
 
 // No character is a space to trim: spaces are part of the field.
@@ -27,7 +29,36 @@ long lineEndsIn(std::string_view text) {
   return count;
 }
 
+// The separator that the first line of `text` holds most often outside quotes: a comma, a
+// semicolon or a tab, a comma when it holds none (a file of one column).
+char separatorOfFirstLine(std::string_view text) {
+  std::size_t commas = 0, semicolons = 0, tabs = 0;
+  bool quoted = false;
+  for (const char c : text) {
+    if (c == '"') quoted = !quoted;
+    if (quoted) continue;
+    if (c == '\n' || c == '\r') break;
+    commas += c == Comma;
+    semicolons += c == Semicolon;
+    tabs += c == Tab;
+  }
+  if (semicolons > commas && semicolons >= tabs) return Semicolon;
+  if (tabs > commas && tabs > semicolons) return Tab;
+  return Comma;
+}
+
 }  // namespace
+
+std::string_view separatorName(char separator) {
+  switch (separator) {
+    case Semicolon:
+      return "a semicolon";
+    case Tab:
+      return "a tab";
+    default:
+      return "a comma";
+  }
+}
 
 struct CsvReader::Parser {
   Parser() {
@@ -40,8 +71,11 @@ struct CsvReader::Parser {
   csv_parser parser{};
 };
 
-CsvReader::CsvReader(ByteSource source, std::size_t fieldsKept)
-    : source_(std::move(source)), fieldsKept_(fieldsKept), parser_(std::make_unique<Parser>()) {}
+CsvReader::CsvReader(ByteSource source, std::size_t fieldsKept, std::optional<char> separator)
+    : source_(std::move(source)),
+      fieldsKept_(fieldsKept),
+      forcedSeparator_(separator),
+      parser_(std::make_unique<Parser>()) {}
 
 CsvReader::~CsvReader() = default;
 
@@ -56,6 +90,8 @@ void CsvReader::onField(void* data, std::size_t size, void* self) {
   reader.lastEndWasCr = false;
   if (reader.row_.fields.size() < reader.fieldsKept_) reader.row_.fields.emplace_back(text);
   ++reader.row_.fieldCount;
+  if (text.find_first_not_of(' ') != std::string_view::npos)
+    reader.row_.filledCount = reader.row_.fieldCount;
   reader.lineEnds_ += lineEndsIn(text);
 }
 
@@ -77,22 +113,32 @@ void CsvReader::failAtRow(const std::string& message) {
   finished_ = true;
 }
 
+// A mark can only be cut by a source that gives fewer bytes than it has: then the next reads
+// make it whole.
+std::string_view CsvReader::startOfFile(std::span<char> buffer, std::size_t got) {
+  std::string_view bytes(buffer.data(), got);
+  while (bytes.size() < ByteOrderMark.size() && ByteOrderMark.starts_with(bytes)) {
+    const std::size_t more = source_(buffer.data() + bytes.size(), buffer.size() - bytes.size());
+    if (more == 0) break;
+    got += more;
+    bytes = std::string_view(buffer.data(), got);
+  }
+  atStart_ = false;
+  if (bytes.starts_with(ByteOrderMark)) bytes.remove_prefix(ByteOrderMark.size());
+  if (bytes.starts_with(Utf16LittleEndianMark) || bytes.starts_with(Utf16BigEndianMark))
+    throw CsvError(1,
+                   "the file is UTF-16 text (it starts with a UTF-16 byte order mark): save it "
+                   "as CSV in UTF-8, or in Windows-1252 and read it with --encoding windows-1252");
+  separator_ = forcedSeparator_.value_or(separatorOfFirstLine(bytes));
+  csv_set_delim(&parser_->parser, static_cast<unsigned char>(separator_));
+  return bytes;
+}
+
 void CsvReader::readMore() {
   std::array<char, ChunkSize> buffer;
-  std::size_t got = source_(buffer.data(), buffer.size());
-  std::string_view bytes(buffer.data(), got);
-  if (atStart_ && got > 0) {
-    // The mark can only be cut by a source that gives fewer bytes than it has: then the
-    // next reads make it whole.
-    while (bytes.size() < ByteOrderMark.size() && ByteOrderMark.starts_with(bytes)) {
-      const std::size_t more = source_(buffer.data() + bytes.size(), buffer.size() - bytes.size());
-      if (more == 0) break;
-      got += more;
-      bytes = std::string_view(buffer.data(), got);
-    }
-    if (bytes.starts_with(ByteOrderMark)) bytes.remove_prefix(ByteOrderMark.size());
-    atStart_ = false;
-  }
+  const std::size_t got = source_(buffer.data(), buffer.size());
+  const std::string_view bytes =
+      atStart_ && got > 0 ? startOfFile(buffer, got) : std::string_view(buffer.data(), got);
   csv_parser& parser = parser_->parser;
   if (got == 0) {
     finished_ = true;
@@ -105,7 +151,8 @@ void CsvReader::readMore() {
     if (csv_error(&parser) == CSV_EPARSE)
       return failAtRow(
           "not CSV as RFC 4180 writes it: a quote inside a field that does not start with "
-          "one, or something other than a comma or a line end after a closing quote");
+          "one, or something other than " +
+          std::string(separatorName(separator_)) + " or a line end after a closing quote");
     return failAtRow(std::string("the CSV reader failed: ") + csv_strerror(csv_error(&parser)));
   }
   if (csv_get_buffer_size(&parser) > FieldLimit)

@@ -4,8 +4,10 @@
 #include <cstdio>
 
 #include "common/amount.h"
+#include "csv/spreadsheet_forms.h"
 #include "maintenance/check_tables.h"
 #include "text/cp437.h"
+#include "text/shown.h"
 #include "text/spaces.h"
 #include "text/utf8.h"
 
@@ -23,17 +25,9 @@ constexpr std::size_t SinDigits = 9;
 constexpr std::size_t KeyColumn = 0;
 static_assert(CsvColumns[KeyColumn].kind == ColumnKind::Key);
 
-// A field as a finding shows it: UTF-8 as given, at most ShownLimit characters.
+// A field as a finding shows it: at most ShownLimit characters, control characters escaped.
 std::string shown(std::string_view utf8) {
-  std::string out;
-  std::size_t characters = 0;
-  for (std::size_t at = 0; at < utf8.size(); ++characters) {
-    if (characters == ShownLimit) return out + "...";
-    const std::size_t start = at;
-    if (!decodeUtf8(utf8, at)) return out + "...";  // shown up to what cannot be shown
-    out.append(utf8.substr(start, at - start));
-  }
-  return out;
+  return shownUtf8(utf8, ShownLimit);
 }
 
 std::string codePointName(char32_t c) {
@@ -65,11 +59,6 @@ std::size_t columnOfMark(const EntryField& field) {
 bool blankOrZero(std::string_view text) {
   return text.find_first_not_of("0.") == std::string_view::npos &&
          std::count(text.begin(), text.end(), '.') <= 1;
-}
-
-// A flag that reads as "no" to a reader, but marks the T4 exempt, as any character does.
-bool looksLikeNo(std::string_view text) {
-  return text == "N" || text == "n" || text == "0";
 }
 
 struct Collected {
@@ -111,12 +100,11 @@ Cp437Text toCp437(std::string_view utf8) {
       out.problem = "holds the control character " + codePointName(*c) +
                     ", which cannot be typed on the entry screen";
     } else if (byte) {
-      out.problem = "holds " + std::string(utf8.substr(start, at - start)) + " (" +
-                    codePointName(*c) +
+      out.problem = "holds " + shown(utf8.substr(start, at - start)) + " (" + codePointName(*c) +
                     "), the picture of a control code, which the entry screen refuses";
     } else {
-      out.problem = "holds " + std::string(utf8.substr(start, at - start)) + " (" +
-                    codePointName(*c) + "), which the 1992 character set (code page 437) lacks";
+      out.problem = "holds " + shown(utf8.substr(start, at - start)) + " (" + codePointName(*c) +
+                    "), which the 1992 character set (code page 437) lacks";
     }
   }
   return out;
@@ -135,11 +123,18 @@ bool sinCheckDigitHolds(std::string_view digits) {
   return sum % 10 == 0;
 }
 
-Header::Header(const CsvRow& row) : fieldCount_(row.fieldCount) {
-  if (row.fields.size() < row.fieldCount)
-    throw CsvError(row.line, "the header has " + std::to_string(row.fieldCount) +
+std::size_t filledFields(const CsvRow& row) {
+  std::size_t filled = row.filledCount;
+  for (std::size_t i = row.fields.size(); i > filled; --i)
+    if (!trimmed(row.fields[i - 1]).empty()) return i;
+  return filled;
+}
+
+Header::Header(const CsvRow& row) : fieldCount_(row.fieldCount), namedCount_(filledFields(row)) {
+  if (row.fields.size() < namedCount_)
+    throw CsvError(row.line, "the header names " + std::to_string(namedCount_) +
                                  " fields, more than a T4 has columns");
-  for (std::size_t i = 0; i < row.fields.size(); ++i) {
+  for (std::size_t i = 0; i < namedCount_; ++i) {
     const std::string where = "field " + std::to_string(i + 1) + " of the header";
     const Cp437Text name = toCp437(row.fields[i]);
     if (name.problem) throw CsvError(row.line, where + ": " + *name.problem);
@@ -158,6 +153,14 @@ Header::Header(const CsvRow& row) : fieldCount_(row.fieldCount) {
     fieldOf_[*column] = i;
   }
   if (!fieldOf_[KeyColumn]) throw CsvError(row.line, "the header has no key column");
+}
+
+std::vector<std::string_view> Header::missingColumns() const {
+  std::vector<std::string_view> missing;
+  for (std::size_t column = 0; column < CsvColumns.size(); ++column)
+    if (!fieldOf_[column] && CsvColumns[column].kind != ColumnKind::OffScreenAmount)
+      missing.push_back(CsvColumns[column].name);
+  return missing;
 }
 
 namespace {
@@ -214,20 +217,72 @@ std::string markInWords(MarkReason reason, const EntryField& field, const std::s
   return "marked";
 }
 
+// The notes that tell a form of the file, each the first time a row has it.
+struct FormNote {
+  Normalised form;
+  std::string_view text;
+};
+constexpr FormNote FormNotes[] = {
+    {DollarSign, "amounts are read without a leading $"},
+    {DigitGroups, "amounts are read without the separators of their digit groups"},
+    {DecimalComma,
+     "amounts are read with a decimal comma, as in a file whose fields are separated by "
+     "semicolons"},
+    {SinGroups,
+     "social insurance numbers are read without the spaces or dashes between their digit "
+     "groups"},
+    {Punctuation, "typographic punctuation is read as its plain form"},
+    {FlagWord,
+     "uic_exempt and cpp_exempt are read as yes (Y, YES, X, 1, TRUE) or no (N, NO, 0, FALSE "
+     "or empty)"},
+};
+
+// The plain form of a column's text, as the entry screen takes it.
+PlainText plainForm(const CsvColumn& c, std::string_view given, char separator) {
+  switch (c.kind) {
+    case ColumnKind::Amount:
+    case ColumnKind::OffScreenAmount:
+      return plainAmount(given, separator);
+    case ColumnKind::Flag:
+      return flagTyped(given);
+    case ColumnKind::Text:
+      if (c.entry.name == "Sin") {
+        const PlainText punctuation = plainPunctuation(given);
+        PlainText sin = plainSin(punctuation.text);
+        sin.changes |= punctuation.changes;
+        return sin;
+      }
+      return plainPunctuation(given);
+    case ColumnKind::Key:
+    case ColumnKind::RppNumber:
+      break;
+  }
+  return plainPunctuation(given);
+}
+
+// The SIN as a row gives it, in its plain form.
+std::string plainSinOf(std::string_view given) {
+  return plainSin(plainPunctuation(trimmed(given)).text).text;
+}
+
+bool allDigits(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 }  // namespace
 
 // One check of one row: the steps share the row, the check pass and the findings so far.
 class RowChecker::Pass {
  public:
-  Pass(maintenance::EntryChecks& checks, const Header& header, const CsvRow& row)
-      : checks_(checks), header_(header), row_(row) {}
+  Pass(RowChecker& checker, const CsvRow& row)
+      : checker_(checker), checks_(checker.checks_), header_(checker.header_), row_(row) {}
 
-  RowOutcome run() {
-    out_.blank = isBlank();
+  RowOutcome run(const StoredT4& stored) {
+    out_.blank = filledFields(row_) == 0;
     if (out_.blank) return std::move(out_);
     out_.key = shown(trimmed(textOf(KeyColumn)));
-    if (!fieldCountHolds()) return std::move(out_);
-    takeKey();
+    if (!shapeHolds()) return std::move(out_);
+    takeKey(stored);
     checks_.RecordToEntryImage();
     for (std::size_t column = KeyColumn + 1; column < CsvColumns.size(); ++column)
       typeColumn(column);
@@ -235,7 +290,7 @@ class RowChecker::Pass {
     checks_.SetEntryStatus();
     for (const EntryField& f : maintenance::EntryFields)
       if (f.hasMark()) tellMark(f);
-    checkSinDigit();
+    checkSin();
     settle();
     return std::move(out_);
   }
@@ -249,28 +304,35 @@ class RowChecker::Pass {
   void add(std::size_t column, std::string what, Severity severity) {
     found_.push_back({column, {std::string(CsvColumns[column].name), std::move(what), severity}});
   }
-
-  // Every field blank: no T4.
-  bool isBlank() const {
-    return row_.fields.size() == row_.fieldCount &&
-           std::all_of(row_.fields.begin(), row_.fields.end(),
-                       [](const std::string& f) { return trimmed(f).empty(); });
+  void reject(std::string what) {
+    out_.findings.push_back({"row", std::move(what), Severity::Rejected});
+    out_.rejected = true;
   }
 
-  bool fieldCountHolds() {
-    if (row_.fieldCount == header_.fieldCount()) return true;
-    out_.findings.push_back({"row",
-                             "the row has " + plural(row_.fieldCount, "field") + ", the header " +
-                                 std::to_string(header_.fieldCount()),
-                             Severity::Rejected});
-    out_.rejected = true;
+  // A field for every named column; past them, only empty fields (the trailing columns that
+  // spreadsheets leave).
+  bool shapeHolds() {
+    const std::size_t named = header_.namedCount();
+    if (row_.fieldCount < named) {
+      reject("the row has " + plural(row_.fieldCount, "field") + ", the header " +
+             std::to_string(named));
+      return false;
+    }
+    const std::size_t filled = filledFields(row_);
+    if (filled <= named) return true;
+    const std::string text =
+        filled <= row_.fields.size() ? ": " + shown(row_.fields[filled - 1]) : "";
+    reject("field " + std::to_string(filled) + " holds text, but the header names " +
+           plural(named, "column") + text);
     return false;
   }
 
-  // The KEY, as the menu's KEY field takes it: left-justified, at most 5 characters; the new
-  // record made under it as the add action makes it.
-  void takeKey() {
-    const Cp437Text key = toCp437(trimmed(textOf(KeyColumn)));
+  // The KEY, as the menu's KEY field takes it: left-justified, at most 5 characters. The T4
+  // under it on the drive, when the row is to change it; else the new record made under it
+  // as the add action makes it.
+  void takeKey(const StoredT4& stored) {
+    const std::string_view given = trimmed(textOf(KeyColumn));
+    const Cp437Text key = toCp437(told(CsvColumns[KeyColumn], given, plainPunctuation(given)));
     if (key.problem) {
       add(KeyColumn, *key.problem, Severity::Rejected);
     } else if (key.text.empty()) {
@@ -281,60 +343,92 @@ class RowChecker::Pass {
       out_.keyUsable = true;
       out_.storedKey = padded(maintenance::leftJustified(key.text), T4KeyLength);
     }
-    checks_.PrepareNewRecord(maintenance::leftJustified(key.text));
+    const T4InformationRecord* onDrive =
+        out_.keyUsable && stored ? stored(out_.storedKey) : nullptr;
+    out_.changesStored = onDrive != nullptr;
+    if (onDrive)
+      checks_.workingCopy() = *onDrive;
+    else
+      checks_.PrepareNewRecord(maintenance::leftJustified(key.text));
   }
 
-  // A column's text typed into its entry field, as far as the entry screen could take it.
+  // The plain text of `given`, after a note the first time the file has its form.
+  std::string told(const CsvColumn& c, std::string_view given, const PlainText& plain) {
+    for (const FormNote& note : FormNotes) {
+      if ((plain.changes & note.form) == 0 || (checker_.told_ & note.form) != 0) continue;
+      checker_.told_ |= note.form;
+      const std::string readAs = c.kind != ColumnKind::Flag         ? shown(plain.text)
+                                 : flagSays(given) == FlagSays::Yes ? "exempt"
+                                                                    : "not exempt";
+      out_.notes.push_back(std::string(note.text) + ": " + std::string(c.name) + " \"" +
+                           shown(given) + "\" is read as " + readAs);
+    }
+    return plain.text;
+  }
+
+  // A column's text typed into its entry field, in its plain form, as far as the entry screen
+  // could take it. A column that the file lacks, and an empty cell, type nothing: the field
+  // keeps what it shows.
   void typeColumn(std::size_t column) {
     const CsvColumn& c = CsvColumns[column];
     const bool amount = c.isAmount();
-    const std::string_view text = amount ? trimmed(textOf(column)) : trimmedRight(textOf(column));
-    if (text.empty()) return;
+    const bool trimmedBothEnds = amount || c.kind == ColumnKind::Flag;
+    const std::string_view given =
+        trimmedBothEnds ? trimmed(textOf(column)) : trimmedRight(textOf(column));
+    if (given.empty()) return;
+    const std::string text = told(c, given, plainForm(c, given, checker_.separator_));
+    if (c.kind == ColumnKind::Flag && flagSays(given) == FlagSays::Unknown)
+      return add(
+          column,
+          "neither yes (Y, YES, X, 1, TRUE) nor no (N, NO, 0, FALSE or empty): " + shown(given),
+          Severity::Serious);
     const Cp437Text typed = toCp437(text);
     if (typed.problem) add(column, *typed.problem, Severity::Rejected);
     if (c.kind == ColumnKind::OffScreenAmount) {
       if (!blankOrZero(text))
-        add(column, "not on the entry screen, so only blank or 0.00 can be taken: " + shown(text),
+        add(column, "not on the entry screen, so only blank or 0.00 can be taken: " + shown(given),
             Severity::Rejected);
       return;
     }
-    if (c.kind == ColumnKind::Flag && looksLikeNo(text))
-      add(column,
-          shown(text) +
-              " marks the T4 exempt, as any character does; leave it blank for not "
-              "exempt",
-          Severity::Warning);
     // A text that fits its entry field is typed whole: the entry screen marks one longer than
     // the record keeps. What does not fit the field could not be typed at all.
     const std::size_t typeable = amount ? c.limit() : c.entry.width;
     if (typed.text.size() <= typeable) return checks_.typeInto(c.entry, typed.text);
-    add(column, longerThanKept(c.limit(), amount ? "reads" : "keeps", shown(text)),
+    add(column, longerThanKept(c.limit(), amount ? "reads" : "keeps", shown(given)),
         Severity::Rejected);
     // An amount cut would be another amount: it is not typed at all.
     if (!amount) checks_.typeInto(c.entry, std::string_view(typed.text).substr(0, c.limit()));
   }
 
-  // The mark of one field, in plain words, under its column.
+  // The mark of one field, in plain words, under its column; with the text the row gives, or
+  // what the field shows when the row gives none.
   void tellMark(const EntryField& f) {
     const char mark = checks_.markOf(f);
     if (mark == maintenance::Marks::None) return;
     const std::size_t column = columnOfMark(f);
+    const std::string_view given = trimmed(textOf(column));
+    const std::string typed = shown(given.empty() ? trimmed(checks_.shownIn(f)) : given);
     const std::string_view covered =
         trimmed(checks_.shownIn(maintenance::entryFieldNamed("Calculated")));
-    add(column, markInWords(checks_.reasonFor(f), f, shown(trimmed(textOf(column))), covered),
+    add(column, markInWords(checks_.reasonFor(f), f, typed, covered),
         mark == maintenance::Marks::Minor ? Severity::Minor : Severity::Serious);
   }
 
-  // Beside the entry screen's checks: the check digit of the social insurance number.
-  void checkSinDigit() {
+  // Beside the entry screen's checks, for a SIN that the row gives: its 9 digits, the standard
+  // check of the ninth, and the leading zeros that a spreadsheet drops from a number.
+  void checkSin() {
     const std::size_t sinColumn = columnOfMark(maintenance::entryFieldNamed("Sin"));
-    const std::string_view sin = trimmed(textOf(sinColumn));
+    const std::string sin = plainSinOf(textOf(sinColumn));
     if (sin.empty() || sinCheckDigitHolds(sin)) return;
-    add(sinColumn,
-        (sin.size() == SinDigits ? "the check digit does not hold: "
-                                 : "not the 9 digits of a social insurance number: ") +
-            shown(sin),
-        Severity::Warning);
+    const bool digitsDropped =
+        allDigits(sin) && sin.size() >= SinDigits - 2 && sin.size() < SinDigits;
+    std::string what = "not the 9 digits of a social insurance number: ";
+    if (sin.size() == SinDigits) what = "the check digit does not hold: ";
+    if (digitsDropped)
+      what = plural(sin.size(), "digit") +
+             ": a spreadsheet may have dropped the leading zeros of this social insurance "
+             "number (format the sin column as text to keep them): ";
+    add(sinColumn, what + shown(sin), Severity::Warning);
   }
 
   // The findings in column order, and the row's verdict.
@@ -350,6 +444,7 @@ class RowChecker::Pass {
     out_.minorErrors = !out_.rejected && checks_.minorStatus() == No;
   }
 
+  RowChecker& checker_;
   maintenance::EntryChecks& checks_;
   const Header& header_;
   const CsvRow& row_;
@@ -357,8 +452,8 @@ class RowChecker::Pass {
   std::vector<Collected> found_;
 };
 
-RowOutcome RowChecker::check(const CsvRow& row) {
-  return Pass(checks_, header_, row).run();
+RowOutcome RowChecker::check(const CsvRow& row, const StoredT4& stored) {
+  return Pass(*this, row).run(stored);
 }
 
 }  // namespace t4::csv

@@ -87,6 +87,13 @@ const std::vector<std::string> SampleMinorErrors = {
     "SAMPLE:21: E0020: address_1: missing (minor)",
 };
 
+// The lines that are not notes.
+std::vector<std::string> withoutNotes(std::vector<std::string> lines) {
+  std::erase_if(lines,
+                [](const std::string& line) { return line.find(": note: ") != std::string::npos; });
+  return lines;
+}
+
 std::vector<std::string> withName(std::vector<std::string> lines, const std::string& name) {
   for (std::string& line : lines)
     if (line.starts_with("SAMPLE:")) line.replace(0, 6, name);
@@ -97,13 +104,14 @@ TEST_F(CsvTool, ImportsTheSampleWithItsMinorErrors) {
   const CsvRunResult check = csv("check " + quoted(sample));
   EXPECT_EQ(check.status, 0) << check.err;
   std::vector<std::string> expected = withName(SampleMinorErrors, sample);
-  expected.push_back("checked 25 T4s: 0 rejected, 4 with minor errors");
+  expected.push_back("checked 25 T4s: 0 rejected, 4 with minor errors, 0 with warnings");
   EXPECT_EQ(linesOf(check.out), expected);
   EXPECT_FALSE(fs::exists(drives)) << "check wrote to the drives folder";
 
   const CsvRunResult import = csv("import " + quoted(sample));
   EXPECT_EQ(import.status, 0) << import.err;
-  expected.back() = "imported 25 T4s to drive A (4 with minor errors)";
+  expected.back() =
+      "imported 25 T4s to drive A: 25 added, 0 changed (4 with minor errors, 0 with warnings)";
   EXPECT_EQ(linesOf(import.out), expected);
   EXPECT_EQ(import.err, "");
   const std::vector<std::string> records = recordsOn('A');
@@ -137,8 +145,8 @@ TEST_F(CsvTool, ARoundTripKeepsEveryByte) {
   const CsvRunResult again = csv("import --drive B --replace " + quoted(backup.string()));
   EXPECT_EQ(again.status, 0) << again.err;
   EXPECT_EQ(linesOf(again.out).back(),
-            "imported 25 T4s to drive B (4 with minor errors); 1 of them replaced T4s with the "
-            "same KEY");
+            "imported 25 T4s to drive B: 24 added, 1 changed (4 with minor errors, 0 with "
+            "warnings)");
   EXPECT_EQ(recordsOn('B'), recordsOn('A'));
   EXPECT_EQ(csv("export --drive B").out, exported.out);
 }
@@ -160,12 +168,20 @@ TEST_F(CsvTool, ARejectedImportWritesNothing) {
   const CsvRunResult result = csv("import " + quoted(input.string()));
   EXPECT_EQ(result.status, 65);
   const std::string name = input.string();
-  EXPECT_EQ(linesOf(result.out),
-            (std::vector<std::string>{name + ":3: N2: tax: not a number: 2l45.00 (serious)",
-                                      name + ":4: E0001: key: already on drive A (--replace "
-                                             "replaces it) (rejected)",
-                                      name + ":5: N1: key: the same KEY as row 2 (rejected)",
-                                      "nothing imported: 3 of 4 rows rejected"}));
+  const std::string sameSin = "sin: the same social insurance number as row 2 (warning)";
+  EXPECT_EQ(
+      linesOf(result.out),
+      (std::vector<std::string>{
+          name + ":1: note: the file has no column initials, address_2, address_3, "
+                 "uic_exempt, cpp_exempt, quebec_pension, board, housing, auto, "
+                 "loan_interest, medical_travel, other_travel, other_benefits, "
+                 "commissions, dpsp_payments, charitable_donations, union_dues, "
+                 "rpp_contributions, rpp_number: a T4 has them blank, as the entry screen "
+                 "of a new T4 leaves them",
+          name + ":3: N2: tax: not a number: 2l45.00 (serious)", name + ":3: N2: " + sameSin,
+          name + ":4: E0001: key: already on drive A (--replace changes it) (rejected)",
+          name + ":4: E0001: " + sameSin, name + ":5: N1: key: the same KEY as row 2 (rejected)",
+          name + ":5: N1: " + sameSin, "nothing imported: 3 of 4 rows rejected"}));
   EXPECT_EQ(recordsOn('A'), before);
 }
 
@@ -219,10 +235,10 @@ TEST_F(CsvTool, BadInputGetsAClearMessageAndWritesNothing) {
        65,
        {"FILE:2: a field of more than 65536 bytes: this is no CSV file of T4s",
         "nothing imported"}},
-      {"a row of 1 MB of commas",
-       header + "K1" + std::string(1 << 20, ',') + "\n",
+      {"a row of 1 MB of commas, and a text at its end",
+       header + "K1" + std::string(1 << 20, ',') + "x\n",
        65,
-       {"FILE:2: K1: row: the row has 1048577 fields, the header 4 (rejected)",
+       {"FILE:2: K1: row: field 1048577 holds text, but the header names 4 columns (rejected)",
         "nothing imported: 1 of 1 row rejected"}},
       {"invalid UTF-8",
        "key,surname,first_name,sin,address_1,post_code,gross_pay,tax,uic_premiums,"
@@ -245,7 +261,7 @@ TEST_F(CsvTool, BadInputGetsAClearMessageAndWritesNothing) {
       {"too many and too few fields",
        header + "K1,A,100,10,extra\nK2,B,100\n",
        65,
-       {"FILE:2: K1: row: the row has 5 fields, the header 4 (rejected)",
+       {"FILE:2: K1: row: field 5 holds text, but the header names 4 columns: extra (rejected)",
         "FILE:3: K2: row: the row has 3 fields, the header 4 (rejected)",
         "nothing imported: 2 of 2 rows rejected"}},
       {"a quote inside a field",
@@ -268,7 +284,7 @@ TEST_F(CsvTool, BadInputGetsAClearMessageAndWritesNothing) {
     std::vector<std::string> expected = c.lines;
     for (std::string& line : expected)
       if (line.starts_with("FILE")) line.replace(0, 4, input.string());
-    EXPECT_EQ(linesOf(result.out), expected) << c.what;
+    EXPECT_EQ(withoutNotes(linesOf(result.out)), expected) << c.what;
     EXPECT_EQ(recordsOn('A'), std::vector<std::string>{}) << c.what;
   }
 }
@@ -284,8 +300,10 @@ TEST_F(CsvTool, WhatRfc4180AllowsIsTakenIn) {
   const fs::path input = file("quoted.csv", bytes);
   const CsvRunResult result = csv("import --drive c -", input);
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(linesOf(result.out).back(), "imported 1 T4 to drive C (1 with minor errors)");
-  EXPECT_EQ(linesOf(result.out).front(), "stdin:2: K1: sin: missing (minor)");
+  const std::vector<std::string> lines = withoutNotes(linesOf(result.out));
+  EXPECT_EQ(lines.back(),
+            "imported 1 T4 to drive C: 1 added, 0 changed (1 with minor errors, 0 with warnings)");
+  EXPECT_EQ(lines.front(), "stdin:2: K1: sin: missing (minor)");
   const std::vector<std::string> records = recordsOn('C');
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].substr(0, 101), "K1   Smith, Jr.         Ann \"Nan\"      " +
@@ -306,6 +324,10 @@ TEST_F(CsvTool, BadUsageExits64WithAClearMessage) {
       {"export --drive AB", "--drive takes one drive letter, not \"AB\""},
       {"export --drive 1", "--drive takes one drive letter, not \"1\""},
       {"export --replace", "--replace is an option of import and check, not of export"},
+      {"export --encoding cp437", "--encoding is an option of import and check, not of export"},
+      {"check --encoding utf-16 a.csv",
+       "--encoding takes utf-8, windows-1252, iso-8859-1 or cp437, not \"utf-16\""},
+      {"check --separator pipe a.csv", "--separator takes comma, semicolon or tab, not \"pipe\""},
       {"import --force a.csv", "unknown option --force"},
   };
   for (const auto& [args, message] : cases) {
@@ -320,7 +342,7 @@ TEST_F(CsvTool, BadUsageExits64WithAClearMessage) {
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(linesOf(help.out).front(),
             "Usage: t4slips-csv [--drives DIR] export|check|import [--drive X] [--replace] "
-            "[FILE|-]");
+            "[--encoding NAME] [--separator SEP] [FILE|-]");
   EXPECT_EQ(csv("--version").out, "t4slips-csv 92.1\n");
 }
 
@@ -460,7 +482,7 @@ TEST_F(CsvTool, ALargeInputShowsItsProgressOnATerminal) {
   EXPECT_EQ(shown, "\rt4slips-csv: 10000 rows read\rt4slips-csv: 20000 rows read\r" +
                        std::string(40, ' ') + "\r");
   EXPECT_EQ(linesOf(readFile(out)).back(),
-            "checked 25000 T4s: 0 rejected, 25000 with minor errors");
+            "checked 25000 T4s: 0 rejected, 25000 with minor errors, 0 with warnings");
 }
 
 // The names in the test's folder, sorted.

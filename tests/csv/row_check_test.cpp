@@ -49,7 +49,7 @@ TEST(CsvHeader, AHeaderThatIsNotOneOfT4ColumnsIsAnError) {
             "dpsp_payments, charitable_donations, union_dues, rpp_contributions, rpp_number");
   EXPECT_EQ(headerError({"key", "tax", "Tax"}), "1: the header names the column tax twice");
   EXPECT_EQ(headerError({"surname", "tax"}), "1: the header has no key column");
-  EXPECT_EQ(headerError({"key", " "}), "1: field 2 of the header has no name");
+  EXPECT_EQ(headerError({"key", " ", "tax"}), "1: field 2 of the header has no name");
   EXPECT_EQ(headerError({"key", "sur\xFFname"}),
             "1: field 2 of the header: not UTF-8 text: the byte 0xFF at byte 4 starts no "
             "character");
@@ -234,15 +234,17 @@ TEST_F(RowCheckTest, EachRowGivesTheFindingsOfTheEntryScreenAndOfTakingItIn) {
        {{"sin", "04645"}},
        {"sin: not the 9 digits of a social insurance number: 04645 (warning)"},
        false},
-      {"N as a flag",
-       {{"cpp_exempt", "N"}},
-       {"cpp_exempt: N marks the T4 exempt, as any character does; leave it blank for not "
-        "exempt (warning)"},
-       false},
-      {"a flag of two characters",
-       {{"uic_exempt", "no"}},
-       {"uic_exempt: longer than the 1 character that the entry screen keeps: no (rejected)"},
+      {"N as a flag: not exempt", {{"cpp_exempt", "N"}}, {}, false},
+      {"a flag that says neither yes nor no",
+       {{"uic_exempt", "maybe"}},
+       {"uic_exempt: neither yes (Y, YES, X, 1, TRUE) nor no (N, NO, 0, FALSE or empty): maybe "
+        "(serious)"},
        true},
+      {"a SIN of 8 digits: its leading zero dropped",
+       {{"sin", "46454286"}},
+       {"sin: 8 digits: a spreadsheet may have dropped the leading zeros of this social "
+        "insurance number (format the sin column as text to keep them): 46454286 (warning)"},
+       false},
   };
   for (const RowCase& c : cases) {
     const RowOutcome outcome = check(c.changes);
@@ -254,17 +256,27 @@ TEST_F(RowCheckTest, EachRowGivesTheFindingsOfTheEntryScreenAndOfTakingItIn) {
   }
 }
 
-TEST_F(RowCheckTest, ARowWithMoreOrFewerFieldsThanTheHeaderIsRejected) {
-  for (std::size_t count : {Columns.size() - 1, Columns.size() + 1}) {
+// A row has a field for every column of the header; after them, spreadsheets leave empty
+// fields, which do not count, but a text there belongs to no column.
+TEST_F(RowCheckTest, ARowWithFewerFieldsOrTextBeyondTheHeaderIsRejected) {
+  const std::pair<std::size_t, std::string> cases[] = {
+      {Columns.size() - 1, "row: the row has 16 fields, the header 17 (rejected)"},
+      {Columns.size() + 1,
+       "row: field 18 holds text, but the header names 17 columns: x (rejected)"},
+  };
+  for (const auto& [count, line] : cases) {
     std::vector<std::string> fields = cleanRow();
     fields.resize(count, "x");
     const RowOutcome outcome = checker.check(rowOf(fields));
     EXPECT_TRUE(outcome.rejected);
     EXPECT_EQ(outcome.key, "E1");
-    EXPECT_EQ(linesOf(outcome),
-              std::vector<std::string>{"row: the row has " + std::to_string(count) +
-                                       " fields, the header 17 (rejected)"});
+    EXPECT_EQ(linesOf(outcome), std::vector<std::string>{line});
   }
+  std::vector<std::string> trailing = cleanRow();
+  trailing.resize(Columns.size() + 4, " ");
+  const RowOutcome taken = checker.check(rowOf(trailing));
+  EXPECT_FALSE(taken.rejected);
+  EXPECT_EQ(linesOf(taken), std::vector<std::string>{});
   EXPECT_TRUE(checker.check(rowOf(std::vector<std::string>(Columns.size(), "  "))).blank);
 }
 

@@ -146,9 +146,9 @@ TEST(ManualPages, PagesReadAsWritten) {
         "\n       --help Show this help and exit.\n", "\nEXIT STATUS\n"}},
       {"t4slips-csv",
        {"\nSYNOPSIS\n       t4slips-csv [--drives DIR] export|check|import [--drive X] [--replace] "
-        "[FILE|-]\n",
-        "\n       --drive X\n", "\n       --replace\n", "\n       T4SLIPS_DRIVES\n",
-        "\nEXIT STATUS\n",
+        "[--encoding NAME] [--separator SEP] [FILE|-]\n",
+        "\n       --drive X\n", "\n       --replace\n", "\n       --encoding NAME\n",
+        "\n       --separator SEP\n", "\n       T4SLIPS_DRIVES\n", "\nEXIT STATUS\n",
         "\n       65     Rows rejected, or malformed CSV: nothing was written.\n"}},
   };
   for (const auto& [program, excerpts] : cases) {

@@ -164,5 +164,20 @@ TEST(SqliteKeySet, AnswersTheNumberAKeyWasFirstAddedUnder) {
   EXPECT_EQ(keys.insert(keyOf(20000), 1), 20000);
 }
 
+TEST(SqliteKeySet, AnswersWhereATextWasFirstAddedAndByWhom) {
+  SqliteKeySet sins;
+  EXPECT_FALSE(sins.insertWith("046454286", 0, "E0001"));
+  EXPECT_FALSE(sins.insertWith("04645428", 3, "N1"));  // texts are not padded
+  EXPECT_FALSE(sins.insertWith("123456782", 4, ""));
+  const auto stored = sins.insertWith("046454286", 7, "N2");
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->number, 0);
+  EXPECT_EQ(stored->owner, "E0001");
+  const auto noOwner = sins.insertWith("123456782", 9, "N3");
+  ASSERT_TRUE(noOwner);
+  EXPECT_EQ(noOwner->number, 4);
+  EXPECT_EQ(noOwner->owner, "");
+}
+
 }  // namespace
 }  // namespace t4::testing

@@ -51,12 +51,13 @@ class SqliteKeySet::Database {
     if (rc != SQLITE_OK) fail(db_, rc);
     rc = sqlite3_exec(db_,
                       "PRAGMA synchronous=OFF; PRAGMA journal_mode=OFF; PRAGMA cache_size=-256;"
-                      " CREATE TABLE key(key BLOB PRIMARY KEY NOT NULL, number INTEGER NOT NULL)"
-                      " WITHOUT ROWID; BEGIN",
+                      " CREATE TABLE key(key BLOB PRIMARY KEY NOT NULL, number INTEGER NOT NULL,"
+                      " owner BLOB NOT NULL) WITHOUT ROWID; BEGIN",
                       nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) fail(db_, rc);
-    prepare("INSERT INTO key(key, number) VALUES (?1, ?2) ON CONFLICT(key) DO NOTHING", insert_);
-    prepare("SELECT number FROM key WHERE key = ?1", find_);
+    prepare("INSERT INTO key(key, number, owner) VALUES (?1, ?2, ?3) ON CONFLICT(key) DO NOTHING",
+            insert_);
+    prepare("SELECT number, owner FROM key WHERE key = ?1", find_);
   }
   ~Database() {
     sqlite3_finalize(insert_);
@@ -66,23 +67,36 @@ class SqliteKeySet::Database {
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
 
-  long insert(const std::string& key, long number) {
-    sqlite3_bind_blob(insert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+  std::optional<FirstAdded> insert(std::string_view key, long number, std::string_view owner) {
+    bindText(insert_, 1, key);
     sqlite3_bind_int64(insert_, 2, number);
+    bindText(insert_, 3, owner);
     const int rc = sqlite3_step(insert_);
     sqlite3_reset(insert_);
     if (rc != SQLITE_DONE) fail(db_, rc);
-    if (sqlite3_changes(db_) == 1) return 0;
-    sqlite3_bind_blob(find_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    if (sqlite3_changes(db_) == 1) return std::nullopt;
+    bindText(find_, 1, key);
     const int found = sqlite3_step(find_);
-    const long earlier =
-        found == SQLITE_ROW ? static_cast<long>(sqlite3_column_int64(find_, 0)) : 0;
+    if (found != SQLITE_ROW) {
+      sqlite3_reset(find_);
+      fail(db_, found);
+    }
+    const auto* firstOwner = static_cast<const char*>(sqlite3_column_blob(find_, 1));
+    FirstAdded earlier{
+        static_cast<long>(sqlite3_column_int64(find_, 0)),
+        firstOwner
+            ? std::string(firstOwner, static_cast<std::size_t>(sqlite3_column_bytes(find_, 1)))
+            : std::string()};
     sqlite3_reset(find_);
-    if (found != SQLITE_ROW) fail(db_, found);
     return earlier;
   }
 
  private:
+  // A zero-length blob is bound as one, not as NULL.
+  static void bindText(sqlite3_stmt* statement, int index, std::string_view text) {
+    sqlite3_bind_blob(statement, index, text.empty() ? "" : text.data(),
+                      static_cast<int>(text.size()), SQLITE_STATIC);
+  }
   void prepare(const char* sql, sqlite3_stmt*& statement) {
     const int rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
     if (rc != SQLITE_OK) fail(db_, rc);
@@ -100,7 +114,13 @@ SqliteKeySet::~SqliteKeySet() = default;
 long SqliteKeySet::insert(std::string_view key, long number) {
   std::string padded(key.substr(0, KeyLength));
   padded.resize(KeyLength, ' ');
-  return db_->insert(padded, number);
+  const std::optional<FirstAdded> earlier = db_->insert(padded, number, "");
+  return earlier ? earlier->number : 0;
+}
+
+std::optional<SqliteKeySet::FirstAdded> SqliteKeySet::insertWith(std::string_view text, long number,
+                                                                 std::string_view owner) {
+  return db_->insert(text, number, owner);
 }
 
 }  // namespace t4

@@ -1,9 +1,12 @@
-// SqliteKeySet: a set of T4 KEYs (5 characters) kept in a private temporary SQLite database,
-// so that it holds any number of keys in a bounded amount of memory (SQLite's page cache; the
-// rest goes to a temporary file that is deleted when the set is).
+// SqliteKeySet: a set of T4 KEYs (5 characters), or of other short texts such as social
+// insurance numbers, kept in a private temporary SQLite database, so that it holds any number
+// of them in a bounded amount of memory (SQLite's page cache; the rest goes to a temporary file
+// that is deleted when the set is).
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace t4 {
@@ -19,6 +22,16 @@ class SqliteKeySet {
   // under; when the set holds the key already, it stays and the number it was added under is
   // the answer, else 0. Numbers are from 1.
   long insert(std::string_view key, long number);
+
+  // Where a text was first added: the number and the owner it was added with.
+  struct FirstAdded {
+    long number;
+    std::string owner;
+  };
+  // Adds `text` as it is with `number` (0 allowed) and `owner` (the KEY of the T4 it belongs
+  // to, say); when the set holds the text already, it stays and the answer is where it was
+  // first added.
+  std::optional<FirstAdded> insertWith(std::string_view text, long number, std::string_view owner);
 
  private:
   class Database;

@@ -1,0 +1,438 @@
+// check and import: CSV files of T4s taken in as the entry screen takes a T4 typed on it.
+//
+// Both read the drive's T4 file through an open for input while they check the rows: nothing
+// is created or written then. An import writes only after every row has been checked and none
+// rejected: the records checked wait in a temporary file, and are then written in one
+// transaction through an open for update. A refused import, or one with nothing to write,
+// leaves the drive exactly as it was (no T4 file is made on a drive that has none).
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "csv/csv_commands.h"
+#include "csv/csv_reader.h"
+#include "csv/encodings.h"
+#include "csv/row_check.h"
+#include "maintenance/entry_checks.h"
+#include "platform/failures.h"
+#include "platform/signals/run_signals.h"
+#include "platform/sqlite/sqlite_indexed_file.h"
+#include "platform/sqlite/sqlite_key_set.h"
+#include "text/shown.h"
+#include "text/spaces.h"
+
+namespace t4::csv {
+namespace {
+
+constexpr std::string_view StandardInputName = "stdin";
+constexpr long ProgressEvery = 10000;  // rows between updates of the progress line
+
+std::string countOf(long count, std::string_view one, std::string_view many) {
+  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
+// --- reading the CSV file ---
+
+class InputFile {
+ public:
+  explicit InputFile(const CsvRun& run)
+      : name_(standardStream(run) ? std::string(StandardInputName) : *run.file) {
+    if (standardStream(run)) {
+      file_ = stdin;
+      return;
+    }
+    file_ = std::fopen(run.file->c_str(), "rb");
+    if (!file_) throw FileServiceFailure("cannot read " + name_ + ": " + std::strerror(errno));
+    owned_ = true;
+  }
+  ~InputFile() {
+    if (owned_) std::fclose(file_);
+  }
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  const std::string& name() const { return name_; }
+  ByteSource source() {
+    return [this](char* buffer, std::size_t size) {
+      InterruptGuard::throwIfCaught();
+      const std::size_t got = std::fread(buffer, 1, size, file_);
+      if (got == 0 && std::ferror(file_))
+        throw FileServiceFailure("cannot read " + name_ + ": " + std::strerror(errno));
+      return got;
+    };
+  }
+
+ private:
+  std::string name_;
+  std::FILE* file_ = nullptr;
+  bool owned_ = false;
+};
+
+// What the run tells: the notes, the findings, the progress line and the closing line.
+class Report {
+ public:
+  Report(const CsvRun& run, std::string fileName)
+      : run_(run),
+        fileName_(std::move(fileName)),
+        reportOnTerminal_(::isatty(::fileno(run.report)) == 1) {}
+
+  void finding(long line, const RowOutcome& row, const Finding& f) {
+    if (reportOnTerminal_) clearProgress();
+    std::fprintf(run_.report, "%s:%ld: %s: %s: %s (%s)\n", fileName_.c_str(), line,
+                 row.key.empty() ? "(no KEY)" : row.key.c_str(), f.column.c_str(), f.what.c_str(),
+                 std::string(severityWord(f.severity)).c_str());
+  }
+  void note(long line, const std::string& text) { fileError(line, "note: " + text); }
+  void fileError(long line, const std::string& message) {
+    if (reportOnTerminal_) clearProgress();
+    if (line > 0)
+      std::fprintf(run_.report, "%s:%ld: %s\n", fileName_.c_str(), line, message.c_str());
+    else
+      std::fprintf(run_.report, "%s: %s\n", fileName_.c_str(), message.c_str());
+  }
+  void rowRead(long rows) {
+    if (!run_.progress || rows % ProgressEvery != 0) return;
+    progressShown_ = true;
+    std::fprintf(run_.progress, "\rt4slips-csv: %ld rows read", rows);
+    std::fflush(run_.progress);
+  }
+  void closing(const std::string& line) {
+    clearProgress();
+    std::fprintf(run_.report, "%s\n", line.c_str());
+    if (std::fflush(run_.report) != 0)
+      throw FileServiceFailure(std::string("cannot write the report: ") + std::strerror(errno));
+  }
+
+ private:
+  void clearProgress() {
+    if (!progressShown_) return;
+    std::fprintf(run_.progress, "\r%*s\r", 40, "");
+    progressShown_ = false;
+  }
+
+  const CsvRun& run_;
+  std::string fileName_;
+  bool reportOnTerminal_;  // findings and the progress line share the screen: one goes first
+  bool progressShown_ = false;
+};
+
+// --- the drive, read while the rows are checked ---
+
+// The T4s on the drive: its T4 file opened for input when the drive has one. A drive without
+// one holds no T4, and nothing is created to find that out.
+class DriveT4s {
+ public:
+  explicit DriveT4s(const CsvRun& run) : file_{DriveMap(run.drives)} {
+    const std::string name = t4FileName(run.drive);
+    open_ = std::filesystem::exists(DriveMap(run.drives).pathFor(name));
+    if (open_) file_.openForInput(name);
+  }
+
+  // The T4 stored under `key`, until the next call; none when there is none.
+  const T4InformationRecord* find(std::string_view key) {
+    return open_ && file_.read(key, found_.all()).ok() ? &found_ : nullptr;
+  }
+  // Each stored T4 in key order; before any find.
+  template <class Each>
+  void forEach(Each each) {
+    if (!open_) return;
+    T4InformationRecord record;
+    while (file_.readNext(record.all()).ok()) each(record);
+  }
+  void close() {
+    if (open_) file_.close();
+    open_ = false;
+  }
+
+ private:
+  SqliteIndexedFile file_;
+  bool open_ = false;
+  T4InformationRecord found_;
+};
+
+// --- the records of an import, kept until every row has been checked ---
+
+// An unlinked temporary file in $TMPDIR (or /tmp): it holds any number of records in flat
+// memory, and nothing of it outlasts the run, however the run ends. Each entry is a mark
+// ('A' a new T4, 'C' a change), the record, and for a change the T4 as it was read.
+class Spool {
+ public:
+  Spool() {
+    const char* tmp = std::getenv("TMPDIR");
+    folder_ = tmp && *tmp ? tmp : "/tmp";
+    std::string path = folder_ + "/t4slips-csv.XXXXXX";
+    const int fd = ::mkstemp(path.data());
+    if (fd < 0) fail();
+    ::unlink(path.c_str());
+    file_ = ::fdopen(fd, "w+b");
+    if (!file_) {
+      ::close(fd);
+      fail();
+    }
+  }
+  ~Spool() {
+    if (file_) std::fclose(file_);
+  }
+  Spool(const Spool&) = delete;
+  Spool& operator=(const Spool&) = delete;
+
+  void add(const T4InformationRecord& record, const T4InformationRecord* replacing) {
+    put(replacing ? ChangeMark : AddMark);
+    put(record.view());
+    if (replacing) put(replacing->view());
+  }
+
+  // Each entry in the order added: each(record, the T4 it changes or none).
+  template <class Each>
+  void forEach(Each each) {
+    if (std::fflush(file_) != 0 || std::fseek(file_, 0, SEEK_SET) != 0) fail();
+    T4InformationRecord record, replacing;
+    for (int mark; (mark = std::fgetc(file_)) != EOF;) {
+      get(record);
+      if (mark == ChangeMark) get(replacing);
+      each(record, mark == ChangeMark ? &replacing : nullptr);
+    }
+    if (std::ferror(file_)) fail();
+  }
+
+ private:
+  static constexpr char AddMark = 'A';
+  static constexpr char ChangeMark = 'C';
+
+  void put(char mark) {
+    if (std::fputc(mark, file_) == EOF) fail();
+  }
+  void put(std::string_view bytes) {
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) fail();
+  }
+  void get(T4InformationRecord& record) {
+    const std::span<char> bytes = record.all();
+    if (std::fread(bytes.data(), 1, bytes.size(), file_) != bytes.size()) fail();
+  }
+  [[noreturn]] void fail() {
+    throw FileServiceFailure("cannot write the temporary file of the import in " + folder_ + ": " +
+                             std::strerror(errno ? errno : EIO));
+  }
+
+  std::string folder_;
+  std::FILE* file_ = nullptr;
+};
+
+// --- checking the rows ---
+
+struct Tally {
+  long rows = 0;      // T4 rows read (blank rows not counted)
+  long rejected = 0;  // rows rejected
+  long minor = 0;     // rows taken with minor errors
+  long warned = 0;    // rows taken with warnings
+  long changed = 0;   // rows taken that change a T4 on the drive
+  bool malformed = false;
+
+  long added() const { return rows - rejected - changed; }
+};
+
+// What the header shows of the file as a whole, in notes on its line.
+void tellTheFile(Report& report, const CsvRun& run, long line, const Header& header,
+                 char separator) {
+  if (!run.separator && separator != Comma)
+    report.note(line, std::string("the fields are separated by ") +
+                          (separator == Semicolon ? "semicolons" : "tabs") +
+                          ", as the header shows");
+  if (header.fieldCount() > header.namedCount())
+    report.note(line, "the last " +
+                          countOf(static_cast<long>(header.fieldCount() - header.namedCount()),
+                                  "field", "fields") +
+                          " of the header have no name: those columns are left out, and their "
+                          "cells must be empty");
+  const std::vector<std::string_view> missing = header.missingColumns();
+  if (missing.empty()) return;
+  std::string names;
+  for (const std::string_view name : missing)
+    names += (names.empty() ? "" : ", ") + std::string(name);
+  report.note(line, "the file has no column " + names +
+                        (run.replace ? ": a T4 on the drive keeps what it holds there, and a "
+                                       "new T4 has them blank"
+                                     : ": a T4 has them blank, as the entry screen of a new T4 "
+                                       "leaves them"));
+}
+
+// The rules of the file as a whole on one row: a KEY once in the file, and not yet on the drive
+// unless the row is to change the T4 there; a social insurance number on one row and on no
+// other T4 of the drive.
+class FileRules {
+ public:
+  FileRules(const CsvRun& run, DriveT4s& drive) : run_(run), drive_(drive) {
+    drive.forEach([&](const T4InformationRecord& stored) {
+      const std::string_view sin = trimmedRight(stored.get(T4::Sin));
+      if (!sin.empty()) sins_.insertWith(sin, 0, stored.get(T4::Key));
+    });
+  }
+
+  void apply(long line, RowOutcome& row, const T4InformationRecord& record) {
+    if (row.keyUsable) {
+      if (const long earlier = keys_.insert(row.storedKey, line); earlier != 0) {
+        row.findings.push_back(
+            {"key", "the same KEY as row " + std::to_string(earlier), Severity::Rejected});
+        row.rejected = true;
+      } else if (!run_.replace && drive_.find(row.storedKey)) {
+        row.findings.push_back(
+            {"key", std::string("already on drive ") + run_.drive + " (--replace changes it)",
+             Severity::Rejected});
+        row.rejected = true;
+      }
+    }
+    const std::string_view sin = trimmedRight(record.get(T4::Sin));
+    if (sin.empty()) return;
+    const auto earlier = sins_.insertWith(sin, line, row.storedKey);
+    if (!earlier || (earlier->number == 0 && earlier->owner == row.storedKey)) return;
+    const std::string where = earlier->number != 0
+                                  ? "row " + std::to_string(earlier->number)
+                                  : "the T4 " + shownCp437(trimmedRight(earlier->owner)) +
+                                        " on drive " + std::string(1, run_.drive);
+    row.findings.push_back(
+        {"sin", "the same social insurance number as " + where, Severity::Warning});
+  }
+
+ private:
+  const CsvRun& run_;
+  DriveT4s& drive_;
+  SqliteKeySet keys_;
+  SqliteKeySet sins_;
+};
+
+// Reads and checks every row of the input against the drive as it is. Each row taken (none is
+// rejected up to it) goes to `spool`, when there is one.
+Tally checkEveryRow(const CsvRun& run, InputFile& input, Report& report, DriveT4s& drive,
+                    Spool* spool) {
+  Tally tally;
+  try {
+    CsvReader reader(inUtf8(input.source(), run.encoding), CsvColumns.size() + 1, run.separator);
+    CsvRow row;
+    if (!reader.next(row)) {
+      report.fileError(0, "the file is empty: a header row naming the columns is needed");
+      tally.malformed = true;
+      return tally;
+    }
+    const Header header(row);
+    const long headerLine = row.line;
+    tellTheFile(report, run, headerLine, header, reader.separator());
+    reader.keepFields(header.namedCount() + 1);
+    maintenance::EntryChecks checks(run.shortcuts);
+    RowChecker checker(checks, header, reader.separator());
+    FileRules rules(run, drive);
+    const T4InformationRecord* changing = nullptr;
+    const StoredT4 stored = [&](std::string_view key) {
+      changing = run.replace ? drive.find(key) : nullptr;
+      return changing;
+    };
+    while (reader.next(row)) {
+      changing = nullptr;
+      RowOutcome outcome = checker.check(row, stored);
+      if (outcome.blank) continue;
+      ++tally.rows;
+      report.rowRead(tally.rows);
+      rules.apply(row.line, outcome, checks.workingCopy());
+      for (const std::string& note : outcome.notes) report.note(row.line, note);
+      for (const Finding& f : outcome.findings) report.finding(row.line, outcome, f);
+      if (outcome.rejected) {
+        ++tally.rejected;
+        continue;
+      }
+      tally.minor += outcome.minorErrors;
+      tally.warned += outcome.warned();
+      tally.changed += outcome.changesStored;
+      if (spool && tally.rejected == 0)
+        spool->add(checks.workingCopy(), outcome.changesStored ? changing : nullptr);
+    }
+    if (tally.rows == 0) {
+      report.fileError(headerLine, "a header and no T4 rows: there is nothing to take");
+      tally.malformed = true;
+    }
+  } catch (const CsvError& error) {
+    report.fileError(error.line(), error.what());
+    tally.malformed = true;
+  }
+  return tally;
+}
+
+// The rows checked, into the T4 file in one transaction. The drive is opened for update now
+// and held exclusively: a T4 that another run added, or changed, since it was read for the
+// check fails the import, and nothing is written.
+void writeSpooled(const CsvRun& run, Spool& spool) {
+  const std::string name = t4FileName(run.drive);
+  SqliteIndexedFile file{DriveMap(run.drives)};
+  file.openForUpdate(name);
+  {
+    SqliteIndexedFile::WriteBatch batch = file.beginBatch();
+    T4InformationRecord now;
+    spool.forEach([&](const T4InformationRecord& record, const T4InformationRecord* replacing) {
+      const std::string_view key = record.get(T4::Key);
+      const bool asChecked = !replacing || (file.read(key, now.all()).ok() && now == *replacing);
+      if (asChecked && batch.write(record.all(), replacing != nullptr).ok()) return;
+      throw FileServiceFailure("T4 information file " + name + " changed while the rows were " +
+                               "checked (the T4 " + shownCp437(trimmedRight(key)) +
+                               "): nothing imported; run the import again");
+    });
+    // An interrupt that came while the rows were read or written ends the import before its
+    // commit.
+    InterruptGuard::throwIfCaught();
+    batch.commit();
+  }
+  file.close();
+}
+
+std::string takenCounts(const Tally& tally) {
+  return countOf(tally.minor, "with minor errors", "with minor errors") + ", " +
+         countOf(tally.warned, "with warnings", "with warnings");
+}
+
+}  // namespace
+
+int checkT4s(const CsvRun& run) {
+  DriveT4s drive(run);
+  InputFile input(run);
+  Report report(run, input.name());
+  const Tally tally = checkEveryRow(run, input, report, drive, nullptr);
+  drive.close();
+  if (tally.malformed) return RowsRejected;
+  std::string closing = "checked " + countOf(tally.rows, "T4", "T4s") + ": " +
+                        std::to_string(tally.rejected) + " rejected, " + takenCounts(tally);
+  if (run.replace)
+    closing += "; an import adds " + std::to_string(tally.added()) + " and changes " +
+               std::to_string(tally.changed);
+  report.closing(closing);
+  return tally.rejected == 0 ? 0 : RowsRejected;
+}
+
+// The CSV file is opened first: one that cannot be read leaves the drive as it was.
+int importT4s(const CsvRun& run) {
+  InputFile input(run);
+  Spool spool;
+  DriveT4s drive(run);
+  Report report(run, input.name());
+  const Tally tally = checkEveryRow(run, input, report, drive, &spool);
+  drive.close();
+  if (tally.malformed) {
+    report.closing("nothing imported");
+    return RowsRejected;
+  }
+  if (tally.rejected != 0) {
+    report.closing("nothing imported: " + std::to_string(tally.rejected) + " of " +
+                   countOf(tally.rows, "row", "rows") + " rejected");
+    return RowsRejected;
+  }
+  writeSpooled(run, spool);
+  report.closing("imported " + countOf(tally.rows, "T4", "T4s") + " to drive " + run.drive + ": " +
+                 std::to_string(tally.added()) + " added, " + std::to_string(tally.changed) +
+                 " changed (" + takenCounts(tally) + ")");
+  return 0;
+}
+
+}  // namespace t4::csv

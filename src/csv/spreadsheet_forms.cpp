@@ -1,0 +1,167 @@
+#include "csv/spreadsheet_forms.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+#include "csv/csv_reader.h"
+#include "text/spaces.h"
+
+namespace t4::csv {
+namespace {
+
+struct Replacement {
+  std::string_view from;  // UTF-8
+  std::string_view to;
+};
+constexpr std::array TypographicForms{
+    Replacement{"\xE2\x80\x98", "'"},    // left single quotation mark
+    Replacement{"\xE2\x80\x99", "'"},    // right single quotation mark, the apostrophe
+    Replacement{"\xE2\x80\x9C", "\""},   // left double quotation mark
+    Replacement{"\xE2\x80\x9D", "\""},   // right double quotation mark
+    Replacement{"\xE2\x80\x93", "-"},    // en dash
+    Replacement{"\xE2\x80\x94", "-"},    // em dash
+    Replacement{"\xE2\x80\xA6", "..."},  // horizontal ellipsis
+    Replacement{"\xC2\xA0", " "},        // no-break space
+    Replacement{"\xE2\x80\x87", " "},    // figure space
+    Replacement{"\xE2\x80\xAF", " "},    // narrow no-break space
+};
+
+constexpr char DollarSignCharacter = '$';
+
+bool allDigits(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// `text` split at each occurrence of `separator`.
+template <class Each>
+void forEachPart(std::string_view text, std::string_view separator, Each each) {
+  for (std::size_t from = 0;;) {
+    const std::size_t at = text.find(separator, from);
+    each(text.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from));
+    if (at == std::string_view::npos) return;
+    from = at + separator.size();
+  }
+}
+
+// Digits in whole groups joined by `separator`: 1 to 3 digits, then 3 each.
+std::optional<std::string> joinedGroups(std::string_view text, std::string_view separator) {
+  std::string digits;
+  bool whole = true;
+  std::size_t groups = 0;
+  forEachPart(text, separator, [&](std::string_view group) {
+    const bool fits = groups == 0 ? group.size() >= 1 && group.size() <= 3 : group.size() == 3;
+    whole = whole && fits && allDigits(group);
+    digits += group;
+    ++groups;
+  });
+  if (!whole || groups < 2) return std::nullopt;
+  return digits;
+}
+
+// The integer digits of an amount with its digit groups joined, when it has groups.
+std::optional<std::string> ungrouped(std::string_view integer, char decimalMark) {
+  static constexpr std::array<std::string_view, 1> PointFileGroups{","};
+  static constexpr std::array<std::string_view, 5> CommaFileGroups{" ", "\xC2\xA0", "\xE2\x80\xAF",
+                                                                   "\xE2\x80\x87", "."};
+  const auto tryEach = [&](const auto& separators) -> std::optional<std::string> {
+    for (const std::string_view separator : separators)
+      if (integer.find(separator) != std::string_view::npos)
+        return joinedGroups(integer, separator);
+    return std::nullopt;
+  };
+  return decimalMark == '.' ? tryEach(PointFileGroups) : tryEach(CommaFileGroups);
+}
+
+std::string upperCase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+}  // namespace
+
+PlainText plainPunctuation(std::string_view utf8) {
+  PlainText out;
+  out.text.reserve(utf8.size());
+  for (std::size_t at = 0; at < utf8.size();) {
+    const auto form =
+        std::find_if(TypographicForms.begin(), TypographicForms.end(),
+                     [&](const Replacement& r) { return utf8.substr(at).starts_with(r.from); });
+    if (form == TypographicForms.end()) {
+      out.text += utf8[at++];
+      continue;
+    }
+    out.text += form->to;
+    out.changes |= Punctuation;
+    at += form->from.size();
+  }
+  return out;
+}
+
+PlainText plainAmount(std::string_view text, char separator) {
+  PlainText out{std::string(text)};
+  std::string_view rest = text;
+  if (rest.starts_with(DollarSignCharacter) && !trimmed(rest.substr(1)).empty()) {
+    rest = trimmed(rest.substr(1));
+    out = {std::string(rest), DollarSign};
+  }
+  std::string_view sign;
+  if (rest.starts_with('-') || rest.starts_with('+')) {
+    sign = rest.substr(0, 1);
+    rest.remove_prefix(1);
+  }
+  const char decimalMark = separator == Semicolon ? ',' : '.';
+  const std::size_t mark = rest.find(decimalMark);
+  const std::string_view integer = rest.substr(0, mark);
+  const std::string_view decimals =
+      mark == std::string_view::npos ? std::string_view{} : rest.substr(mark + 1);
+  if (!allDigits(decimals)) return out;
+  const std::optional<std::string> joined = ungrouped(integer, decimalMark);
+  if (!joined && !allDigits(integer)) return out;
+  unsigned changes = out.changes;
+  if (joined) changes |= DigitGroups;
+  if (mark != std::string_view::npos && decimalMark == ',') changes |= DecimalComma;
+  if (changes == out.changes) return out;
+  std::string plain = std::string(sign) + (joined ? *joined : std::string(integer));
+  if (mark != std::string_view::npos) plain += "." + std::string(decimals);
+  return {plain, changes};
+}
+
+PlainText plainSin(std::string_view text) {
+  for (const std::string_view separator : {std::string_view(" "), std::string_view("-")}) {
+    if (text.find(separator) == std::string_view::npos) continue;
+    std::size_t groups = 0;
+    forEachPart(text, separator, [&](std::string_view) { ++groups; });
+    const std::optional<std::string> digits = joinedGroups(text, separator);
+    if (digits && groups == 3) return {*digits, SinGroups};
+  }
+  return {std::string(text)};
+}
+
+FlagSays flagSays(std::string_view text) {
+  const std::string word = upperCase(trimmed(text));
+  if (word.empty()) return FlagSays::Blank;
+  for (const std::string_view yes : {"Y", "YES", "X", "1", "TRUE"})
+    if (word == yes) return FlagSays::Yes;
+  for (const std::string_view no : {"N", "NO", "0", "FALSE", "!"})
+    if (word == no) return FlagSays::No;
+  return FlagSays::Unknown;
+}
+
+PlainText flagTyped(std::string_view text) {
+  const std::string_view given = trimmed(text);
+  switch (flagSays(given)) {
+    case FlagSays::Yes:
+      return given.size() == 1 ? PlainText{std::string(given)} : PlainText{"Y", FlagWord};
+    case FlagSays::No:
+      return {"!", given == "!" ? NoChange : FlagWord};
+    case FlagSays::Blank:
+    case FlagSays::Unknown:
+      break;
+  }
+  return {std::string(given)};
+}
+
+}  // namespace t4::csv
