@@ -231,7 +231,7 @@ struct Tally {
   long rows = 0;      // T4 rows read (blank rows not counted)
   long rejected = 0;  // rows rejected
   long minor = 0;     // rows taken with minor errors
-  long warned = 0;    // rows taken with warnings
+  long warned = 0;    // rows with warnings
   long changed = 0;   // rows taken that change a T4 on the drive
   bool malformed = false;
 
@@ -341,12 +341,12 @@ Tally checkEveryRow(const CsvRun& run, InputFile& input, Report& report, DriveT4
       rules.apply(row.line, outcome, checks.workingCopy());
       for (const std::string& note : outcome.notes) report.note(row.line, note);
       for (const Finding& f : outcome.findings) report.finding(row.line, outcome, f);
+      tally.warned += outcome.warned();
       if (outcome.rejected) {
         ++tally.rejected;
         continue;
       }
       tally.minor += outcome.minorErrors;
-      tally.warned += outcome.warned();
       tally.changed += outcome.changesStored;
       if (spool && tally.rejected == 0)
         spool->add(checks.workingCopy(), outcome.changesStored ? changing : nullptr);

@@ -93,6 +93,7 @@ Cp437Text toCp437(std::string_view utf8) {
     out.text.push_back(typeable ? static_cast<char>(*byte) : '?');
     if (typeable || out.problem) continue;
     if (!c) {
+      out.notUtf8 = true;
       out.problem = "not UTF-8 text: the byte " +
                     byteName(static_cast<unsigned char>(utf8[start])) + " at byte " +
                     std::to_string(start + 1) + " starts no character";
@@ -137,7 +138,9 @@ Header::Header(const CsvRow& row) : fieldCount_(row.fieldCount), namedCount_(fil
   for (std::size_t i = 0; i < namedCount_; ++i) {
     const std::string where = "field " + std::to_string(i + 1) + " of the header";
     const Cp437Text name = toCp437(row.fields[i]);
-    if (name.problem) throw CsvError(row.line, where + ": " + *name.problem);
+    if (name.problem)
+      throw CsvError(row.line, where + ": " + *name.problem +
+                                   (name.notUtf8 ? "; " + std::string(NotUtf8Hint) : ""));
     if (trimmed(row.fields[i]).empty()) throw CsvError(row.line, where + " has no name");
     const std::optional<std::size_t> column = columnNamed(row.fields[i]);
     if (!column) {
@@ -332,7 +335,7 @@ class RowChecker::Pass {
   // as the add action makes it.
   void takeKey(const StoredT4& stored) {
     const std::string_view given = trimmed(textOf(KeyColumn));
-    const Cp437Text key = toCp437(told(CsvColumns[KeyColumn], given, plainPunctuation(given)));
+    const Cp437Text key = inCp437(told(CsvColumns[KeyColumn], given, plainPunctuation(given)));
     if (key.problem) {
       add(KeyColumn, *key.problem, Severity::Rejected);
     } else if (key.text.empty()) {
@@ -350,6 +353,16 @@ class RowChecker::Pass {
       checks_.workingCopy() = *onDrive;
     else
       checks_.PrepareNewRecord(maintenance::leftJustified(key.text));
+  }
+
+  // A text in code page 437; the first text of the file that is not UTF-8 gets the hint.
+  Cp437Text inCp437(std::string_view text) {
+    Cp437Text out = toCp437(text);
+    if (out.notUtf8 && !checker_.toldNotUtf8_) {
+      checker_.toldNotUtf8_ = true;
+      out_.notes.emplace_back(NotUtf8Hint);
+    }
+    return out;
   }
 
   // The plain text of `given`, after a note the first time the file has its form.
@@ -382,7 +395,7 @@ class RowChecker::Pass {
           column,
           "neither yes (Y, YES, X, 1, TRUE) nor no (N, NO, 0, FALSE or empty): " + shown(given),
           Severity::Serious);
-    const Cp437Text typed = toCp437(text);
+    const Cp437Text typed = inCp437(text);
     if (typed.problem) add(column, *typed.problem, Severity::Rejected);
     if (c.kind == ColumnKind::OffScreenAmount) {
       if (!blankOrZero(text))

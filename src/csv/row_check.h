@@ -98,14 +98,20 @@ class RowChecker {
   maintenance::EntryChecks& checks_;
   const Header& header_;
   char separator_;
-  unsigned told_ = 0;  // the forms told in a note so far (bits of Normalised)
+  unsigned told_ = 0;         // the forms told in a note so far (bits of Normalised)
+  bool toldNotUtf8_ = false;  // NotUtf8Hint told
 };
 
 // Text of a CSV field in code page 437: what it could be taken as, and what stops it.
 struct Cp437Text {
   std::string text;                    // a character that cannot be taken stands as '?'
   std::optional<std::string> problem;  // in plain words
+  bool notUtf8 = false;                // the problem is a byte that starts no UTF-8 character
 };
+// What a file that is not UTF-8 text is told once.
+inline constexpr std::string_view NotUtf8Hint =
+    "the file is not UTF-8 text; a file that a spreadsheet saves as CSV on Windows is in "
+    "Windows-1252, and is read with --encoding windows-1252";
 Cp437Text toCp437(std::string_view utf8);
 
 // Whether a social insurance number passes the standard check of its ninth digit (Luhn).

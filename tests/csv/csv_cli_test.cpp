@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/records.h"
 #include "platform/failures.h"
 #include "platform/sqlite/sqlite_indexed_file.h"
 #include "sqlite/sqlite_test_support.h"
@@ -183,6 +184,194 @@ TEST_F(CsvTool, ARejectedImportWritesNothing) {
           name + ":4: E0001: " + sameSin, name + ":5: N1: key: the same KEY as row 2 (rejected)",
           name + ":5: N1: " + sameSin, "nothing imported: 3 of 4 rows rejected"}));
   EXPECT_EQ(recordsOn('A'), before);
+}
+
+// A refused import, or one that has nothing to import, leaves the drive as it was, byte for
+// byte: the rows are checked against the T4 file opened for input, and onto a drive without
+// one no file is made.
+TEST_F(CsvTool, ARefusedImportChangesNotAByteAndMakesNoFile) {
+  const std::string header = "key,surname,gross_pay,tax\r\n";
+  const std::pair<const char*, std::string> refused[] = {
+      {"a rejected row", header + "N1,New,100.00,2l45.00\r\n"},
+      {"a header and no rows", header},
+      {"only blank rows", header + ",,,\r\n , ,,\r\n"},
+      {"malformed CSV", header + "N1,\"open\r\n"},
+      {"an empty file", ""},
+  };
+  for (const auto& [what, bytes] : refused) {
+    const CsvRunResult result = csv("import " + quoted(file("refused.csv", bytes).string()));
+    EXPECT_EQ(result.status, 65) << what;
+    EXPECT_FALSE(fs::exists(drives)) << what << ": the drives folder was made";
+  }
+  ASSERT_EQ(csv("import " + quoted(sample)).status, 0);
+  const fs::path t4 = drives / "A" / "T4INFMTN.IND";
+  const std::string before = readFile(t4);
+  const auto modified = fs::last_write_time(t4);
+  for (const auto& [what, bytes] : refused) {
+    const CsvRunResult result =
+        csv("import --replace " + quoted(file("refused.csv", bytes).string()));
+    EXPECT_EQ(result.status, 65) << what;
+    EXPECT_TRUE(readFile(t4) == before) << what << ": the T4 file changed";
+    EXPECT_EQ(fs::last_write_time(t4), modified) << what;
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(drives / "A"))
+      left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"T4INFMTN.IND"}) << what;
+  }
+}
+
+// import --replace with a file of two columns: the T4 keeps its names, SIN and gross pay, and
+// takes the tax given; check --replace says beforehand what the import does.
+TEST_F(CsvTool, APartialReplaceChangesOnlyWhatTheRowGives) {
+  ASSERT_EQ(csv("import " + quoted(sample)).status, 0);
+  const std::vector<std::string> before = recordsOn('A');
+  const fs::path input = file("tax.csv", "key,tax\r\nE0001,7000.00\r\nE0002,\r\n");
+  const CsvRunResult check = csv("check --replace " + quoted(input.string()));
+  EXPECT_EQ(check.status, 0) << check.err;
+  EXPECT_EQ(linesOf(check.out).back(),
+            "checked 2 T4s: 0 rejected, 0 with minor errors, 0 with warnings; an import adds 0 "
+            "and changes 2");
+  EXPECT_EQ(recordsOn('A'), before);
+  const CsvRunResult import = csv("import --replace " + quoted(input.string()));
+  EXPECT_EQ(import.status, 0) << import.err;
+  EXPECT_EQ(linesOf(import.out).back(),
+            "imported 2 T4s to drive A: 0 added, 2 changed (0 with minor errors, 0 with "
+            "warnings)");
+  std::vector<std::string> expected = before;
+  expected[0].replace(T4::Tax.offset, T4::Tax.width, "000700000");
+  EXPECT_EQ(recordsOn('A'), expected);
+  EXPECT_EQ(expected[0].substr(0, 24), "E0001Abernathy          ");
+}
+
+// A file saved by a spreadsheet with French-Canadian settings: semicolons, decimal commas,
+// digit groups of spaces, a SIN in groups, a typographic apostrophe, a "no" flag, empty
+// columns at the end. Each form is told once, on the first row that has it.
+TEST_F(CsvTool, ASpreadsheetFileIsTakenWithEachFormToldOnce) {
+  const fs::path input =
+      file("fr.csv",
+           "Key;Surname;First Name;SIN;Address 1;Post Code;Gross Pay;Tax;UIC Premiums;"
+           "UIC Insurable;Canada Pension;CPP Exempt;Initials;Address 2;Address 3;Quebec Pension;"
+           "UIC Exempt;Commissions;Board;Housing;Auto;Loan Interest;Medical Travel;Other Travel;"
+           "Other Benefits;DPSP Payments;Charitable Donations;Union Dues;RPP Contributions;"
+           "RPP Number;;\r\n"
+           "E0001;O\xE2\x80\x99"
+           "Brien;Ren\xC3\xA9"
+           "e;046 454 286;12 Rue Principale;N0B 2K0;"
+           "42 500,00;8 200,00;1 107,60;36 920,00;696,00;N;;;;;;;;;;;;;;;;;;;;\r\n"
+           "E0002;L\xE2\x80\x99"
+           "Heureux;Luc;046 454 286;1 Main St;N0B 2K0;30 000,00;5 000,00;"
+           "900,00;30 000,00;600,00;NON;;;;;;;;;;;;;;;;;;;;\r\n");
+  const CsvRunResult result = csv("import " + quoted(input.string()));
+  const std::string name = input.string();
+  EXPECT_EQ(result.status, 65) << result.err;
+  EXPECT_EQ(
+      linesOf(result.out),
+      (std::vector<std::string>{
+          name + ":1: note: the fields are separated by semicolons, as the header shows",
+          name + ":1: note: the last 2 fields of the header have no name: those columns are "
+                 "left out, and their cells must be empty",
+          name + ":2: note: typographic punctuation is read as its plain form: surname "
+                 "\"O\xE2\x80\x99"
+                 "Brien\" is read as O'Brien",
+          name + ":2: note: social insurance numbers are read without the spaces or dashes "
+                 "between their digit groups: sin \"046 454 286\" is read as 046454286",
+          name + ":2: note: uic_exempt and cpp_exempt are read as yes (Y, YES, X, 1, TRUE) or no "
+                 "(N, NO, 0, FALSE or empty): cpp_exempt \"N\" is read as not exempt",
+          name + ":2: note: amounts are read without the separators of their digit groups: "
+                 "gross_pay \"42 500,00\" is read as 42500.00",
+          name + ":2: note: amounts are read with a decimal comma, as in a file whose fields are "
+                 "separated by semicolons: gross_pay \"42 500,00\" is read as 42500.00",
+          name + ":3: E0002: cpp_exempt: neither yes (Y, YES, X, 1, TRUE) nor no (N, NO, 0, "
+                 "FALSE or empty): NON (serious)",
+          name + ":3: E0002: sin: the same social insurance number as row 2 (warning)",
+          "nothing imported: 1 of 2 rows rejected"}));
+  EXPECT_EQ(recordsOn('A'), std::vector<std::string>{});
+}
+
+// A SIN on two rows, or on a row and a T4 stored under another KEY, is worth a look: a warning,
+// counted in the closing line. A row that changes the stored T4 with its own SIN is no
+// repetition.
+TEST_F(CsvTool, ASinOnTwoRowsOrOnAStoredT4IsAWarning) {
+  ASSERT_EQ(csv("import " + quoted(sample)).status, 0);
+  const std::string row = ",Surname,First,1 Main St,N0B 2K0,0,0\r\n";
+  const fs::path input =
+      file("sins.csv",
+           "key,sin,surname,first_name,address_1,post_code,gross_pay,tax\r\n"
+           "N1,095742359" +
+               row + "N2,046454286" + row + "N3,046454286" + row + "E0003,095742359" + row);
+  const CsvRunResult result = csv("check --replace " + quoted(input.string()));
+  EXPECT_EQ(result.status, 0) << result.err;
+  std::vector<std::string> warnings;
+  for (const std::string& line : linesOf(result.out))
+    if (line.find("(warning)") != std::string::npos) warnings.push_back(line);
+  const std::string name = input.string();
+  EXPECT_EQ(warnings, (std::vector<std::string>{
+                          name + ":2: N1: sin: the same social insurance number as the T4 E0003 "
+                                 "on drive A (warning)",
+                          name + ":4: N3: sin: the same social insurance number as row 3 "
+                                 "(warning)"}));
+  EXPECT_EQ(linesOf(result.out).back(),
+            "checked 4 T4s: 0 rejected, 4 with minor errors, 2 with warnings; an import adds 3 "
+            "and changes 1");
+}
+
+// What Excel saves as "CSV (Comma delimited)" on Windows is Windows-1252: read as UTF-8 it is
+// refused with a word about --encoding, and read with --encoding windows-1252 it is taken.
+TEST_F(CsvTool, AFileThatIsNotUtf8NamesTheEncodingToReadItWith) {
+  const fs::path input = file("win.csv", "key,surname\r\nK1,C\xF4t\xE9\r\n");
+  const CsvRunResult utf8 = csv("import " + quoted(input.string()));
+  EXPECT_EQ(utf8.status, 65);
+  EXPECT_EQ(withoutNotes(linesOf(utf8.out)).front(),
+            input.string() +
+                ":2: K1: surname: not UTF-8 text: the byte 0xF4 at byte 2 starts no character "
+                "(rejected)");
+  EXPECT_NE(utf8.out.find(":2: note: the file is not UTF-8 text; a file that a spreadsheet "
+                          "saves as CSV on Windows is in Windows-1252, and is read with "
+                          "--encoding windows-1252\n"),
+            std::string::npos)
+      << utf8.out;
+  const CsvRunResult windows = csv("import --encoding windows-1252 " + quoted(input.string()));
+  EXPECT_EQ(windows.status, 0) << windows.out;
+  ASSERT_EQ(recordsOn('A').size(), 1u);
+  EXPECT_EQ(recordsOn('A')[0].substr(0, 10), "K1   C\x93t\x82 ");
+  const fs::path other = file("other.csv", "key,surname\r\nK2,A\x81\r\n");
+  EXPECT_EQ(
+      withoutNotes(linesOf(csv("check --encoding windows-1252 " + quoted(other.string())).out)),
+      std::vector<std::string>{other.string() + ":2: the byte 0x81 at byte 18 is no character of "
+                                                "windows-1252"});
+}
+
+// Text from the file that a message quotes shows its control characters as escapes: a KEY
+// that would clear the screen and retitle the window, a C1 character in a field and in the
+// header.
+TEST_F(CsvTool, MessagesShowControlCharactersOfTheFileAsEscapes) {
+  const fs::path input = file("escapes.csv",
+                              "key,surname\r\n\x1B[2J\x1B]0;owned\x07,Smith\r\nK2,A\xC2\x9B"
+                              "1m\r\n");
+  const CsvRunResult result = csv("check " + quoted(input.string()));
+  EXPECT_EQ(result.status, 65);
+  const std::vector<std::string> lines = linesOf(result.out);
+  const std::string name = input.string();
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      name + ":2: \\x1B[2J\\x1B]0;owned\\x07: key: holds the control character "
+                             "U+001B, which cannot be typed on the entry screen (rejected)"),
+            lines.end())
+      << result.out;
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      name + ":3: K2: surname: holds \\u009B (U+009B), which the 1992 character "
+                             "set (code page 437) lacks (rejected)"),
+            lines.end())
+      << result.out;
+  const fs::path header = file("header.csv",
+                               "key,\xC2\x9B"
+                               "2J\r\nK1,x\r\n");
+  const CsvRunResult named = csv("check " + quoted(header.string()));
+  EXPECT_EQ(named.out, header.string() +
+                           ":1: field 2 of the header: holds \\u009B (U+009B), which the 1992 "
+                           "character set (code page 437) lacks\n");
+  for (const std::string& out : {result.out, named.out})
+    for (const char control : {'\x1B', '\x07', '\x9B'})
+      EXPECT_EQ(out.find(control), std::string::npos) << out;
 }
 
 // A stage-1 run holds the T4 file for update: neither an import nor an export can have it.

@@ -52,7 +52,8 @@ TEST(CsvHeader, AHeaderThatIsNotOneOfT4ColumnsIsAnError) {
   EXPECT_EQ(headerError({"key", " ", "tax"}), "1: field 2 of the header has no name");
   EXPECT_EQ(headerError({"key", "sur\xFFname"}),
             "1: field 2 of the header: not UTF-8 text: the byte 0xFF at byte 4 starts no "
-            "character");
+            "character; the file is not UTF-8 text; a file that a spreadsheet saves as CSV on "
+            "Windows is in Windows-1252, and is read with --encoding windows-1252");
 }
 
 // The columns every case below fills, in this order.

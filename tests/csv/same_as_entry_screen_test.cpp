@@ -2,9 +2,11 @@
 // stored record, byte for byte: the CSV check is the entry screen's own check pass.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
+#include "csv/encodings.h"
 #include "csv/row_check.h"
 #include "maintenance/maintenance_fixture.h"
 
@@ -18,6 +20,7 @@ const std::map<std::string, std::string> ColumnOf = {
     {"SecondInitial", "initials"},
     {"Sin", "sin"},
     {"Address1", "address_1"},
+    {"Address3", "address_3"},
     {"Address2", "address_2"},
     {"PostCode", "post_code"},
     {"UicExempt", "uic_exempt"},
@@ -45,6 +48,67 @@ class SameAsTheEntryScreen : public MaintenanceTest {
     menu("Q");
     run();
     return storedRecord(maintenance::leftJustified(key)).value_or("(not stored)");
+  }
+
+  // The record that the change action stores for `typing` over the T4 stored under `key`.
+  std::string changedOnTheScreen(const std::string& key, const Typing& typing) {
+    start();
+    menu("C", key);
+    entry(typing);
+    reply("Y");
+    menu("Q");
+    run();
+    return storedRecord(key).value_or("(not stored)");
+  }
+
+  // What a CSV file gives, read as the import reads it: the record of each row that is not
+  // rejected, by its KEY, and the notes of the file. `onDrive` stands for the drive of an import
+  // with --replace.
+  struct Read {
+    std::map<std::string, std::string> records;  // stored KEY, record
+    std::vector<std::string> findings;           // of the rows rejected
+    std::vector<std::string> notes;
+  };
+  Read readAsImported(const std::string& bytes, csv::Encoding encoding,
+                      std::optional<char> separator = {},
+                      const std::vector<std::string>& onDrive = {}) {
+    std::size_t at = 0;
+    csv::CsvReader reader(csv::inUtf8(
+                              [&](char* buffer, std::size_t size) {
+                                const std::size_t n = std::min(size, bytes.size() - at);
+                                bytes.copy(buffer, n, at);
+                                at += n;
+                                return n;
+                              },
+                              encoding),
+                          csv::CsvColumns.size() + 1, separator);
+    csv::CsvRow row;
+    Read read;
+    if (!reader.next(row)) return read;
+    const csv::Header header(row);
+    reader.keepFields(header.namedCount() + 1);
+    maintenance::EntryChecks checks(options::shortcutsFrom(options::processEnvironment));
+    csv::RowChecker checker(checks, header, reader.separator());
+    T4InformationRecord stored;
+    const csv::StoredT4 find = [&](std::string_view key) -> const T4InformationRecord* {
+      for (const std::string& r : onDrive)
+        if (r.substr(0, 5) == key) {
+          stored.assign(r);
+          return &stored;
+        }
+      return nullptr;
+    };
+    while (reader.next(row)) {
+      const csv::RowOutcome outcome = checker.check(row, find);
+      read.notes.insert(read.notes.end(), outcome.notes.begin(), outcome.notes.end());
+      if (outcome.blank) continue;
+      if (outcome.rejected) {
+        for (const csv::Finding& f : outcome.findings) read.findings.push_back(f.what);
+        continue;
+      }
+      read.records[outcome.storedKey] = std::string(checks.workingCopy().view());
+    }
+    return read;
   }
 
   // The record that the CSV check makes of the same texts.
@@ -100,6 +164,149 @@ TEST_F(SameAsTheEntryScreen, ARowMakesTheRecordThatTypingItStores) {
     EXPECT_EQ(typedOnTheScreen(key, typing), fromCsv);
     EXPECT_NE(fromCsv, "(rejected)");
   }
+}
+
+}  // namespace
+}  // namespace t4::testing
+
+namespace t4::testing {
+namespace {
+
+// Files as spreadsheets save them: each row gives the record that typing its values in their
+// plain form stores (a plain typing leaves out what the row leaves blank or reads as "no").
+// Texts typed are code page 437, as the keyboard gives them.
+struct SpreadsheetFile {
+  std::string what;
+  std::string bytes;
+  csv::Encoding encoding = csv::Encoding::Utf8;
+  std::vector<std::pair<std::string, Typing>> rows;  // KEY, the plain typing
+  std::size_t notes = 0;                             // each said once however many rows have it
+};
+
+TEST_F(SameAsTheEntryScreen, SpreadsheetFilesStoreWhatTheirPlainValuesTypedStore) {
+  using csv::Encoding;
+  const SpreadsheetFile files[] = {
+      {"Windows-1252, CRLF, an amount with digit groups",
+       "key,surname,first_name,gross_pay\r\nK1,C\xF4t\xE9,Ren\xE9"
+       "e,\"42,500.00\"\r\n",
+       Encoding::Windows1252,
+       {{"K1",
+         {{"Surname", "C\x93t\x82"},
+          {"FirstName",
+           "Ren\x82"
+           "e"},
+          {"GrossPay", "42500.00"}}}},
+       1},
+      {"ISO-8859-1, LF",
+       "key,surname\nK2,M\xFCller\n",
+       Encoding::Iso88591,
+       {{"K2", {{"Surname", "M\x81ller"}}}}},
+      {"code page 437, CR line ends",
+       "key,surname\rK3,C\x93t\x82\r",
+       Encoding::Cp437,
+       {{"K3", {{"Surname", "C\x93t\x82"}}}}},
+      {"UTF-8 with its byte order mark, semicolons, decimal commas and groups of two kinds",
+       "\xEF\xBB\xBFkey;surname;gross_pay;tax;uic_premiums\r\n"
+       "K4;Tremblay;42 500,00;8\xC2\xA0"
+       "200,50;1.107,60\r\n"
+       "K5;Gagnon;\"30 000,00\";5000;900,5\r\n",
+       Encoding::Utf8,
+       {{"K4",
+         {{"Surname", "Tremblay"},
+          {"GrossPay", "42500.00"},
+          {"Tax", "8200.50"},
+          {"UicPremiums", "1107.60"}}},
+        {"K5",
+         {{"Surname", "Gagnon"},
+          {"GrossPay", "30000.00"},
+          {"Tax", "5000"},
+          {"UicPremiums", "900.5"}}}},
+       2},
+      {"tabs, LF, dollar signs",
+       "key\tsurname\tgross_pay\ttax\tcommissions\nK6\tSmith\t$42,500.00\t$8200\t$ 12.5\n",
+       Encoding::Utf8,
+       {{"K6",
+         {{"Surname", "Smith"},
+          {"GrossPay", "42500.00"},
+          {"Tax", "8200"},
+          {"Commissions", "12.5"}}}},
+       2},
+      {"a SIN in groups of spaces or of dashes",
+       "key,sin\r\nK7,046 454 286\r\nK8,046-454-286\r\nK9,046454286\r\n",
+       Encoding::Utf8,
+       {{"K7", {{"Sin", "046454286"}}},
+        {"K8", {{"Sin", "046454286"}}},
+        {"K9", {{"Sin", "046454286"}}}},
+       1},
+      {"a SIN whose leading zero a spreadsheet dropped stays as it is (with a warning)",
+       "key,sin\r\nK10,46454286\r\n",
+       Encoding::Utf8,
+       {{"K10", {{"Sin", "46454286"}}}}},
+      {"yes and no in the exemption flags",
+       "key,uic_exempt,cpp_exempt\r\nF1,YES,no\r\nF2,true,FALSE\r\nF3,x,0\r\nF4,1,N\r\n"
+       "F5, Y ,\r\n",
+       Encoding::Utf8,
+       {{"F1", {{"UicExempt", "Y"}}},
+        {"F2", {{"UicExempt", "Y"}}},
+        {"F3", {{"UicExempt", "x"}}},
+        {"F4", {{"UicExempt", "1"}}},
+        {"F5", {{"UicExempt", "Y"}}}},
+       1},
+      {"typographic punctuation",
+       "key,surname,first_name,address_1,address_3\r\n"
+       "P1,O\xE2\x80\x99"
+       "Brien,\xE2\x80\x9CJo\xE2\x80\x9D\xE2\x80\xA6,"
+       "12 Main St \xE2\x80\x93 Unit 4,Ottawa\xC2\xA0ON\r\n",
+       Encoding::Utf8,
+       {{"P1",
+         {{"Surname", "O'Brien"},
+          {"FirstName", "\"Jo\"..."},
+          {"Address1", "12 Main St - Unit 4"},
+          {"Address3", "Ottawa ON"}}}},
+       1},
+      {"empty columns without a name at the end",
+       "key,surname,,,\r\nT1,Smith,,,\r\nT2,Jones,,\r\n",
+       Encoding::Utf8,
+       {{"T1", {{"Surname", "Smith"}}}, {"T2", {{"Surname", "Jones"}}}}},
+      {"columns missing", "key,tax\r\nM1,100\r\n", Encoding::Utf8, {{"M1", {{"Tax", "100"}}}}},
+  };
+  for (const SpreadsheetFile& file : files) {
+    SCOPED_TRACE(file.what);
+    const Read read = readAsImported(file.bytes, file.encoding);
+    EXPECT_EQ(read.findings, std::vector<std::string>{});
+    EXPECT_EQ(read.notes.size(), file.notes) << ::testing::PrintToString(read.notes);
+    EXPECT_EQ(std::set<std::string>(read.notes.begin(), read.notes.end()).size(),
+              read.notes.size());
+    EXPECT_EQ(read.records.size(), file.rows.size());
+    for (const auto& [key, typing] : file.rows) {
+      const std::string fromCsv =
+          read.records.contains(padded(key, 5)) ? read.records.at(padded(key, 5)) : "(none)";
+      EXPECT_EQ(typedOnTheScreen(key, typing), fromCsv) << key;
+    }
+  }
+}
+
+// import --replace: a row changes the stored T4 as the Change screen changes it with the same
+// values typed over their fields, and the fields the row leaves empty or lacks keep what the T4
+// holds; a "!" clears a flag or (twelve of them) the RPP number, as on the screen.
+TEST_F(SameAsTheEntryScreen, ARowWithReplaceChangesTheStoredT4AsTheChangeScreenDoes) {
+  const std::string onDrive = cleanRecord("K1")
+                                  .replace(T4::UicExempt.offset, 1, "Y")
+                                  .replace(T4::RppNumber.offset, 7, "0995751");
+  store({onDrive});
+  const Read read = readAsImported(
+      "key,surname,tax,uic_exempt,gross_pay,rpp_number\r\nK1,,7000.00,N,,!!!!!!!!!!!!\r\n",
+      csv::Encoding::Utf8, {}, {onDrive});
+  ASSERT_EQ(read.findings, std::vector<std::string>{});
+  ASSERT_TRUE(read.records.contains("K1   "));
+  const std::string fromCsv = read.records.at("K1   ");
+  EXPECT_EQ(fromCsv.substr(T4::Surname.offset, 5), "SMITH");
+  EXPECT_EQ(fromCsv.substr(T4::Tax.offset, 9), "000700000");
+  EXPECT_EQ(fromCsv.substr(T4::GrossPay.offset, 9), "002000000");
+  EXPECT_EQ(
+      changedOnTheScreen(
+          "K1", {{"Tax", "7000.00"}, {"UicExempt", "!"}, {"RppNumber", std::string(12, '!')}}),
+      fromCsv);
 }
 
 }  // namespace
