@@ -109,7 +109,8 @@ RunOutcome runUnits(const ProgramSettings& settings, LineDevice& printer) {
     SystemClock clock;
     TerminalConsole console(terminal, settings.commandLineText);
     SqliteIndexedFile t4File{DriveMap{settings.drives}};
-    FileAppendFile abortFile{std::filesystem::path(kAbortFileName)};
+    FileAppendFile abortFile{std::filesystem::path(kAbortFileName),
+                             files::OutputRules{settings.drives}};
     Platform platform{terminal, clock, console, t4File, printer, abortFile, settings.shortcuts};
 
     ABORTPRG abortHandler(terminal, clock, abortFile);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/failures.h"
+#include "platform/sqlite/sqlite_indexed_file.h"
 #include "support/fake_platform.h"
 #include "support/files.h"
 
@@ -46,6 +47,21 @@ TEST_F(FileAppendFileTest, WritesLargeRecordsWhole) {
   EXPECT_EQ(fileBytes(file), big);
 }
 
+// A log that is, or leads to, a T4 information file is refused, and the file stays as it was.
+TEST_F(FileAppendFileTest, ALogThatIsAT4FileIsRefused) {
+  const std::filesystem::path drives = dir.path() / "drives";
+  SqliteIndexedFile t4{DriveMap(drives)};
+  t4.openForUpdate("A:T4INFMTN.IND");
+  t4.close();
+  const std::filesystem::path t4File = drives / "A" / "T4INFMTN.IND";
+  const std::string before = fileBytes(t4File);
+  std::filesystem::create_symlink(t4File, file);
+  for (const files::OutputRules& rules : {files::OutputRules{}, files::OutputRules{drives}})
+    EXPECT_EQ(testing::failureOf([&] { FileAppendFile(file, rules).append("record"); }),
+              "will not write the log " + file.string() + ": it is a T4 information file");
+  EXPECT_EQ(fileBytes(t4File), before);
+}
+
 struct FailureCase {
   const char* name;
   std::filesystem::path (*where)(const std::filesystem::path& dir);
@@ -79,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FileAppendFailures,
                                                          std::filesystem::create_directory(d / "D");
                                                          return d / "D";
                                                        },
-                                                       "Is a directory"},
+                                                       "it is a folder"},
                                            FailureCase{"DiskFull",
                                                        [](const std::filesystem::path&) {
                                                          return std::filesystem::path("/dev/full");

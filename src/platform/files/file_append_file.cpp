@@ -38,9 +38,11 @@ class Descriptor {
 
 }  // namespace
 
-FileAppendFile::FileAppendFile(std::filesystem::path file) : file_(std::move(file)) {}
+FileAppendFile::FileAppendFile(std::filesystem::path file, files::OutputRules rules)
+    : file_(std::move(file)), rules_(std::move(rules)) {}
 
 void FileAppendFile::append(std::string_view bytes) {
+  files::placeOutput(file_, "the log", rules_);
   Descriptor fd(::open(file_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, kCreateMode));
   if (fd.get() < 0) fail(file_, "open", errno);
   std::size_t done = 0;
