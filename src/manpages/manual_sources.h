@@ -9,6 +9,7 @@
 #include "csv/csv_options.h"
 #include "lst/lst_options.h"
 #include "options/option_table.h"
+#include "return/return_options.h"
 #include "startup/program_settings.h"
 
 namespace t4::manpages {
@@ -22,6 +23,7 @@ inline constexpr std::array ManualSources{
     ManualSource{ProgramUsageText, ProgramOptions},
     ManualSource{lst::LstUsage, lst::LstOptions},
     ManualSource{csv::CsvUsage, csv::CsvOptions},
+    ManualSource{employer_return::ReturnUsage, employer_return::ReturnOptions},
 };
 
 // The row of `program`, or nullptr.

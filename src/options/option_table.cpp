@@ -104,6 +104,13 @@ bool ParsedOptions::flag(std::string_view name) const {
   return found != values_.end() && found->second != "0";
 }
 
+std::vector<std::string> ParsedOptions::values(std::string_view name) const {
+  std::vector<std::string> all;
+  const auto [first, last] = given_.equal_range(name);
+  for (auto at = first; at != last; ++at) all.push_back(at->second);
+  return all;
+}
+
 void ParsedOptions::set(std::string_view name, std::string value) {
   values_.insert_or_assign(std::string(name), std::move(value));
 }
@@ -149,6 +156,7 @@ ParsedOptions parseOptions(std::span<const Option> table,
           value = arguments[++at];
         }
         if (value.empty()) throw BadUsage("option " + std::string(name) + " needs a value");
+        parsed.given_.emplace(std::string(option->name), value);
         parsed.set(option->name, std::move(value));
         break;
       }

@@ -81,11 +81,19 @@ class ParsedOptions {
   std::optional<std::string> value(std::string_view name) const;
   // Whether a flag is on: given, or set in its environment variable.
   bool flag(std::string_view name) const;
+  // Every value the command line gave the option, in order (an option that may be given more
+  // than once); value() is the last of them.
+  std::vector<std::string> values(std::string_view name) const;
 
   void set(std::string_view name, std::string value);
 
  private:
+  friend ParsedOptions parseOptions(std::span<const Option> table,
+                                    std::span<const std::string_view> arguments,
+                                    const Environment& env);
+
   std::map<std::string, std::string, std::less<>> values_;
+  std::multimap<std::string, std::string, std::less<>> given_;  // command-line values, in order
 };
 
 // Reads the options at the front of `arguments` (the words after the program's name) against

@@ -53,10 +53,12 @@ expected="-rw-r--r-- root/root ./usr/share/doc/t4slips/README.md
 -rw-r--r-- root/root ./usr/share/doc/t4slips/examples/employees-1992.csv
 -rw-r--r-- root/root ./usr/share/man/man1/t4slips-csv.1.gz
 -rw-r--r-- root/root ./usr/share/man/man1/t4slips-lst.1.gz
+-rw-r--r-- root/root ./usr/share/man/man1/t4slips-return.1.gz
 -rw-r--r-- root/root ./usr/share/man/man1/t4slips.1.gz
 -rwxr-xr-x root/root ./usr/bin/t4slips
 -rwxr-xr-x root/root ./usr/bin/t4slips-csv
--rwxr-xr-x root/root ./usr/bin/t4slips-lst"
+-rwxr-xr-x root/root ./usr/bin/t4slips-lst
+-rwxr-xr-x root/root ./usr/bin/t4slips-return"
 contents="$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $1, $2, $6}' | LC_ALL=C sort -k3 | LC_ALL=C sort -s -k1,1)"
 if [ "$contents" != "$expected" ]; then
   fail "the package's files differ from the expected ones"
@@ -78,7 +80,7 @@ fi
 
 # The unpacked programs run, stripped of their debugging sections.
 dpkg-deb -x "$deb" "$work/root"
-for program in t4slips t4slips-lst t4slips-csv; do
+for program in t4slips t4slips-lst t4slips-csv t4slips-return; do
   version="$("$work/root/usr/bin/$program" --version 2>&1)"
   [ "$version" = "$program 92.1" ] || fail "packaged $program --version printed '$version'"
   if readelf -S "$work/root/usr/bin/$program" | grep -q '\.debug_info'; then

@@ -34,11 +34,13 @@ expected="0644 share/doc/t4slips/README.md
 0644 share/doc/t4slips/examples/employees-1992.csv
 0644 share/man/man1/t4slips-csv.1.gz
 0644 share/man/man1/t4slips-lst.1.gz
+0644 share/man/man1/t4slips-return.1.gz
 0644 share/man/man1/t4slips.1.gz
 0755 bin
 0755 bin/t4slips
 0755 bin/t4slips-csv
 0755 bin/t4slips-lst
+0755 bin/t4slips-return
 0755 share
 0755 share/doc
 0755 share/doc/t4slips
@@ -55,7 +57,7 @@ fi
 # The programs run from the prefix, in an empty folder, and leave it empty.
 run_dir="$work/run"
 mkdir "$run_dir"
-for program in t4slips t4slips-lst t4slips-csv; do
+for program in t4slips t4slips-lst t4slips-csv t4slips-return; do
   version="$(cd "$run_dir" && HOME="$work/home" "$prefix/bin/$program" --version 2>&1)"
   [ "$version" = "$program 92.1" ] || fail "$program --version printed '$version'"
   usage="$(cd "$run_dir" && HOME="$work/home" "$prefix/bin/$program" --help 2>&1 | head -n 1)"

@@ -150,6 +150,11 @@ TEST(ManualPages, PagesReadAsWritten) {
         "\n       --drive X\n", "\n       --replace\n", "\n       --encoding NAME\n",
         "\n       --separator SEP\n", "\n       T4SLIPS_DRIVES\n", "\nEXIT STATUS\n",
         "\n       65     Rows rejected, or malformed CSV: nothing was written.\n"}},
+      {"t4slips-return",
+       {"\nSYNOPSIS\n       t4slips-return [--drives DIR] employer|summary|copies [--drive X] "
+        "[COMMAND OPTIONS]\n",
+        "\n       --uic-rate R\n", "\n       --remitted AMOUNT\n", "\n       T4SLIPS_PRINTER\n",
+        "\n   The T4 Summary\n", "\nEXIT STATUS\n"}},
   };
   for (const auto& [program, excerpts] : cases) {
     const std::string page = pageText(program);

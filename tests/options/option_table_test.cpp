@@ -76,6 +76,15 @@ TEST(OptionGrammar, ValuesFlagsAndOperands) {
   }
 }
 
+// An option that may be given more than once keeps every value the command line gave, in order;
+// its variable is not one of them.
+TEST(OptionGrammar, EveryValueGivenIsKept) {
+  EXPECT_EQ(parse({"-o", "a", "--output=b", "--output", "c"}).values("--output"),
+            (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(parse({}, {{"T4_OUT", "e"}}).values("--output"), std::vector<std::string>{});
+  EXPECT_EQ(parse({"--plain"}).values("--output"), std::vector<std::string>{});
+}
+
 TEST(OptionGrammar, HelpAndVersionEndTheParsingWhereverTheyStand) {
   EXPECT_TRUE(parse({"--help"}).help);
   EXPECT_TRUE(parse({"-o", "a", "--version", "--bogus"}).version);

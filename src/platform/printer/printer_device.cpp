@@ -33,4 +33,14 @@ std::optional<std::filesystem::path> printerTargetFile(std::string_view target) 
   return std::filesystem::path(target);
 }
 
+std::string printerTargetProblem(std::string_view target) {
+  for (std::string_view pdf : {PrinterTarget::PdfPrefix, PrinterTarget::CaptionedPdfPrefix})
+    if (target == pdf)
+      return "the printer target " + std::string(pdf) + " names no PDF file after it";
+  if (target.starts_with(PrinterTarget::CommandMark) &&
+      target.find_first_not_of(" \t", PrinterTarget::CommandMark.size()) == std::string_view::npos)
+    return "the printer target " + std::string(target) + " names no command after |";
+  return {};
+}
+
 }  // namespace t4

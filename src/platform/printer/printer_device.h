@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/files/output_file.h"
@@ -27,5 +28,9 @@ std::unique_ptr<LineDevice> makePrinterDevice(std::string_view target,
 
 // The file that a printer target writes, or none for a command ("|COMMAND").
 std::optional<std::filesystem::path> printerTargetFile(std::string_view target);
+
+// What is wrong with `target` as a printer target, for a bad-usage message: "pdf:" or
+// "pdf+captions:" without a file, "|" without a command; "" when nothing is.
+std::string printerTargetProblem(std::string_view target);
 
 }  // namespace t4

@@ -1,0 +1,66 @@
+// Where the employee copies go: one PDF file per T4 in a folder of their own, named from the
+// T4's KEY and surname. The folder keeps a list of the files that the program made there
+// (.t4slips-copies), so that a later run replaces its own copies and removes the ones of T4s
+// that are gone, and never writes over a file it did not make unless told to.
+#pragma once
+
+#include <filesystem>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace t4::employer_return {
+
+inline constexpr std::string_view CopyExtension = ".pdf";
+inline constexpr std::string_view CopyListName = ".t4slips-copies";
+
+// The name of a copy without its extension: the KEY and the surname (code page 437) joined by
+// "-", in letters, digits and "-" only: an accented letter becomes its plain letter, any other
+// run of characters one "-". "T4" when neither leaves anything.
+std::string copyBaseName(std::string_view key, std::string_view surname);
+
+// Gives the copies their file names in KEY order: the base name, or the base name with -2, -3
+// and so on after it when an earlier copy has that name (letter case ignored, as some disks
+// ignore it).
+class CopyNames {
+ public:
+  std::string next(std::string_view key, std::string_view surname);
+
+ private:
+  std::set<std::string> taken_;  // in lower case, with the extension
+};
+
+// A folder that the run may not write into: it holds files that the program did not make.
+class FolderRefused : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class CopyFolder {
+ public:
+  // Makes `folder` (mode 0700) when it is missing. One that is there may hold the files its
+  // list names; any other file in it is refused with FolderRefused, unless `replace`, which
+  // lets the copies be made beside them (a file with a copy's name replaced).
+  CopyFolder(std::filesystem::path folder, bool replace);
+
+  const std::filesystem::path& path() const { return folder_; }
+  bool made() const { return made_; }
+  std::filesystem::path fileFor(const std::string& name) const { return folder_ / name; }
+
+  // Rewrites the list: the files it named before and `names`.
+  void listAlso(const std::vector<std::string>& names);
+  // Removes the listed files that are not among `kept` and lists `kept` only; answers how many
+  // were removed.
+  std::size_t keepOnly(const std::vector<std::string>& kept);
+
+ private:
+  std::filesystem::path folder_;
+  bool made_ = false;
+  std::set<std::string> listed_;
+
+  void writeList();
+};
+
+}  // namespace t4::employer_return

@@ -1,0 +1,331 @@
+#include "return/employer_details.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/failures.h"
+#include "platform/files/output_file.h"
+#include "platform/files/private_folder.h"
+#include "text/cp437.h"
+#include "text/utf8.h"
+
+namespace t4::employer_return {
+namespace {
+
+constexpr std::string_view Blanks = " \t";
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+constexpr char CommentMark = '#';
+constexpr char Separator = '=';
+constexpr std::size_t ShownLength = 40;  // characters of a value that a message shows
+
+std::string_view trimmed(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(Blanks);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(Blanks) - first + 1);
+}
+
+bool isControl(char32_t c) {
+  return c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0);
+}
+
+// Code page 437 prints its codes 1-31 and 127 as pictures on the screen; on the printer they
+// are control codes.
+bool isControlPicture(unsigned char code) {
+  return code < 0x20 || code == 0x7F;
+}
+
+std::string escaped(char32_t c) {
+  char text[16];
+  std::snprintf(text, sizeof text, c < 0x100 ? "\\x%02X" : "\\u%04X", static_cast<unsigned>(c));
+  return text;
+}
+
+std::string quotedCharacter(char32_t c) {
+  std::string text = "\"";
+  appendUtf8(text, c);
+  return text + "\"";
+}
+
+std::string asUpper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+std::string provinceList() {
+  std::string list;
+  for (std::string_view code : ProvinceCodes) list += (list.empty() ? "" : " ") + std::string(code);
+  return list;
+}
+
+std::string formProblem(const DetailDef& def, std::string_view value) {
+  switch (def.form) {
+    case DetailForm::Text:
+      return {};
+    case DetailForm::Province: {
+      const std::string code = asUpper(value);
+      if (std::find(std::begin(ProvinceCodes), std::end(ProvinceCodes), code) !=
+          std::end(ProvinceCodes))
+        return {};
+      return "is not a province or territory code of 1992: one of " + provinceList() +
+             " (Newfoundland is NF)";
+    }
+    case DetailForm::Rate: {
+      const std::optional<Amount> rate = parseRate(value);
+      if (!rate) return "is not a decimal number such as 1.4 (at most 4 decimals)";
+      if (rate->isZero() || *rate > DefaultUicRate)
+        return "is not a rate above 0 and at most 1.4 (the full rate of 1992; a reduced rate "
+               "is lower)";
+      return {};
+    }
+  }
+  return {};
+}
+
+std::string known() {
+  std::string list;
+  for (const DetailDef& def : DetailDefs) list += (list.empty() ? "" : ", ") + std::string(def.key);
+  return list;
+}
+
+// The detail a file line names: case ignored, "_" for "-".
+const DetailDef* detailNamed(std::string_view name) {
+  std::string key;
+  for (char c : name) key += c == '_' ? '-' : (c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c);
+  for (const DetailDef& def : DetailDefs)
+    if (def.key == key) return &def;
+  return nullptr;
+}
+
+}  // namespace
+
+void EmployerDetails::set(Detail detail, std::string_view value) {
+  values_[static_cast<std::size_t>(detail)] = normalForm(detail, value);
+}
+
+std::vector<std::string> EmployerDetails::addressLines() const {
+  std::vector<std::string> lines;
+  for (std::size_t k = 0; k < AddressLines; ++k) {
+    const std::string& line =
+        get(static_cast<Detail>(static_cast<std::size_t>(Detail::Address1) + k));
+    if (!line.empty()) lines.push_back(line);
+  }
+  return lines;
+}
+
+Amount EmployerDetails::uicRate() const {
+  if (!has(Detail::UicRate)) return DefaultUicRate;
+  return parseRate(get(Detail::UicRate)).value_or(DefaultUicRate);
+}
+
+bool EmployerDetails::empty() const {
+  return std::all_of(std::begin(values_), std::end(values_),
+                     [](const std::string& v) { return v.empty(); });
+}
+
+std::string problemWith(Detail detail, std::string_view value) {
+  const DetailDef& def = defOf(detail);
+  std::size_t characters = 0;
+  for (std::size_t at = 0; at < value.size(); ++characters) {
+    const std::optional<char32_t> c = decodeUtf8(value, at);
+    if (!c) return "is not UTF-8 text";
+    if (isControl(*c)) return "holds the control character " + escaped(*c);
+    const std::optional<unsigned char> code = unicodeToCp437(*c);
+    if (!code)
+      return "holds " + quotedCharacter(*c) +
+             ", which the printer's character set (code page 437) does not have";
+    if (isControlPicture(*code))
+      return "holds " + quotedCharacter(*c) + ", which would reach the printer as a control code";
+  }
+  if (characters > def.longest)
+    return "is " + std::to_string(characters) + " characters long: at most " +
+           std::to_string(def.longest);
+  return formProblem(def, value);
+}
+
+std::string normalForm(Detail detail, std::string_view value) {
+  switch (defOf(detail).form) {
+    case DetailForm::Text:
+      return std::string(value);
+    case DetailForm::Province:
+      return asUpper(value);
+    case DetailForm::Rate:
+      if (const std::optional<Amount> rate = parseRate(value)) return rateText(*rate);
+      return std::string(value);
+  }
+  return std::string(value);
+}
+
+std::optional<Amount> parseDecimal(std::string_view text, std::size_t longestWhole,
+                                   int mostDecimals) {
+  const std::size_t point = text.find('.');
+  const std::string_view whole = text.substr(0, point);
+  const std::string_view fraction =
+      point == std::string_view::npos ? std::string_view{} : text.substr(point + 1);
+  const auto digits = [](std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return isDigit(c); });
+  };
+  if (whole.empty() || whole.size() > longestWhole || !digits(whole) || !digits(fraction) ||
+      fraction.size() > static_cast<std::size_t>(mostDecimals) ||
+      (point != std::string_view::npos && fraction.empty()))
+    return std::nullopt;
+  std::int64_t units = 0;
+  for (char c : whole) units = units * 10 + (c - '0');
+  for (std::size_t k = 0; k < static_cast<std::size_t>(mostDecimals); ++k)
+    units = units * 10 + (k < fraction.size() ? fraction[k] - '0' : 0);
+  return Amount::fromUnits(units, mostDecimals);
+}
+
+std::optional<Amount> parseRate(std::string_view text) {
+  constexpr std::size_t LongestWhole = 4;  // a rate above 1.4 is read, and refused as such
+  return parseDecimal(text, LongestWhole, RateDecimals);
+}
+
+std::string rateText(Amount rate) {
+  std::string text = plainAmount(rate, RateDecimals);
+  while (text.back() == '0' && text[text.size() - 2] != '.') text.pop_back();
+  return text;
+}
+
+std::string shownText(std::string_view text) {
+  std::string out;
+  std::size_t characters = 0;
+  for (std::size_t at = 0; at < text.size(); ++characters) {
+    if (characters == ShownLength) return out + "...";
+    const std::size_t from = at;
+    const std::optional<char32_t> c = decodeUtf8(text, at);
+    if (!c)
+      for (std::size_t k = from; k < at; ++k) out += escaped(static_cast<unsigned char>(text[k]));
+    else if (isControl(*c))
+      out += escaped(*c);
+    else
+      out.append(text.substr(from, at - from));
+  }
+  return out;
+}
+
+DetailsFileRejected::DetailsFileRejected(std::vector<std::string> problems)
+    : std::runtime_error(problems.empty() ? std::string() : problems.front()),
+      problems_(std::move(problems)) {}
+
+EmployerDetails parseDetails(std::string_view text, std::string_view shownName) {
+  EmployerDetails details;
+  std::vector<std::string> problems;
+  std::size_t lineOf[DetailCount] = {};
+  if (text.starts_with(ByteOrderMark)) text.remove_prefix(ByteOrderMark.size());
+  std::size_t number = 0;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    start = end + 1;
+    ++number;
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    const auto problem = [&](const std::string& what) {
+      problems.push_back(std::string(shownName) + ":" + std::to_string(number) + ": " + what);
+    };
+    const std::string_view content = trimmed(line);
+    if (content.empty() || content.front() == CommentMark) continue;
+    const std::size_t equals = content.find(Separator);
+    if (equals == std::string_view::npos) {
+      problem("\"" + shownText(content) + "\" is not a \"name = value\" line");
+      continue;
+    }
+    const std::string_view name = trimmed(content.substr(0, equals));
+    const std::string_view value = trimmed(content.substr(equals + 1));
+    const DetailDef* def = detailNamed(name);
+    if (def == nullptr) {
+      problem("unknown name \"" + shownText(name) + "\" (the names are " + known() + ")");
+      continue;
+    }
+    std::size_t& seen = lineOf[static_cast<std::size_t>(def->detail)];
+    if (seen != 0) {
+      problem(std::string(def->key) + " is given twice (first on line " + std::to_string(seen) +
+              ")");
+      continue;
+    }
+    seen = number;
+    if (value.empty()) continue;
+    if (const std::string wrong = problemWith(def->detail, value); !wrong.empty()) {
+      problem(std::string(def->key) + " \"" + shownText(value) + "\" " + wrong);
+      continue;
+    }
+    details.set(def->detail, value);
+  }
+  if (!problems.empty()) throw DetailsFileRejected(std::move(problems));
+  return details;
+}
+
+std::string detailsText(const EmployerDetails& details, char drive) {
+  std::string text = std::string("# The employer's details of drive ") + drive +
+                     ", for the T4 Summary and the employee copies of t4slips-return.\n"
+                     "# One \"name = value\" a line; `t4slips-return employer --drive " +
+                     drive + "` shows and changes them.\n";
+  for (const DetailDef& def : DetailDefs)
+    if (details.has(def.detail))
+      text += std::string(def.key) + " = " + details.get(def.detail) + "\n";
+  return text;
+}
+
+std::optional<EmployerDetails> readDetailsFile(const std::filesystem::path& path) {
+  const std::string name = path.string();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    if (errno == ENOENT) return std::nullopt;
+    throw FileServiceFailure("cannot read the employer's details " + name + ": " +
+                             std::strerror(errno));
+  }
+  const auto tooLarge = [&] {
+    return DetailsFileRejected({name + ": larger than an employer's details file can be (" +
+                                std::to_string(LargestDetailsFile / 1024) + " KiB)"});
+  };
+  struct stat status {};
+  const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+  if (!regular || static_cast<std::size_t>(status.st_size) > LargestDetailsFile) {
+    ::close(fd);
+    if (regular) throw tooLarge();
+    throw DetailsFileRejected({name + ": not a regular file"});
+  }
+  std::string text;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      const int error = errno;
+      ::close(fd);
+      throw FileServiceFailure("cannot read the employer's details " + name + ": " +
+                               std::strerror(error));
+    }
+    if (got == 0) break;
+    text.append(buffer, static_cast<std::size_t>(got));
+    if (text.size() > LargestDetailsFile) break;  // grew while it was read
+  }
+  ::close(fd);
+  if (text.size() > LargestDetailsFile) throw tooLarge();
+  return parseDetails(text, name);
+}
+
+void writeDetailsFile(const std::filesystem::path& path, const EmployerDetails& details,
+                      char drive) {
+  files::makePrivateFolder(path.parent_path(), "the folder of drive " + std::string(1, drive));
+  files::OutputFile out(path, "the employer's details");
+  if (!out.write(detailsText(details, drive))) out.commit();  // reports the write's cause
+  out.commit();
+}
+
+std::vector<Detail> missingDetails(const EmployerDetails& details, std::span<const Detail> needed) {
+  std::vector<Detail> missing;
+  for (Detail detail : needed)
+    if (!details.has(detail)) missing.push_back(detail);
+  return missing;
+}
+
+}  // namespace t4::employer_return

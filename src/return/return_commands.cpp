@@ -1,0 +1,340 @@
+#include "return/return_commands.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "common/records.h"
+#include "maintenance/entry_checks.h"
+#include "platform/failures.h"
+#include "platform/files/output_file.h"
+#include "platform/preview/employee_copy.h"
+#include "platform/signals/run_signals.h"
+#include "platform/sqlite/drive_map.h"
+#include "platform/sqlite/sqlite_indexed_file.h"
+#include "return/copy_folder.h"
+#include "return/copy_page.h"
+#include "return/summary_page.h"
+#include "return/t4_verdict.h"
+#include "text/utf8.h"
+
+namespace t4::employer_return {
+namespace {
+
+namespace fs = std::filesystem;
+
+// What the summary and the copies need of the employer.
+inline constexpr Detail NeededDetails[] = {Detail::Name, Detail::Address1, Detail::Account};
+
+inline constexpr std::string_view InUseCause = "is in use by another run";
+inline constexpr long SignalCheckEvery = 1024;  // records read between looks at the signals
+inline constexpr long ProgressEvery = 25;       // copies between updates of the progress line
+inline constexpr int ProgressWidth = 60;
+
+// The DOS name of a file on the run's drive.
+std::string onDrive(const ReturnRun& run, std::string_view name) {
+  return std::string(1, run.drive) + ":" + std::string(name);
+}
+
+// The T4 information file of the run's drive: the name both stages start from, with its drive.
+std::string t4FileName(const ReturnRun& run) {
+  std::string name(T4Name::Initial);
+  name[T4Name::DriveLetter.offset] = run.drive;
+  return name;
+}
+
+fs::path detailsPath(const ReturnRun& run) {
+  return DriveMap(run.drives).pathFor(onDrive(run, DetailsFileName));
+}
+
+void say(const ReturnRun& run, const std::string& line) {
+  std::fprintf(run.report, "%s\n", line.c_str());
+  if (std::fflush(run.report) != 0)
+    throw FileServiceFailure(std::string("cannot write standard output: ") + std::strerror(errno));
+}
+
+// "a", "a and b", "a, b and c".
+std::string listed(const std::vector<std::string>& items) {
+  std::string text;
+  for (std::size_t k = 0; k < items.size(); ++k)
+    text += (k == 0 ? "" : (k + 1 == items.size() ? " and " : ", ")) + items[k];
+  return text;
+}
+
+std::string countOf(std::size_t count, std::string_view one, std::string_view many) {
+  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
+// The details kept for the drive, with those given on the command line in their place.
+EmployerDetails detailsOf(const ReturnRun& run) {
+  EmployerDetails details = readDetailsFile(detailsPath(run)).value_or(EmployerDetails{});
+  for (const DetailDef& def : DetailDefs) {
+    const bool addressLine = def.option == "--address";
+    if (addressLine ? run.addressGiven : run.given.has(def.detail))
+      details.set(def.detail, run.given.get(def.detail));
+  }
+  return details;
+}
+
+std::string missingMessage(const ReturnRun& run, std::string_view what,
+                           const std::vector<Detail>& missing) {
+  std::vector<std::string> words, options, forms;
+  for (Detail detail : missing) {
+    const DetailDef& def = defOf(detail);
+    words.push_back(std::string(detail == Detail::Address1 ? "the employer's address" : def.words));
+    options.push_back(std::string(def.option));
+    forms.push_back(std::string(def.option) + " TEXT");
+  }
+  std::string command = "t4slips-return employer --drive " + std::string(1, run.drive);
+  for (const std::string& form : forms) command += " " + form;
+  return std::string(what) + " " + listed(words) + ", which the employer's details of drive " +
+         run.drive + " do not hold: give " + listed(options) + ", or keep them with `" + command +
+         "`";
+}
+
+EmployerDetails neededDetails(const ReturnRun& run, std::string_view what) {
+  EmployerDetails details = detailsOf(run);
+  const std::vector<Detail> missing = missingDetails(details, NeededDetails);
+  if (!missing.empty()) throw DetailsMissing(missingMessage(run, what, missing));
+  return details;
+}
+
+// Opens the drive's T4 file for input, saying what to do when a stage-1 run holds it.
+void openT4File(SqliteIndexedFile& file, const ReturnRun& run) {
+  try {
+    file.openForInput(t4FileName(run));
+  } catch (const FileServiceFailure& failure) {
+    if (!std::string_view(failure.what()).ends_with(InUseCause)) throw;
+    throw FileServiceFailure(std::string(failure.what()) +
+                             ": a stage-1 run of t4slips holds drive " + run.drive +
+                             " open for changes; leave stage 1 (Q at its menu) and "
+                             "run this again");
+  }
+}
+
+void showDetails(const ReturnRun& run, const EmployerDetails& details, const fs::path& path) {
+  say(run, std::string("The employer's details of drive ") + run.drive + ", kept in " +
+               path.string() + ":");
+  for (const DetailDef& def : DetailDefs) {
+    std::string value = details.has(def.detail) ? shownText(details.get(def.detail)) : "";
+    if (def.detail == Detail::UicRate && value.empty())
+      value = rateText(DefaultUicRate) + " (the full rate: none given)";
+    if (value.empty()) continue;
+    std::string line = "  " + std::string(def.key);
+    line.resize(13, ' ');
+    say(run, line + value);
+  }
+  std::vector<std::string> options;
+  for (Detail detail : missingDetails(details, NeededDetails))
+    options.push_back(std::string(defOf(detail).option));
+  if (!options.empty()) say(run, "The summary and the copies still need " + listed(options) + ".");
+}
+
+// The KEY as the menu takes one (at most 5 characters): left-justified, padded to 5.
+std::string storedKey(const std::string& typed) {
+  std::string stored(maintenance::leftJustified(utf8ToCp437(typed)));
+  stored.resize(T4KeyLength, ' ');
+  return stored;
+}
+
+std::string shownKey(std::string_view key) {
+  return shownText(cp437ToUtf8(key.substr(0, key.find_last_not_of(' ') + 1)));
+}
+
+// One T4 of the drive as the copies see it after their checks.
+struct PlannedCopy {
+  std::string key;   // stored, 5 characters
+  std::string name;  // its file name
+  T4Verdict verdict;
+  std::string surname;  // shown
+};
+
+class Progress {
+ public:
+  Progress(const ReturnRun& run, std::size_t total) : run_(run), total_(total) {}
+  ~Progress() { clear(); }
+  Progress(const Progress&) = delete;
+  Progress& operator=(const Progress&) = delete;
+
+  void made(std::size_t count) {
+    if (!run_.progress || count % ProgressEvery != 0) return;
+    std::fprintf(run_.progress, "\rt4slips-return: %zu of %zu copies made", count, total_);
+    std::fflush(run_.progress);
+    shown_ = true;
+  }
+  void clear() {
+    if (!shown_) return;
+    std::fprintf(run_.progress, "\r%*s\r", ProgressWidth, "");
+    std::fflush(run_.progress);
+    shown_ = false;
+  }
+
+ private:
+  const ReturnRun& run_;
+  std::size_t total_;
+  bool shown_ = false;
+};
+
+void reportSerious(const PlannedCopy& t4) {
+  std::vector<std::string> fields;
+  for (const Field& field : t4.verdict.seriousFields)
+    fields.push_back(std::string(copyLabel(field)));
+  std::fprintf(stderr,
+               "t4slips-return: %s %s: serious errors (%s): no copy made; correct the T4 in "
+               "stage 1\n",
+               shownKey(t4.key).c_str(), t4.surname.c_str(),
+               fields.empty() ? "see the error check report" : listed(fields).c_str());
+}
+
+void makeCopy(const fs::path& file, const T4InformationRecord& record,
+              const EmployerDetails& employer) {
+  files::OutputFile out(file, "the employee copy");
+  preview::writeEmployeeCopy(copyPage(record, employer), out);
+}
+
+}  // namespace
+
+int keepEmployerDetails(const ReturnRun& run) {
+  const fs::path path = detailsPath(run);
+  bool anyGiven = run.addressGiven;
+  for (const DetailDef& def : DetailDefs) anyGiven = anyGiven || run.given.has(def.detail);
+  if (!anyGiven) {
+    const std::optional<EmployerDetails> kept = readDetailsFile(path);
+    if (!kept) {
+      say(run, std::string("Drive ") + run.drive + " has no employer's details yet (" +
+                   path.string() +
+                   " keeps them): give them with `t4slips-return employer "
+                   "--drive " +
+                   run.drive +
+                   " --name TEXT --address TEXT --account TEXT`, and "
+                   "--province, --contact, --phone or --uic-rate R as needed.");
+      return 0;
+    }
+    showDetails(run, *kept, path);
+    return 0;
+  }
+  const EmployerDetails details = detailsOf(run);
+  writeDetailsFile(path, details, run.drive);
+  showDetails(run, details, path);
+  return 0;
+}
+
+int printSummary(const ReturnRun& run, LineDevice& printer) {
+  const EmployerDetails employer = neededDetails(run, "The summary needs");
+  SqliteIndexedFile file{DriveMap(run.drives)};
+  openT4File(file, run);
+  SummaryFigures figures;
+  T4Checker checker;
+  T4InformationRecord record;
+  for (long n = 1; file.readNext(record.all()).ok(); ++n) {
+    figures.add(record, checker.check(record));
+    if (n % SignalCheckEvery == 0) InterruptGuard::throwIfCaught();
+  }
+  file.close();
+  InterruptGuard::throwIfCaught();
+  printPage(printer, summaryPage(figures, employer, run.remitted));
+  const ReturnLines lines = returnLines(figures, employer.uicRate(), run.remitted);
+  std::string balance = "difference " + plainAmount(lines.difference, 2);
+  say(run, std::string("printed the T4 Summary of drive ") + run.drive + " (" +
+               countOf(figures.slips, "T4", "T4s") + ", " + balance + ") to " + run.printer);
+  if (figures.serious != 0)
+    std::fprintf(stderr,
+                 "t4slips-return: %s serious errors: the summary says that it is not ready to "
+                 "be filed\n",
+                 figures.serious == 1 ? "1 T4 has"
+                                      : (std::to_string(figures.serious) + " T4s have").c_str());
+  return 0;
+}
+
+int makeCopies(const ReturnRun& run) {
+  const EmployerDetails employer = neededDetails(run, "The copies need");
+  const std::optional<std::string> wanted =
+      run.key ? std::optional<std::string>(storedKey(*run.key)) : std::nullopt;
+  SqliteIndexedFile file{DriveMap(run.drives)};
+  openT4File(file, run);
+
+  // The checks first, and every name, in KEY order: a copy's name does not depend on which
+  // copies are made.
+  std::vector<PlannedCopy> planned;
+  {
+    T4Checker checker;
+    CopyNames names;
+    T4InformationRecord record;
+    for (long n = 1; file.readNext(record.all()).ok(); ++n) {
+      const std::string surname(record.get(T4::Surname));
+      planned.push_back(
+          {std::string(record.get(T4::Key)), names.next(record.get(T4::Key), surname),
+           checker.check(record),
+           shownText(cp437ToUtf8(surname.substr(0, surname.find_last_not_of(' ') + 1)))});
+      if (n % SignalCheckEvery == 0) InterruptGuard::throwIfCaught();
+    }
+  }
+  std::vector<const PlannedCopy*> chosen;
+  for (const PlannedCopy& t4 : planned)
+    if (!wanted || t4.key == *wanted) chosen.push_back(&t4);
+  if (wanted && chosen.empty()) {
+    file.close();
+    std::fprintf(stderr, "t4slips-return: there is no T4 with KEY %s on drive %c\n",
+                 shownText(*run.key).c_str(), run.drive);
+    return InputRejected;
+  }
+  std::vector<std::string> made;
+  std::size_t serious = 0;
+  for (const PlannedCopy* t4 : chosen) {
+    if (t4->verdict.serious) {
+      reportSerious(*t4);
+      ++serious;
+    } else {
+      made.push_back(t4->name);
+    }
+  }
+
+  if (wanted && made.empty()) {
+    file.close();
+    return InputRejected;
+  }
+  CopyFolder folder(*run.out, run.replace);
+  folder.listAlso(made);
+  {
+    Progress progress(run, made.size());
+    std::size_t done = 0;
+    T4InformationRecord record;
+    const auto copy = [&](const PlannedCopy& t4) {
+      if (t4.verdict.serious) return;
+      makeCopy(folder.fileFor(t4.name), record, employer);
+      progress.made(++done);
+      InterruptGuard::throwIfCaught();
+    };
+    if (wanted) {
+      if (!file.read(*wanted, record.all()).ok())
+        throw FileServiceFailure("T4 information file " + t4FileName(run) + " lost the T4 " +
+                                 shownKey(*wanted) + " while it was open for input");
+      copy(*chosen.front());
+    } else {
+      file.start(std::string(T4KeyLength, ' '));
+      for (const PlannedCopy& t4 : planned) {
+        if (!file.readNext(record.all()).ok() || record.get(T4::Key) != t4.key)
+          throw FileServiceFailure("T4 information file " + t4FileName(run) +
+                                   " changed while it was open for input");
+        copy(t4);
+      }
+    }
+  }
+  file.close();
+  const std::size_t removed = wanted ? 0 : folder.keepOnly(made);
+
+  std::string closing = "made " + countOf(made.size(), "employee copy", "employee copies") +
+                        " in " + folder.path().string();
+  if (removed != 0)
+    closing += "; removed " + countOf(removed, "earlier copy", "earlier copies") +
+               " of T4s that got none this time";
+  if (serious != 0)
+    closing += "; " + countOf(serious, "T4 has", "T4s have") + " serious errors and no copy";
+  say(run, closing);
+  return serious == 0 ? 0 : InputRejected;
+}
+
+}  // namespace t4::employer_return

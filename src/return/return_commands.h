@@ -1,0 +1,49 @@
+// The three commands of t4slips-return over one drive: the employer's details, the T4 Summary
+// and the employee copies.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "common/amount.h"
+#include "platform/line_device.h"
+#include "return/employer_details.h"
+
+namespace t4::employer_return {
+
+// Exit status beside ExitStatus's 0, 2, 64 and 130: the employer's details file cannot be taken,
+// a T4 has serious errors, or no T4 has the KEY asked for.
+inline constexpr int InputRejected = 65;
+
+// Details that a command needs and neither the file nor the command line gives: status 64.
+class DetailsMissing : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct ReturnRun {
+  std::filesystem::path drives;              // the drives folder
+  char drive = 'A';                          // upper case
+  EmployerDetails given;                     // the details given on the command line, checked
+  bool addressGiven = false;                 // --address given: it replaces every address line kept
+  std::string printer;                       // summary: the printer target
+  std::optional<Amount> remitted;            // summary: --remitted
+  std::optional<std::filesystem::path> out;  // copies: the folder
+  std::optional<std::string> key;            // copies: one T4 only (as typed, UTF-8)
+  bool replace = false;                      // copies: beside files it did not make
+  std::FILE* report = stdout;                // what was done
+  std::FILE* progress = nullptr;             // a terminal for the progress line, or none
+};
+
+// Each answers the exit status. A failure of the file service or of a file throws
+// FileServiceFailure; a signal that ends the run, RunInterrupted; a details file that cannot be
+// taken, DetailsFileRejected; missing details, DetailsMissing; a folder that may not be
+// written, FolderRefused.
+int keepEmployerDetails(const ReturnRun& run);
+int printSummary(const ReturnRun& run, LineDevice& printer);
+int makeCopies(const ReturnRun& run);
+
+}  // namespace t4::employer_return

@@ -1,0 +1,268 @@
+// t4slips-return: the employer's return of a drive: the employer's details kept with the drive,
+// the T4 Summary for 1992 on the printer, and a PDF copy of each T4 slip for its employee.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "options/option_table.h"
+#include "options/shared_options.h"
+#include "platform/failures.h"
+#include "platform/printer/printer_device.h"
+#include "platform/signals/run_signals.h"
+#include "printing/slip_captions.h"
+#include "return/copy_folder.h"
+#include "return/employer_details.h"
+#include "return/return_commands.h"
+#include "return/return_options.h"
+#include "return/summary_page.h"
+
+namespace {
+
+using namespace t4;
+using namespace t4::employer_return;
+using options::BadUsage;
+constexpr std::string_view Program = ReturnProgramName;
+constexpr std::string_view DefaultPrinter = "LST.PRN";
+constexpr std::size_t MostAddressLines = AddressLines;
+
+enum class Command { Employer, Summary, Copies, Help, Version };
+
+struct CommandDef {
+  std::string_view word;
+  Command command;
+  bool details;                             // takes the employer's details
+  std::span<const std::string_view> extra;  // its own options
+};
+constexpr CommandDef Commands[] = {
+    {"employer", Command::Employer, true, {}},
+    {"summary", Command::Summary, true, SummaryOptions},
+    {"copies", Command::Copies, true, CopiesOptions},
+};
+constexpr std::string_view CommandWords = "employer, summary or copies";
+
+struct Arguments {
+  Command command = Command::Help;
+  ReturnRun run;
+};
+
+bool among(std::span<const std::string_view> names, std::string_view name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Whether the command line itself gave the option (its variable does not count).
+bool given(const options::ParsedOptions& parsed, const options::Option& option) {
+  return option.kind == options::OptionKind::Flag ? parsed.flag(option.name)
+                                                  : !parsed.values(option.name).empty();
+}
+
+// The command options are read with one variable only: the printer's, as t4slips reads it.
+std::optional<std::string> printerEnvironment(const char* name) {
+  if (std::string_view(name) != PrinterOption.environment) return std::nullopt;
+  return options::processEnvironment(name);
+}
+
+char driveLetter(const std::string& value) {
+  if (value.size() != 1 || !std::isalpha(static_cast<unsigned char>(value[0])))
+    throw BadUsage("--drive takes one drive letter, not \"" + shownText(value) + "\"");
+  return static_cast<char>(std::toupper(static_cast<unsigned char>(value[0])));
+}
+
+void takeDetail(ReturnRun& run, Detail detail, const std::string& value) {
+  if (const std::string problem = problemWith(detail, value); !problem.empty())
+    throw BadUsage(std::string(defOf(detail).option) + " \"" + shownText(value) + "\" " + problem);
+  run.given.set(detail, value);
+}
+
+void takeDetails(ReturnRun& run, const options::ParsedOptions& local) {
+  for (const DetailDef& def : DetailDefs) {
+    if (def.option == AddressOption.name) continue;
+    if (auto value = local.value(def.option)) takeDetail(run, def.detail, *value);
+  }
+  const std::vector<std::string> lines = local.values(AddressOption.name);
+  if (lines.size() > MostAddressLines)
+    throw BadUsage("--address is given " + std::to_string(lines.size()) +
+                   " times: an address has at most 3 lines");
+  run.addressGiven = !lines.empty();
+  for (std::size_t k = 0; k < lines.size(); ++k)
+    takeDetail(run, static_cast<Detail>(static_cast<std::size_t>(Detail::Address1) + k), lines[k]);
+}
+
+Arguments parse(const std::vector<std::string_view>& words) {
+  Arguments arguments;
+  const options::ParsedOptions global =
+      options::parseOptions(ReturnOptions, words, options::processEnvironment);
+  if (global.help) return arguments;
+  if (global.version) {
+    arguments.command = Command::Version;
+    return arguments;
+  }
+  for (const options::Option& option : ReturnOptions)
+    if (!among(GlobalOptions, option.name) && given(global, option))
+      throw BadUsage(std::string(option.name) + " is an option of a command: give it after " +
+                     std::string(CommandWords));
+  if (global.operands.empty()) throw BadUsage("no command: " + std::string(CommandWords));
+  const std::string_view word = global.operands.front();
+  const auto* chosen = std::find_if(std::begin(Commands), std::end(Commands),
+                                    [&](const CommandDef& c) { return c.word == word; });
+  if (chosen == std::end(Commands))
+    throw BadUsage("unknown command " + shownText(word) + ": " + std::string(CommandWords));
+  const std::vector<std::string_view> rest(global.operands.begin() + 1, global.operands.end());
+  const options::ParsedOptions local =
+      options::parseOptions(ReturnOptions, rest, printerEnvironment);
+  if (local.help) return arguments;
+  if (local.version) {
+    arguments.command = Command::Version;
+    return arguments;
+  }
+  for (const options::Option& option : ReturnOptions) {
+    if (!given(local, option)) continue;
+    if (among(GlobalOptions, option.name))
+      throw BadUsage(std::string(option.name) + " goes before the command word");
+    const bool allowed = option.name == DriveOption.name ||
+                         (chosen->details && among(DetailOptions, option.name)) ||
+                         among(chosen->extra, option.name);
+    if (!allowed)
+      throw BadUsage(std::string(option.name) + " is not an option of " + std::string(word));
+  }
+  if (!local.operands.empty())
+    throw BadUsage(std::string(word) + " takes options only, not \"" +
+                   shownText(local.operands.front()) + "\"");
+
+  arguments.command = chosen->command;
+  ReturnRun& run = arguments.run;
+  run.drives = options::drivesFolder(global, options::processEnvironment);
+  if (auto drive = local.value(DriveOption.name)) run.drive = driveLetter(*drive);
+  takeDetails(run, local);
+  if (chosen->command == Command::Summary) {
+    run.printer = local.value(PrinterOption.name).value_or(std::string(DefaultPrinter));
+    if (const std::string problem = printerTargetProblem(run.printer); !problem.empty())
+      throw BadUsage(problem);
+    if (auto remitted = local.value(RemittedOption.name)) {
+      run.remitted = parseMoney(*remitted);
+      if (!run.remitted)
+        throw BadUsage(
+            "--remitted takes an amount such as 41350.27 (digits, a point and 2 "
+            "decimals at most, no sign or comma), not \"" +
+            shownText(*remitted) + "\"");
+    }
+  }
+  if (chosen->command == Command::Copies) {
+    if (auto out = local.value(OutOption.name)) run.out = *out;
+    if (!run.out) throw BadUsage("copies needs --out FOLDER, the folder the copies are made in");
+    if (auto key = local.value(KeyOption.name)) {
+      if (key->size() > T4KeyLength)
+        throw BadUsage("--key takes a KEY of at most 5 characters, not \"" + shownText(*key) +
+                       "\"");
+      run.key = *key;
+    }
+    run.replace = local.flag(ReplaceOption.name);
+    if (::isatty(STDERR_FILENO)) run.progress = stderr;
+  }
+  return arguments;
+}
+
+// A printing that a failure or a signal cut short is abandoned before the run reports: the
+// device keeps what it can and notes where.
+class AbandonUnfinishedPrinting {
+ public:
+  explicit AbandonUnfinishedPrinting(LineDevice* printer) : printer_(printer) {}
+  ~AbandonUnfinishedPrinting() {
+    if (printer_) printer_->abandon();
+  }
+  AbandonUnfinishedPrinting(const AbandonUnfinishedPrinting&) = delete;
+  AbandonUnfinishedPrinting& operator=(const AbandonUnfinishedPrinting&) = delete;
+
+ private:
+  LineDevice* printer_;
+};
+
+struct Outcome {
+  int status = 0;
+  std::vector<std::string> messages;  // for standard error
+};
+
+std::string withProgram(const std::string& message) {
+  return std::string(Program) + ": " + message;
+}
+
+Outcome runCommand(const Arguments& arguments, LineDevice* printer) {
+  try {
+    AbandonUnfinishedPrinting unfinished(printer);
+    switch (arguments.command) {
+      case Command::Employer:
+        return {keepEmployerDetails(arguments.run), {}};
+      case Command::Summary:
+        return {printSummary(arguments.run, *printer), {}};
+      case Command::Copies:
+        return {makeCopies(arguments.run), {}};
+      case Command::Help:
+      case Command::Version:
+        break;
+    }
+    return {};
+  } catch (const DetailsMissing& missing) {
+    return {ExitStatus::BadOption, {withProgram(missing.what())}};
+  } catch (const FolderRefused& refused) {
+    return {ExitStatus::BadOption, {withProgram(refused.what())}};
+  } catch (const DetailsFileRejected& rejected) {
+    Outcome outcome{InputRejected, {withProgram("the employer's details cannot be taken:")}};
+    for (const std::string& problem : rejected.problems())
+      outcome.messages.push_back("  " + problem);
+    return outcome;
+  } catch (const RunInterrupted& interrupted) {
+    return {ExitStatus::Interrupted, {interrupted.message(Program)}};
+  } catch (const std::exception& failure) {
+    return {ExitStatus::FileFailure, {withProgram(failure.what())}};
+  }
+}
+
+int run(const std::vector<std::string_view>& words) {
+  Arguments arguments;
+  try {
+    arguments = parse(words);
+  } catch (const BadUsage& bad) {
+    std::fputs(options::badUsageMessage(Program, bad).c_str(), stderr);
+    return ExitStatus::BadOption;
+  } catch (const FileServiceFailure& failure) {
+    std::fputs((withProgram(failure.what()) + "\n").c_str(), stderr);
+    return ExitStatus::FileFailure;
+  }
+  if (arguments.command == Command::Help || arguments.command == Command::Version) {
+    const std::string text = arguments.command == Command::Help
+                                 ? options::helpText(ReturnUsage, ReturnOptions)
+                                 : options::versionLine(Program) + "\n";
+    if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0)
+      return ExitStatus::FileFailure;
+    return 0;
+  }
+  InterruptGuard signals;
+  std::unique_ptr<LineDevice> printer;
+  if (arguments.command == Command::Summary)
+    printer = makePrinterDevice(arguments.run.printer, {.slipCaptions = SlipCaptions});
+  Outcome outcome = runCommand(arguments, printer.get());
+  // A failure that a signal caused (a write cut short) still counts as the signal; a signal
+  // other than an interrupt ends the run as itself, whatever else ended it.
+  const int signal = InterruptGuard::caught();
+  const RunInterrupted bySignal(signal);
+  if (signal && (outcome.status != 0 || !bySignal.isInterrupt()))
+    outcome = {ExitStatus::Interrupted, {bySignal.message(Program)}};
+  for (const std::string& message : outcome.messages) std::fprintf(stderr, "%s\n", message.c_str());
+  if (printer)
+    if (const std::string note = printer->abandonedNote(); !note.empty())
+      std::fprintf(stderr, "%s\n", withProgram(note).c_str());
+  if (signal && !bySignal.isInterrupt()) endBySignal(signal);
+  return outcome.status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return run(std::vector<std::string_view>(argv + 1, argv + argc));
+}

@@ -1,0 +1,131 @@
+// The option table of t4slips-return: its parser, its --help text and its manual page are made
+// from it. The command line is `t4slips-return [--drives DIR] COMMAND [COMMAND OPTIONS]`: the
+// global options, the command word, then the command's options, each part read with the same
+// table.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+#include "options/option_table.h"
+#include "options/shared_options.h"
+
+namespace t4::employer_return {
+
+inline constexpr std::string_view ReturnProgramName = "t4slips-return";
+
+using options::Option;
+using options::OptionKind;
+
+inline constexpr Option DriveOption{
+    "--drive",
+    OptionKind::Value,
+    "X",
+    "",
+    "A",
+    "After the command: the drive whose T4s and employer's details are used: X:T4INFMTN.IND "
+    "and X:T4EMPLYR.TXT in the drives folder."};
+inline constexpr Option NameOption{
+    "--name", OptionKind::Value, "TEXT", "", "", "The employer's name (at most 60 characters)."};
+inline constexpr Option AddressOption{
+    "--address",
+    OptionKind::Value,
+    "TEXT",
+    "",
+    "",
+    "One line of the employer's address (at most 60 characters); give it up to three times, "
+    "one line each. Given, it replaces every address line kept."};
+inline constexpr Option ProvinceOption{
+    "--province",
+    OptionKind::Value,
+    "XX",
+    "",
+    "",
+    "The province or territory of employment: AB, BC, MB, NB, NF, NS, NT, ON, PE, QC, SK or YT."};
+inline constexpr Option AccountOption{
+    "--account", OptionKind::Value,
+    "TEXT",      "",
+    "",          "The employer's source deduction account number (at most 15 characters)."};
+inline constexpr Option ContactOption{
+    "--contact", OptionKind::Value, "TEXT", "", "", "The person to contact about the return."};
+inline constexpr Option PhoneOption{
+    "--phone", OptionKind::Value, "TEXT", "", "", "The contact's telephone number."};
+inline constexpr Option UicRateOption{
+    "--uic-rate",
+    OptionKind::Value,
+    "R",
+    "",
+    "1.4",
+    "The employer's UIC premium rate, times the employees' premiums: a decimal number above 0 "
+    "and at most 1.4, with up to 4 decimals (lower when the premiums are reduced)."};
+inline constexpr Option PrinterOption{
+    "--printer",
+    OptionKind::Value,
+    "TARGET",
+    "T4SLIPS_PRINTER",
+    "LST.PRN in the current folder",
+    "After summary: where the summary is printed, as for t4slips: a file path (appended to), "
+    "\"|command\" (the printed bytes on its standard input), \"pdf:FILE\" or "
+    "\"pdf+captions:FILE\" (a PDF file)."};
+inline constexpr Option RemittedOption{
+    "--remitted", OptionKind::Value,
+    "AMOUNT",     "",
+    "0.00",       "After summary: what was remitted during the year (line 82), such as 41350.27."};
+inline constexpr Option OutOption{"--out",
+                                  OptionKind::Value,
+                                  "FOLDER",
+                                  "",
+                                  "",
+                                  "After copies: the folder the copies are made in (made when "
+                                  "missing, with mode 0700)."};
+inline constexpr Option KeyOption{
+    "--key", OptionKind::Value,
+    "K",     "",
+    "",      "After copies: make the copy of the T4 with KEY K only."};
+inline constexpr Option ReplaceOption{
+    "--replace",
+    OptionKind::Flag,
+    "",
+    "",
+    "",
+    "After copies: make the copies even where FOLDER holds files that t4slips-return did not "
+    "make (a file with a copy's name is replaced)."};
+
+inline constexpr std::array ReturnOptions{
+    options::DrivesOption, DriveOption,   NameOption,  AddressOption, ProvinceOption,
+    AccountOption,         ContactOption, PhoneOption, UicRateOption, PrinterOption,
+    RemittedOption,        OutOption,     KeyOption,   ReplaceOption, options::HelpOption,
+    options::VersionOption};
+
+// Where each option may stand: before the command word, or after the commands named.
+inline constexpr std::array GlobalOptions{options::DrivesOption.name, options::HelpOption.name,
+                                          options::VersionOption.name};
+inline constexpr std::array DetailOptions{
+    NameOption.name,    AddressOption.name, ProvinceOption.name, AccountOption.name,
+    ContactOption.name, PhoneOption.name,   UicRateOption.name};
+inline constexpr std::array SummaryOptions{PrinterOption.name, RemittedOption.name};
+inline constexpr std::array CopiesOptions{OutOption.name, KeyOption.name, ReplaceOption.name};
+
+inline constexpr options::ProgramUsage ReturnUsage{
+    ReturnProgramName, "[--drives DIR] employer|summary|copies [--drive X] [COMMAND OPTIONS]",
+    "Makes the employer's T4 return of a drive: keeps the employer's details, prints the T4 "
+    "Summary for 1992 and makes a PDF copy of each T4 slip for its employee.",
+    "employer [--drive X] [--name TEXT] [--address TEXT]... [--province XX] [--account TEXT] "
+    "[--contact TEXT] [--phone TEXT] [--uic-rate R]: keeps the details given in X:T4EMPLYR.TXT "
+    "beside the drive's T4 file (details not given stay as they were); without them, shows the "
+    "details kept.\n\n"
+    "summary [--drive X] [--printer TARGET] [--remitted AMOUNT] [DETAILS]: prints the T4 "
+    "Summary of every T4 on the drive: the totals, the employer's CPP contributions and UIC "
+    "premiums, the remittances and the balance.\n\n"
+    "copies [--drive X] --out FOLDER [--key K] [--replace] [DETAILS]: makes one PDF file per T4 "
+    "in FOLDER, the employee's copy, named from its KEY and surname.\n\n"
+    "The summary and the copies take the employer's details kept for the drive; a detail given "
+    "on their command line is used in its place (and not kept). Both run the error check "
+    "report's checks on every T4: a T4 with serious errors is counted on the summary and gets "
+    "no copy. The T4 file is opened for input: they run while no stage-1 run holds the drive.\n\n"
+    "Exit status: 0 done; 65 the employer's details file cannot be taken, a T4 has serious "
+    "errors (the other copies are made) or no T4 has the KEY; 2 a file service or I/O failure "
+    "(the T4 file in use by a stage-1 run among them); 64 bad usage, a detail that is missing "
+    "or wrong, or a FOLDER that holds other files; 130 interrupted."};
+
+}  // namespace t4::employer_return

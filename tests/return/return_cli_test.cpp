@@ -1,0 +1,809 @@
+// t4slips-return, the real binary, on temporary drives: the T4 Summary of a table of drives
+// byte for byte against figures worked out by hand, the employer's details kept and shown,
+// details missing or wrong, the T4 file in use, the copies of the sample, a T4 with serious
+// errors, the copies' folder, an interrupt, and bad usage.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/print_line.h"
+#include "platform/sqlite/sqlite_indexed_file.h"
+#include "printing/t4_records.h"
+#include "support/fake_platform.h"
+#include "support/files.h"
+#include "support/printed_bytes.h"
+#include "support/shell_command.h"
+
+extern char** environ;
+
+namespace t4::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolResult {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+// One printed line: its advance and its text (padded to 80 here).
+struct Printed {
+  char advance;
+  std::string text;
+};
+
+std::string bytesOf(const std::vector<Printed>& lines) {
+  std::string bytes;
+  for (const Printed& line : lines) {
+    std::string text = line.text;
+    text.resize(PrintLineWidth, ' ');
+    bytes += printedLineBytes(line.advance, text);
+  }
+  return bytes;
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+unsigned modeOf(const fs::path& path) {
+  struct stat status {};
+  ::stat(path.c_str(), &status);
+  return status.st_mode & 07777;
+}
+
+// The employer of every drive below, kept with `employer` before the summary.
+const std::string EmployerOptions =
+    "--name 'Pinecrest Hardware Ltd.' --address '12 Main Street' "
+    "--address 'Pinecrest ON  N0B 2K0' --province on --account 123456789";
+
+const std::vector<Printed> PageTop = {
+    {'1', "                        T4 SUMMARY OF REMUNERATION PAID"},
+    {' ', "                                 Tax year 1992"},
+};
+const std::vector<Printed> SeriousWarning = {
+    {'0', " *** Not ready to be filed: 1 T4 has serious errors."},
+    {' ', "     Correct the T4s marked * on the error check report, then print"},
+    {' ', "     the summary again. The totals hold their amounts as stored."},
+};
+const std::vector<Printed> EmployerLines = {
+    {'0', " Employer        Pinecrest Hardware Ltd."},
+    {' ', "                 12 Main Street"},
+    {' ', "                 Pinecrest ON  N0B 2K0"},
+    {' ', " Province        ON"},
+    {' ', " Account number  123456789"},
+};
+const std::vector<Printed> ContactLines = {
+    {' ', " Contact         Jane Doe"},
+    {' ', " Telephone       519-555-0100"},
+};
+const std::vector<Printed> Heading = {
+    {'0', " Line                                                                   Amount"},
+};
+
+class ReturnTool : public ::testing::Test {
+ protected:
+  // Runs t4slips-return with `args` (shell words) on this test's drives, in its folder.
+  ToolResult tool(const std::string& args) {
+    const fs::path err = dir.path() / "stderr";
+    const Command command =
+        run("cd " + quoted(dir.path().string()) + " && " + T4SLIPS_RETURN + " --drives " +
+            quoted(drives.string()) + " " + args + " </dev/null 2>" + quoted(err.string()));
+    return ToolResult{command.status, command.output, readFile(err)};
+  }
+  void importSample(char drive = 'A') {
+    const Command import =
+        run(std::string(T4SLIPS_CSV) + " --drives " + quoted(drives.string()) + " import --drive " +
+            std::string(1, drive) + " " + quoted(T4_SAMPLE_CSV) + " >/dev/null");
+    ASSERT_EQ(import.status, 0);
+  }
+  void store(const std::vector<T4InformationRecord>& records, char drive = 'A') {
+    SqliteIndexedFile file{DriveMap(drives)};
+    file.openForUpdate(std::string(1, drive) + ":T4INFMTN.IND");
+    for (const T4InformationRecord& r : records) ASSERT_TRUE(file.write(r.all()).ok());
+    file.close();
+  }
+  void keepEmployer(const std::string& more = "") {
+    const ToolResult kept = tool("employer " + EmployerOptions + " " + more);
+    ASSERT_EQ(kept.status, 0) << kept.err;
+  }
+  std::string printed(const std::string& name = "LST.PRN") { return fileBytes(dir.path() / name); }
+  // The names in `folder`, dot files too.
+  std::set<std::string> filesIn(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+      names.insert(entry.path().filename().string());
+    return names;
+  }
+
+  TempDir dir;
+  fs::path drives = dir.path() / "drives";
+};
+
+// The first T4 of the sample, complete and without errors.
+T4InformationRecord abernathy() {
+  return t4Record({{T4::Key, "E0001"},
+                   {T4::Surname, "Abernathy"},
+                   {T4::FirstName, "Claire"},
+                   {T4::SecondInitial, "M"},
+                   {T4::Sin, "095576179"},
+                   {T4::Address1, "14 Birchwood Cres"},
+                   {T4::Address2, "Pinecrest ON"},
+                   {T4::PostCode, "N0B 2K0"},
+                   {T4::GrossPay, "003845000"},
+                   {T4::Tax, "000696200"},
+                   {T4::UicPremiums, "0110760"},
+                   {T4::UicInsurable, "003692000"},
+                   {T4::CanadaPension, "0069600"}});
+}
+
+// A T4 whose UIC insurable earnings are stored with more integer digits (1234567.00) than the
+// entry screen takes for them (6): the check pass marks them "S", a serious error.
+T4InformationRecord tooLargeInsurable() {
+  return t4Record({{T4::Key, "E0002"},
+                   {T4::Surname, "Bouchard"},
+                   {T4::FirstName, "Luc"},
+                   {T4::Sin, "074267204"},
+                   {T4::Address1, "207 Quarry Rd"},
+                   {T4::PostCode, "N0B 2K0"},
+                   {T4::GrossPay, "000100000"},
+                   {T4::Tax, "000005000"},
+                   {T4::UicPremiums, "0003000"},
+                   {T4::UicInsurable, "123456700"},
+                   {T4::CanadaPension, "0002000"}});
+}
+
+struct SummaryCase {
+  const char* name;
+  enum class Drive { Empty, OneT4, Sample, Serious } drive;
+  std::string options;        // of the summary command
+  bool serious;               // the page begins with the warning
+  bool contact;               // the employer's contact and telephone are given
+  std::vector<Printed> body;  // the lines of the return, worked out by hand
+};
+
+class SummaryOfADrive : public ReturnTool, public ::testing::WithParamInterface<SummaryCase> {};
+
+TEST_P(SummaryOfADrive, IsPrintedByteForByte) {
+  const SummaryCase& c = GetParam();
+  switch (c.drive) {
+    case SummaryCase::Drive::Empty:
+      store({});
+      break;
+    case SummaryCase::Drive::OneT4:
+      store({abernathy()});
+      break;
+    case SummaryCase::Drive::Sample:
+      importSample();
+      break;
+    case SummaryCase::Drive::Serious:
+      store({abernathy(), tooLargeInsurable()});
+      break;
+  }
+  keepEmployer();
+  const ToolResult summary = tool("summary " + c.options);
+  EXPECT_EQ(summary.status, 0) << summary.err;
+  std::vector<Printed> page = PageTop;
+  if (c.serious) page.insert(page.end(), SeriousWarning.begin(), SeriousWarning.end());
+  page.insert(page.end(), EmployerLines.begin(), EmployerLines.end());
+  if (c.contact) page.insert(page.end(), ContactLines.begin(), ContactLines.end());
+  page.insert(page.end(), Heading.begin(), Heading.end());
+  page.insert(page.end(), c.body.begin(), c.body.end());
+  EXPECT_TRUE(samePrintout(bytesOf(page), printed()));
+  EXPECT_EQ(modeOf(dir.path() / "LST.PRN"), 0600u);
+  EXPECT_EQ(summary.err, c.serious ? "t4slips-return: 1 T4 has serious errors: the summary says "
+                                     "that it is not ready to be filed\n"
+                                   : "");
+}
+
+// The figures, worked out by hand from the T4s stored:
+// - one T4, Abernathy: 696.00 + 696.00 + 1107.60 + 1107.60 x 1.4 (1550.64) + 6962.00 = 11012.24;
+// - the sample (examples/employees-1992.csv, summed column by column): gross pay 816241.50,
+//   CPP 14699.90, UIC 21943.55 (x 1.4 = 30720.97), tax 136233.00, RPP 12036.00, union dues
+//   2159.40, charitable donations 695.00; 4 T4s with minor errors;
+// - Abernathy and a T4 of 1000.00 gross pay, 50.00 tax, 30.00 UIC and 20.00 CPP with a serious
+//   error (its amounts in the totals all the same): 716.00 + 716.00 + 1137.60 + 1592.64 + 7012.00
+//   = 11174.24;
+// - at the employer rate 1.0 line 19 is line 18: 696.00 + 696.00 + 1107.60 + 1107.60 + 6962.00 =
+//   10569.20.
+const SummaryCase SummaryCases[] = {
+    {"EmptyDrive",
+     SummaryCase::Drive::Empty,
+     "",
+     false,
+     false,
+     {
+         {'0', "   88   Number of T4 slips                                                   0"},
+         {'0', "   14   Employment income (gross pay)                                     0.00"},
+         {'0', "   16   Employees' CPP contributions                                      0.00"},
+         {' ', "   27   Employer's CPP contributions                                      0.00"},
+         {' ', "   18   Employees' UIC premiums                                           0.00"},
+         {' ', "   19   Employer's UIC premiums (1.4 x line 18)                           0.00"},
+         {' ', "   22   Income tax deducted                                               0.00"},
+         {'0', "   80   Total deductions (16 + 27 + 18 + 19 + 22)                         0.00"},
+         {' ', "   82   Remittances                                                       0.00"},
+         {' ', "        None given (--remitted AMOUNT), so taken as 0.00"},
+         {'0', "        Difference (line 80 minus line 82)                                0.00"},
+         {' ', "   84   Overpayment"},
+         {' ', "   86   Balance due"},
+         {'0', " For information"},
+         {' ', "        Quebec pension plan contributions                                 0.00"},
+         {' ', "        RPP contributions                                                 0.00"},
+         {' ', "        Union dues                                                        0.00"},
+         {' ', "        Charitable donations                                              0.00"},
+         {' ', "        T4s with serious errors                                              0"},
+         {' ', "        T4s with minor errors                                                0"},
+     }},
+    {"OneT4",
+     SummaryCase::Drive::OneT4,
+     "--remitted 11000",
+     false,
+     false,
+     {
+         {'0', "   88   Number of T4 slips                                                   1"},
+         {'0', "   14   Employment income (gross pay)                                 38450.00"},
+         {'0', "   16   Employees' CPP contributions                                    696.00"},
+         {' ', "   27   Employer's CPP contributions                                    696.00"},
+         {' ', "   18   Employees' UIC premiums                                        1107.60"},
+         {' ', "   19   Employer's UIC premiums (1.4 x line 18)                        1550.64"},
+         {' ', "   22   Income tax deducted                                            6962.00"},
+         {'0', "   80   Total deductions (16 + 27 + 18 + 19 + 22)                     11012.24"},
+         {' ', "   82   Remittances                                                   11000.00"},
+         {'0', "        Difference (line 80 minus line 82)                               12.24"},
+         {' ', "   84   Overpayment"},
+         {' ', "   86   Balance due                                                      12.24"},
+         {'0', " For information"},
+         {' ', "        Quebec pension plan contributions                                 0.00"},
+         {' ', "        RPP contributions                                                 0.00"},
+         {' ', "        Union dues                                                        0.00"},
+         {' ', "        Charitable donations                                              0.00"},
+         {' ', "        T4s with serious errors                                              0"},
+         {' ', "        T4s with minor errors                                                0"},
+     }},
+    {"TheSample",
+     SummaryCase::Drive::Sample,
+     "--remitted 200000.00 --contact 'Jane Doe' --phone 519-555-0100",
+     false,
+     true,
+     {
+         {'0', "   88   Number of T4 slips                                                  25"},
+         {'0', "   14   Employment income (gross pay)                                816241.50"},
+         {'0', "   16   Employees' CPP contributions                                  14699.90"},
+         {' ', "   27   Employer's CPP contributions                                  14699.90"},
+         {' ', "   18   Employees' UIC premiums                                       21943.55"},
+         {' ', "   19   Employer's UIC premiums (1.4 x line 18)                       30720.97"},
+         {' ', "   22   Income tax deducted                                          136233.00"},
+         {'0', "   80   Total deductions (16 + 27 + 18 + 19 + 22)                    218297.32"},
+         {' ', "   82   Remittances                                                  200000.00"},
+         {'0', "        Difference (line 80 minus line 82)                            18297.32"},
+         {' ', "   84   Overpayment"},
+         {' ', "   86   Balance due                                                   18297.32"},
+         {'0', " For information"},
+         {' ', "        Quebec pension plan contributions                                 0.00"},
+         {' ', "        RPP contributions                                             12036.00"},
+         {' ', "        Union dues                                                     2159.40"},
+         {' ', "        Charitable donations                                            695.00"},
+         {' ', "        T4s with serious errors                                              0"},
+         {' ', "        T4s with minor errors                                                4"},
+     }},
+    {"ASeriousError",
+     SummaryCase::Drive::Serious,
+     "--remitted 11174.24",
+     true,
+     false,
+     {
+         {'0', "   88   Number of T4 slips                                                   2"},
+         {'0', "   14   Employment income (gross pay)                                 39450.00"},
+         {'0', "   16   Employees' CPP contributions                                    716.00"},
+         {' ', "   27   Employer's CPP contributions                                    716.00"},
+         {' ', "   18   Employees' UIC premiums                                        1137.60"},
+         {' ', "   19   Employer's UIC premiums (1.4 x line 18)                        1592.64"},
+         {' ', "   22   Income tax deducted                                            7012.00"},
+         {'0', "   80   Total deductions (16 + 27 + 18 + 19 + 22)                     11174.24"},
+         {' ', "   82   Remittances                                                   11174.24"},
+         {'0', "        Difference (line 80 minus line 82)                                0.00"},
+         {' ', "   84   Overpayment"},
+         {' ', "   86   Balance due"},
+         {'0', " For information"},
+         {' ', "        Quebec pension plan contributions                                 0.00"},
+         {' ', "        RPP contributions                                                 0.00"},
+         {' ', "        Union dues                                                        0.00"},
+         {' ', "        Charitable donations                                              0.00"},
+         {' ', "        T4s with serious errors                                              1"},
+         {' ', "        T4s with minor errors                                                0"},
+     }},
+    {"BalanceOfExactly2",
+     SummaryCase::Drive::OneT4,
+     "--remitted 11010.24",
+     false,
+     false,
+     {
+         {'0', "   88   Number of T4 slips                                                   1"},
+         {'0', "   14   Employment income (gross pay)                                 38450.00"},
+         {'0', "   16   Employees' CPP contributions                                    696.00"},
+         {' ', "   27   Employer's CPP contributions                                    696.00"},
+         {' ', "   18   Employees' UIC premiums                                        1107.60"},
+         {' ', "   19   Employer's UIC premiums (1.4 x line 18)                        1550.64"},
+         {' ', "   22   Income tax deducted                                            6962.00"},
+         {'0', "   80   Total deductions (16 + 27 + 18 + 19 + 22)                     11012.24"},
+         {' ', "   82   Remittances                                                   11010.24"},
+         {'0', "        Difference (line 80 minus line 82)                                2.00"},
+         {' ', "   84   Overpayment"},
+         {' ', "   86   Balance due (2.00 or less: not charged)                           2.00"},
+         {'0', " For information"},
+         {' ', "        Quebec pension plan contributions                                 0.00"},
+         {' ', "        RPP contributions                                                 0.00"},
+         {' ', "        Union dues                                                        0.00"},
+         {' ', "        Charitable donations                                              0.00"},
+         {' ', "        T4s with serious errors                                              0"},
+         {' ', "        T4s with minor errors                                                0"},
+     }},
+    {"OverpaymentOf2Point01",
+     SummaryCase::Drive::OneT4,
+     "--remitted=11014.25",
+     false,
+     false,
+     {
+         {'0', "   88   Number of T4 slips                                                   1"},
+         {'0', "   14   Employment income (gross pay)                                 38450.00"},
+         {'0', "   16   Employees' CPP contributions                                    696.00"},
+         {' ', "   27   Employer's CPP contributions                                    696.00"},
+         {' ', "   18   Employees' UIC premiums                                        1107.60"},
+         {' ', "   19   Employer's UIC premiums (1.4 x line 18)                        1550.64"},
+         {' ', "   22   Income tax deducted                                            6962.00"},
+         {'0', "   80   Total deductions (16 + 27 + 18 + 19 + 22)                     11012.24"},
+         {' ', "   82   Remittances                                                   11014.25"},
+         {'0', "        Difference (line 80 minus line 82)                               -2.01"},
+         {' ', "   84   Overpayment                                                       2.01"},
+         {' ', "   86   Balance due"},
+         {'0', " For information"},
+         {' ', "        Quebec pension plan contributions                                 0.00"},
+         {' ', "        RPP contributions                                                 0.00"},
+         {' ', "        Union dues                                                        0.00"},
+         {' ', "        Charitable donations                                              0.00"},
+         {' ', "        T4s with serious errors                                              0"},
+         {' ', "        T4s with minor errors                                                0"},
+     }},
+    {"EmployerRate1",
+     SummaryCase::Drive::OneT4,
+     "--uic-rate 1.0 --remitted 10570.7",
+     false,
+     false,
+     {
+         {'0', "   88   Number of T4 slips                                                   1"},
+         {'0', "   14   Employment income (gross pay)                                 38450.00"},
+         {'0', "   16   Employees' CPP contributions                                    696.00"},
+         {' ', "   27   Employer's CPP contributions                                    696.00"},
+         {' ', "   18   Employees' UIC premiums                                        1107.60"},
+         {' ', "   19   Employer's UIC premiums (1.0 x line 18)                        1107.60"},
+         {' ', "   22   Income tax deducted                                            6962.00"},
+         {'0', "   80   Total deductions (16 + 27 + 18 + 19 + 22)                     10569.20"},
+         {' ', "   82   Remittances                                                   10570.70"},
+         {'0', "        Difference (line 80 minus line 82)                               -1.50"},
+         {' ', "   84   Overpayment (2.00 or less: not refunded)                          1.50"},
+         {' ', "   86   Balance due"},
+         {'0', " For information"},
+         {' ', "        Quebec pension plan contributions                                 0.00"},
+         {' ', "        RPP contributions                                                 0.00"},
+         {' ', "        Union dues                                                        0.00"},
+         {' ', "        Charitable donations                                              0.00"},
+         {' ', "        T4s with serious errors                                              0"},
+         {' ', "        T4s with minor errors                                                0"},
+     }},
+};
+INSTANTIATE_TEST_SUITE_P(Drives, SummaryOfADrive, ::testing::ValuesIn(SummaryCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ReturnTool, TheSummaryGoesToEveryPrinterTarget) {
+  importSample();
+  keepEmployer();
+  ASSERT_EQ(tool("summary").status, 0);
+  const std::string page = printed();
+  ASSERT_FALSE(page.empty());
+  // A command gets the same bytes on its standard input; a PDF file one page of them.
+  const ToolResult piped = tool("summary --printer '|cat >piped.prn'");
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(printed("piped.prn"), page);
+  const ToolResult pdf = tool("summary --printer pdf:summary.pdf");
+  EXPECT_EQ(pdf.status, 0) << pdf.err;
+  EXPECT_EQ(pdf.out,
+            "printed the T4 Summary of drive A (25 T4s, difference 218297.32) to "
+            "pdf:summary.pdf\n");
+  const Command info = run("pdfinfo " + quoted((dir.path() / "summary.pdf").string()));
+  EXPECT_NE(info.output.find("Pages:           1\n"), std::string::npos) << info.output;
+  const Command text =
+      run("pdftotext -layout " + quoted((dir.path() / "summary.pdf").string()) + " -");
+  bool lineNineteen = false;
+  for (const std::string& line : linesOf(text.output))
+    lineNineteen = lineNineteen || (line.find("19   Employer's UIC premiums (1.4 x line 18)") !=
+                                        std::string::npos &&
+                                    line.ends_with(" 30720.97"));
+  EXPECT_TRUE(lineNineteen) << text.output;
+}
+
+TEST_F(ReturnTool, DetailsGivenOnTheCommandLineWinAndAreNotKept) {
+  store({abernathy()});
+  keepEmployer();
+  const std::string kept = fileBytes(drives / "A" / "T4EMPLYR.TXT");
+  const ToolResult summary = tool(
+      "summary --name 'Pinecrest Hardware (1992) Ltd.' --address 'PO Box 7' "
+      "--uic-rate 1.25 --printer summary.prn");
+  ASSERT_EQ(summary.status, 0) << summary.err;
+  const std::string page = printed("summary.prn");
+  EXPECT_NE(page.find(" Employer        Pinecrest Hardware (1992) Ltd."), std::string::npos);
+  EXPECT_NE(page.find("\n                 PO Box 7  "), std::string::npos);
+  EXPECT_EQ(page.find("12 Main Street"), std::string::npos);  // --address replaces every line
+  EXPECT_NE(page.find("   19   Employer's UIC premiums (1.25 x line 18)                       "
+                      "1384.50"),
+            std::string::npos);  // 1107.60 x 1.25
+  EXPECT_EQ(fileBytes(drives / "A" / "T4EMPLYR.TXT"), kept);
+}
+
+TEST_F(ReturnTool, TheEmployerIsKeptBesideTheT4FileAndShown) {
+  const ToolResult none = tool("employer --drive b");
+  EXPECT_EQ(none.status, 0);
+  EXPECT_EQ(none.out, "Drive B has no employer's details yet (" + (drives / "B").string() +
+                          "/T4EMPLYR.TXT keeps them): give them with `t4slips-return employer "
+                          "--drive B --name TEXT --address TEXT --account TEXT`, and --province, "
+                          "--contact, --phone or --uic-rate R as needed.\n");
+  EXPECT_FALSE(fs::exists(drives));
+
+  const ToolResult partial = tool(
+      "employer --drive b --name 'Boulangerie Bélanger' "
+      "--address '3 rue Principale' --address 'Hull QC  J8X 1A1'");
+  EXPECT_EQ(partial.status, 0) << partial.err;
+  const fs::path file = drives / "B" / "T4EMPLYR.TXT";
+  EXPECT_EQ(modeOf(file), 0600u);
+  EXPECT_EQ(modeOf(drives / "B"), 0700u);
+  EXPECT_EQ(linesOf(partial.out),
+            (std::vector<std::string>{
+                "The employer's details of drive B, kept in " + file.string() + ":",
+                "  name       Boulangerie Bélanger", "  address-1  3 rue Principale",
+                "  address-2  Hull QC  J8X 1A1", "  uic-rate   1.4 (the full rate: none given)",
+                "The summary and the copies still need --account."}));
+
+  // More details later: the ones given change, the others stay.
+  ASSERT_EQ(tool("employer --drive B --account 987654321 --uic-rate 1.2 --province qc").status, 0);
+  const ToolResult shown = tool("employer --drive B");
+  EXPECT_EQ(
+      linesOf(shown.out),
+      (std::vector<std::string>{"The employer's details of drive B, kept in " + file.string() + ":",
+                                "  name       Boulangerie Bélanger",
+                                "  address-1  3 rue Principale", "  address-2  Hull QC  J8X 1A1",
+                                "  province   QC", "  account    987654321", "  uic-rate   1.2"}));
+  EXPECT_EQ(fileBytes(file),
+            "# The employer's details of drive B, for the T4 Summary and the employee copies of "
+            "t4slips-return.\n"
+            "# One \"name = value\" a line; `t4slips-return employer --drive B` shows and changes "
+            "them.\n"
+            "name = Boulangerie Bélanger\n"
+            "address-1 = 3 rue Principale\n"
+            "address-2 = Hull QC  J8X 1A1\n"
+            "province = QC\n"
+            "account = 987654321\n"
+            "uic-rate = 1.2\n");
+  std::set<std::string> expected{"T4EMPLYR.TXT"};
+  EXPECT_EQ(filesIn(drives / "B"), expected);  // no temporary file left, no T4 file made
+}
+
+TEST_F(ReturnTool, MissingDetailsAreNamedInOneMessage) {
+  store({abernathy()});
+  ASSERT_EQ(tool("employer --name 'Pinecrest Hardware Ltd.'").status, 0);
+  for (const char* command : {"summary", "copies --out copies"}) {
+    const ToolResult missing = tool(command);
+    EXPECT_EQ(missing.status, 64) << command;
+    const std::string what = command[0] == 's' ? "The summary needs" : "The copies need";
+    EXPECT_EQ(missing.err, "t4slips-return: " + what +
+                               " the employer's address and the account number, which the "
+                               "employer's details of drive A do not hold: give --address and "
+                               "--account, or keep them with `t4slips-return employer --drive A "
+                               "--address TEXT --account TEXT`\n");
+  }
+  EXPECT_FALSE(fs::exists(dir.path() / "LST.PRN"));
+  EXPECT_FALSE(fs::exists(dir.path() / "copies"));
+  // Given on the command line, they are enough.
+  EXPECT_EQ(tool("summary --address '12 Main Street' --account 123456789").status, 0);
+}
+
+TEST_F(ReturnTool, ADetailsFileThatCannotBeTakenIsNamedLineByLine) {
+  store({abernathy()});
+  keepEmployer();
+  const fs::path file = drives / "A" / "T4EMPLYR.TXT";
+  writeFile(file, fileBytes(file) + "acount = 42\r\nuic-rate = 1,4\r\nname = Again\r\n");
+  const std::string before = fileBytes(file);
+  for (const char* command : {"summary", "copies --out copies", "employer", "employer --phone 1"}) {
+    const ToolResult rejected = tool(command);
+    EXPECT_EQ(rejected.status, 65) << command;
+    EXPECT_EQ(rejected.err,
+              "t4slips-return: the employer's details cannot be taken:\n"
+              "  " +
+                  file.string() +
+                  ":8: unknown name \"acount\" (the names are name, address-1, "
+                  "address-2, address-3, province, account, contact, phone, uic-rate)\n"
+                  "  " +
+                  file.string() +
+                  ":9: uic-rate \"1,4\" is not a decimal number such as 1.4 "
+                  "(at most 4 decimals)\n"
+                  "  " +
+                  file.string() + ":10: name is given twice (first on line 3)\n")
+        << command;
+  }
+  EXPECT_EQ(fileBytes(file), before);
+  EXPECT_FALSE(fs::exists(dir.path() / "LST.PRN"));
+}
+
+TEST_F(ReturnTool, AStageOneRunHoldingTheDriveIsSaidClearly) {
+  store({abernathy()});
+  keepEmployer();
+  SqliteIndexedFile stage1{DriveMap(drives)};
+  stage1.openForUpdate("A:T4INFMTN.IND");
+  const std::string held = "t4slips-return: T4 information file " +
+                           (drives / "A" / "T4INFMTN.IND").string() +
+                           " is in use by another run: a stage-1 run of t4slips holds drive A "
+                           "open for changes; leave stage 1 (Q at its menu) and run this again\n";
+  for (const char* command : {"summary", "copies --out copies"}) {
+    const ToolResult busy = tool(command);
+    EXPECT_EQ(busy.status, 2) << command;
+    EXPECT_EQ(busy.err, held) << command;
+  }
+  EXPECT_FALSE(fs::exists(dir.path() / "LST.PRN"));
+  EXPECT_FALSE(fs::exists(dir.path() / "copies"));
+  stage1.close();
+  EXPECT_EQ(tool("summary").status, 0);
+}
+
+// The sample's T4s, as the CSV file gives them: KEY, surname, first name, initial, SIN, gross
+// pay, tax.
+struct SampleT4 {
+  std::string key, surname, first, initial, sin, gross, tax;
+};
+std::vector<SampleT4> sampleT4s() {
+  std::ifstream in(T4_SAMPLE_CSV);
+  std::vector<SampleT4> t4s;
+  std::string line;
+  std::getline(in, line);  // the header
+  while (std::getline(in, line)) {
+    std::vector<std::string> fields;
+    std::istringstream row(line);
+    for (std::string field; std::getline(row, field, ',');) fields.push_back(field);
+    t4s.push_back({fields[0], fields[1], fields[2], fields[3], fields[4], fields[11], fields[12]});
+  }
+  return t4s;
+}
+
+TEST_F(ReturnTool, CopiesOfTheSampleOnePagePerEmployee) {
+  importSample();
+  keepEmployer();
+  const ToolResult copies = tool("copies --out copies");
+  ASSERT_EQ(copies.status, 0) << copies.err;
+  EXPECT_EQ(copies.out, "made 25 employee copies in copies\n");
+  EXPECT_EQ(copies.err, "");
+  const fs::path folder = dir.path() / "copies";
+  EXPECT_EQ(modeOf(folder), 0700u);
+  const std::set<std::string> names = {
+      ".t4slips-copies",       "E0001-Abernathy.pdf", "E0002-Bouchard.pdf",   "E0003-Chen.pdf",
+      "E0004-Delorme.pdf",     "E0005-Eriksen.pdf",   "E0006-Fitzgerald.pdf", "E0007-Gagnon.pdf",
+      "E0008-Haddad.pdf",      "E0009-Ivanova.pdf",   "E0010-Jardine.pdf",    "E0011-Kowalski.pdf",
+      "E0012-Lachance.pdf",    "E0013-MacLeod.pdf",   "E0014-Nakamura.pdf",   "E0015-O-Donnell.pdf",
+      "E0016-Pelletier.pdf",   "E0017-Quinlan.pdf",   "E0018-Rasmussen.pdf",  "E0019-Santos.pdf",
+      "E0020-Thibodeau.pdf",   "E0021-Underhill.pdf", "E0022-Vasquez.pdf",    "E0023-Whitcombe.pdf",
+      "E0024-Yellowhorse.pdf", "E0025-Zelinski.pdf"};
+  EXPECT_EQ(filesIn(folder), names);
+  const std::vector<SampleT4> t4s = sampleT4s();
+  ASSERT_EQ(t4s.size(), 25u);
+  for (const SampleT4& t4 : t4s) {
+    const std::string name = t4.key + "-" + (t4.key == "E0015" ? "O-Donnell" : t4.surname);
+    const fs::path pdf = folder / (name + ".pdf");
+    EXPECT_EQ(modeOf(pdf), 0600u) << name;
+    const Command info = run("pdfinfo " + quoted(pdf.string()));
+    EXPECT_NE(info.output.find("Pages:           1\n"), std::string::npos) << name;
+    const std::string text = run("pdftotext " + quoted(pdf.string()) + " -").output;
+    const std::string person =
+        t4.surname + ", " + t4.first + (t4.initial.empty() ? "" : " " + t4.initial);
+    const std::string sin =
+        t4.sin.substr(0, 3) + " " + t4.sin.substr(3, 3) + " " + t4.sin.substr(6);
+    for (const std::string& wanted :
+         {std::string("EMPLOYEE COPY"), std::string("T4 1992"),
+          std::string("Pinecrest Hardware Ltd."), std::string("123456789"), person, sin,
+          std::string("Employment income (gross pay)\n"), t4.gross, t4.tax, "KEY " + t4.key})
+      EXPECT_NE(text.find(wanted), std::string::npos) << name << " lacks " << wanted << "\n"
+                                                      << text;
+  }
+  // Every amount that is not zero is there with its label; zero ones are left out.
+  const std::string chen =
+      run("pdftotext -layout " + quoted((folder / "E0003-Chen.pdf").string()) + " -").output;
+  for (const char* wanted : {"RPP contributions", "2260.00", "Charitable donations", "250.00",
+                             "RPP registration number", "0995751", "UIC insurable earnings",
+                             "36920.00", "CPP contributions", "696.00", "UIC premiums", "1107.60"})
+    EXPECT_NE(chen.find(wanted), std::string::npos) << wanted << "\n" << chen;
+  for (const char* absent : {"Union dues", "QPP contributions", "Housing", "Commissions"})
+    EXPECT_EQ(chen.find(absent), std::string::npos) << absent << "\n" << chen;
+  std::istringstream words(chen);
+  for (std::string word; words >> word;) EXPECT_NE(word, "0.00") << chen;
+}
+
+TEST_F(ReturnTool, AT4WithSeriousErrorsGetsNoCopyAndTheOthersAreMade) {
+  store({abernathy(), tooLargeInsurable()});
+  keepEmployer();
+  const ToolResult copies = tool("copies --out copies");
+  EXPECT_EQ(copies.status, 65);
+  EXPECT_EQ(
+      copies.err,
+      "t4slips-return: E0002 Bouchard: serious errors (UIC insurable earnings): no copy made; "
+      "correct the T4 in stage 1\n");
+  EXPECT_EQ(copies.out, "made 1 employee copy in copies; 1 T4 has serious errors and no copy\n");
+  EXPECT_EQ(filesIn(dir.path() / "copies"),
+            (std::set<std::string>{".t4slips-copies", "E0001-Abernathy.pdf"}));
+  // Asked for alone, it is refused and nothing is made.
+  const ToolResult one = tool("copies --out other --key E0002");
+  EXPECT_EQ(one.status, 65);
+  EXPECT_FALSE(fs::exists(dir.path() / "other"));
+}
+
+TEST_F(ReturnTool, TheCopiesFolderKeepsToWhatTheProgramMade) {
+  importSample();
+  keepEmployer();
+  const fs::path folder = dir.path() / "copies";
+  fs::create_directory(folder);
+  writeFile(folder / "letter.txt", "my own");
+  const ToolResult refused = tool("copies --out copies");
+  EXPECT_EQ(refused.status, 64);
+  EXPECT_EQ(refused.err,
+            "t4slips-return: copies holds 1 file that t4slips-return did not make "
+            "(letter.txt): give a new or empty folder, or --replace to make the "
+            "copies beside them\n");
+  EXPECT_EQ(filesIn(folder), std::set<std::string>{"letter.txt"});
+
+  ASSERT_EQ(tool("copies --out copies --replace").status, 0);
+  EXPECT_EQ(filesIn(folder).size(), 27u);  // 25 copies, the list and the letter
+  EXPECT_EQ(fileBytes(folder / "letter.txt"), "my own");
+
+  // One copy again, alone: the others stay; and a run of all of them after a T4 is gone
+  // removes its copy. The letter stays, and with it the need for --replace.
+  EXPECT_EQ(tool("copies --out copies --key E0003").status, 64);
+  const ToolResult one = tool("copies --out copies --key e0003 --replace");
+  EXPECT_EQ(one.status, 65);  // KEYs are not upper-cased: there is no e0003
+  EXPECT_EQ(one.err, "t4slips-return: there is no T4 with KEY e0003 on drive A\n");
+  const ToolResult chen = tool("copies --out copies --key E0003 --replace");
+  EXPECT_EQ(chen.status, 0) << chen.err;
+  EXPECT_EQ(chen.out, "made 1 employee copy in copies\n");
+  {
+    SqliteIndexedFile file{DriveMap(drives)};
+    file.openForUpdate("A:T4INFMTN.IND");
+    ASSERT_TRUE(file.remove("E0003").ok());
+    file.close();
+  }
+  const ToolResult again = tool("copies --replace --out copies");
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.out,
+            "made 24 employee copies in copies; removed 1 earlier copy of T4s that "
+            "got none this time\n");
+  EXPECT_FALSE(fs::exists(folder / "E0003-Chen.pdf"));
+  EXPECT_TRUE(fs::exists(folder / "letter.txt"));
+}
+
+// SIGINT while the copies are made: status 130, the copies made so far whole, nothing half
+// written left behind.
+TEST_F(ReturnTool, AnInterruptLeavesOnlyWholeCopies) {
+  std::vector<T4InformationRecord> many;
+  for (int n = 0; n < 2000; ++n) {
+    T4InformationRecord r = abernathy();
+    r.set(T4::Key, "K" + std::to_string(10000 + n).substr(1));
+    many.push_back(r);
+  }
+  store(many);
+  keepEmployer();
+  const std::string program = T4SLIPS_RETURN;
+  const std::string drivesOption = "--drives=" + drives.string();
+  const std::string out = "--out=" + (dir.path() / "copies").string();
+  std::vector<char*> argv = {const_cast<char*>(program.c_str()),
+                             const_cast<char*>(drivesOption.c_str()), const_cast<char*>("copies"),
+                             const_cast<char*>(out.c_str()), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (dir.path() / "err").c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t child = 0;
+  ASSERT_EQ(posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  const auto madeSoFar = [&] {
+    std::size_t count = 0;
+    std::error_code error;
+    for (fs::directory_iterator entry(dir.path() / "copies", error), end; !error && entry != end;
+         entry.increment(error))
+      count += entry->path().extension() == ".pdf";
+    return count;
+  };
+  for (int wait = 0; wait < 500 && madeSoFar() < 20; ++wait)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ::kill(child, SIGINT);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 130);
+  EXPECT_EQ(fileBytes(dir.path() / "err"), "t4slips-return: interrupted (SIGINT)\n");
+  std::size_t whole = 0;
+  for (const std::string& name : filesIn(dir.path() / "copies")) {
+    if (name == ".t4slips-copies") continue;
+    EXPECT_NE(name.front(), '.') << "left behind: " << name;
+    const Command info =
+        run("pdfinfo " + quoted((dir.path() / "copies" / name).string()) + " 2>&1");
+    EXPECT_NE(info.output.find("Pages:           1\n"), std::string::npos) << name;
+    ++whole;
+  }
+  EXPECT_GE(whole, 20u);
+  EXPECT_LT(whole, 2000u);
+  // What was made is the program's: the next run takes the folder without --replace.
+  EXPECT_EQ(tool("copies --out copies --key K0000").status, 0);
+}
+
+TEST_F(ReturnTool, BadUsageIsRefusedBeforeAnythingIsDone) {
+  const struct {
+    std::string args;
+    std::string message;
+  } cases[] = {
+      {"", "no command: employer, summary or copies"},
+      {"return", "unknown command return: employer, summary or copies"},
+      {"--drive A summary",
+       "--drive is an option of a command: give it after employer, "
+       "summary or copies"},
+      {"summary --drives x", "--drives goes before the command word"},
+      {"employer --remitted 5", "--remitted is not an option of employer"},
+      {"summary --out x", "--out is not an option of summary"},
+      {"copies", "copies needs --out FOLDER, the folder the copies are made in"},
+      {"copies --out x --printer y", "--printer is not an option of copies"},
+      {"summary extra", "summary takes options only, not \"extra\""},
+      {"summary --drive AB", "--drive takes one drive letter, not \"AB\""},
+      {"summary --drive 1", "--drive takes one drive letter, not \"1\""},
+      {"summary --remitted 1,000.00",
+       "--remitted takes an amount such as 41350.27 (digits, a "
+       "point and 2 decimals at most, no sign or comma), not "
+       "\"1,000.00\""},
+      {"summary --remitted -5",
+       "--remitted takes an amount such as 41350.27 (digits, a point "
+       "and 2 decimals at most, no sign or comma), not \"-5\""},
+      {"summary --printer pdf:", "the printer target pdf: names no PDF file after it"},
+      {"summary --printer '| '", "the printer target |  names no command after |"},
+      {"employer --uic-rate 14",
+       "--uic-rate \"14\" is not a rate above 0 and at most 1.4 (the "
+       "full rate of 1992; a reduced rate is lower)"},
+      {"employer --province Ontario", "--province \"Ontario\" is 7 characters long: at most 2"},
+      {"employer --name \"$(printf 'A\\033[2J')\"",
+       "--name \"A\\x1B[2J\" holds the control character \\x1B"},
+      {"employer --address 1 --address 2 --address 3 --address 4",
+       "--address is given 4 times: an address has at most 3 lines"},
+      {"copies --out x --key ABCDEF",
+       "--key takes a KEY of at most 5 characters, not "
+       "\"ABCDEF\""},
+      {"employer --name", "option --name needs a value"},
+  };
+  for (const auto& c : cases) {
+    const ToolResult bad = tool(c.args);
+    EXPECT_EQ(bad.status, 64) << c.args;
+    EXPECT_EQ(bad.err, "t4slips-return: " + c.message +
+                           "\nTry 't4slips-return --help' for more information.\n")
+        << c.args;
+    EXPECT_EQ(bad.out, "") << c.args;
+  }
+  EXPECT_FALSE(fs::exists(drives));
+  EXPECT_EQ(filesIn(dir.path()), std::set<std::string>{"stderr"});
+}
+
+}  // namespace
+}  // namespace t4::testing
