@@ -91,7 +91,8 @@ std::string CopyNames::next(std::string_view key, std::string_view surname) {
   return name;
 }
 
-CopyFolder::CopyFolder(fs::path folder, bool replace) : folder_(std::move(folder)) {
+CopyFolder::CopyFolder(fs::path folder, bool replace, files::OutputRules rules)
+    : folder_(std::move(folder)), rules_(std::move(rules)) {
   made_ = files::makePrivateFolder(folder_, "the folder of the copies");
   if (made_) return;
   std::ifstream list(folder_ / CopyListName);
@@ -147,7 +148,7 @@ void CopyFolder::writeList() {
       "# The employee copies that t4slips-return made in this folder, one a line: a later run\n"
       "# replaces them and removes those of T4s that are gone. Other files stay as they are.\n";
   for (const std::string& name : listed_) text += name + "\n";
-  files::OutputFile out(folder_ / CopyListName, "the list of the copies");
+  files::OutputFile out(folder_ / CopyListName, "the list of the copies", rules_);
   if (!out.write(text)) out.commit();  // reports the write's cause
   out.commit();
 }

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files/output_file.h"
+
 namespace t4::employer_return {
 
 inline constexpr std::string_view CopyExtension = ".pdf";
@@ -43,7 +45,8 @@ class CopyFolder {
   // Makes `folder` (mode 0700) when it is missing. One that is there may hold the files its
   // list names; any other file in it is refused with FolderRefused, unless `replace`, which
   // lets the copies be made beside them (a file with a copy's name replaced).
-  CopyFolder(std::filesystem::path folder, bool replace);
+  // Its list is written by the output service's `rules`.
+  CopyFolder(std::filesystem::path folder, bool replace, files::OutputRules rules = {});
 
   const std::filesystem::path& path() const { return folder_; }
   bool made() const { return made_; }
@@ -57,6 +60,7 @@ class CopyFolder {
 
  private:
   std::filesystem::path folder_;
+  files::OutputRules rules_;
   bool made_ = false;
   std::set<std::string> listed_;
 

@@ -12,6 +12,7 @@
 #include "platform/failures.h"
 #include "platform/files/output_file.h"
 #include "platform/preview/employee_copy.h"
+#include "platform/printer/printer_device.h"
 #include "platform/signals/run_signals.h"
 #include "platform/sqlite/drive_map.h"
 #include "platform/sqlite/sqlite_indexed_file.h"
@@ -189,9 +190,9 @@ void reportSerious(const PlannedCopy& t4) {
                fields.empty() ? "see the error check report" : listed(fields).c_str());
 }
 
-void makeCopy(const fs::path& file, const T4InformationRecord& record,
+void makeCopy(const ReturnRun& run, const fs::path& file, const T4InformationRecord& record,
               const EmployerDetails& employer) {
-  files::OutputFile out(file, "the employee copy");
+  files::OutputFile out(file, "the employee copy", files::OutputRules{run.drives});
   preview::writeEmployeeCopy(copyPage(record, employer), out);
 }
 
@@ -224,10 +225,12 @@ int keepEmployerDetails(const ReturnRun& run) {
 
 int printSummary(const ReturnRun& run, LineDevice& printer) {
   const EmployerDetails employer = neededDetails(run, "The summary needs");
+  if (const std::optional<fs::path> file = printerTargetFile(run.printer))
+    files::placeOutput(*file, "the printer output", files::OutputRules{run.drives});
   SqliteIndexedFile file{DriveMap(run.drives)};
   openT4File(file, run);
   SummaryFigures figures;
-  T4Checker checker;
+  T4Checker checker(run.shortcuts);
   T4InformationRecord record;
   for (long n = 1; file.readNext(record.all()).ok(); ++n) {
     figures.add(record, checker.check(record));
@@ -260,7 +263,7 @@ int makeCopies(const ReturnRun& run) {
   // copies are made.
   std::vector<PlannedCopy> planned;
   {
-    T4Checker checker;
+    T4Checker checker(run.shortcuts);
     CopyNames names;
     T4InformationRecord record;
     for (long n = 1; file.readNext(record.all()).ok(); ++n) {
@@ -296,7 +299,11 @@ int makeCopies(const ReturnRun& run) {
     file.close();
     return InputRejected;
   }
-  CopyFolder folder(*run.out, run.replace);
+  // A folder the output service would not write into (one in the drives folder) is refused
+  // before it is made.
+  files::placeOutput(*run.out / CopyListName, "the list of the copies",
+                     files::OutputRules{run.drives});
+  CopyFolder folder(*run.out, run.replace, files::OutputRules{run.drives});
   folder.listAlso(made);
   {
     Progress progress(run, made.size());
@@ -304,7 +311,7 @@ int makeCopies(const ReturnRun& run) {
     T4InformationRecord record;
     const auto copy = [&](const PlannedCopy& t4) {
       if (t4.verdict.serious) return;
-      makeCopy(folder.fileFor(t4.name), record, employer);
+      makeCopy(run, folder.fileFor(t4.name), record, employer);
       progress.made(++done);
       InterruptGuard::throwIfCaught();
     };

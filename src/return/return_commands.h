@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/amount.h"
+#include "options/shortcuts.h"
 #include "platform/line_device.h"
 #include "return/employer_details.h"
 
@@ -34,14 +35,15 @@ struct ReturnRun {
   std::optional<std::filesystem::path> out;  // copies: the folder
   std::optional<std::string> key;            // copies: one T4 only (as typed, UTF-8)
   bool replace = false;                      // copies: beside files it did not make
-  std::FILE* report = stdout;                // what was done
-  std::FILE* progress = nullptr;             // a terminal for the progress line, or none
+  options::Shortcuts shortcuts = options::Shortcuts::all();  // the fast paths (T4_SHORTCUTS)
+  std::FILE* report = stdout;                                // what was done
+  std::FILE* progress = nullptr;  // a terminal for the progress line, or none
 };
 
 // Each answers the exit status. A failure of the file service or of a file throws
-// FileServiceFailure; a signal that ends the run, RunInterrupted; a details file that cannot be
-// taken, DetailsFileRejected; missing details, DetailsMissing; a folder that may not be
-// written, FolderRefused.
+// FileServiceFailure (OutputRefused for an output the output service does not write); a signal
+// that ends the run, RunInterrupted; a details file that cannot be taken, DetailsFileRejected;
+// missing details, DetailsMissing; a folder that may not be written, FolderRefused.
 int keepEmployerDetails(const ReturnRun& run);
 int printSummary(const ReturnRun& run, LineDevice& printer);
 int makeCopies(const ReturnRun& run);

@@ -14,6 +14,7 @@
 #include "options/option_table.h"
 #include "options/shared_options.h"
 #include "platform/failures.h"
+#include "platform/files/output_file.h"
 #include "platform/printer/printer_device.h"
 #include "platform/signals/run_signals.h"
 #include "printing/slip_captions.h"
@@ -165,6 +166,7 @@ Arguments parse(const std::vector<std::string_view>& words) {
     run.replace = local.flag(ReplaceOption.name);
     if (::isatty(STDERR_FILENO)) run.progress = stderr;
   }
+  run.shortcuts = options::shortcutsFrom(options::processEnvironment);
   return arguments;
 }
 
@@ -172,97 +174,83 @@ Arguments parse(const std::vector<std::string_view>& words) {
 // device keeps what it can and notes where.
 class AbandonUnfinishedPrinting {
  public:
-  explicit AbandonUnfinishedPrinting(LineDevice* printer) : printer_(printer) {}
-  ~AbandonUnfinishedPrinting() {
-    if (printer_) printer_->abandon();
-  }
+  explicit AbandonUnfinishedPrinting(LineDevice& printer) : printer_(printer) {}
+  ~AbandonUnfinishedPrinting() { printer_.abandon(); }
   AbandonUnfinishedPrinting(const AbandonUnfinishedPrinting&) = delete;
   AbandonUnfinishedPrinting& operator=(const AbandonUnfinishedPrinting&) = delete;
 
  private:
-  LineDevice* printer_;
-};
-
-struct Outcome {
-  int status = 0;
-  std::vector<std::string> messages;  // for standard error
+  LineDevice& printer_;
 };
 
 std::string withProgram(const std::string& message) {
   return std::string(Program) + ": " + message;
 }
 
-Outcome runCommand(const Arguments& arguments, LineDevice* printer) {
+// The outcome of a command that an exception ended, in its catch block: the refusals of this
+// program, then those every program beside t4slips has.
+RunOutcome failureOutcome() {
   try {
-    AbandonUnfinishedPrinting unfinished(printer);
-    switch (arguments.command) {
-      case Command::Employer:
-        return {keepEmployerDetails(arguments.run), {}};
-      case Command::Summary:
-        return {printSummary(arguments.run, *printer), {}};
-      case Command::Copies:
-        return {makeCopies(arguments.run), {}};
-      case Command::Help:
-      case Command::Version:
-        break;
-    }
-    return {};
+    throw;
   } catch (const DetailsMissing& missing) {
-    return {ExitStatus::BadOption, {withProgram(missing.what())}};
+    return {ExitStatus::BadOption, withProgram(missing.what())};
   } catch (const FolderRefused& refused) {
-    return {ExitStatus::BadOption, {withProgram(refused.what())}};
+    return {ExitStatus::BadOption, withProgram(refused.what())};
   } catch (const DetailsFileRejected& rejected) {
-    Outcome outcome{InputRejected, {withProgram("the employer's details cannot be taken:")}};
-    for (const std::string& problem : rejected.problems())
-      outcome.messages.push_back("  " + problem);
-    return outcome;
-  } catch (const RunInterrupted& interrupted) {
-    return {ExitStatus::Interrupted, {interrupted.message(Program)}};
-  } catch (const std::exception& failure) {
-    return {ExitStatus::FileFailure, {withProgram(failure.what())}};
+    std::string message = withProgram("the employer's details cannot be taken:");
+    for (const std::string& problem : rejected.problems()) message += "\n  " + problem;
+    return {InputRejected, message};
+  } catch (...) {
+    return outcomeOfFailure(Program);
   }
 }
 
-int run(const std::vector<std::string_view>& words) {
-  Arguments arguments;
+RunOutcome summary(const ReturnRun& run) {
+  const auto printer = makePrinterDevice(run.printer, {.slipCaptions = SlipCaptions},
+                                         files::OutputRules{run.drives});
+  RunOutcome outcome;
   try {
-    arguments = parse(words);
-  } catch (const BadUsage& bad) {
-    std::fputs(options::badUsageMessage(Program, bad).c_str(), stderr);
-    return ExitStatus::BadOption;
-  } catch (const FileServiceFailure& failure) {
-    std::fputs((withProgram(failure.what()) + "\n").c_str(), stderr);
-    return ExitStatus::FileFailure;
+    AbandonUnfinishedPrinting unfinished(*printer);
+    outcome.status = printSummary(run, *printer);
+  } catch (...) {
+    outcome = failureOutcome();
   }
-  if (arguments.command == Command::Help || arguments.command == Command::Version) {
-    const std::string text = arguments.command == Command::Help
-                                 ? options::helpText(ReturnUsage, ReturnOptions)
-                                 : options::versionLine(Program) + "\n";
-    if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0)
-      return ExitStatus::FileFailure;
-    return 0;
+  if (const std::string note = printer->abandonedNote(); !note.empty())
+    outcome.message += (outcome.message.empty() ? "" : "\n") + withProgram(note);
+  return outcome;
+}
+
+RunOutcome runCommand(const Arguments& arguments) {
+  try {
+    switch (arguments.command) {
+      case Command::Help:
+        files::writeStandardOutput(options::helpText(ReturnUsage, ReturnOptions));
+        return {};
+      case Command::Version:
+        files::writeStandardOutput(options::versionLine(Program) + "\n");
+        return {};
+      case Command::Employer:
+        return {keepEmployerDetails(arguments.run), {}};
+      case Command::Summary:
+        return summary(arguments.run);
+      case Command::Copies:
+        return {makeCopies(arguments.run), {}};
+    }
+    return {};
+  } catch (...) {
+    return failureOutcome();
   }
-  InterruptGuard signals;
-  std::unique_ptr<LineDevice> printer;
-  if (arguments.command == Command::Summary)
-    printer = makePrinterDevice(arguments.run.printer, {.slipCaptions = SlipCaptions});
-  Outcome outcome = runCommand(arguments, printer.get());
-  // A failure that a signal caused (a write cut short) still counts as the signal; a signal
-  // other than an interrupt ends the run as itself, whatever else ended it.
-  const int signal = InterruptGuard::caught();
-  const RunInterrupted bySignal(signal);
-  if (signal && (outcome.status != 0 || !bySignal.isInterrupt()))
-    outcome = {ExitStatus::Interrupted, {bySignal.message(Program)}};
-  for (const std::string& message : outcome.messages) std::fprintf(stderr, "%s\n", message.c_str());
-  if (printer)
-    if (const std::string note = printer->abandonedNote(); !note.empty())
-      std::fprintf(stderr, "%s\n", withProgram(note).c_str());
-  if (signal && !bySignal.isInterrupt()) endBySignal(signal);
-  return outcome.status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return run(std::vector<std::string_view>(argv + 1, argv + argc));
+  const std::vector<std::string_view> words(argv + 1, argv + argc);
+  return runProgram(Program, [&]() -> RunOutcome {
+    try {
+      return runCommand(parse(words));
+    } catch (const BadUsage& bad) {
+      return {ExitStatus::BadOption, options::badUsageMessage(Program, bad)};
+    }
+  });
 }

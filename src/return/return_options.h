@@ -9,6 +9,7 @@
 
 #include "options/option_table.h"
 #include "options/shared_options.h"
+#include "options/shortcuts.h"
 
 namespace t4::employer_return {
 

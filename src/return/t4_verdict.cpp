@@ -5,18 +5,18 @@
 namespace t4::employer_return {
 
 T4Verdict T4Checker::check(const T4InformationRecord& record) {
-  checks_.WorkingCopy = record;
-  checks_.WorkingCopy.fill(T4::StoredTail, ' ');
+  checks_.workingCopy() = record;
+  checks_.workingCopy().fill(T4::StoredTail, ' ');
   checks_.RecordToEntryImage();
   checks_.EntryImageToRecord();
   checks_.SetEntryStatus();
   T4Verdict verdict;
-  verdict.serious = checks_.EntryStatus != Yes;
-  verdict.minor = !verdict.serious && checks_.MinorStatus != Yes;
+  verdict.serious = checks_.entryStatus() != Yes;
+  verdict.minor = !verdict.serious && checks_.minorStatus() != Yes;
   if (!verdict.serious) return verdict;
   for (const maintenance::EntryField& f : maintenance::EntryFields) {
     if (f.kind != maintenance::EntryKind::Amount) continue;
-    const char mark = checks_.EntryImage[f.mark().offset];
+    const char mark = checks_.markOf(f);
     if (mark == maintenance::Marks::Serious || mark == maintenance::Marks::TooBig)
       verdict.seriousFields.push_back(f.record);
   }

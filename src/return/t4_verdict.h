@@ -7,6 +7,7 @@
 
 #include "common/records.h"
 #include "maintenance/entry_checks.h"
+#include "options/shortcuts.h"
 
 namespace t4::employer_return {
 
@@ -18,6 +19,7 @@ struct T4Verdict {
 
 class T4Checker {
  public:
+  explicit T4Checker(options::Shortcuts shortcuts) : checks_(shortcuts) {}
   T4Verdict check(const T4InformationRecord& record);
 
  private:

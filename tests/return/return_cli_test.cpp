@@ -753,6 +753,27 @@ TEST_F(ReturnTool, AnInterruptLeavesOnlyWholeCopies) {
   EXPECT_EQ(tool("copies --out copies --key K0000").status, 0);
 }
 
+// The output service writes nothing into the drives folder, which holds the T4 files: neither
+// a printer file nor the copies' folder may be there. The employer's details are the drive's
+// own, kept beside its T4 file.
+TEST_F(ReturnTool, NoOutputGoesIntoTheDrivesFolder) {
+  store({abernathy()});
+  keepEmployer();
+  const ToolResult printer = tool("summary --printer " + quoted((drives / "A" / "x.prn").string()));
+  EXPECT_EQ(printer.status, 64);
+  EXPECT_EQ(printer.err, "t4slips-return: will not write the printer output " +
+                             (drives / "A" / "x.prn").string() + ": it is in the drives folder " +
+                             drives.string() + ", which holds the T4 information files\n");
+  const ToolResult copies = tool("copies --out " + quoted((drives / "copies").string()));
+  EXPECT_EQ(copies.status, 64);
+  EXPECT_EQ(copies.err, "t4slips-return: will not write the list of the copies " +
+                            (drives / "copies" / ".t4slips-copies").string() +
+                            ": it is in the drives folder " + drives.string() +
+                            ", which holds the T4 information files\n");
+  EXPECT_EQ(filesIn(drives / "A"), (std::set<std::string>{"T4EMPLYR.TXT", "T4INFMTN.IND"}));
+  EXPECT_EQ(filesIn(drives), (std::set<std::string>{"A"}));
+}
+
 TEST_F(ReturnTool, BadUsageIsRefusedBeforeAnythingIsDone) {
   const struct {
     std::string args;
@@ -801,6 +822,11 @@ TEST_F(ReturnTool, BadUsageIsRefusedBeforeAnythingIsDone) {
         << c.args;
     EXPECT_EQ(bad.out, "") << c.args;
   }
+  const Command mask = run("T4_SHORTCUTS=fast " + std::string(T4SLIPS_RETURN) + " employer 2>&1");
+  EXPECT_EQ(mask.status, 64);
+  EXPECT_EQ(mask.output,
+            "t4slips-return: T4_SHORTCUTS is \"fast\": it takes off or on\n"
+            "Try 't4slips-return --help' for more information.\n");
   EXPECT_FALSE(fs::exists(drives));
   EXPECT_EQ(filesIn(dir.path()), std::set<std::string>{"stderr"});
 }
