@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace t4::preview {
@@ -241,17 +242,19 @@ class CopyPainter {
   }
 };
 
-cairo_status_t writeToFile(void* closure, const unsigned char* data, unsigned int length) {
-  auto* file = static_cast<files::OutputFile*>(closure);
-  const bool written = file->write(std::string_view(reinterpret_cast<const char*>(data), length));
-  return written ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+// cairo hands the file over in hundreds of small pieces; a page is some tens of kilobytes, so it
+// is kept whole and written with one call.
+cairo_status_t keepBytes(void* closure, const unsigned char* data, unsigned int length) {
+  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+  return CAIRO_STATUS_SUCCESS;
 }
 
 }  // namespace
 
 void writeEmployeeCopy(const EmployeeCopyPage& page, files::OutputFile& out) {
+  std::string bytes;
   cairo_surface_t* surface =
-      cairo_pdf_surface_create_for_stream(writeToFile, &out, PageWidth, PageHeight);
+      cairo_pdf_surface_create_for_stream(keepBytes, &bytes, PageWidth, PageHeight);
   cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, page.documentTitle.c_str());
   cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, page.creator.c_str());
   {
@@ -261,8 +264,9 @@ void writeEmployeeCopy(const EmployeeCopyPage& page, files::OutputFile& out) {
   cairo_surface_finish(surface);
   const cairo_status_t status = cairo_surface_status(surface);
   cairo_surface_destroy(surface);
-  out.commit(status == CAIRO_STATUS_SUCCESS ? std::string_view{}
-                                            : std::string_view(cairo_status_to_string(status)));
+  if (status != CAIRO_STATUS_SUCCESS) out.commit(cairo_status_to_string(status));
+  if (!out.write(bytes)) out.commit();  // reports the write's cause
+  out.commit();
 }
 
 }  // namespace t4::preview
