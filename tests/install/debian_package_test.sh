@@ -50,6 +50,7 @@ expected="-rw-r--r-- root/root ./usr/share/doc/t4slips/README.md
 -rw-r--r-- root/root ./usr/share/doc/t4slips/changelog.Debian.gz
 -rw-r--r-- root/root ./usr/share/doc/t4slips/copyright
 -rw-r--r-- root/root ./usr/share/doc/t4slips/docs/slip-page.png
+-rw-r--r-- root/root ./usr/share/doc/t4slips/docs/summary-page.png
 -rw-r--r-- root/root ./usr/share/doc/t4slips/examples/employees-1992.csv
 -rw-r--r-- root/root ./usr/share/man/man1/t4slips-csv.1.gz
 -rw-r--r-- root/root ./usr/share/man/man1/t4slips-lst.1.gz

@@ -31,6 +31,7 @@ expected="0644 share/doc/t4slips/README.md
 0644 share/doc/t4slips/changelog.Debian.gz
 0644 share/doc/t4slips/copyright
 0644 share/doc/t4slips/docs/slip-page.png
+0644 share/doc/t4slips/docs/summary-page.png
 0644 share/doc/t4slips/examples/employees-1992.csv
 0644 share/man/man1/t4slips-csv.1.gz
 0644 share/man/man1/t4slips-lst.1.gz
