@@ -98,11 +98,11 @@ preview::EmployeeCopyPage copyPage(const T4InformationRecord& record,
   for (Field line : {T4::Address1, T4::Address2, T4::Address3, T4::PostCode})
     if (std::string text = shown(record, line); !text.empty()) page.employee.lines.push_back(text);
   page.employee.facts.push_back({std::string(SinLabel), shownSin(record.get(T4::Sin)), false});
+  if (const std::string exempt = exemptions(record); !exempt.empty())
+    page.employee.facts.push_back({std::string(ExemptLabel), exempt, false});
 
   preview::CopySection income{std::string(IncomeHeading), {}};
   addAmounts(income, record, IncomeAmounts);
-  if (const std::string exempt = exemptions(record); !exempt.empty())
-    income.boxes.push_back({std::string(ExemptLabel), exempt, false});
   preview::CopySection benefits{std::string(BenefitsHeading), {}};
   addAmounts(benefits, record, BenefitAmounts);
   preview::CopySection other{std::string(OtherHeading), {}};

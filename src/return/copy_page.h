@@ -1,6 +1,8 @@
 // What an employee's copy of a T4 shows: the employer, the employee with the social insurance
-// number, and every amount of the T4 that is not zero, with its label and a decimal point, in
-// the order and groups of the tables below. The page is drawn by the preview (employee_copy.h).
+// number (and the plans the employee is exempt from), and every amount of the T4 that is not
+// zero, with its label and a decimal point, in the order and groups of the tables below: at
+// most nine, seven and five boxes, three rows, three and two, which the page has room for. The
+// page is drawn by the preview (employee_copy.h).
 #pragma once
 
 #include <iterator>

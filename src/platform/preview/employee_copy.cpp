@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace t4::preview {
 namespace {
@@ -15,7 +16,8 @@ namespace {
 inline constexpr double PointsPerInch = 72.0;
 inline constexpr double PageWidth = 8.5 * PointsPerInch;
 inline constexpr double PageHeight = 11.0 * PointsPerInch;
-inline constexpr double Margin = 0.75 * PointsPerInch;
+inline constexpr double Margin = 0.75 * PointsPerInch;    // left and right
+inline constexpr double TopMargin = 0.6 * PointsPerInch;  // and bottom
 inline constexpr double FrameWidth = PageWidth - 2 * Margin;
 inline constexpr double FrameRight = PageWidth - Margin;
 
@@ -29,6 +31,7 @@ inline constexpr double HeadingSize = 7.5;  // a party's or a section's heading,
 inline constexpr double NameSize = 12;
 inline constexpr double LineSize = 10;
 inline constexpr double LabelSize = 7.5;
+inline constexpr double FactLabelSize = 8;
 inline constexpr double FactSize = 10.5;
 inline constexpr double ValueSize = 14;
 inline constexpr double FooterSize = 8;
@@ -41,31 +44,38 @@ inline constexpr double RuleBelow = 48;
 inline constexpr double RuleWidth = 1.2;
 inline constexpr double AfterHeading = 16;
 
-// The two party boxes, side by side.
+// The two party boxes, side by side. A name or an address line too long for its box is
+// broken between words onto the next line.
 inline constexpr double PartyGap = 12;
 inline constexpr double PartyWidth = (FrameWidth - PartyGap) / 2;
 inline constexpr double Padding = 10;
+inline constexpr double PartyRoom = PartyWidth - 2 * Padding;
 inline constexpr double PartyHeadingRow = 14;
-inline constexpr double NameRow = 19;
+inline constexpr double NameRow = 19;      // the first line of the name
+inline constexpr double NameNextRow = 15;  // each further line of it
 inline constexpr double LineRow = 13.5;
 inline constexpr double BeforeFacts = 7;
 inline constexpr double FactRow = 16;
+inline constexpr double FactValueShare = 0.6;  // of the room, at the most
 inline constexpr double BoxLineWidth = 0.8;
+inline constexpr double AfterParties = 21;
 
 // The boxes of a section, three to a row.
 inline constexpr int BoxesPerRow = 3;
 inline constexpr double BoxGap = 12;
 inline constexpr double BoxWidth = (FrameWidth - (BoxesPerRow - 1) * BoxGap) / BoxesPerRow;
-inline constexpr double BoxHeight = 38;
-inline constexpr double RowGap = 9;
+inline constexpr double BoxHeight = 36;
+inline constexpr double RowGap = 8;
 inline constexpr double BoxLabelBaseline = 12;
-inline constexpr double BoxValueBaseline = 30;
+inline constexpr double BoxValueBaseline = 29;
 inline constexpr double BoxPadding = 8;
-inline constexpr double SectionHeadingRow = 15;
-inline constexpr double AfterSection = 14;
+inline constexpr double SectionRuleDrop = 4;  // below the heading's baseline
+inline constexpr double SectionHeadingRow = 17;
+inline constexpr double AfterSection = 20;
 inline constexpr double SectionRuleWidth = 0.5;
 
 inline constexpr double FooterRow = 11;
+inline constexpr double BeforeFooter = 12;
 
 struct Rgb {
   double r, g, b;
@@ -82,6 +92,26 @@ std::string capitals(std::string_view text) {
   return out;
 }
 
+// A party as drawn: its name and address broken into the lines that fit its box.
+struct PartyLayout {
+  std::vector<std::string> name;
+  std::vector<std::string> lines;
+  std::size_t facts = 0;
+
+  double height() const {
+    const double nameRows =
+        NameRow + NameNextRow * static_cast<double>(name.empty() ? 0 : name.size() - 1);
+    return Padding + PartyHeadingRow + nameRows + LineRow * static_cast<double>(lines.size()) +
+           BeforeFacts + FactRow * static_cast<double>(facts) + Padding / 2;
+  }
+};
+
+double sectionHeight(const CopySection& section) {
+  if (section.boxes.empty()) return 0;
+  const double rows = static_cast<double>((section.boxes.size() + BoxesPerRow - 1) / BoxesPerRow);
+  return SectionHeadingRow + rows * BoxHeight + (rows - 1) * RowGap + AfterSection;
+}
+
 class CopyPainter {
  public:
   explicit CopyPainter(cairo_surface_t* surface) : cr_(cairo_create(surface)) {
@@ -96,12 +126,32 @@ class CopyPainter {
   CopyPainter(const CopyPainter&) = delete;
   CopyPainter& operator=(const CopyPainter&) = delete;
 
+  // The heading, the parties and the sections from the top margin down, the footer at the foot
+  // of the page; content that would run into the footer is drawn smaller, as a whole.
   void page(const EmployeeCopyPage& page) {
-    double top = heading(page, Margin);
-    top = parties(page.employer, page.employee, top);
+    const PartyLayout employer = layOut(page.employer);
+    const PartyLayout employee = layOut(page.employee);
+    const double partiesHeight = std::max(employer.height(), employee.height());
+    double height = RuleBelow + AfterHeading + partiesHeight + AfterParties;
+    for (const CopySection& section : page.sections) height += sectionHeight(section);
+    const double footerTop =
+        PageHeight - TopMargin - FooterRow * static_cast<double>(page.footer.size());
+    const double room = footerTop - BeforeFooter - TopMargin;
+    cairo_save(cr_);
+    if (height > room) {
+      const double scale = room / height;
+      cairo_translate(cr_, PageWidth / 2, TopMargin);
+      cairo_scale(cr_, scale, scale);
+      cairo_translate(cr_, -PageWidth / 2, -TopMargin);
+    }
+    double top = heading(page, TopMargin);
+    party(page.employer, employer, Margin, top, partiesHeight);
+    party(page.employee, employee, Margin + PartyWidth + PartyGap, top, partiesHeight);
+    top += partiesHeight + AfterParties;
     for (const CopySection& section : page.sections)
       if (!section.boxes.empty()) top = boxes(section, top);
-    footer(page.footer);
+    cairo_restore(cr_);
+    footer(page.footer, footerTop);
     cairo_show_page(cr_);
   }
 
@@ -124,6 +174,38 @@ class CopyPainter {
     font(size, bold);
     const double width = widthOf(text);
     if (width > room) font(size * room / width, bold);
+  }
+  // `text` in lines no wider than `room` in the font set, broken between words; a word wider
+  // than the room alone stays whole (it is drawn smaller).
+  std::vector<std::string> brokenLines(const std::string& text, double room) {
+    std::vector<std::string> lines;
+    std::string line;
+    std::size_t at = 0;
+    while (at < text.size()) {
+      const std::size_t space = text.find(' ', at);
+      const std::size_t end = space == std::string::npos ? text.size() : space;
+      const std::string word = text.substr(at, end - at);
+      at = end == text.size() ? end : end + 1;
+      const std::string longer = line.empty() ? word : line + " " + word;
+      if (!line.empty() && widthOf(longer) > room) {
+        lines.push_back(line);
+        line = word;
+      } else {
+        line = longer;
+      }
+    }
+    lines.push_back(line);
+    return lines;
+  }
+  PartyLayout layOut(const CopyParty& party) {
+    PartyLayout layout;
+    font(NameSize, true);
+    layout.name = brokenLines(party.name, PartyRoom);
+    font(LineSize, false);
+    for (const std::string& line : party.lines)
+      for (std::string& part : brokenLines(line, PartyRoom)) layout.lines.push_back(part);
+    layout.facts = party.facts.size();
+    return layout;
   }
   void show(double x, double baseline, const std::string& text) {
     cairo_move_to(cr_, x, baseline);
@@ -154,36 +236,27 @@ class CopyPainter {
     return top + RuleBelow + AfterHeading;
   }
 
-  static double partyHeight(const CopyParty& party) {
-    return Padding + PartyHeadingRow + NameRow + LineRow * static_cast<double>(party.lines.size()) +
-           BeforeFacts + FactRow * static_cast<double>(party.facts.size()) + Padding / 2;
-  }
-
-  double parties(const CopyParty& left, const CopyParty& right, double top) {
-    const double height = std::max(partyHeight(left), partyHeight(right));
-    party(left, Margin, top, height);
-    party(right, Margin + PartyWidth + PartyGap, top, height);
-    return top + height + AfterSection + SectionHeadingRow / 2;
-  }
-
-  void party(const CopyParty& party, double left, double top, double height) {
+  void party(const CopyParty& party, const PartyLayout& layout, double left, double top,
+             double height) {
     colour(Frame);
     cairo_set_line_width(cr_, BoxLineWidth);
     cairo_rectangle(cr_, left, top, PartyWidth, height);
     cairo_stroke(cr_);
     const double x = left + Padding;
-    const double room = PartyWidth - 2 * Padding;
     double y = top + Padding + HeadingSize;
     colour(Quiet);
     font(HeadingSize, true);
     show(x, y, capitals(party.heading));
-    y += NameRow;
     colour(Ink);
-    fittedFont(party.name, NameSize, true, room);
-    show(x, y, party.name);
-    for (const std::string& line : party.lines) {
+    y += NameRow - NameNextRow;
+    for (const std::string& line : layout.name) {
+      y += NameNextRow;
+      fittedFont(line, NameSize, true, PartyRoom);
+      show(x, y, line);
+    }
+    for (const std::string& line : layout.lines) {
       y += LineRow;
-      fittedFont(line, LineSize, false, room);
+      fittedFont(line, LineSize, false, PartyRoom);
       show(x, y, line);
     }
     // The facts stand at the foot of the box, so that both boxes have theirs on the same lines.
@@ -191,28 +264,29 @@ class CopyPainter {
     for (const CopyBox& fact : party.facts) {
       y += FactRow;
       font(FactSize, true);
-      const double valueWidth = std::min(widthOf(fact.value), room * 0.6);
+      const double valueWidth = std::min(widthOf(fact.value), PartyRoom * FactValueShare);
       fittedFont(fact.value, FactSize, true, valueWidth);
       colour(Ink);
       showRight(left + PartyWidth - Padding, y, fact.value);
       colour(Quiet);
-      fittedFont(fact.label, LabelSize + 0.5, false, room - valueWidth - Padding);
+      fittedFont(fact.label, FactLabelSize, false, PartyRoom - valueWidth - Padding);
       show(x, y, fact.label);
     }
   }
 
   double boxes(const CopySection& section, double top) {
+    const double baseline = top + HeadingSize;
     colour(Quiet);
     font(HeadingSize, true);
-    show(Margin, top, capitals(section.heading));
-    rule(Margin, top + 4, FrameWidth, SectionRuleWidth, Frame);
-    double rowTop = top + SectionHeadingRow - 4;
+    show(Margin, baseline, capitals(section.heading));
+    rule(Margin, baseline + SectionRuleDrop, FrameWidth, SectionRuleWidth, Frame);
+    double rowTop = top + SectionHeadingRow;
     for (std::size_t k = 0; k < section.boxes.size(); ++k) {
       const int column = static_cast<int>(k % BoxesPerRow);
       if (k != 0 && column == 0) rowTop += BoxHeight + RowGap;
       box(section.boxes[k], Margin + column * (BoxWidth + BoxGap), rowTop);
     }
-    return rowTop + BoxHeight + AfterSection + SectionHeadingRow;
+    return rowTop + BoxHeight + AfterSection;
   }
 
   void box(const CopyBox& box, double left, double top) {
@@ -231,13 +305,13 @@ class CopyPainter {
       show(left + BoxPadding, top + BoxValueBaseline, box.value);
   }
 
-  void footer(const std::vector<std::string>& lines) {
+  void footer(const std::vector<std::string>& lines, double top) {
     colour(Quiet);
-    double y = PageHeight - Margin - FooterRow * static_cast<double>(lines.size()) + FooterRow;
+    double y = top;
     for (const std::string& line : lines) {
+      y += FooterRow;
       fittedFont(line, FooterSize, false, FrameWidth);
       show(Margin, y, line);
-      y += FooterRow;
     }
   }
 };
