@@ -199,6 +199,9 @@ RunOutcome failureOutcome() {
   } catch (const DetailsFileRejected& rejected) {
     std::string message = withProgram("the employer's details cannot be taken:");
     for (const std::string& problem : rejected.problems()) message += "\n  " + problem;
+    message +=
+        "\n(mend those lines, or remove the file and keep the details again with "
+        "`t4slips-return employer`)";
     return {InputRejected, message};
   } catch (...) {
     return outcomeOfFailure(Program);

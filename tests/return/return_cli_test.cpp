@@ -541,7 +541,9 @@ TEST_F(ReturnTool, ADetailsFileThatCannotBeTakenIsNamedLineByLine) {
                   ":9: uic-rate \"1,4\" is not a decimal number such as 1.4 "
                   "(at most 4 decimals)\n"
                   "  " +
-                  file.string() + ":10: name is given twice (first on line 3)\n")
+                  file.string() + ":10: name is given twice (first on line 3)\n" +
+                  "(mend those lines, or remove the file and keep the details again with "
+                  "`t4slips-return employer`)\n")
         << command;
   }
   EXPECT_EQ(fileBytes(file), before);
