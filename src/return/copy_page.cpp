@@ -5,6 +5,7 @@
 
 #include "common/amount.h"
 #include "options/shared_options.h"
+#include "text/spaces.h"
 #include "text/utf8.h"
 
 namespace t4::employer_return {
@@ -28,9 +29,7 @@ inline constexpr int CopyDecimals = 2;
 
 // A record text as the copy shows it: UTF-8, without its trailing spaces.
 std::string shown(const T4InformationRecord& record, Field field) {
-  std::string_view text = record.get(field);
-  text = text.substr(0, text.find_last_not_of(' ') + 1);
-  return cp437ToUtf8(text);
+  return cp437ToUtf8(trimmedRight(record.get(field)));
 }
 
 void addAmounts(preview::CopySection& section, const T4InformationRecord& record,
@@ -70,7 +69,7 @@ std::string_view copyLabel(Field field) {
 }
 
 std::string shownSin(std::string_view sin) {
-  sin = sin.substr(0, sin.find_last_not_of(' ') + 1);
+  sin = trimmedRight(sin);
   const bool digits = sin.size() == SinDigits &&
                       std::all_of(sin.begin(), sin.end(), [](char c) { return isDigit(c); });
   if (!digits) return cp437ToUtf8(sin);

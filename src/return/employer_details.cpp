@@ -13,6 +13,7 @@
 #include "platform/files/output_file.h"
 #include "platform/files/private_folder.h"
 #include "text/cp437.h"
+#include "text/shown.h"
 #include "text/utf8.h"
 
 namespace t4::employer_return {
@@ -38,12 +39,6 @@ bool isControl(char32_t c) {
 // are control codes.
 bool isControlPicture(unsigned char code) {
   return code < 0x20 || code == 0x7F;
-}
-
-std::string escaped(char32_t c) {
-  char text[16];
-  std::snprintf(text, sizeof text, c < 0x100 ? "\\x%02X" : "\\u%04X", static_cast<unsigned>(c));
-  return text;
 }
 
 std::string quotedCharacter(char32_t c) {
@@ -134,9 +129,11 @@ std::string problemWith(Detail detail, std::string_view value) {
   const DetailDef& def = defOf(detail);
   std::size_t characters = 0;
   for (std::size_t at = 0; at < value.size(); ++characters) {
+    const std::size_t from = at;
     const std::optional<char32_t> c = decodeUtf8(value, at);
     if (!c) return "is not UTF-8 text";
-    if (isControl(*c)) return "holds the control character " + escaped(*c);
+    if (isControl(*c))
+      return "holds the control character " + shownText(value.substr(from, at - from));
     const std::optional<unsigned char> code = unicodeToCp437(*c);
     if (!code)
       return "holds " + quotedCharacter(*c) +
@@ -195,20 +192,7 @@ std::string rateText(Amount rate) {
 }
 
 std::string shownText(std::string_view text) {
-  std::string out;
-  std::size_t characters = 0;
-  for (std::size_t at = 0; at < text.size(); ++characters) {
-    if (characters == ShownLength) return out + "...";
-    const std::size_t from = at;
-    const std::optional<char32_t> c = decodeUtf8(text, at);
-    if (!c)
-      for (std::size_t k = from; k < at; ++k) out += escaped(static_cast<unsigned char>(text[k]));
-    else if (isControl(*c))
-      out += escaped(*c);
-    else
-      out.append(text.substr(from, at - from));
-  }
-  return out;
+  return shownUtf8(text, ShownLength);
 }
 
 DetailsFileRejected::DetailsFileRejected(std::vector<std::string> problems)

@@ -121,7 +121,7 @@ std::optional<Amount> parseRate(std::string_view text);
 // A rate as the page and the file write it: "1.4", "1.0", "1.25".
 std::string rateText(Amount rate);
 
-// `text` for a message: control characters as \xNN escapes, never raw; cut after 40
+// UTF-8 text for a message (shownUtf8): control characters as escapes, never raw; cut after 40
 // characters with "...".
 std::string shownText(std::string_view text);
 

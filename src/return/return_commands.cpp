@@ -20,6 +20,8 @@
 #include "return/copy_page.h"
 #include "return/summary_page.h"
 #include "return/t4_verdict.h"
+#include "text/shown.h"
+#include "text/spaces.h"
 #include "text/utf8.h"
 
 namespace t4::employer_return {
@@ -142,7 +144,7 @@ std::string storedKey(const std::string& typed) {
 }
 
 std::string shownKey(std::string_view key) {
-  return shownText(cp437ToUtf8(key.substr(0, key.find_last_not_of(' ') + 1)));
+  return shownCp437(trimmedRight(key));
 }
 
 // One T4 of the drive as the copies see it after their checks.
@@ -268,10 +270,8 @@ int makeCopies(const ReturnRun& run) {
     T4InformationRecord record;
     for (long n = 1; file.readNext(record.all()).ok(); ++n) {
       const std::string surname(record.get(T4::Surname));
-      planned.push_back(
-          {std::string(record.get(T4::Key)), names.next(record.get(T4::Key), surname),
-           checker.check(record),
-           shownText(cp437ToUtf8(surname.substr(0, surname.find_last_not_of(' ') + 1)))});
+      planned.push_back({std::string(record.get(T4::Key)), names.next(record.get(T4::Key), surname),
+                         checker.check(record), shownCp437(trimmedRight(surname))});
       if (n % SignalCheckEvery == 0) InterruptGuard::throwIfCaught();
     }
   }

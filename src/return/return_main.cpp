@@ -170,19 +170,6 @@ Arguments parse(const std::vector<std::string_view>& words) {
   return arguments;
 }
 
-// A printing that a failure or a signal cut short is abandoned before the run reports: the
-// device keeps what it can and notes where.
-class AbandonUnfinishedPrinting {
- public:
-  explicit AbandonUnfinishedPrinting(LineDevice& printer) : printer_(printer) {}
-  ~AbandonUnfinishedPrinting() { printer_.abandon(); }
-  AbandonUnfinishedPrinting(const AbandonUnfinishedPrinting&) = delete;
-  AbandonUnfinishedPrinting& operator=(const AbandonUnfinishedPrinting&) = delete;
-
- private:
-  LineDevice& printer_;
-};
-
 std::string withProgram(const std::string& message) {
   return std::string(Program) + ": " + message;
 }

@@ -84,19 +84,6 @@ void checkPrinterFile(std::string_view target, const files::OutputRules& rules) 
   }
 }
 
-// A printing still open when the run ends (a failure or a signal cut it short) is abandoned
-// before the terminal is restored: the device keeps what it can and notes where.
-class AbandonUnfinishedPrinting {
- public:
-  explicit AbandonUnfinishedPrinting(LineDevice& printer) : printer_(printer) {}
-  ~AbandonUnfinishedPrinting() { printer_.abandon(); }
-  AbandonUnfinishedPrinting(const AbandonUnfinishedPrinting&) = delete;
-  AbandonUnfinishedPrinting& operator=(const AbandonUnfinishedPrinting&) = delete;
-
- private:
-  LineDevice& printer_;
-};
-
 // One run of the units. Everything the run builds, but the printer device, lives inside the try
 // block, so by the time a handler runs, the files are closed and the terminal is restored. The
 // printer outlives it, so that what it says about an abandoned printing reaches the message.

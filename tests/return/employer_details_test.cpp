@@ -39,7 +39,7 @@ const ValueCase ValueCases[] = {
      "is 61 characters long: at most 60"},
     {"Escape", Detail::Name, "ACME\x1B[2J", "holds the control character \\x1B"},
     {"Tab", Detail::Contact, "Jane\tDoe", "holds the control character \\x09"},
-    {"C1Control", Detail::Name, "ACME\xC2\x9B", "holds the control character \\x9B"},
+    {"C1Control", Detail::Name, "ACME\xC2\x9B", "holds the control character \\u009B"},
     {"NotUtf8", Detail::Name, "ACME \xFF", "is not UTF-8 text"},
     {"EuroSign", Detail::Name, "ACME \xE2\x82\xAC",
      "holds \"\xE2\x82\xAC\", which the printer's "

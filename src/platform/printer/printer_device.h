@@ -29,6 +29,20 @@ std::unique_ptr<LineDevice> makePrinterDevice(std::string_view target,
 // The file that a printer target writes, or none for a command ("|COMMAND").
 std::optional<std::filesystem::path> printerTargetFile(std::string_view target);
 
+// A printing still open when the run ends (a failure or a signal cut it short) is abandoned when
+// this goes out of scope: the device keeps what it can and notes where (abandonedNote). After a
+// normal close it does nothing.
+class AbandonUnfinishedPrinting {
+ public:
+  explicit AbandonUnfinishedPrinting(LineDevice& printer) : printer_(printer) {}
+  ~AbandonUnfinishedPrinting() { printer_.abandon(); }
+  AbandonUnfinishedPrinting(const AbandonUnfinishedPrinting&) = delete;
+  AbandonUnfinishedPrinting& operator=(const AbandonUnfinishedPrinting&) = delete;
+
+ private:
+  LineDevice& printer_;
+};
+
 // What is wrong with `target` as a printer target, for a bad-usage message: "pdf:" or
 // "pdf+captions:" without a file, "|" without a command; "" when nothing is.
 std::string printerTargetProblem(std::string_view target);
