@@ -1,0 +1,154 @@
+// The slip run of PRINTT4S over a T4 information file of many records, for the benchmarks: a
+// terminal that answers the settings, the lineup and the start of the slips, and the file built
+// once in a child process, so that its memory does not count for the runs.
+#pragma once
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include "common/amount.h"
+#include "common/records.h"
+#include "platform/files/file_append_file.h"
+#include "platform/printer/printer_device.h"
+#include "platform/sqlite/drive_map.h"
+#include "platform/sqlite/sqlite_indexed_file.h"
+#include "printing/printt4s.h"
+#include "printing/slip_captions.h"
+
+namespace t4::bench {
+
+namespace fs = std::filesystem;
+
+inline constexpr std::string_view FileName = "A:T4INFMTN.IND";
+
+// A terminal whose keys are Enter, Enter and Y (settings, forms loaded, start the slips).
+class ScriptTerminal : public Terminal {
+ public:
+  void writeImage(std::string_view) override {}
+  void clearScreen() override {}
+  void writeStretch(int, int, std::string_view) override {}
+  void moveCursor(int, int) override {}
+  void markField(int, int, std::size_t, bool) override {}
+  void bell() override {}
+  KeyEvent readKey() override {
+    if (keys_.empty()) throw std::runtime_error("the run asked for more keys");
+    const KeyEvent k = keys_.front();
+    keys_.pop_front();
+    return k;
+  }
+  void script() {
+    keys_ = {KeyEvent{KeyKind::Enter, 0}, KeyEvent{KeyKind::Enter, 0}, KeyEvent::of('Y'),
+             KeyEvent{KeyKind::Enter, 0}};
+  }
+
+ private:
+  std::deque<KeyEvent> keys_;
+};
+
+class FixedClock : public Clock {
+ public:
+  DateTime now() override { return {1992, 12, 31, 9, 5, 7, 42}; }
+};
+
+class NoConsole : public Console {
+ public:
+  std::string readLine() override { return {}; }
+  void writeLine(std::string_view) override {}
+};
+
+// A record with every amount and text filled, different for every record.
+inline T4InformationRecord benchRecord(long n) {
+  T4InformationRecord r;
+  const std::string key = zeroPadded(static_cast<std::uint64_t>(n), 5);
+  r.set(T4::Key, key);
+  r.set(T4::Surname, "SURNAME" + key);
+  r.set(T4::FirstName, "FIRST");
+  r.set(T4::Sin, "123456789");
+  r.set(T4::Address1, "1 MAIN STREET");
+  r.set(T4::Address2, "TORONTO");
+  r.set(T4::Address3, "ONTARIO");
+  r.set(T4::PostCode, "M5V1A1");
+  r.set(T4::RppNumber, "RPP" + key);
+  for (const auto& def : kT4InformationFields) {
+    if (def.kind != Kind::Amount) continue;
+    const Field f =
+        T4InformationLayout.at(static_cast<std::size_t>(&def - &kT4InformationFields[0]));
+    std::string digits = std::to_string(1000 + (n * 7919 + static_cast<long>(f.offset)) % 9000000);
+    digits.insert(0, f.width - std::min(f.width, digits.size()), '0');
+    r.set(f, digits.substr(digits.size() - f.width));
+  }
+  return r;
+}
+
+inline long recordsOnFile(const fs::path& drives) {
+  if (!fs::exists(drives / "A" / "T4INFMTN.IND")) return -1;
+  SqliteIndexedFile file{DriveMap(drives)};
+  file.openForInput(FileName);
+  T4InformationRecord r;
+  long n = 0;
+  while (file.readNext(r.all()).ok()) ++n;
+  file.close();
+  return n;
+}
+
+inline void buildFile(const fs::path& drives, long records) {
+  fs::remove_all(drives / "A");
+  SqliteIndexedFile file{DriveMap(drives)};
+  file.openForUpdate(FileName);
+  for (long n = 0; n < records; ++n)
+    if (!file.write(benchRecord(n).all()).ok()) throw std::runtime_error("duplicate key");
+  file.close();
+}
+
+// Builds the file in a child process, so that its memory does not count for the runs.
+inline void ensureFile(const fs::path& drives, long records) {
+  if (recordsOnFile(drives) == records) return;
+  std::fprintf(stderr, "building %ld records...\n", records);
+  const pid_t child = fork();
+  if (child == 0) {
+    try {
+      buildFile(drives, records);
+      _exit(0);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s\n", e.what());
+      _exit(1);
+    }
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("build failed");
+}
+
+inline double seconds(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration<double>(d).count();
+}
+
+// One whole print run of PRINTT4S over the file in DIR/drives to the printer target `target`
+// (the slip captions offered, as the program offers them); answers its seconds.
+inline double timeSlipRun(const fs::path& dir, const std::string& target) {
+  ScriptTerminal terminal;
+  FixedClock clock;
+  NoConsole console;
+  FileAppendFile abortFile(dir / "ABORTOUT.DTA");
+  SqliteIndexedFile t4File{DriveMap(dir / "drives")};
+  auto printer = makePrinterDevice(target, {.slipCaptions = SlipCaptions});
+  Platform platform{
+      terminal, clock, console, t4File, *printer, abortFile, options::Shortcuts::all()};
+  ABORTPRG abortprg(terminal, clock, abortFile);
+  SCREENER screener(terminal, clock, abortprg);
+  PRINTT4S unit(platform, screener);
+  terminal.script();
+  const auto start = std::chrono::steady_clock::now();
+  unit.call();
+  return seconds(std::chrono::steady_clock::now() - start);
+}
+
+}  // namespace t4::bench
