@@ -1,6 +1,7 @@
 // t4slips-lst: renders a capture of the printer "LST:" (the bytes the program sent, as the file
 // printer target keeps them) as plain text pages or as a PDF file.
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -62,39 +63,64 @@ Arguments parse(const std::vector<std::string_view>& args) {
   return arguments;
 }
 
-// The whole capture; throws FileServiceFailure when it cannot be read.
-std::string readCapture(const std::optional<std::string>& name) {
-  bool standardInput = !name || *name == "-";
-  std::string shownName = standardInput ? "standard input" : *name;
-  std::FILE* file = standardInput ? stdin : std::fopen(name->c_str(), "rb");
-  if (!file) throw FileServiceFailure("cannot read " + shownName + ": " + std::strerror(errno));
-  std::string bytes;
-  char buffer[1 << 16];
-  std::size_t got;
-  // A signal that ends the run cuts a read short: it is looked for after every piece.
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-    bytes.append(buffer, got);
-    InterruptGuard::throwIfCaught();
+// A capture read piece by piece: a file, or standard input.
+class Capture {
+ public:
+  explicit Capture(const std::optional<std::string>& name)
+      : standardInput_(!name || *name == "-"), name_(standardInput_ ? "standard input" : *name) {
+    file_ = standardInput_ ? stdin : std::fopen(name_.c_str(), "rb");
+    if (!file_) throw FileServiceFailure("cannot read " + name_ + ": " + std::strerror(errno));
   }
-  int error = std::ferror(file) ? errno : 0;
-  if (!standardInput) std::fclose(file);
-  if (error != 0)
-    throw FileServiceFailure("cannot read " + shownName + ": " + std::strerror(error));
-  return bytes;
-}
+  ~Capture() {
+    if (!standardInput_) std::fclose(file_);
+  }
+  Capture(const Capture&) = delete;
+  Capture& operator=(const Capture&) = delete;
 
-void writeText(const std::string& text) {
-  bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-  if (std::fflush(stdout) != 0 || !written)
+  const std::string& name() const { return name_; }
+
+  // Hands every piece to `take`, to the end; throws FileServiceFailure when it cannot be read.
+  template <typename Take>
+  void readAll(Take take) {
+    std::vector<char> buffer(ReadSize);
+    std::size_t got;
+    while ((got = std::fread(buffer.data(), 1, buffer.size(), file_)) > 0) {
+      InterruptGuard::throwIfCaught();
+      take(std::string_view(buffer.data(), got));
+    }
+    InterruptGuard::throwIfCaught();
+    if (std::ferror(file_))
+      throw FileServiceFailure("cannot read " + name_ + ": " + std::strerror(errno));
+  }
+
+ private:
+  static constexpr std::size_t ReadSize = 1 << 16;
+  bool standardInput_;
+  std::string name_;
+  std::FILE* file_;
+};
+
+void writeText(std::string_view text) {
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size())
     throw FileServiceFailure("cannot write standard output: " + std::string(std::strerror(errno)));
 }
 
-void reportNotes(const preview::PrintedForms& forms) {
-  if (forms.notes.empty()) return;
+void flushText() {
+  if (std::fflush(stdout) != 0)
+    throw FileServiceFailure("cannot write standard output: " + std::string(std::strerror(errno)));
+}
+
+// The places not printed as sent, the first few of them.
+void reportNotes(const preview::FormLayout& layout) {
+  constexpr std::size_t Listed = 10;
+  if (layout.noteCount() == 0) return;
   std::fprintf(stderr, "%.*s: %zu place(s) not printed as sent:\n", int(Program.size()),
-               Program.data(), forms.notes.size());
-  for (const preview::PrinterNote& note : forms.notes)
-    std::fprintf(stderr, "  %s\n", preview::describe(note).c_str());
+               Program.data(), layout.noteCount());
+  const auto& notes = layout.notes();
+  for (std::size_t k = 0; k < notes.size() && k < Listed; ++k)
+    std::fprintf(stderr, "  %s\n", preview::describe(notes[k]).c_str());
+  if (layout.noteCount() > Listed)
+    std::fprintf(stderr, "  and %zu more\n", layout.noteCount() - Listed);
 }
 
 // The answer to --help or --version; one that cannot be written is a failed write.
@@ -112,16 +138,33 @@ int run(const Arguments& args) {
   if (args.output)
     out = std::make_unique<files::OutputFile>(*args.output, std::string(preview::PreviewWhat),
                                               files::OutputRules{args.drives});
-  preview::PrintedForms forms = preview::layOutPrinterBytes(readCapture(args.capture));
-  InterruptGuard::throwIfCaught();
-  if (out)
-    preview::writePdfPages(
-        forms, *out,
-        preview::PreviewOptions{args.captions ? std::span<const preview::FieldCaption>(SlipCaptions)
-                                              : std::span<const preview::FieldCaption>()});
-  else
-    writeText(preview::textPages(forms));
-  reportNotes(forms);
+  Capture capture(args.capture);
+  try {
+    if (out) {
+      preview::PdfRendering pdf(
+          *out,
+          preview::PreviewOptions{args.captions
+                                      ? std::span<const preview::FieldCaption>(SlipCaptions)
+                                      : std::span<const preview::FieldCaption>()},
+          preview::ByteSource::Capture);
+      capture.readAll([&](std::string_view piece) { pdf.feed(piece); });
+      out->commit(pdf.finish());
+      reportNotes(pdf.layout());
+    } else {
+      preview::TextPages pages(writeText);
+      preview::FormLayout layout(pages, preview::ByteSource::Capture);
+      capture.readAll([&](std::string_view piece) { layout.feed(piece); });
+      layout.finish();
+      flushText();
+      reportNotes(layout);
+    }
+  } catch (const preview::NotPrinterOutput& bad) {
+    std::fprintf(stderr, "%.*s: %s is not printer output: at byte %ju (line %ju), %s\n",
+                 int(Program.size()), Program.data(), capture.name().c_str(),
+                 static_cast<std::uintmax_t>(bad.offset()), static_cast<std::uintmax_t>(bad.line()),
+                 bad.what());
+    return lst::NotPrinterOutputStatus;
+  }
   return 0;
 }
 

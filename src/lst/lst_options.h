@@ -12,6 +12,8 @@
 namespace t4::lst {
 
 inline constexpr std::string_view LstProgramName = "t4slips-lst";
+// The exit status of a capture that is not printer output: nothing is written.
+inline constexpr int NotPrinterOutputStatus = 65;
 
 inline constexpr options::Option OutputOption{
     "--output",

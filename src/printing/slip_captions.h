@@ -1,5 +1,6 @@
 // The captions of a slip's printed fields, where the slip layout prints them on the 24-line
-// form: the lineup preview names every field from this, so it cannot stand anywhere else.
+// form: the lineup preview names every field from this, so it cannot stand anywhere else. An
+// amount's box has its cents column, as on the form: its last two positions.
 #pragma once
 
 #include <array>
@@ -30,7 +31,8 @@ inline constexpr std::array<preview::FieldCaption, std::size(kSlipColumns)> Slip
   std::array<preview::FieldCaption, std::size(kSlipColumns)> captions{};
   for (std::size_t k = 0; k < captions.size(); ++k) {
     const SlipColumn& c = kSlipColumns[k];
-    captions[k] = {slipFormLine(c.line), c.column, c.width, c.caption};
+    const int cents = c.edit == SlipEdit::Text ? 0 : PrintedDecimals;
+    captions[k] = {slipFormLine(c.line), c.column, c.width, c.caption, cents};
   }
   return captions;
 }();

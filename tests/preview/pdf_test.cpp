@@ -32,6 +32,15 @@ std::vector<std::string> folderListing(const std::filesystem::path& folder) {
   return names;
 }
 
+// The bytes drawn as a PDF file, as the printer target draws them.
+void writePdf(std::string_view bytes, const std::filesystem::path& file,
+              PreviewOptions options = {}) {
+  files::OutputFile out(file, std::string(PreviewWhat));
+  PdfRendering pdf(out, options);
+  pdf.feed(bytes);
+  out.commit(pdf.finish());
+}
+
 std::vector<PlacedWord> printedWords(const std::vector<PlacedWord>& words) {
   std::vector<PlacedWord> printed;
   for (const PlacedWord& word : words)
@@ -50,7 +59,7 @@ class PdfPages : public ::testing::Test {
   // Renders the bytes to the PDF and checks it shows the same pages as the text output.
   void expectSamePagesAsText(const std::string& bytes, PreviewOptions options = {}) {
     PrintedForms forms = layOutPrinterBytes(bytes);
-    writePdfPages(forms, pdf, options);
+    writePdf(bytes, pdf, options);
     std::string text = textPages(forms);
     EXPECT_EQ(printedWords(placedWords(pdf)), placedWords(text));
     if (options.slipCaptions.empty()) {
@@ -72,8 +81,7 @@ TEST_F(PdfPages, ReportPagesMatchTheTextPages) {
 }
 
 TEST_F(PdfPages, OverprintedLayersAllReachThePdf) {
-  PrintedForms forms = layOutPrinterBytes(printed(' ', "ABC") + printed('*', "XYZ"));
-  writePdfPages(forms, pdf);
+  writePdf(printed(' ', "ABC") + printed('*', "XYZ"), pdf);
   std::vector<PlacedWord> words = placedWords(pdf);
   EXPECT_EQ(words, (std::vector<PlacedWord>{{1, 2, 1, "ABC", false}, {1, 2, 1, "XYZ", false}}));
 }
@@ -108,7 +116,7 @@ TEST_F(PdfPages, CaptionsNameTheSlipFieldsBesideThem) {
 // Readable at 100%: every caption in type of at least 7 points, none of its text box over the
 // text box of any printed word, nor over another caption.
 TEST_F(PdfPages, CaptionsAreReadableAndClearOfThePrint) {
-  writePdfPages(layOutPrinterBytes(slipRunBytes()), pdf, PreviewOptions{SlipCaptions});
+  writePdf(slipRunBytes(), pdf, PreviewOptions{SlipCaptions});
   const std::vector<WordBox> words = wordBoxes(pdf);
   std::size_t captions = 0;
   for (const WordBox& caption : words) {
@@ -138,7 +146,7 @@ TEST_F(PdfPages, UninterpretedBytesAreListedOnALastPage) {
       printed(' ', "TOTAL") + "\n" + std::string{Esc, 'q'} + "\a" + std::string{Esc};
   PrintedForms forms = layOutPrinterBytes(bytes);
   ASSERT_EQ(forms.notes.size(), 3u);
-  writePdfPages(forms, pdf);
+  writePdf(bytes, pdf);
   EXPECT_EQ(pageSizes(pdf), (std::vector<std::string>{"612 x 792", "612 x 792"}));
   std::string last = run("pdftotext -layout -f 2 -l 2 " + quoted(pdf.string()) + " -").output;
   std::string expected = "Printer bytes not printed as sent (3):\n";
@@ -153,7 +161,7 @@ TEST_F(PdfPages, MarginMarksStandOnTheLinesOfTheirOwnPage) {
   std::string bytes = "\n\n\a\fB\f\a\n\n\n\n\a";
   PrintedForms forms = layOutPrinterBytes(bytes);
   ASSERT_EQ(forms.pages.size(), 3u);
-  writePdfPages(forms, pdf);
+  writePdf(bytes, pdf);
   std::filesystem::path images = dir.path() / "images";
   std::filesystem::create_directory(images);
   EXPECT_EQ(redMarginLines(pdf, images), (std::vector<std::vector<int>>{{3}, {}, {1, 5}, {}}));

@@ -242,6 +242,16 @@ void OutputFile::commit(std::string_view cause) {
   committed_ = true;
 }
 
+void OutputFile::keepAs(const fs::path& other) {
+  if (place_.way != OutputWay::Replaced)
+    cannot(what_, other, "what was written went straight to " + destination_.string());
+  const OutputPlace place = placeOutput(other, what_, rules_);
+  if (place.way != OutputWay::Replaced) cannot(what_, other, "it is not a file");
+  destination_ = other;
+  place_ = place;
+  onSignal_ = OnSignal::Finish;
+}
+
 void OutputFile::fail(std::string_view cause) const {
   cannot(what_, destination_, cause);
 }

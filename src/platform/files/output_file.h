@@ -78,8 +78,15 @@ class OutputFile {
   // Completes the output: a replaced file is flushed to disk and renamed over the destination.
   // Throws FileServiceFailure on failure, naming `cause` when given, else the system's cause.
   void commit(std::string_view cause = {});
+  // For the part of an output that could not be completed, kept beside its destination: from
+  // now on the output goes to `other`, looked at by the same rules, and commit() renames it over
+  // `other`. It is written whole, as OnSignal::Finish says. Only an output
+  // written through a temporary file can be kept so, and `other` must be a file of the same
+  // kind; throws OutputRefused or FileServiceFailure naming `other` otherwise.
+  void keepAs(const std::filesystem::path& other);
 
   const std::filesystem::path& destination() const { return destination_; }
+  OutputWay way() const { return place_.way; }
 
  private:
   [[noreturn]] void fail(std::string_view cause) const;

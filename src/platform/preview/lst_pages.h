@@ -2,8 +2,9 @@
 //
 // The printer is an 80-column Epson ESC/P line printer at 10 characters per inch and 6 lines per
 // inch on continuous forms. Its paper starts at the top of the first form, 66 lines long. The
-// reader keeps every character struck on each page, in order, so that overprinted characters
-// stay as layers, and lists everything it could not print as sent.
+// layout takes the bytes as they arrive and keeps only the form being printed: every character
+// struck on it, in order, so that overprinted characters stay as layers. Each form is handed on
+// as soon as the paper leaves it, and everything that could not be printed as sent is noted.
 //
 // How the paper moves:
 // - line feed (10): next line, back to column 1; past the form length it goes on to the next form;
@@ -24,6 +25,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,12 +65,82 @@ struct PrinterNote {
   std::string_view what;  // what was wrong with them
 };
 
+// Receives the forms as the layout finishes them, in order.
+class FormSink {
+ public:
+  virtual ~FormSink() = default;
+  // One finished form and the notes of the places on it (at most one a form line).
+  virtual void form(const Page& page, std::span<const PrinterNote> notes) = 0;
+};
+
+// How far the layout trusts its bytes.
+enum class ByteSource {
+  Program,  // the program's own printing: laid out whatever it holds
+  Capture,  // a file of unknown origin: bytes that are not printer output end the layout
+};
+
+// What makes a capture not printer output at all. Printer output has no NUL byte outside an
+// ESC command, no line (the bytes between two line feeds, carriage returns or form feeds) much
+// longer than an 80-column printed line, few bytes that no printer command explains and no form
+// struck over and over; anything else is a damaged file, a binary or the output of another
+// program, and rendering it page by page would only show noise.
+namespace CaptureLimits {
+inline constexpr std::size_t LineBytes = 1024;
+inline constexpr std::size_t UninterpretedBytes = 64;
+inline constexpr std::size_t LayersOfPrint = 8;  // strokes on a form: its positions this often
+}  // namespace CaptureLimits
+
+// Thrown by a layout of a capture at the first place where the bytes are not printer output.
+class NotPrinterOutput : public std::runtime_error {
+ public:
+  // `offset`: of the byte concerned, from 0; `line`: the capture's line there (line feeds
+  // before it, plus 1).
+  NotPrinterOutput(std::uint64_t offset, std::uint64_t line, std::string_view what);
+  std::uint64_t offset() const { return offset_; }
+  std::uint64_t line() const { return line_; }
+
+ private:
+  std::uint64_t offset_;
+  std::uint64_t line_;
+};
+
+// The printer's paper and head, fed the bytes as they arrive in pieces of any size (an ESC
+// command may be cut between two). A form is finished, and handed to the sink, when the paper
+// leaves it: at the form feed after it, or at the line feed past its last line; the last one at
+// finish(). A form that the paper only reached (nothing printed or noted on it) is not handed on
+// at the end, unless it is the only one.
+class FormLayout {
+ public:
+  // At most this many notes are kept for the list of the whole printing; the rest are counted.
+  static constexpr std::size_t KeptNotes = 1000;
+
+  explicit FormLayout(FormSink& sink, ByteSource source = ByteSource::Program);
+  ~FormLayout();
+  FormLayout(const FormLayout&) = delete;
+  FormLayout& operator=(const FormLayout&) = delete;
+
+  // Throws NotPrinterOutput (a Capture only).
+  void feed(std::string_view bytes);
+  // The end of the bytes: a command cut off by it is shown, and the last form is finished.
+  void finish();
+
+  std::size_t formsFinished() const;
+  // The notes of the whole printing in order, the first KeptNotes of them.
+  const std::vector<PrinterNote>& notes() const;
+  std::size_t noteCount() const;  // all of them
+
+ private:
+  class Head;
+  std::unique_ptr<Head> head_;
+};
+
+// The forms of a whole printing, kept together (for small printings and tests).
 struct PrintedForms {
   std::vector<Page> pages;  // never empty
   std::vector<PrinterNote> notes;
 };
 
-// Lays out the bytes sent to the printer as forms.
+// Lays out the bytes sent to the printer as forms, all at once.
 PrintedForms layOutPrinterBytes(std::string_view bytes);
 
 // "page 2, line 5, column 12: 1B 71 unknown ESC command"

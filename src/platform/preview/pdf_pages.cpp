@@ -4,6 +4,8 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <memory>
 #include <span>
 #include <string>
@@ -58,6 +60,13 @@ double lineTop(int line) {
 constexpr CaptionGrid SlipCaptionGrid{PaperWidth, LeftMargin, ColumnWidth, SlipFormLength,
                                       CaptionGap};
 
+// The box of an amount: a thin line before its cents, where the point would be.
+inline constexpr double DividerGrey = 0.55;
+inline constexpr double DividerWidth = 0.5;
+
+// The file is written in pieces of this size, not in the many small writes cairo makes.
+inline constexpr std::size_t WriteSize = 1 << 16;
+
 using FontOptions = std::unique_ptr<cairo_font_options_t, decltype(&cairo_font_options_destroy)>;
 
 // Text measured and drawn as the PDF has it: without hinting, so widths are those of the font.
@@ -84,98 +93,250 @@ std::vector<double> captionWidths(cairo_t* cr, std::span<const FieldCaption> cap
   return widths;
 }
 
-std::string utf8Of(const std::vector<const Stroke*>& run) {
-  std::string text;
-  for (const Stroke* stroke : run) appendUtf8(text, strokeGlyph(*stroke));
-  return text;
-}
-
 bool continues(const Stroke& last, const Stroke& next) {
   return next.line == last.line && next.column == last.column + 1 &&
          next.uninterpreted == last.uninterpreted && next.underline == last.underline;
 }
 
-class PdfPainter {
- public:
-  PdfPainter(cairo_surface_t* surface, PreviewOptions options)
-      : surface_(surface), cr_(cairo_create(surface)), options_(options) {
-    useUnhintedFonts(cr_);
-    setPrintFont();
-    if (!options_.slipCaptions.empty()) captionPlaces_ = slipCaptionLayout(options_.slipCaptions);
+bool plain(const Stroke& stroke) {
+  return !stroke.uninterpreted && !stroke.underline;
+}
+
+void setColour(cairo_t* cr, Rgb colour) {
+  cairo_set_source_rgb(cr, colour.r, colour.g, colour.b);
+}
+
+// Where the print stands in its line, from the line's top: the baseline, and the text box (the
+// font's ascent and descent about the baseline), which reaches a little above the line.
+struct PrintMetrics {
+  double baseline = 0;
+  double boxTop = 0;
+  double boxBottom = 0;
+};
+
+// Below or above its field, a caption keeps close to it, its text box just clear of the text
+// box of the field's line (which the print's accents and descenders stay within). Beside its
+// field, it stands on the printed line's baseline.
+double captionBaseline(const PlacedCaption& at, const PrintMetrics& print, double ascent,
+                       double descent) {
+  switch (at.place) {
+    case CaptionPlace::Below:
+      return lineTop(at.line) + (print.boxBottom - LineHeight) + CaptionClearance + ascent;
+    case CaptionPlace::Above:
+      return lineTop(at.line) + (LineHeight + print.boxTop) - CaptionClearance - descent;
+    case CaptionPlace::After:
+    case CaptionPlace::Before:
+      break;
   }
-  ~PdfPainter() { cairo_destroy(cr_); }
-  PdfPainter(const PdfPainter&) = delete;
-  PdfPainter& operator=(const PdfPainter&) = delete;
+  return lineTop(at.line) + print.baseline;
+}
+
+// The faint field boxes of a slip form with their cents dividers and captions, drawn once into
+// a recording that every captioned page shows: the file holds them once.
+cairo_surface_t* captionSheet(std::span<const FieldCaption> all, const PrintMetrics& print) {
+  const cairo_rectangle_t extents{0, 0, PaperWidth, SlipFormLength * LineHeight};
+  cairo_surface_t* sheet = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
+  cairo_t* cr = cairo_create(sheet);
+  useUnhintedFonts(cr);
+  selectFont(cr, CaptionFont, CaptionSize);
+  cairo_set_source_rgb(cr, FieldGrey, FieldGrey, FieldGrey);
+  for (const FieldCaption& c : all)
+    cairo_rectangle(cr, columnX(c.column), lineTop(c.formLine), c.width * ColumnWidth, LineHeight);
+  cairo_fill(cr);
+  cairo_set_source_rgb(cr, DividerGrey, DividerGrey, DividerGrey);
+  cairo_set_line_width(cr, DividerWidth);
+  for (const FieldCaption& c : all) {
+    if (c.centsColumns == 0) continue;
+    const double x = columnX(c.column + c.width - c.centsColumns);
+    cairo_move_to(cr, x, lineTop(c.formLine));
+    cairo_line_to(cr, x, lineTop(c.formLine) + LineHeight);
+  }
+  cairo_stroke(cr);
+  cairo_font_extents_t font;
+  cairo_font_extents(cr, &font);
+  const std::vector<PlacedCaption> places = slipCaptionLayout(all);
+  cairo_set_source_rgb(cr, CaptionGrey, CaptionGrey, CaptionGrey);
+  for (std::size_t k = 0; k < all.size(); ++k) {
+    const PlacedCaption& at = places[k];
+    cairo_save(cr);
+    cairo_translate(cr, at.x, captionBaseline(at, print, font.ascent, font.descent));
+    cairo_scale(cr, at.scale, 1.0);
+    cairo_move_to(cr, 0, 0);
+    cairo_show_text(cr, std::string(all[k].caption).c_str());
+    cairo_restore(cr);
+  }
+  cairo_destroy(cr);
+  return sheet;
+}
+
+}  // namespace
+
+class PdfDocument::Painter {
+ public:
+  Painter(files::OutputFile& out, PreviewOptions options) : out_(out), options_(options) {
+    buffer_.reserve(WriteSize);
+    surface_ = cairo_pdf_surface_create_for_stream(writeOut, this, PaperWidth,
+                                                   DefaultFormLength * LineHeight);
+    cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_TITLE, "T4 printer output");
+    cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_CREATOR, "t4slips");
+    cr_ = cairo_create(surface_);
+    useUnhintedFonts(cr_);
+    setUpPrintFont();
+    if (!options_.slipCaptions.empty()) captions_ = captionSheet(options_.slipCaptions, print_);
+  }
+  ~Painter() {
+    discarding_ = true;
+    if (captions_) cairo_surface_destroy(captions_);
+    cairo_destroy(cr_);
+    cairo_surface_destroy(surface_);
+  }
+  Painter(const Painter&) = delete;
+  Painter& operator=(const Painter&) = delete;
 
   // `notes` are those of this page.
   void form(const Page& page, std::span<const PrinterNote> notes) {
+    if (failed_) return;
     cairo_pdf_surface_set_size(surface_, PaperWidth, page.formLength * LineHeight);
-    if (!options_.slipCaptions.empty() && page.formLength == SlipFormLength &&
-        !page.strokes.empty())
-      captions();
+    if (captions_ && page.formLength == SlipFormLength && !page.strokes.empty()) {
+      cairo_set_source_surface(cr_, captions_, 0, 0);
+      cairo_paint(cr_);
+    }
     strokes(page.strokes);
     for (const PrinterNote& note : notes) marginMarker(note.line);
-    cairo_show_page(cr_);
+    showPage();
   }
 
-  void notesPages(const std::vector<PrinterNote>& notes) {
-    for (std::size_t first = 0; first < notes.size(); first += NotesPerPage) {
-      cairo_pdf_surface_set_size(surface_, PaperWidth, NotesFormLength * LineHeight);
-      setColour(Ink);
-      text(1, 1, std::string(NotesTitle) + " (" + std::to_string(notes.size()) + "):");
-      std::size_t last = std::min(notes.size(), first + NotesPerPage);
-      for (std::size_t k = first; k < last; ++k)
-        text(static_cast<int>(k - first) + 3, 1, describe(notes[k]));
-      cairo_show_page(cr_);
-    }
+  std::string finish(std::span<const PrinterNote> notes, std::size_t noteCount) {
+    notesPages(notes, noteCount);
+    cairo_surface_finish(surface_);
+    flush();
+    const cairo_status_t status = cairo_surface_status(surface_);
+    return status == CAIRO_STATUS_SUCCESS ? std::string() : cairo_status_to_string(status);
   }
+
+  std::size_t pagesDrawn() const { return pagesDrawn_; }
+  bool writeFailed() const { return failed_; }
 
  private:
-  cairo_surface_t* surface_;
-  cairo_t* cr_;
+  files::OutputFile& out_;
   PreviewOptions options_;
-  std::vector<PlacedCaption> captionPlaces_;  // of options_.slipCaptions, in the same order
-  double baseline_ = 0;                       // from the top of a line
-  // The print's text box (the font's ascent and descent about the baseline), from the top of
-  // its line; it reaches a little above the line.
-  double printBoxTop_ = 0;
-  double printBoxBottom_ = 0;
+  std::string buffer_;  // what cairo wrote that is not yet in out_
+  bool failed_ = false;
+  bool discarding_ = false;
+  cairo_surface_t* surface_ = nullptr;
+  cairo_t* cr_ = nullptr;
+  cairo_surface_t* captions_ = nullptr;  // the caption sheet, when captions are drawn
+  PrintMetrics print_;
+  struct Glyph {
+    unsigned long index = 0;
+    double advance = 0;
+  };
+  std::array<Glyph, 256> glyphs_{};  // of each code page 437 code, in the print font
+  Glyph nulMarker_;                  // of an uninterpreted code 0
+  std::vector<cairo_glyph_t> run_;   // glyphs waiting to be drawn
+  std::size_t pagesDrawn_ = 0;
 
-  void setPrintFont() {
+  static cairo_status_t writeOut(void* closure, const unsigned char* data, unsigned int length) {
+    auto* painter = static_cast<Painter*>(closure);
+    if (painter->discarding_) return CAIRO_STATUS_SUCCESS;
+    painter->buffer_.append(reinterpret_cast<const char*>(data), length);
+    if (painter->buffer_.size() >= WriteSize) painter->flush();
+    return painter->failed_ ? CAIRO_STATUS_WRITE_ERROR : CAIRO_STATUS_SUCCESS;
+  }
+  void flush() {
+    if (!failed_ && !out_.write(buffer_)) failed_ = true;
+    buffer_.clear();
+  }
+
+  void showPage() {
+    cairo_show_page(cr_);
+    ++pagesDrawn_;
+  }
+
+  // The print font, sized for 10 characters to the inch, and the glyph of every code.
+  void setUpPrintFont() {
     selectFont(cr_, PrintFont, 1.0);
     cairo_text_extents_t em;
     cairo_text_extents(cr_, "0", &em);
-    cairo_set_font_size(cr_, ColumnWidth / em.x_advance);  // 10 characters to the inch
+    cairo_set_font_size(cr_, ColumnWidth / em.x_advance);
     cairo_text_extents_t ink;
     cairo_text_extents(cr_, "Hg", &ink);  // capital height to descender depth
-    baseline_ = (LineHeight - ink.height) / 2 - ink.y_bearing;
+    print_.baseline = (LineHeight - ink.height) / 2 - ink.y_bearing;
     cairo_font_extents_t font;
     cairo_font_extents(cr_, &font);
-    printBoxTop_ = baseline_ - font.ascent;
-    printBoxBottom_ = baseline_ + font.descent;
+    print_.boxTop = print_.baseline - font.ascent;
+    print_.boxBottom = print_.baseline + font.descent;
+    cairo_scaled_font_t* scaled = cairo_get_scaled_font(cr_);
+    for (std::size_t code = 0; code < glyphs_.size(); ++code)
+      glyphs_[code] = glyphOf(scaled, cp437ToUnicode(static_cast<unsigned char>(code)));
+    nulMarker_ = glyphOf(scaled, strokeGlyph(Stroke{1, 1, 0, true, false}));
   }
-  void setColour(Rgb colour) { cairo_set_source_rgb(cr_, colour.r, colour.g, colour.b); }
-
-  void text(int line, int column, const std::string& utf8) {
-    cairo_move_to(cr_, columnX(column), lineTop(line) + baseline_);
-    cairo_show_text(cr_, utf8.c_str());
-  }
-
-  // Runs of neighbouring strokes alike, in the order struck, so later layers go over earlier.
-  void strokes(const std::vector<Stroke>& all) {
-    std::vector<const Stroke*> run;
-    for (const Stroke& stroke : all) {
-      if (!run.empty() && !continues(*run.back(), stroke)) {
-        strokeRun(run);
-        run.clear();
-      }
-      run.push_back(&stroke);
+  static Glyph glyphOf(cairo_scaled_font_t* font, char32_t character) {
+    std::string utf8;
+    appendUtf8(utf8, character);
+    cairo_glyph_t* glyphs = nullptr;
+    int count = 0;
+    Glyph glyph;
+    if (cairo_scaled_font_text_to_glyphs(font, 0, 0, utf8.data(), static_cast<int>(utf8.size()),
+                                         &glyphs, &count, nullptr, nullptr,
+                                         nullptr) == CAIRO_STATUS_SUCCESS &&
+        count == 1) {
+      glyph.index = glyphs[0].index;
+      cairo_text_extents_t extents;
+      cairo_scaled_font_glyph_extents(font, glyphs, 1, &extents);
+      glyph.advance = extents.x_advance;
     }
-    if (!run.empty()) strokeRun(run);
+    cairo_glyph_free(glyphs);
+    return glyph;
+  }
+  const Glyph& glyphOf(const Stroke& stroke) const {
+    return stroke.uninterpreted && stroke.code == 0 ? nulMarker_ : glyphs_[stroke.code];
   }
 
-  void strokeRun(const std::vector<const Stroke*>& run) {
-    const Stroke& first = *run.front();
+  // The glyphs of a run of neighbouring strokes, placed as the text of the run would be: from
+  // the start of its first position (as a path point, to 1/256 of a point), one advance after
+  // another.
+  void place(std::span<const Stroke> run) {
+    double x = onPathGrid(columnX(run.front().column));
+    const double y = onPathGrid(lineTop(run.front().line) + print_.baseline);
+    for (const Stroke& stroke : run) {
+      const Glyph& glyph = glyphOf(stroke);
+      run_.push_back({glyph.index, x, y});
+      x += glyph.advance;
+    }
+  }
+  // Cairo keeps the current point in 24.8 fixed point, rounded to the nearest.
+  static double onPathGrid(double v) { return std::nearbyint(v * 256) / 256; }
+
+  // The strokes in the order struck, so that later layers go over earlier, in runs of
+  // neighbours alike: the plain runs drawn together in ink as long as nothing else comes
+  // between, the others (uninterpreted, underlined) each on its own.
+  void strokes(const std::vector<Stroke>& all) {
+    const std::span<const Stroke> strokes(all);
+    for (std::size_t k = 0; k < strokes.size();) {
+      std::size_t end = k + 1;
+      while (end < strokes.size() && continues(strokes[end - 1], strokes[end])) ++end;
+      const std::span<const Stroke> run = strokes.subspan(k, end - k);
+      if (plain(run.front())) {
+        place(run);
+      } else {
+        drawInk();
+        markedRun(run);
+      }
+      k = end;
+    }
+    drawInk();
+  }
+
+  void drawInk() {
+    if (run_.empty()) return;
+    setColour(cr_, Ink);
+    cairo_show_glyphs(cr_, run_.data(), static_cast<int>(run_.size()));
+    run_.clear();
+  }
+
+  void markedRun(std::span<const Stroke> run) {
+    const Stroke& first = run.front();
     double x = columnX(first.column);
     double width = run.size() * ColumnWidth;
     if (first.uninterpreted) {
@@ -184,10 +345,12 @@ class PdfPainter {
       cairo_rectangle(cr_, x, lineTop(first.line), width, LineHeight);
       cairo_fill(cr_);
     }
-    setColour(first.uninterpreted ? Uninterpreted : Ink);
-    text(first.line, first.column, utf8Of(run));
+    setColour(cr_, first.uninterpreted ? Uninterpreted : Ink);
+    place(run);
+    cairo_show_glyphs(cr_, run_.data(), static_cast<int>(run_.size()));
+    run_.clear();
     if (first.underline) {
-      double y = lineTop(first.line) + baseline_ + UnderlineDrop;
+      double y = lineTop(first.line) + print_.baseline + UnderlineDrop;
       cairo_set_line_width(cr_, UnderlineWidth);
       cairo_move_to(cr_, x, y);
       cairo_line_to(cr_, x + width, y);
@@ -198,7 +361,7 @@ class PdfPainter {
   void marginMarker(int line) {
     double middle = lineTop(line) + LineHeight / 2;
     double tip = LeftMargin - 1;
-    setColour(Uninterpreted);
+    setColour(cr_, Uninterpreted);
     cairo_move_to(cr_, tip, middle);
     cairo_line_to(cr_, tip - MarkerSize, middle - MarkerSize / 2);
     cairo_line_to(cr_, tip - MarkerSize, middle + MarkerSize / 2);
@@ -206,75 +369,27 @@ class PdfPainter {
     cairo_fill(cr_);
   }
 
-  // Faint field boxes with their captions.
-  void captions() {
-    cairo_save(cr_);
-    selectFont(cr_, CaptionFont, CaptionSize);
-    cairo_font_extents_t font;
-    cairo_font_extents(cr_, &font);
-    const auto all = options_.slipCaptions;
-    for (std::size_t k = 0; k < all.size(); ++k) {
-      const FieldCaption& c = all[k];
-      cairo_set_source_rgb(cr_, FieldGrey, FieldGrey, FieldGrey);
-      cairo_rectangle(cr_, columnX(c.column), lineTop(c.formLine), c.width * ColumnWidth,
-                      LineHeight);
-      cairo_fill(cr_);
-    }
-    for (std::size_t k = 0; k < all.size(); ++k) {
-      const PlacedCaption& at = captionPlaces_[k];
-      caption(all[k].caption, at, captionBaseline(at, font.ascent, font.descent));
-    }
-    cairo_restore(cr_);
+  void text(int line, int column, const std::string& utf8) {
+    cairo_move_to(cr_, columnX(column), lineTop(line) + print_.baseline);
+    cairo_show_text(cr_, utf8.c_str());
   }
 
-  // Below or above its field, a caption keeps close to it, its text box just clear of the text
-  // box of the field's line (which the print's accents and descenders stay within). Beside its
-  // field, it stands on the printed line's baseline.
-  double captionBaseline(const PlacedCaption& at, double ascent, double descent) const {
-    switch (at.place) {
-      case CaptionPlace::Below:
-        return lineTop(at.line) + (printBoxBottom_ - LineHeight) + CaptionClearance + ascent;
-      case CaptionPlace::Above:
-        return lineTop(at.line) + (LineHeight + printBoxTop_) - CaptionClearance - descent;
-      case CaptionPlace::After:
-      case CaptionPlace::Before:
-        break;
+  // The list of what could not be interpreted, when anything could not.
+  void notesPages(std::span<const PrinterNote> notes, std::size_t noteCount) {
+    std::vector<std::string> lines;
+    for (const PrinterNote& note : notes) lines.push_back(describe(note));
+    if (noteCount > notes.size())
+      lines.push_back("and " + std::to_string(noteCount - notes.size()) + " more");
+    for (std::size_t first = 0; first < lines.size(); first += NotesPerPage) {
+      cairo_pdf_surface_set_size(surface_, PaperWidth, NotesFormLength * LineHeight);
+      setColour(cr_, Ink);
+      text(1, 1, std::string(NotesTitle) + " (" + std::to_string(noteCount) + "):");
+      std::size_t last = std::min(lines.size(), first + NotesPerPage);
+      for (std::size_t k = first; k < last; ++k) text(static_cast<int>(k - first) + 3, 1, lines[k]);
+      showPage();
     }
-    return lineTop(at.line) + baseline_;
-  }
-
-  void caption(std::string_view text, const PlacedCaption& at, double baseline) {
-    cairo_save(cr_);
-    cairo_translate(cr_, at.x, baseline);
-    cairo_scale(cr_, at.scale, 1.0);
-    cairo_set_source_rgb(cr_, CaptionGrey, CaptionGrey, CaptionGrey);
-    cairo_move_to(cr_, 0, 0);
-    cairo_show_text(cr_, std::string(text).c_str());
-    cairo_restore(cr_);
   }
 };
-
-cairo_status_t writeToFile(void* closure, const unsigned char* data, unsigned int length) {
-  auto* file = static_cast<files::OutputFile*>(closure);
-  bool written = file->write(std::string_view(reinterpret_cast<const char*>(data), length));
-  return written ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
-}
-
-void paint(cairo_surface_t* surface, const PrintedForms& forms, PreviewOptions options) {
-  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, "T4 printer output");
-  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "t4slips");
-  PdfPainter painter(surface, options);
-  // The notes come in page order: each page takes the run of notes that is its own.
-  auto notes = forms.notes.begin();
-  for (std::size_t p = 0; p < forms.pages.size(); ++p) {
-    auto first = notes;
-    while (notes != forms.notes.end() && notes->page == p + 1) ++notes;
-    painter.form(forms.pages[p], std::span<const PrinterNote>(first, notes));
-  }
-  painter.notesPages(forms.notes);
-}
-
-}  // namespace
 
 std::vector<PlacedCaption> slipCaptionLayout(std::span<const FieldCaption> captions) {
   cairo_surface_t* surface = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr);
@@ -287,22 +402,21 @@ std::vector<PlacedCaption> slipCaptionLayout(std::span<const FieldCaption> capti
   return layOutCaptions(captions, widths, SlipCaptionGrid);
 }
 
-void writePdfPages(const PrintedForms& forms, const std::filesystem::path& file,
-                   PreviewOptions options) {
-  files::OutputFile out(file, std::string(PreviewWhat));
-  writePdfPages(forms, out, options);
-}
+PdfDocument::PdfDocument(files::OutputFile& out, PreviewOptions options)
+    : painter_(std::make_unique<Painter>(out, options)) {}
+PdfDocument::~PdfDocument() = default;
 
-void writePdfPages(const PrintedForms& forms, files::OutputFile& out, PreviewOptions options) {
-  double firstHeight = forms.pages.front().formLength * LineHeight;
-  cairo_surface_t* surface =
-      cairo_pdf_surface_create_for_stream(writeToFile, &out, PaperWidth, firstHeight);
-  paint(surface, forms, options);
-  cairo_surface_finish(surface);
-  cairo_status_t status = cairo_surface_status(surface);
-  cairo_surface_destroy(surface);
-  out.commit(status == CAIRO_STATUS_SUCCESS ? std::string_view{}
-                                            : std::string_view(cairo_status_to_string(status)));
+void PdfDocument::form(const Page& page, std::span<const PrinterNote> notes) {
+  painter_->form(page, notes);
+}
+std::string PdfDocument::finish(std::span<const PrinterNote> notes, std::size_t noteCount) {
+  return painter_->finish(notes, noteCount);
+}
+std::size_t PdfDocument::pagesDrawn() const {
+  return painter_->pagesDrawn();
+}
+bool PdfDocument::writeFailed() const {
+  return painter_->writeFailed();
 }
 
 }  // namespace t4::preview

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "text/cp437.h"
 #include "text/spaces.h"
 #include "text/utf8.h"
 
@@ -27,12 +26,23 @@ void appendLine(std::string& out, const FormLine& line) {
 
 }  // namespace
 
+std::string textPage(const Page& page) {
+  std::string out;
+  for (const FormLine& line : pageGrid(page)) appendLine(out, line);
+  return out;
+}
+
+void TextPages::form(const Page& page, std::span<const PrinterNote>) {
+  std::string text = first_ ? std::string() : std::string("\f");
+  first_ = false;
+  text += textPage(page);
+  write_(text);
+}
+
 std::string textPages(const PrintedForms& forms) {
   std::string out;
-  for (std::size_t p = 0; p < forms.pages.size(); ++p) {
-    if (p > 0) out += '\f';
-    for (const FormLine& line : pageGrid(forms.pages[p])) appendLine(out, line);
-  }
+  TextPages pages([&](std::string_view text) { out += text; });
+  for (const Page& page : forms.pages) pages.form(page, {});
   return out;
 }
 

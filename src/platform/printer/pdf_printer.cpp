@@ -3,7 +3,8 @@
 #include <exception>
 #include <string>
 
-#include "platform/preview/lst_pages.h"
+#include "platform/preview/pdf_pages.h"
+#include "platform/signals/run_signals.h"
 
 namespace t4 {
 namespace {
@@ -19,41 +20,56 @@ class PdfPrinter : public LineDevice {
   // The temporary file is made at once, so a folder that cannot take the PDF fails here,
   // before anything is printed, as a printer file that cannot be opened does.
   void open() override {
-    bytes_.clear();
+    pdf_.reset();
+    out_.reset();
     note_.clear();
+    received_ = false;
     kind_ = PrintingKind::Unnamed;
     current_ = numberedFileOf(file_, ++openings_);
     out_ = std::make_unique<files::OutputFile>(current_, std::string(preview::PreviewWhat), rules_);
+    pdf_ = std::make_unique<preview::PdfRendering>(*out_, options_);
   }
-  void write(std::string_view bytes) override { bytes_ += bytes; }
+  // Each form is drawn as soon as the paper leaves it. A signal that ends the run stops the
+  // printing before the next bytes, as a printer file's writes do; a write that fails ends the
+  // printing at once, its file as it was.
+  void write(std::string_view bytes) override {
+    if (!pdf_) return;
+    InterruptGuard::throwIfCaught();
+    received_ = received_ || !bytes.empty();
+    pdf_->feed(bytes);
+    if (pdf_->writeFailed()) close();  // throws the write's failure
+  }
   void close() override {
-    if (!out_) return;
+    if (!pdf_) return;
     std::unique_ptr<files::OutputFile> out = std::move(out_);
-    std::string bytes = std::move(bytes_);
-    bytes_.clear();
-    const preview::PrintedForms forms = preview::layOutPrinterBytes(bytes);
-    preview::writePdfPages(forms, *out, options_);
-    printings_.push_back({kind_, forms.pages.size(), current_.string()});
+    std::unique_ptr<preview::PdfRendering> pdf = std::move(pdf_);
+    out->commit(pdf->finish());
+    printings_.push_back({kind_, pdf->layout().formsFinished(), current_.string()});
   }
-  // The printing's file keeps its earlier content; what was printed goes to the partial file.
+  // The printing's file keeps its earlier content; the pages drawn so far, and the form being
+  // printed, are finished into the partial file. What went straight to a FIFO or a device
+  // stays sent.
   void abandon() noexcept override {
-    if (!out_) return;
-    out_.reset();  // its temporary file goes with it
-    std::string bytes = std::move(bytes_);
-    bytes_.clear();
-    if (bytes.empty()) return;  // nothing was printed: nothing to keep
+    if (!pdf_) return;
+    std::unique_ptr<files::OutputFile> out = std::move(out_);
+    std::unique_ptr<preview::PdfRendering> pdf = std::move(pdf_);
+    if (!received_) return;  // nothing was printed: nothing to keep; the temporary file goes
+    const std::string ended = "the printing did not end normally: ";
+    if (out->way() != files::OutputWay::Replaced) {
+      note_ = ended + "what was printed went straight to " + current_.string() + ", cut short";
+      return;
+    }
     const std::filesystem::path partial = partialFileOf(current_);
     try {
-      files::OutputFile out(partial, std::string(preview::PreviewWhat), rules_,
-                            files::OnSignal::Finish);
-      preview::writePdfPages(preview::layOutPrinterBytes(bytes), out, options_);
-      note_ = "the printing did not end normally: " + current_.string() +
-              " is as it was, and what was printed is kept in " + partial.string();
+      out->keepAs(partial);
+      out->commit(pdf->finish());
+      note_ = ended + current_.string() + " is as it was, and what was printed is kept in " +
+              partial.string();
     } catch (const std::exception& failure) {
-      note_ = "the printing did not end normally: " + current_.string() +
+      note_ = ended + current_.string() +
               " is as it was, and what was printed could not be kept: " + failure.what();
     } catch (...) {
-      note_ = "the printing did not end normally: " + current_.string() + " is as it was";
+      note_ = ended + current_.string() + " is as it was";
     }
   }
   std::string abandonedNote() const override { return note_; }
@@ -67,10 +83,12 @@ class PdfPrinter : public LineDevice {
   std::size_t openings_ = 0;       // printings begun in this run
   std::filesystem::path current_;  // the file of the printing begun last
   PrintingKind kind_ = PrintingKind::Unnamed;
-  std::string bytes_;
-  std::unique_ptr<files::OutputFile> out_;  // while open
-  std::string note_;                        // after an abandoned printing
-  std::vector<PrintingRecord> printings_;   // the completed ones
+  // While open: the printing's output and the pages drawn into it (destroyed first).
+  std::unique_ptr<files::OutputFile> out_;
+  std::unique_ptr<preview::PdfRendering> pdf_;
+  bool received_ = false;                  // bytes came in since the opening
+  std::string note_;                       // after an abandoned printing
+  std::vector<PrintingRecord> printings_;  // the completed ones
 };
 
 }  // namespace

@@ -10,17 +10,19 @@
 
 namespace t4 {
 
-// Each opening of the printer makes a temporary file beside its file and collects what it
-// receives; closing it writes one complete PDF (the whole report, or the whole slip run) there
-// and renames it over the file. The first printing of the run goes to `file`, the second to
-// numberedFileOf(`file`, 2), and so on, so that no printing replaces one that an earlier
-// printing of the run wrote. The files follow the output service's rules (`rules`): an opening
-// whose file is refused or whose temporary file cannot be made, and a close that cannot write,
-// throw FileServiceFailure, and the file keeps its earlier content. A printing that ends
-// otherwise than by its close (abandoned after a failure or a signal, or a printer destroyed
-// while open) leaves its file as it was and keeps what it received as a PDF in
-// partialFileOf(its file); its abandoned note says so. No temporary file is left either way.
-// Every completed printing is in printings(), with its pages (the forms printed).
+// Each opening of the printer makes a temporary file beside its file and draws what it receives
+// into it as a PDF, page by page as the forms are printed (only the page being printed is
+// held); closing it ends the PDF (the whole report, or the whole slip run) and renames it over
+// the file. The first printing of the run goes to `file`, the second to numberedFileOf(`file`,
+// 2), and so on, so that no printing replaces one that an earlier printing of the run wrote.
+// The files follow the output service's rules (`rules`): an opening whose file is refused or
+// whose temporary file cannot be made, and a write or close that cannot write, throw
+// FileServiceFailure, and the file keeps its earlier content. A printing that ends otherwise
+// than by its close (abandoned after a failure or a signal, or a printer destroyed while open)
+// leaves its file as it was and finishes the pages printed so far into partialFileOf(its file);
+// its abandoned note says so. No temporary file is left either way. A FIFO or a device gets the
+// pages as they are drawn. Every completed printing is in printings(), with its pages (the
+// forms printed).
 std::unique_ptr<LineDevice> makePdfPrinter(std::filesystem::path file,
                                            preview::PreviewOptions options = {},
                                            files::OutputRules rules = {});
