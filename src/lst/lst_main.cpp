@@ -100,15 +100,43 @@ class Capture {
   std::FILE* file_;
 };
 
-void writeText(std::string_view text) {
-  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size())
-    throw FileServiceFailure("cannot write standard output: " + std::string(std::strerror(errno)));
+[[noreturn]] void standardOutputFailed() {
+  throw FileServiceFailure("cannot write standard output: " + std::string(std::strerror(errno)));
 }
 
-void flushText() {
-  if (std::fflush(stdout) != 0)
-    throw FileServiceFailure("cannot write standard output: " + std::string(std::strerror(errno)));
-}
+// The text pages, held in an anonymous temporary file until the whole capture is laid out, so
+// that a capture found not to be printer output part way writes nothing.
+class HeldText {
+ public:
+  HeldText() : file_(std::tmpfile()) {
+    if (!file_)
+      throw FileServiceFailure("cannot hold the text pages in a temporary file: " +
+                               std::string(std::strerror(errno)));
+  }
+  ~HeldText() { std::fclose(file_); }
+  HeldText(const HeldText&) = delete;
+  HeldText& operator=(const HeldText&) = delete;
+
+  void write(std::string_view text) {
+    if (std::fwrite(text.data(), 1, text.size(), file_) != text.size())
+      throw FileServiceFailure("cannot hold the text pages in a temporary file: " +
+                               std::string(std::strerror(errno)));
+  }
+  // Copies what is held to standard output.
+  void release() {
+    if (std::fflush(file_) != 0 || std::fseek(file_, 0, SEEK_SET) != 0)
+      throw FileServiceFailure("cannot read the text pages back from their temporary file: " +
+                               std::string(std::strerror(errno)));
+    std::vector<char> buffer(1 << 16);
+    std::size_t got;
+    while ((got = std::fread(buffer.data(), 1, buffer.size(), file_)) > 0)
+      if (std::fwrite(buffer.data(), 1, got, stdout) != got) standardOutputFailed();
+    if (std::fflush(stdout) != 0) standardOutputFailed();
+  }
+
+ private:
+  std::FILE* file_;
+};
 
 // The places not printed as sent, the first few of them.
 void reportNotes(const preview::FormLayout& layout) {
@@ -151,11 +179,12 @@ int run(const Arguments& args) {
       out->commit(pdf.finish());
       reportNotes(pdf.layout());
     } else {
-      preview::TextPages pages(writeText);
+      HeldText text;
+      preview::TextPages pages([&](std::string_view page) { text.write(page); });
       preview::FormLayout layout(pages, preview::ByteSource::Capture);
       capture.readAll([&](std::string_view piece) { layout.feed(piece); });
       layout.finish();
-      flushText();
+      text.release();
       reportNotes(layout);
     }
   } catch (const preview::NotPrinterOutput& bad) {

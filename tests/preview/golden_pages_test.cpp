@@ -128,6 +128,50 @@ TEST_P(GoldenPages, TheCaptureToolDrawsThePagesAsBefore) {
   EXPECT_EQ(textRun.output, readFile(Golden / (std::string(GetParam().name) + ".txt")));
 }
 
+// The pages of a PDF's layout text, each ended by its form feed.
+std::vector<std::string> layoutPages(const std::string& layout) {
+  std::vector<std::string> pages;
+  for (std::size_t at = 0; at < layout.size();) {
+    std::size_t end = layout.find('\f', at);
+    end = end == std::string::npos ? layout.size() : end + 1;
+    pages.push_back(layout.substr(at, end - at));
+    at = end;
+  }
+  return pages;
+}
+
+// A slip run cut short halfway through its slips: the pages drawn so far, the slip being
+// printed among them, are kept in the partial file, each as it stands in the whole run.
+TEST(GoldenPartialPages, ASlipRunCutShortKeepsItsPagesInThePartialFile) {
+  if (!popplerInstalled()) GTEST_SKIP() << "poppler-utils (pdftotext, pdfinfo) not installed";
+  TempDir dir;
+  const std::filesystem::path pdf = dir.path() / "SLIPS.PDF";
+  const std::string bytes = readFile(Golden / "slip-run.prn");
+  auto printer = makePdfPrinter(pdf, PreviewOptions{SlipCaptions});
+  printer->open();
+  // Up to the 14th slip line that takes the paper to the next form: the 13th form is printed.
+  int formFeeds = 0;
+  for (std::size_t at = 0; at < bytes.size();) {
+    std::size_t end = bytes.find('\r', at) + 1;
+    if (bytes[at] == '\f' && ++formFeeds == 14) break;
+    printer->write(std::string_view(bytes).substr(at, end - at));
+    at = end;
+  }
+  printer->abandon();
+  const std::filesystem::path partial = dir.path() / "SLIPS.partial.PDF";
+  EXPECT_EQ(printer->abandonedNote(), "the printing did not end normally: " + pdf.string() +
+                                          " is as it was, and what was printed is kept in " +
+                                          partial.string());
+  EXPECT_FALSE(std::filesystem::exists(pdf));
+  const std::vector<std::string> kept =
+      layoutPages(run("pdftotext -layout " + quoted(partial.string()) + " -").output);
+  const std::vector<std::string> whole =
+      layoutPages(readFile(Golden / "slip-run.captions.layout.txt"));
+  ASSERT_EQ(kept.size(), 13u);
+  for (std::size_t page = 0; page < kept.size(); ++page)
+    EXPECT_EQ(kept[page], whole[page]) << "page " << page + 1;
+}
+
 INSTANTIATE_TEST_SUITE_P(SampleDrive, GoldenPages, ::testing::ValuesIn(Printings),
                          [](const ::testing::TestParamInfo<Printing>& info) {
                            std::string name = info.param.name;

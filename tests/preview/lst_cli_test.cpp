@@ -1,5 +1,9 @@
 // t4slips-lst, the real binary: usage, exit statuses, text and PDF output.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
@@ -21,6 +25,56 @@ struct LstRun {
   std::string out;
   std::string err;
 };
+
+// A run of t4slips-lst in a child process of its own, with its maximum resident size. A child
+// starts as a copy of the test, whose size counts for it until it runs the program: the test
+// keeps nothing large in memory while it measures.
+struct MeasuredRun {
+  int status = -1;  // -1: it did not exit (the time limit ended it)
+  std::string out;  // standard output, when under a megabyte
+  std::uintmax_t outBytes = 0;
+  std::size_t outFormFeeds = 0;
+  std::string err;
+  long maxRssKib = 0;
+};
+
+// Runs t4slips-lst with `args`, standard input /dev/null, for at most `seconds`.
+MeasuredRun measuredLst(const std::vector<std::string>& args, const std::filesystem::path& folder,
+                        unsigned seconds = 30) {
+  const std::filesystem::path out = folder / "stdout", err = folder / "stderr";
+  const pid_t child = fork();
+  if (child == 0) {
+    int in = ::open("/dev/null", O_RDONLY);
+    int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (in < 0 || o < 0 || e < 0) _exit(126);
+    dup2(in, 0), dup2(o, 1), dup2(e, 2);
+    std::vector<char*> argv{const_cast<char*>(T4SLIPS_LST)};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    alarm(seconds);  // the time limit outlives exec
+    execv(T4SLIPS_LST, argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(child, &status, 0, &usage);
+  MeasuredRun result;
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.outBytes = std::filesystem::file_size(out);
+  if (result.outBytes < (1u << 20)) result.out = readFile(out);
+  std::ifstream text(out, std::ios::binary);
+  result.outFormFeeds = static_cast<std::size_t>(
+      std::count(std::istreambuf_iterator<char>(text), std::istreambuf_iterator<char>(), '\f'));
+  result.err = readFile(err);
+  result.maxRssKib = usage.ru_maxrss;
+  std::filesystem::remove(out);
+  std::filesystem::remove(err);
+  return result;
+}
+
+// Far below the gigabytes that reading a whole bad capture took, far above what a page needs.
+constexpr long BoundedRssKib = 32 * 1024;
 
 class Lst : public ::testing::Test {
  protected:
@@ -175,6 +229,95 @@ TEST_F(Lst, AnInterruptLeavesThePdfAsItWas) {
     names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"SLIPS.PDF", "stderr", "stdout"}));
+}
+
+// Input that is not printer output ends the run at once, with one message that says where and
+// why: status 65, nothing on standard output, no PDF file, in bounded memory however long the
+// input.
+TEST_F(Lst, InputThatIsNotPrinterOutputIsRefusedWhereItGoesWrong) {
+  const std::string slipRun = slipRunBytes();
+  const std::string slipRunLines =
+      std::to_string(std::count(slipRun.begin(), slipRun.end(), '\n') + 1);
+  std::string controls;
+  for (int k = 0; k < 20; ++k) controls += "\x01\x02\x03\x04\x05\x06\x07\x08";
+  std::string overprinted;
+  for (int k = 0; k < 100000; ++k) overprinted += "X\r";
+  struct Case {
+    const char* name;
+    std::string bytes;  // of the capture; none: /dev/zero
+    std::string where;
+  };
+  const Case cases[] = {
+      {"NUL bytes", std::string(1 << 20, '\0'),
+       "at byte 0 (line 1), a NUL byte, which no printer command sends alone"},
+      {"a NUL after a slip run", slipRun + std::string(100, '\0'),
+       "at byte " + std::to_string(slipRun.size()) + " (line " + slipRunLines +
+           "), a NUL byte, which no printer command sends alone"},
+      {"a 1 MB line", printed(' ', "TOTAL") + "\n" + std::string(1 << 20, 'A'),
+       "at byte 83 (line 3), a line of more than 1024 bytes"},
+      {"control codes", "TOTAL\n" + controls,
+       "at byte 70 (line 2), more than 64 bytes that no printer command explains"},
+      {"one line struck over and over", overprinted,
+       "at byte 84480 (line 1), a form struck over more than 8 times"},
+      {"/dev/zero", "", "at byte 0 (line 1), a NUL byte, which no printer command sends alone"},
+  };
+  for (const Case& c : cases) {
+    const std::filesystem::path input =
+        c.bytes.empty() ? std::filesystem::path("/dev/zero") : capture;
+    if (!c.bytes.empty()) writeFile(capture, c.bytes);
+    const std::filesystem::path pdf = dir.path() / "OUT.PDF";
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{input.string()},
+          std::vector<std::string>{"-o", pdf.string(), input.string()}}) {
+      const MeasuredRun result = measuredLst(args, dir.path());
+      EXPECT_EQ(result.status, 65) << c.name;
+      EXPECT_EQ(result.err,
+                "t4slips-lst: " + input.string() + " is not printer output: " + c.where + "\n")
+          << c.name;
+      EXPECT_EQ(result.out, "") << c.name;
+      EXPECT_LT(result.maxRssKib, BoundedRssKib) << c.name;
+    }
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+      left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"LST.PRN"}) << c.name << ": no output file";
+  }
+}
+
+// A long capture is read as it comes, in bounded memory, the places not printed as sent listed
+// in a few lines however many there are.
+TEST_F(Lst, ALongCaptureIsReadPageByPage) {
+  {
+    std::ofstream file(capture, std::ios::binary);
+    for (int k = 0; k < 30; ++k) file << "\n" << std::string(85, 'W') << "\r";  // each one wraps
+    file << printed(' ', SetUpLine);
+    const std::string slip = slipBytes();
+    for (int k = 0; k < 20000; ++k) file << slip;
+  }
+  const MeasuredRun text = measuredLst({capture.string()}, dir.path());
+  EXPECT_EQ(text.status, 0);
+  EXPECT_EQ(text.outFormFeeds, 20000u);  // a page for each slip after the first
+  EXPECT_LT(text.maxRssKib, BoundedRssKib);
+  std::vector<std::string> lines;
+  std::istringstream err(text.err);
+  for (std::string line; std::getline(err, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 12u) << text.err;
+  EXPECT_EQ(lines.front(), "t4slips-lst: 30 place(s) not printed as sent:");
+  EXPECT_EQ(lines[1],
+            "  page 1, line 3, column 1: 57 text beyond column 80, continued on the next line");
+  EXPECT_EQ(lines.back(), "  and 20 more");
+
+  if (!popplerInstalled()) return;
+  const std::filesystem::path pdf = dir.path() / "LONG.PDF";
+  const MeasuredRun drawn =
+      measuredLst({"--captions", "-o", pdf.string(), capture.string()}, dir.path());
+  EXPECT_EQ(drawn.status, 0) << drawn.err;
+  EXPECT_LT(drawn.maxRssKib, BoundedRssKib);
+  // The long lines, the slips, the notes.
+  const Command info = run("pdfinfo " + quoted(pdf.string()));
+  std::smatch pages;
+  ASSERT_TRUE(std::regex_search(info.output, pages, std::regex(R"(\nPages: +(\d+)\n)")));
+  EXPECT_EQ(pages[1], "20002");
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // and the run's last lines say which is where.
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include "e2e/tmux_session.h"
 #include "pdf_tools.h"
 #include "platform/sqlite/sqlite_indexed_file.h"
@@ -192,6 +194,23 @@ TEST_F(PdfTargetEndToEnd, FailedRunKeepsFileAndPart) {
                            " is as it was, and what was printed is kept in " + partial.string() +
                            "\nprinted: slip run, 4 pages, in " + pdf.string() + "\n";
   EXPECT_NE(joined.find(note), std::string::npos) << joined;
+}
+
+// A run interrupted while its printing is open (at the question after the lineup) keeps what
+// it printed: the blank form finished, the lineup's form finished when the run ends.
+TEST_F(PdfTargetEndToEnd, InterruptedRunKeepsItsPagesInThePartialFile) {
+  startWithT4s({"K0001"});
+  toLineupQuestion();
+  session.signalProgram(SIGTERM);
+  ASSERT_EQ(session.waitForExit(), 130) << session.screenText();
+  const std::filesystem::path partial = pdf.parent_path() / "T4.partial.PDF";
+  EXPECT_EQ(folderListing(), (std::vector<std::string>{"T4.partial.PDF"}));
+  EXPECT_EQ(pageSizes(partial), (std::vector<std::string>{"612 x 288", "612 x 288"}));
+  EXPECT_TRUE(hasWord(placedWords(partial), {2, 1, 1, "765432100", false}));
+  EXPECT_TRUE(hasWord(placedWords(partial), {2, 14, 59, "XXXXX", false}));
+  const std::string joined = session.tmux({"capture-pane", "-t", "0", "-p", "-J"}).output;
+  EXPECT_NE(joined.find("what was printed is kept in " + partial.string()), std::string::npos)
+      << joined;
 }
 
 // "pdf+captions:FILE": a lineup checked on the screen straight from the run, every field named

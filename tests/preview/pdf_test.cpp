@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <sstream>
 #include <tuple>
 
 #include "pdf_tools.h"
@@ -139,6 +140,75 @@ TEST(SlipCaptionLayout, EveryCaptionAtLeastNineTenthsOfItsSize) {
   ASSERT_EQ(places.size(), SlipCaptions.size());
   for (std::size_t k = 0; k < places.size(); ++k)
     EXPECT_GE(places[k].scale, 0.9) << SlipCaptions[k].caption;
+}
+
+// Page `page` of the PDF in grey, 2 pixels a point: grey(x, y) at (x, y) in points.
+class GreyPage {
+ public:
+  GreyPage(const std::filesystem::path& pdf, int page, const std::filesystem::path& folder) {
+    const std::string prefix = (folder / "grey").string();
+    const std::string number = std::to_string(page);
+    run("pdftoppm -gray -r 144 -f " + number + " -l " + number + " -singlefile " +
+        quoted(pdf.string()) + " " + quoted(prefix));
+    std::istringstream in(readFile(prefix + ".pgm"));
+    std::string magic;
+    int maximum = 0;
+    in >> magic >> width_ >> height_ >> maximum;
+    in.get();
+    pixels_.resize(std::size_t(width_) * height_);
+    in.read(pixels_.data(), static_cast<std::streamsize>(pixels_.size()));
+  }
+  // The darkest pixel of the 3 pixels about (x, y).
+  int darkest(double x, double y) const {
+    int row = static_cast<int>(y * 2), middle = static_cast<int>(x * 2);
+    int darkest = 255;
+    for (int column = middle - 1; column <= middle + 1; ++column)
+      darkest = std::min(
+          darkest, int(static_cast<unsigned char>(pixels_[std::size_t(row) * width_ + column])));
+    return darkest;
+  }
+
+ private:
+  int width_ = 0, height_ = 0;
+  std::string pixels_;
+};
+
+// On the captioned slip form every amount's box has a thin line before its last two positions,
+// the cents, as the form has it; a text field's box has none, and plain pages have no boxes.
+TEST_F(PdfPages, AmountBoxesHaveTheirCentsDivider) {
+  struct Field {
+    int line, column, width;  // form line, first position, positions
+  };
+  const Field amounts[] = {
+      {1, 1, 9},  {1, 11, 7}, {1, 18, 6}, {1, 25, 7}, {1, 32, 8}, {1, 41, 9},
+      {1, 51, 8}, {1, 60, 8}, {4, 12, 8}, {4, 21, 8}, {4, 30, 8}, {4, 38, 9},
+      {4, 56, 9}, {4, 65, 9}, {7, 1, 8},  {7, 10, 8}, {7, 38, 8},
+  };
+  const Field texts[] = {{7, 27, 11}, {7, 47, 4}, {7, 53, 11}, {10, 2, 18}, {11, 43, 31}};
+  auto columnX = [](int column) { return 18 + (column - 1) * 7.2; };
+  // Below the baseline of the print, where digits leave their positions empty.
+  auto lowInLine = [](int line) { return (line - 1) * 12 + 10.5; };
+  std::filesystem::path images = dir.path() / "images";
+  std::filesystem::create_directory(images);
+
+  writePdf(slipRunBytes(), pdf, PreviewOptions{SlipCaptions});
+  const GreyPage captioned(pdf, 2, images);
+  for (const Field& f : amounts) {
+    const double y = lowInLine(f.line);
+    EXPECT_LT(captioned.darkest(columnX(f.column + f.width - 2), y), 215)
+        << "line " << f.line << ", column " << f.column;
+    EXPECT_GT(captioned.darkest(columnX(f.column) + 3.6, y), 225)  // the box alone
+        << "line " << f.line << ", column " << f.column;
+  }
+  for (const Field& f : texts)
+    EXPECT_GT(captioned.darkest(columnX(f.column + f.width - 2), lowInLine(f.line)), 225)
+        << "line " << f.line << ", column " << f.column;
+
+  writePdf(slipRunBytes(), pdf);
+  const GreyPage plain(pdf, 2, images);
+  for (const Field& f : amounts)
+    EXPECT_GT(plain.darkest(columnX(f.column + f.width - 2), lowInLine(f.line)), 245)
+        << "line " << f.line << ", column " << f.column;
 }
 
 TEST_F(PdfPages, UninterpretedBytesAreListedOnALastPage) {
