@@ -111,13 +111,9 @@ int main(int argc, char** argv) {
       runTarget = argv[i + 1];
   }
   if (!runTarget.empty()) return runOnce(dir, runTarget);
-  const bool temporary = dir.empty();
-  if (temporary) {
-    std::string tmpl = (fs::temp_directory_path() / "t4bench-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) return 1;
-    dir = tmpl;
-  }
   try {
+    const ScratchFolder scratch(dir);
+    dir = scratch.path();
     for (long count : recordCounts(records)) {
       const fs::path folder = dir / std::to_string(count);
       ensureFile(folder / "drives", count);
@@ -138,7 +134,6 @@ int main(int argc, char** argv) {
                     double(best[k].maxRssKib) / double(best[0].maxRssKib));
       std::fflush(stdout);
     }
-    if (temporary) fs::remove_all(dir);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "pdf_run_bench: %s\n", e.what());
     return 1;

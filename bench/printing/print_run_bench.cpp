@@ -85,13 +85,9 @@ int main(int argc, char** argv) {
     else if (option == "--dir")
       dir = argv[i + 1];
   }
-  const bool temporary = dir.empty();
-  if (temporary) {
-    std::string tmpl = (fs::temp_directory_path() / "t4bench-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) return 1;
-    dir = tmpl;
-  }
   try {
+    const ScratchFolder scratch(dir);
+    dir = scratch.path();
     ensureFile(dir / "drives", records);
     const fs::path printerFile = dir / "LST.PRN";
     const fs::path floorFile = dir / "FLOOR.PRN";
@@ -119,7 +115,6 @@ int main(int argc, char** argv) {
     std::printf("max RSS of the print run %ld KiB\n", runMaxRss);
     fs::remove(printerFile);
     fs::remove(floorFile);
-    if (temporary) fs::remove_all(dir);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "print_run_bench: %s\n", e.what());
     return 1;

@@ -3,6 +3,7 @@
 // once in a child process, so that its memory does not count for the runs.
 #pragma once
 
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -150,5 +151,29 @@ inline double timeSlipRun(const fs::path& dir, const std::string& target) {
   unit.call();
   return seconds(std::chrono::steady_clock::now() - start);
 }
+
+// The folder of a benchmark's files: the one given, or else a fresh temporary folder, removed
+// at the end.
+class ScratchFolder {
+ public:
+  explicit ScratchFolder(const fs::path& given) : path_(given) {
+    if (!path_.empty()) return;
+    std::string name = (fs::temp_directory_path() / "t4bench-XXXXXX").string();
+    if (!mkdtemp(name.data())) throw std::runtime_error("cannot make a temporary folder");
+    path_ = name;
+    temporary_ = true;
+  }
+  ~ScratchFolder() {
+    std::error_code ignored;
+    if (temporary_) fs::remove_all(path_, ignored);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+  bool temporary_ = false;
+};
 
 }  // namespace t4::bench
