@@ -100,10 +100,6 @@ class Capture {
   std::FILE* file_;
 };
 
-[[noreturn]] void standardOutputFailed() {
-  throw FileServiceFailure("cannot write standard output: " + std::string(std::strerror(errno)));
-}
-
 // The text pages, held in an anonymous temporary file until the whole capture is laid out, so
 // that a capture found not to be printer output part way writes nothing.
 class HeldText {
@@ -130,8 +126,7 @@ class HeldText {
     std::vector<char> buffer(1 << 16);
     std::size_t got;
     while ((got = std::fread(buffer.data(), 1, buffer.size(), file_)) > 0)
-      if (std::fwrite(buffer.data(), 1, got, stdout) != got) standardOutputFailed();
-    if (std::fflush(stdout) != 0) standardOutputFailed();
+      files::writeStandardOutput(std::string_view(buffer.data(), got));
   }
 
  private:
