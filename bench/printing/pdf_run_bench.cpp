@@ -47,13 +47,13 @@ Figures runInChild(const fs::path& dir, const Target& target) {
   fs::remove(output);
   int out[2];
   if (pipe(out) != 0) throw std::runtime_error("no pipe");
-  const std::string spec = target.prefix + output.string();
+  const std::string printerTarget = target.prefix + output.string();
   const pid_t child = fork();
   if (child == 0) {
     dup2(out[1], STDOUT_FILENO);
     close(out[0]);
     close(out[1]);
-    execl("/proc/self/exe", "pdf_run_bench", "--run", spec.c_str(), "--dir", dir.c_str(),
+    execl("/proc/self/exe", "pdf_run_bench", "--run", printerTarget.c_str(), "--dir", dir.c_str(),
           static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -66,7 +66,7 @@ Figures runInChild(const fs::path& dir, const Target& target) {
   rusage usage{};
   wait4(child, &status, 0, &usage);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || answer.empty())
-    throw std::runtime_error("the run to " + spec + " failed");
+    throw std::runtime_error("the run to " + printerTarget + " failed");
   fs::remove(output);
   return {std::atof(answer.c_str()), usage.ru_maxrss};
 }
