@@ -10,6 +10,7 @@
 
 #include "platform/failures.h"
 #include "support/run_platform.h"
+#include "support/screen_block.h"
 
 namespace t4 {
 namespace {
@@ -56,39 +57,35 @@ std::string expectedRecord(std::string_view outcome) {
 TEST_F(AbortTest, NoticeScreenWholeRowByRow) {
   terminal.enter();
   EXPECT_FALSE(callReturns(sampleBlock()));
-  const std::string stars(69, '*');
-  const std::vector<std::string> expected = {
-      padded(std::string(27, ' ') + "SYSTEM ABNORMAL TERMINATION", 66) + "93/01/01-00:00",
-      "",
-      "     " + stars,
-      "     * The system has encountered an unrecoverable error which is further*",
-      padded("     * identified below. A record is being made of the situation, in a", 73) + "*",
-      padded("     * disk file called ABORTOUT.DTA", 73) + "*",
-      "     " + stars,
-      "",
-      "Name of program terminating: PRMAKET4                      Routine: 300",
-      "",
-      "      -------------- MESSAGE PASSED FROM TERMINATING PROGRAM --------------",
-      "300 - ERROR ADDING T4RECORD TO DISK FILE",
-      "",
-      "",
-      "",
-      "",
-      "",
-      "",
-      "",
-      "",
-      std::string(79, '=') + "|",
-      "To continue the termination, Press ENTER",
-      "(You can try to continue by entering ** before pressing ENTER. This may produce",
-      " unpredictabe results, including lost information. Usually not advisable)",
-      "",
-  };
+  constexpr std::string_view Expected = R"(
+                           SYSTEM ABNORMAL TERMINATION            93/01/01-00:00
+
+     *********************************************************************
+     * The system has encountered an unrecoverable error which is further*
+     * identified below. A record is being made of the situation, in a   *
+     * disk file called ABORTOUT.DTA                                     *
+     *********************************************************************
+
+Name of program terminating: PRMAKET4                      Routine: 300
+
+      -------------- MESSAGE PASSED FROM TERMINATING PROGRAM --------------
+300 - ERROR ADDING T4RECORD TO DISK FILE
+
+
+
+
+
+
+
+
+===============================================================================|
+To continue the termination, Press ENTER
+(You can try to continue by entering ** before pressing ENTER. This may produce
+ unpredictabe results, including lost information. Usually not advisable)
+
+)";
   ASSERT_EQ(terminal.images().size(), 1u);
-  const std::string shown = terminal.images()[0];
-  ASSERT_EQ(shown.size(), 2000u);
-  for (int row = 1; row <= 25; ++row)
-    EXPECT_EQ(shown.substr((row - 1) * 80, 80), padded(expected[row - 1], 80)) << "row " << row;
+  EXPECT_TRUE(testing::sameScreen(testing::screenOf(Expected), terminal.images()[0]));
   EXPECT_EQ(clock.readings, 2);
 }
 

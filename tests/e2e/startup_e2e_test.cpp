@@ -14,7 +14,7 @@ namespace {
 
 // The main menu as it must show, all 25 rows, trailing spaces dropped.
 std::vector<std::string> menuScreen(std::string_view retry = "") {
-  std::vector<std::string> rows = testing::MenuScreen;
+  std::vector<std::string> rows = testing::blockRows(testing::MenuScreen);
   rows[23] = std::string(retry);
   return rows;
 }
@@ -53,7 +53,8 @@ class StartupE2E : public ::testing::Test {
 
 TEST_F(StartupE2E, WithCommandLineTextTheNoticeShowsAtOnceWithTheStamp) {
   startAtNotice();
-  EXPECT_EQ(trimmedRows(session.settled()), testing::NoticeScreenUtf8) << session.screenText();
+  EXPECT_EQ(trimmedRows(session.settled()), testing::blockRows(testing::NoticeScreen))
+      << session.screenText();
   EXPECT_TRUE(session.bellRang());  // the accept starts with the bell
 }
 
@@ -125,7 +126,7 @@ TEST_F(StartupE2E, QuitShowsTheClosingLines) {
   session.type("q");
   session.press("Enter");
   ASSERT_EQ(session.waitForExit(), 0);
-  std::vector<std::string> expected = testing::ClosingLinesUtf8;
+  std::vector<std::string> expected = testing::ClosingLines;
   expected.resize(25);  // the rest of the screen is empty
   EXPECT_EQ(trimmedRows(session.settled()), expected) << session.screenText();
 }
@@ -138,7 +139,7 @@ TEST_F(StartupE2E, ASmallTerminalGetsAMessageAndTheRunGoesOnWhenEnlarged) {
   session.press("Enter");  // keys do not get past the message
   session.resize(80, 25);
   ASSERT_TRUE(session.waitForRow(25, testing::ContinuePrompt)) << session.screenText();
-  EXPECT_EQ(session.row(1), testing::NoticeScreenUtf8[0]);
+  EXPECT_EQ(session.row(1), testing::blockRows(testing::NoticeScreen)[0]);
   session.press("Enter");
   ASSERT_TRUE(session.waitForRow(25, testing::MenuPrompt));
 }

@@ -5,47 +5,67 @@
 namespace t4::testing {
 namespace {
 
-const std::string Box = "\xC9" + std::string(78, '\xCD') + "\xBB";
-const std::string BoxSide = "\xBA" + std::string(78, ' ') + "\xBA";
-const std::string BoxEnd = "\xC8" + std::string(78, '\xCD') + "\xBC";
+// The start screen, drive A offered.
+constexpr std::string_view StartScreen = R"(
+                        T4 INFORMATION MAINTENANCE                92/12/31-09:05
 
-ExpectedScreen startScreen(char drive) {
-  ExpectedScreen s;
-  s.put(1, 25, "T4 INFORMATION MAINTENANCE").stamped();
-  s.put(5, 6, "This program creates (or changes) a disk file of T4 slip information for");
-  s.put(6, 1, "later printing.");
-  s.put(9, 3, "Type the disk drive that the T4s are/should be on:");
-  s.put(9, 55, std::string(1, drive));
-  s.put(9, 57, "(or leave as is if o.k.)");
-  s.put(11, 7, "*  Press the ENTER or RETURN key to continue........");
-  s.put(13, 1, Box);
-  for (int row = 14; row <= 21; ++row) s.put(row, 1, BoxSide);
-  s.put(22, 1, BoxEnd);
-  s.put(14, 2, "In this program, a * or a ! or S will appear beside information we think is in");
-  s.put(15, 2, "error. * is serious (amount not numbers, required stuff missing); ! is a minor");
-  s.put(16, 2, "error   (amount doesnt  agree with  Revenue Canada limits etc.);   S means the");
-  s.put(17, 2, "number is bigger than we have room for.   We check the  UI and  CPP deductions");
-  s.put(18, 2, "against the maximums,  and that the UI Insurable earnings are present, and not");
-  s.put(19, 2, "over  the  amount  that  the deduction covers.  You get a choice to change the");
-  s.put(20, 2, "information, or accept it with minor errors (to fix later?).");
-  s.put(21, 2, "   Note: to erase (blank out) a field that isnt numbers, fill it with !s");
-  return s;
-}
 
-ExpectedScreen menuScreen(std::string_view message) {
-  ExpectedScreen s;
-  s.put(1, 25, "T4 INFORMATION MAINTENANCE").stamped();
-  s.put(5, 7, "Here are the things you can do - to do one, enter the LETTER for it,");
-  s.put(6, 40, "and the T4 slip  KEY if required.");
-  s.put(8, 5, "Letter         What it does                       KEY required");
-  s.put(10, 8, "A    Adds a new T4 slip  to the system              Yes");
-  s.put(12, 8, "C    Lets you change T4 slip  information           Yes");
-  s.put(14, 8, "D    Deletes a  T4 slip  from the system            Yes");
-  s.put(16, 8, "L    Displays: One T4 or List of T4 KEYS & names  Optional");
-  s.put(18, 8, "E    Prints list of T4s, showing which have errors   No");
-  s.put(20, 8, "Q    Stops the T4 slip  Data Maintenance program     No");
-  s.put(25, 1, message);
-  return s;
+
+     This program creates (or changes) a disk file of T4 slip information for
+later printing.
+
+
+  Type the disk drive that the T4s are/should be on:  A (or leave as is if o.k.)
+
+      *  Press the ENTER or RETURN key to continue........
+
+╔══════════════════════════════════════════════════════════════════════════════╗
+║In this program, a * or a ! or S will appear beside information we think is in║
+║error. * is serious (amount not numbers, required stuff missing); ! is a minor║
+║error   (amount doesnt  agree with  Revenue Canada limits etc.);   S means the║
+║number is bigger than we have room for.   We check the  UI and  CPP deductions║
+║against the maximums,  and that the UI Insurable earnings are present, and not║
+║over  the  amount  that  the deduction covers.  You get a choice to change the║
+║information, or accept it with minor errors (to fix later?).                  ║
+║   Note: to erase (blank out) a field that isnt numbers, fill it with !s      ║
+╚══════════════════════════════════════════════════════════════════════════════╝
+
+
+
+)";
+
+// The menu, with its default message.
+constexpr std::string_view MenuScreen = R"(
+                        T4 INFORMATION MAINTENANCE                92/12/31-09:05
+
+
+
+      Here are the things you can do - to do one, enter the LETTER for it,
+                                       and the T4 slip  KEY if required.
+
+    Letter         What it does                       KEY required
+
+       A    Adds a new T4 slip  to the system              Yes
+
+       C    Lets you change T4 slip  information           Yes
+
+       D    Deletes a  T4 slip  from the system            Yes
+
+       L    Displays: One T4 or List of T4 KEYS & names  Optional
+
+       E    Prints list of T4s, showing which have errors   No
+
+       Q    Stops the T4 slip  Data Maintenance program     No
+
+
+
+
+Enter the LETTER, & the KEY if required
+)";
+
+// The menu with another message in row 25.
+std::string menuWith(std::string_view message) {
+  return screenOf(MenuScreen, {{25, message}});
 }
 
 using DialogueTest = MaintenanceTest;
@@ -56,8 +76,8 @@ TEST_F(DialogueTest, StartScreenThenMenuThenQuit) {
   run();
   const auto shown = images();
   ASSERT_EQ(shown.size(), 2u);
-  EXPECT_TRUE(sameScreen(startScreen('A').text(), shown[0]));
-  EXPECT_TRUE(sameScreen(menuScreen("Enter the LETTER, & the KEY if required").text(), shown[1]));
+  EXPECT_TRUE(sameScreen(screenOf(StartScreen), shown[0]));
+  EXPECT_TRUE(sameScreen(screenOf(MenuScreen), shown[1]));
   EXPECT_EQ(unit.t4FileName().view(), "A:T4INFMTN.IND          ");
   EXPECT_TRUE(std::filesystem::exists(temp.path() / "drives" / "A" / "T4INFMTN.IND"));
   EXPECT_EQ(t4File.closes, 1);
@@ -74,7 +94,13 @@ TEST_F(DialogueTest, DriveLetterIsKeptForTheNextCallOfTheRun) {
   EXPECT_TRUE(terminal.scriptDone());
   const auto shown = images();
   ASSERT_EQ(shown.size(), 4u);
-  EXPECT_TRUE(sameScreen(startScreen('b').text(), shown[2]));  // the second call's start screen
+  // The second call's start screen offers the drive typed in the first.
+  EXPECT_TRUE(sameScreen(
+      screenOf(
+          StartScreen,
+          {{9,
+            "  Type the disk drive that the T4s are/should be on:  b (or leave as is if o.k.)"}}),
+      shown[2]));
   EXPECT_EQ(unit.t4FileName().view(), "b:T4INFMTN.IND          ");
   EXPECT_TRUE(std::filesystem::exists(temp.path() / "drives" / "B" / "T4INFMTN.IND"));
   EXPECT_EQ(t4File.closes, 2);
@@ -101,7 +127,7 @@ TEST_P(MenuMessageTest, ShowsItsMessage) {
   run();
   const auto shown = images();
   ASSERT_EQ(shown.size(), 3u);
-  EXPECT_TRUE(sameScreen(menuScreen(GetParam().message).text(), shown[2]));
+  EXPECT_TRUE(sameScreen(menuWith(GetParam().message), shown[2]));
   EXPECT_EQ(stored(), std::vector<std::string>{onFile});
 }
 

@@ -16,6 +16,65 @@ const Typing FullRecord = {
     {"RppNumber", "RPP-123"},
 };
 
+// The entry screen of a new T4 under KEY K1, as the add action shows it.
+constexpr std::string_view NewEntryScreen = R"(
+                        T4 INFORMATION MAINTENANCE                92/12/31-09:05
+
+
+
+     KEY: K1
+ Surname:                                Address:
+   First:
+  Second:
+   S.I.N:                              Post Code:
+
+         Gross Pay:                                   Tax:
+       Commissions:                        Quebec Pension:
+        CPP exempt:                        Canada Pension:
+        UIC exempt:                         UIC  Premiums:
+                                            UIC Insurable:
+   TAXABLE   Board:                          ^calculated^:
+           Housing:
+              Auto:                         DPSP Payments:
+     Loan,interest:                  Charitable Donations:
+    Medical Travel:                            Union Dues:
+      Other Travel:                     RPP Contributions:
+    Other Benefits:                     RPP        Number:
+
+
+Please complete the information on the screen -
+)";
+
+// The same screen once FullRecord has been typed and checked: the amounts as the normaliser
+// edits them, no marks.
+constexpr std::string_view CheckedEntryScreen = R"(
+                        T4 INFORMATION MAINTENANCE                92/12/31-09:05
+
+
+
+     KEY: K1
+ Surname: MACDONALD                      Address: 12 ELM STREET
+   First: ANNE                                    TORONTO ONT
+  Second: M
+   S.I.N: 987654321                    Post Code: M5V2T6
+
+         Gross Pay:    1234.50                        Tax:     100.00
+       Commissions:                        Quebec Pension:
+        CPP exempt:                        Canada Pension:     20.50
+        UIC exempt:                         UIC  Premiums:     30.00
+                                            UIC Insurable:    1000.00
+   TAXABLE   Board:      12.00               ^calculated^:
+           Housing:
+              Auto:                         DPSP Payments:
+     Loan,interest:                  Charitable Donations:
+    Medical Travel:                            Union Dues:
+      Other Travel:                     RPP Contributions:      50.00
+    Other Benefits:                     RPP        Number: RPP-123
+
+
+O.K. - Enter Y to keep, X to cancel, other to change
+)";
+
 const std::string OkPrompt = "O.K. - Enter Y to keep, X to cancel, other to change";
 const std::string MinorPrompt = "O.K. - Minor errors,Y to keep,X to cancel,other to chng";
 const std::string ErrorPrompt = "*s indicate errors - Enter X to cancel, other to fix";
@@ -34,22 +93,8 @@ TEST_F(EntryTest, TypedRecordIsShownCheckedAndStoredByteForByte) {
 
   const auto shown = images();
   ASSERT_EQ(shown.size(), 5u);  // start, menu, entry, checked entry, menu
-  EXPECT_TRUE(sameScreen(entryLabels("K1").put(25, 1, Complete).text(), shown[2]));
-
-  ExpectedScreen checked = entryLabels("K1");
-  checked.put(6, 11, "MACDONALD").put(6, 51, "12 ELM STREET");
-  checked.put(7, 11, "ANNE").put(7, 51, "TORONTO ONT");
-  checked.put(8, 11, "M");
-  checked.put(9, 11, "987654321").put(9, 51, "M5V2T6");
-  checked.put(11, 21, "   1234.50").put(11, 60, "    100.00");
-  checked.put(13, 60, "    20.50 ");
-  checked.put(14, 60, "    30.00 ");
-  checked.put(15, 60, "   1000.00");
-  checked.put(16, 21, "     12.00");
-  checked.put(21, 60, "     50.00");
-  checked.put(22, 60, "RPP-123");
-  checked.put(25, 1, OkPrompt);
-  EXPECT_TRUE(sameScreen(checked.text(), shown[3]));
+  EXPECT_TRUE(sameScreen(screenOf(NewEntryScreen), shown[2]));
+  EXPECT_TRUE(sameScreen(screenOf(CheckedEntryScreen), shown[3]));
 
   // The working message went out on its own, columns 1 to 79 of row 25.
   bool working = false;

@@ -98,12 +98,34 @@ TEST_F(ListingTest, ListOfOneRecordIsTheWholeScreen) {
   run();
   const auto screens = imagesWithMessage(PressEnter);
   ASSERT_EQ(screens.size(), 1u);
-  ExpectedScreen s;
-  s.put(1, 25, "T4 INFORMATION MAINTENANCE").stamped();
-  s.put(3, 1, Heading);
-  s.put(5, 4, "K0001 F Q SURNAME-OF-K0001XYZ");
-  s.put(25, 1, PressEnter);
-  EXPECT_TRUE(sameScreen(s.text(), screens[0]));
+  constexpr std::string_view Listed = R"(
+                        T4 INFORMATION MAINTENANCE                92/12/31-09:05
+
+   -KEY- --------NAME & INITIALS------     -KEY- --------NAME & INITIALS------
+
+   K0001 F Q SURNAME-OF-K0001XYZ
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+Press enter to continue -
+)";
+  EXPECT_TRUE(sameScreen(screenOf(Listed), screens[0]));
 }
 
 TEST_F(ListingTest, EmptyFileListingLeavesHeadingAndMessageForTheMenu) {
@@ -114,12 +136,34 @@ TEST_F(ListingTest, EmptyFileListingLeavesHeadingAndMessageForTheMenu) {
   run();
   const auto shown = images();
   ASSERT_EQ(shown.size(), 4u);  // start, menu, empty-file screen, menu
-  ExpectedScreen s;
-  s.put(1, 25, "T4 INFORMATION MAINTENANCE").stamped();
-  s.put(3, 1, Heading);
-  s.put(6, 1, " There are no T4s on the file to list");
-  s.put(25, 1, PressEnter);
-  EXPECT_TRUE(sameScreen(s.text(), shown[2]));
+  constexpr std::string_view NothingListed = R"(
+                        T4 INFORMATION MAINTENANCE                92/12/31-09:05
+
+   -KEY- --------NAME & INITIALS------     -KEY- --------NAME & INITIALS------
+
+
+ There are no T4s on the file to list
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+Press enter to continue -
+)";
+  EXPECT_TRUE(sameScreen(screenOf(NothingListed), shown[2]));
   EXPECT_EQ(rowOf(shown[3], 3), Heading);
   EXPECT_EQ(rowOf(shown[3], 25), padded(PressEnter, 80));
   EXPECT_EQ(rowOf(shown[3], 10).substr(7, 1), "A");  // the menu itself

@@ -13,6 +13,7 @@
 
 #include "maintenance/prmaket4.h"
 #include "support/run_platform.h"
+#include "support/screen_block.h"
 
 namespace t4::testing {
 
@@ -207,60 +208,5 @@ class MaintenanceTest : public RunPlatformTest {
   Platform platform = platformWith(t4File);
   PRMAKET4 unit{platform, screener, abortprg};
 };
-
-// Compares two screens row by row, naming the rows that differ.
-inline ::testing::AssertionResult sameScreen(const std::string& expected,
-                                             const std::string& actual) {
-  if (expected == actual) return ::testing::AssertionSuccess();
-  auto failure = ::testing::AssertionFailure();
-  for (int row = 1; row <= ScreenRows; ++row) {
-    const std::string e = expected.substr(imagePos(row, 1), ScreenColumns);
-    const std::string a =
-        actual.size() >= ScreenSize ? actual.substr(imagePos(row, 1), ScreenColumns) : "";
-    if (e != a)
-      failure << "\nrow " << row << "\n  expected [" << e << "]\n  actual   [" << a << "]";
-  }
-  return failure;
-}
-
-// A screen built from (row, column, text) pieces over spaces.
-class ExpectedScreen {
- public:
-  ExpectedScreen() : text_(ScreenSize, ' ') {}
-  ExpectedScreen& put(int row, int column, std::string_view text) {
-    text_.replace(imagePos(row, column), text.size(), text);
-    return *this;
-  }
-  // The date and time stamp of the fixed clock.
-  ExpectedScreen& stamped() { return put(1, 67, "92/12/31-09:05"); }
-  const std::string& text() const { return text_; }
-
- private:
-  std::string text_;
-};
-
-// The entry screen of the record with `key`: title, stamp and labels, no values.
-inline ExpectedScreen entryLabels(std::string_view key) {
-  ExpectedScreen s;
-  s.put(1, 25, "T4 INFORMATION MAINTENANCE").stamped();
-  s.put(5, 6, "KEY:").put(5, 11, key);
-  s.put(6, 2, "Surname:").put(6, 42, "Address:");
-  s.put(7, 4, "First:");
-  s.put(8, 3, "Second:");
-  s.put(9, 4, "S.I.N:").put(9, 40, "Post Code:");
-  s.put(11, 10, "Gross Pay:").put(11, 55, "Tax:");
-  s.put(12, 8, "Commissions:").put(12, 44, "Quebec Pension:");
-  s.put(13, 9, "CPP exempt:").put(13, 44, "Canada Pension:");
-  s.put(14, 9, "UIC exempt:").put(14, 45, "UIC  Premiums:");
-  s.put(15, 45, "UIC Insurable:");
-  s.put(16, 4, "TAXABLE   Board:").put(16, 46, "^calculated^:");
-  s.put(17, 12, "Housing:");
-  s.put(18, 15, "Auto:").put(18, 45, "DPSP Payments:");
-  s.put(19, 6, "Loan,interest:").put(19, 38, "Charitable Donations:");
-  s.put(20, 5, "Medical Travel:").put(20, 48, "Union Dues:");
-  s.put(21, 7, "Other Travel:").put(21, 41, "RPP Contributions:");
-  s.put(22, 5, "Other Benefits:").put(22, 41, "RPP        Number:");
-  return s;
-}
 
 }  // namespace t4::testing

@@ -58,22 +58,36 @@ TEST_F(RecordsTest, ChangeShowsTheCheckedRecordAsAWholeScreen) {
   run();
   const auto first = imagesWithMessage(MakeChanges);
   ASSERT_EQ(first.size(), 1u);
-  ExpectedScreen s = entryLabels("K7");
-  s.put(6, 11, "TREMBLAY").put(6, 51, "45 RUE PRINCIPALE AP");
-  s.put(7, 11, "LOUISE");
-  s.put(8, 11, "J").put(8, 51, "HULL QUE");
-  s.put(9, 11, "464542866").put(9, 50, "!");  // no post code
-  s.put(11, 21, "  25000.00").put(11, 60, "   4125.50");
-  s.put(12, 60, "   523.47 ");
-  s.put(13, 21, "Y");
-  s.put(14, 60, "    90.00 ");
-  s.put(15, 60, "   4000.00");
-  s.put(16, 59, "!   3000.00");  // covered earnings below the insurable earnings
-  s.put(17, 21, "       .50");
-  s.put(21, 59, "!    120.00");
-  s.put(22, 59, "!");
-  s.put(25, 1, MakeChanges);
-  EXPECT_TRUE(sameScreen(s.text(), first[0]));
+  // Cut to their fields; a ! beside the missing post code, the RPP number missing beside its
+  // contributions, and the covered earnings below the insurable earnings.
+  constexpr std::string_view Shown = R"(
+                        T4 INFORMATION MAINTENANCE                92/12/31-09:05
+
+
+
+     KEY: K7
+ Surname: TREMBLAY                       Address: 45 RUE PRINCIPALE AP
+   First: LOUISE
+  Second: J                                       HULL QUE
+   S.I.N: 464542866                    Post Code:!
+
+         Gross Pay:   25000.00                        Tax:    4125.50
+       Commissions:                        Quebec Pension:    523.47
+        CPP exempt: Y                      Canada Pension:
+        UIC exempt:                         UIC  Premiums:     90.00
+                                            UIC Insurable:    4000.00
+   TAXABLE   Board:                          ^calculated^:!   3000.00
+           Housing:        .50
+              Auto:                         DPSP Payments:
+     Loan,interest:                  Charitable Donations:
+    Medical Travel:                            Union Dues:
+      Other Travel:                     RPP Contributions:!    120.00
+    Other Benefits:                     RPP        Number:!
+
+
+Make any changes you like, then press enter -
+)";
+  EXPECT_TRUE(sameScreen(screenOf(Shown), first[0]));
 }
 
 TEST_F(RecordsTest, ChangeKeepsWhatWasTypedInEveryCycle) {

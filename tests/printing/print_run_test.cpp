@@ -10,6 +10,7 @@
 #include "printer_bytes.h"
 #include "printing/printt4s.h"
 #include "support/run_platform.h"
+#include "support/screen_block.h"
 #include "t4_records.h"
 
 namespace t4::testing {
@@ -77,23 +78,39 @@ TEST_F(PrintRunTest, QAfterTheLineupPrintsTheSummaryAndNeverOpensTheT4File) {
   unit.call();
   EXPECT_TRUE(terminal.scriptDone());
 
-  ScreenImage settings;
-  settings.put(imagePos(1, 31), "T4 SLIP PRINT PROGRAM");
-  settings.put(imagePos(1, 67), "92/12/31-09:05");
-  settings.put(imagePos(5, 4),
-               "This program prints T4 slips from T4 information in a file called T4INFMTN.");
-  settings.put(imagePos(7, 1),
-               "We need to know which disk drive the file is on: A  "
-               "(Skip if this is o.k.).");
-  settings.put(imagePos(9, 12), "and the Province to put on the T4s: Ont. (Skip if this is o.k.).");
-  settings.put(imagePos(11, 1), "We also need the following items to print on the T4 slips.");
-  settings.put(imagePos(15, 1), "Company Name:");
-  settings.put(imagePos(17, 1), "Source Deduction Account #:");
+  // The run settings screen as shown, before anything is typed into it.
+  constexpr std::string_view SettingsScreen = R"(
+                              T4 SLIP PRINT PROGRAM               92/12/31-09:05
+
+
+
+   This program prints T4 slips from T4 information in a file called T4INFMTN.
+
+We need to know which disk drive the file is on: A  (Skip if this is o.k.).
+
+           and the Province to put on the T4s: Ont. (Skip if this is o.k.).
+
+We also need the following items to print on the T4 slips.
+
+
+
+Company Name:
+
+Source Deduction Account #:
+
+
+
+
+
+
+
+
+)";
   ASSERT_FALSE(terminal.images().empty());
   EXPECT_EQ(screenSteps(), (std::vector<std::string>{"CS", "DS", "DM", "bell",  // settings
                                                      "DM", "bell", "AM",        // forms loaded
                                                      "DM", "bell", "AM"}));     // after lineup
-  EXPECT_EQ(terminal.images().front(), std::string(settings.view()));
+  EXPECT_TRUE(sameScreen(screenOf(SettingsScreen), terminal.images().front()));
   EXPECT_EQ(terminal.images().size(), 1u);
   EXPECT_EQ(messagesShown(),
             (std::vector<std::string>{message(" PRESS ENTER OR RETURN WHEN FINISHED......"),

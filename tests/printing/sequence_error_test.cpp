@@ -8,6 +8,7 @@
 #include "printer_bytes.h"
 #include "printing/printt4s.h"
 #include "support/run_platform.h"
+#include "support/screen_block.h"
 #include "t4_records.h"
 
 namespace t4::testing {
@@ -72,19 +73,36 @@ TEST(SequenceError, ALowerKeyStopsThePrintLoop) {
   run.unit.call();
   EXPECT_TRUE(run.terminal.scriptDone());
 
-  ScreenImage expected;
-  expected.put(imagePos(1, 31), "T4 SLIP PRINT PROGRAM");
-  expected.put(imagePos(1, 67), "92/12/31-09:05");
-  expected.put(imagePos(6, 1), " PREVIOUS KEY K0003");
-  expected.put(imagePos(7, 1), " CURRENT KEY K0002");
-  expected.put(imagePos(8, 1),
-               "RCDS IN0003 T4LNS0031 GROSS00000000000 TAX0000000000 UIC00000000 CPP00000000");
-  expected.put(imagePos(25, 1), "           FILE OUT OF SEQUENCE - 800 PRINTT4S ABORT");
+  constexpr std::string_view SequenceErrorScreen = R"(
+                              T4 SLIP PRINT PROGRAM               92/12/31-09:05
+
+
+
+
+ PREVIOUS KEY K0003
+ CURRENT KEY K0002
+RCDS IN0003 T4LNS0031 GROSS00000000000 TAX0000000000 UIC00000000 CPP00000000
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+           FILE OUT OF SEQUENCE - 800 PRINTT4S ABORT
+)";
   const auto images = run.terminal.images();
   ASSERT_EQ(images.size(), 2u);  // the settings screen and the sequence error
-  for (int row = 1; row <= 25; ++row)
-    EXPECT_EQ(images[1].substr((row - 1) * 80, 80), std::string(expected.get(screenRow(row))))
-        << "row " << row;
+  EXPECT_TRUE(sameScreen(screenOf(SequenceErrorScreen), images[1]));
   // The reply was accepted after the screen was shown.
   EXPECT_EQ(run.terminal.events().back().kind, FakeTerminal::EventKind::Key);
 

@@ -42,16 +42,18 @@ TEST_F(CallerTest, WholeRunConsoleNoticeMenuClosing) {
   ASSERT_EQ(orderedConsole.output.size(), 4u);
   EXPECT_EQ(orderedConsole.output[0], "Birchwood Data Systems Ltd.    92.1");
   EXPECT_EQ(orderedConsole.eventsBefore[0], 0u);  // before anything is shown
+  std::vector<std::string> closing;
+  for (const std::string& line : testing::ClosingLines) closing.push_back(testing::cp437Of(line));
   EXPECT_EQ(
       std::vector<std::string>(orderedConsole.output.begin() + 1, orderedConsole.output.end()),
-      testing::ClosingLines);
+      closing);
   // The closing lines follow the menu's final clear, on an empty screen.
   EXPECT_EQ(orderedConsole.eventsBefore[1], terminal.events().size());
   EXPECT_EQ(terminal.events().back().kind, FakeTerminal::EventKind::Clear);
 
   const auto images = terminal.images();
   ASSERT_EQ(images.size(), 2u);  // the notice, then the menu
-  EXPECT_EQ(rows(images[0]), screenRows(testing::NoticeScreen));
+  EXPECT_TRUE(testing::sameScreen(testing::screenOf(testing::NoticeScreen), images[0]));
   EXPECT_TRUE(stageLog.empty());
   EXPECT_TRUE(terminal.scriptDone());
 }

@@ -16,10 +16,9 @@ using EventKind = FakeTerminal::EventKind;
 class SlipMenuTest : public testing::StartupTest {
  protected:
   // The menu's 25 rows, with the retry message in row 24 or without.
-  static std::vector<std::string> menuRows(bool retry) {
-    std::vector<std::string> rows = screenRows(testing::MenuScreen);
-    if (retry) rows[23] = padded(testing::MenuRetry, 80);
-    return rows;
+  std::vector<std::string> menuRows(bool retry) const {
+    return rows(retry ? testing::screenOf(testing::MenuScreen, {{24, testing::MenuRetry}})
+                      : testing::screenOf(testing::MenuScreen));
   }
 };
 

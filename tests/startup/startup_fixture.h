@@ -35,11 +35,6 @@ class StartupTest : public RunPlatformTest {
     for (int r = 0; r < ScreenRows; ++r) out.push_back(image.substr(r * 80, 80));
     return out;
   }
-  // Rows written without their trailing spaces, as whole 80-column rows.
-  static std::vector<std::string> screenRows(std::vector<std::string> rows) {
-    for (auto& row : rows) row = padded(row, ScreenColumns);
-    return rows;
-  }
 
   std::vector<std::string> stageLog;
   RecordingStage stage1{stageLog, "PRMAKET4"};
