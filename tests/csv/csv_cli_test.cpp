@@ -582,6 +582,16 @@ TEST_F(CsvTool, ADamagedT4FileEndsTheExportWithStatus2) {
   EXPECT_EQ(toOutput.status, 2);
   EXPECT_EQ(toOutput.err, message);
   EXPECT_TRUE(sound.starts_with(toOutput.out));
+
+  // A damaged record's KEY is shown with its control characters as escapes.
+  RawDatabase(t4).exec("DELETE FROM t4record WHERE key = CAST('ZZZZZ' AS BLOB)");
+  RawDatabase(t4).exec(
+      "INSERT INTO t4record VALUES (CAST(char(122,27,91,50,74) AS BLOB), zeroblob(354))");
+  const CsvRunResult escaped = csv("export -");
+  EXPECT_EQ(escaped.status, 2);
+  EXPECT_EQ(escaped.err, "t4slips-csv: T4 information file " + t4.string() +
+                             " is damaged (the record under key \"z\\x1B[2J\" is not 355 "
+                             "characters under a 5-character key)\n");
 }
 
 // A row out of key order (the row of 00900 made the row of 00100 in place): SQLite's quick check

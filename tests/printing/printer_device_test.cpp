@@ -99,6 +99,7 @@ TEST(PipePrinter, ACommandThatFailsIsAFileServiceFailure) {
       {"|exit 3", "exited with status 3"},
       {"|t4slips-no-such-command-here", "exited with status 127"},
       {"|echo paper jam >&2; exit 1", "(paper jam)"},
+      {"|printf '\\033[2Jjam' >&2; exit 1", "(\\x1B[2Jjam)"},  // shown, not obeyed
       {"|kill -TERM $$", "ended by signal 15"},
       {"|   ", "no command given"},
   };

@@ -14,6 +14,7 @@
 #include "platform/printer/printer_targets.h"
 #include "platform/printer/write_all.h"
 #include "platform/signals/run_signals.h"
+#include "text/shown.h"
 #include "text/spaces.h"
 
 extern char** environ;
@@ -231,8 +232,8 @@ std::string PipePrinter::errorOutput() const {
   text.resize(static_cast<std::size_t>(n));
   for (char& c : text)
     if (c == '\n' || c == '\r' || c == '\t') c = ' ';
-  const std::string_view shown = trimmedRight(text);
-  return shown.empty() ? std::string() : " (" + std::string(shown) + ")";
+  const std::string_view said = trimmedRight(text);
+  return said.empty() ? std::string() : " (" + shownUtf8(said) + ")";
 }
 
 void PipePrinter::fail(const std::string& cause) {

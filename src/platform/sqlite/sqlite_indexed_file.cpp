@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "platform/failures.h"
+#include "text/shown.h"
 
 namespace t4 {
 namespace {
@@ -489,8 +490,8 @@ class SqliteIndexedFile::OpenFile {
     checkShape(*scan_, key, stored);
     const int order = key.compare(walkedKey_);
     if (order < 0 || (order == 0 && !walkedKeyIncluded_))
-      fail(db_.path(), "is damaged (its records are not in key order: key \"" + std::string(key) +
-                           "\" is read after key \"" + walkedKey_ + "\")");
+      fail(db_.path(), "is damaged (its records are not in key order: key \"" + shownCp437(key) +
+                           "\" is read after key \"" + shownCp437(walkedKey_) + "\")");
     walkedKey_.assign(key);
     walkedKeyIncluded_ = false;
   }
@@ -528,10 +529,10 @@ class SqliteIndexedFile::OpenFile {
                            (sqlite3_column_type(row, 0) == SQLITE_BLOB && key.size() == KeyLength);
     if (!keyShaped || sqlite3_column_type(row, recordColumn) != SQLITE_BLOB ||
         record.size() != RecordLength)
-      fail(db_.path(), "is damaged (the record under key \"" + std::string(key) +
+      fail(db_.path(), "is damaged (the record under key \"" + shownCp437(key) +
                            "\" is not 355 characters under a 5-character key)");
     if (record.substr(0, KeyLength) != key)
-      fail(db_.path(), "is damaged (the record under key \"" + std::string(key) +
+      fail(db_.path(), "is damaged (the record under key \"" + shownCp437(key) +
                            "\" is stored under a key that is not its first 5 characters)");
   }
 
