@@ -67,9 +67,23 @@ std::string amount(long cents) {
   return text;
 }
 
-// N rows as a payroll system would give them, into `path`: every amount of a typical T4, a few
-// optional ones, every tenth row with a minor error (no post code). Written row by row, so that
-// the benchmark stays small when it starts the program whose memory it measures.
+// A social insurance number of its own for employee `n`, its ninth digit the standard check
+// digit (Luhn), starting with 0 as the sample's do.
+std::string sinOf(long n) {
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "0%07ld", n % 10000000);
+  int sum = 0;
+  for (int i = 0; i < 8; ++i) {
+    int d = digits[i] - '0';
+    if (i % 2 == 1) d = d * 2 > 9 ? d * 2 - 9 : d * 2;
+    sum += d;
+  }
+  return std::string(digits) + static_cast<char>('0' + (10 - sum % 10) % 10);
+}
+
+// N rows as a payroll system would give them, into `path`: a SIN of its own, every amount of a
+// typical T4, a few optional ones, every tenth row with a minor error (no post code). Written row
+// by row, so that the benchmark stays small when it starts the program whose memory it measures.
 void writeGeneratedCsv(const fs::path& path, long rows) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   std::string out =
@@ -86,7 +100,7 @@ void writeGeneratedCsv(const fs::path& path, long rows) {
     std::snprintf(key, sizeof key, "%05ld", n);
     out += key;
     out += ",Surname" + std::to_string(n % 977) + ",First" + std::to_string(n % 89) + ",Q," +
-           "046454286," + std::to_string(n % 400 + 1) + " Main Street,Pinecrest ON," +
+           sinOf(n) + "," + std::to_string(n % 400 + 1) + " Main Street,Pinecrest ON," +
            (n % 10 == 9 ? "" : "N0B 2K0") + "," + amount(gross) + "," + amount(gross / 6) + "," +
            amount(premiums) + "," + amount(insurable) + "," + amount(cpp) + "," +
            (n % 3 == 0 ? amount(41850) : "") + "," + (n % 7 == 0 ? amount(25000) : "") + "," +

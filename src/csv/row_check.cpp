@@ -335,7 +335,9 @@ class RowChecker::Pass {
   // as the add action makes it.
   void takeKey(const StoredT4& stored) {
     const std::string_view given = trimmed(textOf(KeyColumn));
-    const Cp437Text key = inCp437(told(CsvColumns[KeyColumn], given, plainPunctuation(given)));
+    const PlainText plain = plainPunctuation(given);
+    tell(CsvColumns[KeyColumn], given, plain);
+    const Cp437Text key = inCp437(plain.text);
     if (key.problem) {
       add(KeyColumn, *key.problem, Severity::Rejected);
     } else if (key.text.empty()) {
@@ -365,8 +367,9 @@ class RowChecker::Pass {
     return out;
   }
 
-  // The plain text of `given`, after a note the first time the file has its form.
-  std::string told(const CsvColumn& c, std::string_view given, const PlainText& plain) {
+  // A note the first time the file has the form of `given` that `plain` took off.
+  void tell(const CsvColumn& c, std::string_view given, const PlainText& plain) {
+    if ((plain.changes & ~checker_.told_) == 0) return;
     for (const FormNote& note : FormNotes) {
       if ((plain.changes & note.form) == 0 || (checker_.told_ & note.form) != 0) continue;
       checker_.told_ |= note.form;
@@ -376,7 +379,6 @@ class RowChecker::Pass {
       out_.notes.push_back(std::string(note.text) + ": " + std::string(c.name) + " \"" +
                            shown(given) + "\" is read as " + readAs);
     }
-    return plain.text;
   }
 
   // A column's text typed into its entry field, in its plain form, as far as the entry screen
@@ -389,7 +391,9 @@ class RowChecker::Pass {
     const std::string_view given =
         trimmedBothEnds ? trimmed(textOf(column)) : trimmedRight(textOf(column));
     if (given.empty()) return;
-    const std::string text = told(c, given, plainForm(c, given, checker_.separator_));
+    const PlainText plain = plainForm(c, given, checker_.separator_);
+    tell(c, given, plain);
+    const std::string& text = plain.text;
     if (c.kind == ColumnKind::Flag && flagSays(given) == FlagSays::Unknown)
       return add(
           column,

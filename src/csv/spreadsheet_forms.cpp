@@ -27,6 +27,15 @@ constexpr std::array TypographicForms{
     Replacement{"\xE2\x80\xAF", " "},    // narrow no-break space
 };
 
+// The first bytes of the typographic forms' UTF-8.
+constexpr std::string_view TypographicLeads = "\xC2\xE2";
+consteval bool everyFormStartsWithALead() {
+  for (const Replacement& r : TypographicForms)
+    if (TypographicLeads.find(r.from.front()) == std::string_view::npos) return false;
+  return true;
+}
+static_assert(everyFormStartsWithALead());
+
 constexpr char DollarSignCharacter = '$';
 
 bool allDigits(std::string_view text) {
@@ -86,6 +95,14 @@ PlainText plainPunctuation(std::string_view utf8) {
   PlainText out;
   out.text.reserve(utf8.size());
   for (std::size_t at = 0; at < utf8.size();) {
+    // Every typographic form starts with one of these bytes: the rest is copied as it stands.
+    const auto next =
+        std::find_if(utf8.begin() + static_cast<std::ptrdiff_t>(at), utf8.end(),
+                     [](char c) { return TypographicLeads.find(c) != std::string_view::npos; });
+    const auto lead = static_cast<std::size_t>(next - utf8.begin());
+    out.text.append(utf8.substr(at, lead - at));
+    if (lead == utf8.size()) break;
+    at = lead;
     const auto form =
         std::find_if(TypographicForms.begin(), TypographicForms.end(),
                      [&](const Replacement& r) { return utf8.substr(at).starts_with(r.from); });
