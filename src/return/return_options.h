@@ -92,11 +92,23 @@ inline constexpr Option ReplaceOption{
     "After copies: make the copies even where FOLDER holds files that t4slips-return did not "
     "make (a file with a copy's name is replaced)."};
 
-inline constexpr std::array ReturnOptions{
-    options::DrivesOption, DriveOption,   NameOption,  AddressOption, ProvinceOption,
-    AccountOption,         ContactOption, PhoneOption, UicRateOption, PrinterOption,
-    RemittedOption,        OutOption,     KeyOption,   ReplaceOption, options::HelpOption,
-    options::VersionOption};
+inline constexpr std::array ReturnOptions{options::DrivesOption,
+                                          DriveOption,
+                                          NameOption,
+                                          AddressOption,
+                                          ProvinceOption,
+                                          AccountOption,
+                                          ContactOption,
+                                          PhoneOption,
+                                          UicRateOption,
+                                          PrinterOption,
+                                          RemittedOption,
+                                          OutOption,
+                                          KeyOption,
+                                          ReplaceOption,
+                                          options::HelpOption,
+                                          options::VersionOption,
+                                          options::ShortcutsVariable};
 
 // Where each option may stand: before the command word, or after the commands named.
 inline constexpr std::array GlobalOptions{options::DrivesOption.name, options::HelpOption.name,

@@ -170,6 +170,7 @@ TEST(ManualPages, EveryProgramReadsT4ShortcutsAtStartUp) {
       {"t4slips", "TEXT </dev/null"},
       {"t4slips-lst", "/dev/null"},
       {"t4slips-csv", "--drives /nonexistent export"},
+      {"t4slips-return", "--drives /nonexistent summary --name N --address A --account 123456789"},
   };
   for (const auto& [program, arguments] : runs) {
     ASSERT_NE(manualSource(program), nullptr) << program;
