@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -89,6 +90,23 @@ inline std::string fakeTimeLibrary() {
   for (std::string line; std::getline(lines, line);)
     if (line.ends_with("/libfaketime.so.1")) return line;
   throw std::runtime_error("libfaketime is not installed (Debian package faketime)");
+}
+
+// libfaketime keeps a shared memory object and a semaphore in /dev/shm for every process it
+// runs in, named by the process id, and removes them only when the process exits normally. A
+// program ended by a signal leaves them behind, and a later process given the same id then
+// fails to start ("shm_open failed: File exists"). Removes those of processes that are gone.
+inline void removeStaleFakeTimeObjects() {
+  std::error_code unused;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", unused)) {
+    const std::string name = entry.path().filename().string();
+    std::string_view id;
+    for (std::string_view prefix : {"faketime_shm_", "sem.faketime_sem_"})
+      if (name.starts_with(prefix)) id = std::string_view(name).substr(prefix.size());
+    if (id.empty() || id.find_first_not_of("0123456789") != std::string_view::npos) continue;
+    if (::kill(static_cast<pid_t>(std::stol(std::string(id))), 0) != 0 && errno == ESRCH)
+      std::filesystem::remove(entry.path(), unused);
+  }
 }
 
 struct ProgramStart {
@@ -263,6 +281,7 @@ class TmuxSession {
   std::filesystem::path statusFile() const { return root_ / "exit-status"; }
 
   std::vector<std::string> programEnvironment(const ProgramStart& how) const {
+    removeStaleFakeTimeObjects();
     std::vector<std::string> env = {
         "LD_PRELOAD=" + fakeTimeLibrary(),     "FAKETIME=" + how.fakeTime,
         "FAKETIME_DONT_FAKE_MONOTONIC=1",      "HOME=" + home().string(),
