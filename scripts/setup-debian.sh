@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   tmux faketime
   man-db groff-base dpkg-dev file lintian
-  clang libclang-rt-dev
+  clang libclang-rt-dev clang-tidy
   libcairo2-dev fonts-dejavu-core poppler-utils
   libcsv-dev
   sqlite3

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds t4slips with warnings as errors and runs every test: unit, dialogue
-# and end-to-end tests through ctest, then the fuzzers of FIXNUMBR and of the CSV rows of
+# Sets up the machine, builds t4slips with warnings as errors, checks the naming style
+# (scripts/check-names.sh) and runs every test: unit, dialogue and end-to-end tests through
+# ctest, then the fuzzers of FIXNUMBR and of the CSV rows of
 # t4slips-csv, 30 seconds each. The fuzzers' output goes to build/fuzz.log. The run ends with one
 # verdict line: the tests passed, the fuzz runs and the time taken, or what failed.
 set -euo pipefail
@@ -21,6 +22,10 @@ if ! { cmake -S "$root" -B "$root/build" -DT4_WERROR=ON && cmake --build "$root/
   verdict "FAILED: the build (output above)"
   exit 1
 fi
+if ! "$root/scripts/check-names.sh" "$root/build"; then
+  verdict "FAILED: the naming style (names above)"
+  exit 1
+fi
 if ! ctest --test-dir "$root/build" --output-on-failure -j"$jobs" | tee "$ctestLog"; then
   verdict "FAILED: ctest (output above and in build/ctest.log)"
   exit 1
@@ -36,5 +41,5 @@ if ! bash "$root/tests/numbers/run-fuzz.sh" "$fuzzSeconds" >"$fuzzLog" 2>&1; the
 fi
 mapfile -t runs < <(sed -n 's/^Done \([0-9]*\) runs.*/\1/p' "$fuzzLog")
 
-verdict "passed: $tests ctest tests ($skipped skipped); fuzz runs without a fault: FIXNUMBR \
+verdict "passed: names in style; $tests ctest tests ($skipped skipped); fuzz runs without a fault: FIXNUMBR \
 ${runs[0]:-?}, CSV rows ${runs[1]:-?}"

@@ -18,30 +18,32 @@ class NoFile : public IndexedFile {
  public:
   void openForUpdate(std::string_view) override {}
   void openForInput(std::string_view) override {}
-  FileStatus read(std::string_view, std::span<char>) override { return FileStatus::NoSuchRecord(); }
-  FileStatus write(std::span<const char>) override { return FileStatus::Done(); }
-  FileStatus rewrite(std::span<const char>) override { return FileStatus::Done(); }
-  FileStatus remove(std::string_view) override { return FileStatus::Done(); }
-  FileStatus start(std::string_view) override { return FileStatus::NoSuchRecord(); }
-  FileStatus readNext(std::span<char>) override { return FileStatus::EndOfFile(); }
+  FileStatus read(std::string_view, std::span<char>) override { return FileStatus::noSuchRecord(); }
+  FileStatus write(std::span<const char>) override { return FileStatus::done(); }
+  FileStatus rewrite(std::span<const char>) override { return FileStatus::done(); }
+  FileStatus remove(std::string_view) override { return FileStatus::done(); }
+  FileStatus start(std::string_view) override { return FileStatus::noSuchRecord(); }
+  FileStatus readNext(std::span<char>) override { return FileStatus::atEndOfFile(); }
   void close() override {}
 };
 
 T4InformationRecord fullRecord() {
   T4InformationRecord r;
-  r.set(T4::Key, "K0001");
-  r.set(T4::Surname, "MACDONALD");
-  r.set(T4::FirstName, "ANNE");
-  r.set(T4::Sin, "987654321");
-  r.set(T4::Address1, "12 ELM STREET");
-  r.set(T4::PostCode, "M5V2T6");
+  r.set(t4_record::Key, "K0001");
+  r.set(t4_record::Surname, "MACDONALD");
+  r.set(t4_record::FirstName, "ANNE");
+  r.set(t4_record::Sin, "987654321");
+  r.set(t4_record::Address1, "12 ELM STREET");
+  r.set(t4_record::PostCode, "M5V2T6");
   int n = 1;
-  for (Field f : {T4::GrossPay, T4::Tax, T4::UicPremiums, T4::UicInsurable, T4::CanadaPension,
-                  T4::QuebecPension, T4::Board, T4::Housing, T4::Auto, T4::LoanInterest,
-                  T4::MedicalTravel, T4::OtherTravel, T4::OtherBenefits, T4::Commissions,
-                  T4::DpspPayments, T4::CharitableDonations, T4::UnionDues, T4::RppContributions})
+  for (Field f :
+       {t4_record::GrossPay, t4_record::Tax, t4_record::UicPremiums, t4_record::UicInsurable,
+        t4_record::CanadaPension, t4_record::QuebecPension, t4_record::Board, t4_record::Housing,
+        t4_record::Auto, t4_record::LoanInterest, t4_record::MedicalTravel, t4_record::OtherTravel,
+        t4_record::OtherBenefits, t4_record::Commissions, t4_record::DpspPayments,
+        t4_record::CharitableDonations, t4_record::UnionDues, t4_record::RppContributions})
     setAmount(r, f, Amount::fromUnits(1234 * n++, 2));  // every amount field non-blank
-  r.set(T4::RppNumber, "RPP-1");
+  r.set(t4_record::RppNumber, "RPP-1");
   return r;
 }
 
@@ -79,25 +81,25 @@ void checkPasses(benchmark::State& state, bool typed, bool shortcut = true) {
 
 // A stored T4 checked as it stands (the report, change and delete): every amount is left as
 // shown, over the stored digits it was shown from.
-void CheckPassAmountsAsShown(benchmark::State& state) {
+void checkPassAmountsAsShown(benchmark::State& state) {
   checkPasses(state, false);
 }
-BENCHMARK(CheckPassAmountsAsShown);
+BENCHMARK(checkPassAmountsAsShown);
 
 // The same with the shown-amount shortcut switched off: every amount through the normaliser.
-void CheckPassAmountsAsShownShortcutOff(benchmark::State& state) {
+void checkPassAmountsAsShownShortcutOff(benchmark::State& state) {
   checkPasses(state, false, false);
 }
-BENCHMARK(CheckPassAmountsAsShownShortcutOff);
+BENCHMARK(checkPassAmountsAsShownShortcutOff);
 
-void CheckPassEveryAmountTyped(benchmark::State& state) {
+void checkPassEveryAmountTyped(benchmark::State& state) {
   checkPasses(state, true);
 }
-BENCHMARK(CheckPassEveryAmountTyped);
+BENCHMARK(checkPassEveryAmountTyped);
 
 // The floor of the typed pass: its eighteen normaliser calls alone, on the same texts and
 // formats.
-void EighteenNormaliserCalls(benchmark::State& state) {
+void eighteenNormaliserCalls(benchmark::State& state) {
   testing::TempDir temp;
   NoFile file;
   Stage1 stage(file, temp.path());
@@ -115,15 +117,15 @@ void EighteenNormaliserCalls(benchmark::State& state) {
   NumberFixBlock block;
   for (auto _ : state) {
     for (const auto& call : calls) {
-      block.set(NumberFix::AmountText, call.text);
-      block.set(NumberFix::Format, call.format);
+      block.set(number_fix::AmountText, call.text);
+      block.set(number_fix::Format, call.format);
       FIXNUMBR(block);
     }
     benchmark::DoNotOptimize(block);
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(EighteenNormaliserCalls);
+BENCHMARK(eighteenNormaliserCalls);
 
 }  // namespace
 }  // namespace t4::bench

@@ -23,10 +23,11 @@ std::string recordFor(int n) {
   T4InformationRecord r;
   char key[16];
   std::snprintf(key, sizeof key, "%05d", n);
-  r.set(T4::Key, key);
-  r.set(T4::Surname, std::string("SURNAME") + key);
-  r.set(T4::FirstName, "FRED");
-  for (Field f : {T4::GrossPay, T4::Tax, T4::UicPremiums, T4::UicInsurable, T4::CanadaPension})
+  r.set(t4_record::Key, key);
+  r.set(t4_record::Surname, std::string("SURNAME") + key);
+  r.set(t4_record::FirstName, "FRED");
+  for (Field f : {t4_record::GrossPay, t4_record::Tax, t4_record::UicPremiums,
+                  t4_record::UicInsurable, t4_record::CanadaPension})
     r.fill(f, '0');
   return std::string(r.view());
 }

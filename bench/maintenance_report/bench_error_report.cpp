@@ -57,27 +57,29 @@ T4InformationRecord benchRecord(int n) {
   static constexpr const char* Surnames[] = {"MACDONALD", "TREMBLAY", "SMITH",  "ROY",
                                              "GAGNON",    "LEE",      "WILSON", "BOUCHARD"};
   T4InformationRecord r;
-  r.set(T4::Key, keyOf(n));
-  r.set(T4::Surname, Surnames[n % std::size(Surnames)]);
-  r.set(T4::FirstName, "JEAN");
-  r.set(T4::SecondInitial, "P");
-  if (n % 29 != 0) r.set(T4::Sin, "123456789");
-  r.set(T4::Address1, "1234 RUE PRINCIPALE");
-  r.set(T4::Address2, "APP 5");
-  r.set(T4::Address3, "HULL QUEBEC");
-  if (n % 13 != 0) r.set(T4::PostCode, "J8Y3Z5");
-  for (Field f : {T4::QuebecPension, T4::Board, T4::Housing, T4::Auto, T4::LoanInterest,
-                  T4::MedicalTravel, T4::OtherTravel, T4::OtherBenefits, T4::Commissions,
-                  T4::DpspPayments, T4::CharitableDonations, T4::UnionDues, T4::RppContributions})
+  r.set(t4_record::Key, keyOf(n));
+  r.set(t4_record::Surname, Surnames[n % std::size(Surnames)]);
+  r.set(t4_record::FirstName, "JEAN");
+  r.set(t4_record::SecondInitial, "P");
+  if (n % 29 != 0) r.set(t4_record::Sin, "123456789");
+  r.set(t4_record::Address1, "1234 RUE PRINCIPALE");
+  r.set(t4_record::Address2, "APP 5");
+  r.set(t4_record::Address3, "HULL QUEBEC");
+  if (n % 13 != 0) r.set(t4_record::PostCode, "J8Y3Z5");
+  for (Field f :
+       {t4_record::QuebecPension, t4_record::Board, t4_record::Housing, t4_record::Auto,
+        t4_record::LoanInterest, t4_record::MedicalTravel, t4_record::OtherTravel,
+        t4_record::OtherBenefits, t4_record::Commissions, t4_record::DpspPayments,
+        t4_record::CharitableDonations, t4_record::UnionDues, t4_record::RppContributions})
     r.fill(f, '0');
   const std::int64_t gross = 1500000 + (n % 4000) * 731;  // 15,000.00 and up
   const std::int64_t insurable = std::min<std::int64_t>(gross, 3692000);
-  setAmount(r, T4::GrossPay, cents(gross));
-  setAmount(r, T4::Tax, cents(n % 17 == 0 ? 0 : gross / 5));
-  setAmount(r, T4::UicInsurable, cents(insurable));
-  setAmount(r, T4::UicPremiums, cents(n % 101 == 0 ? 1234500 : insurable * 3 / 100));
-  setAmount(r, T4::CanadaPension, cents(std::min<std::int64_t>(gross * 2 / 100, 69600)));
-  if (n % 7 == 0) setAmount(r, T4::UnionDues, cents(45000));
+  setAmount(r, t4_record::GrossPay, cents(gross));
+  setAmount(r, t4_record::Tax, cents(n % 17 == 0 ? 0 : gross / 5));
+  setAmount(r, t4_record::UicInsurable, cents(insurable));
+  setAmount(r, t4_record::UicPremiums, cents(n % 101 == 0 ? 1234500 : insurable * 3 / 100));
+  setAmount(r, t4_record::CanadaPension, cents(std::min<std::int64_t>(gross * 2 / 100, 69600)));
+  if (n % 7 == 0) setAmount(r, t4_record::UnionDues, cents(45000));
   return r;
 }
 

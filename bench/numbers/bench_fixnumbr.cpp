@@ -19,46 +19,46 @@ struct Typed {
   std::string_view format;
 };
 
-constexpr Typed kMix[] = {
+constexpr Typed Mix[] = {
     {"1234.56", "072"},    {"12.5", "072"},      {"  45000", "072"}, {"0", "072"},
     {"", "072"},           {"512.36", "052"},    {"-12", "072"},     {"(12.00)", "072"},
     {"9999999.99", "072"}, {"12a", "072"},       {"12.345", "072"},  {"3,000.00", "072"},
     {"845.28", "052"},     {"27000.00 ", "072"}, {".5", "072"},      {"100", "104"},
 };
 
-void FixNumbrMix(benchmark::State& state) {
+void fixNumbrMix(benchmark::State& state) {
   NumberFixBlock block;
   std::size_t i = 0;
   for (auto _ : state) {
-    const Typed& typed = kMix[i++ % std::size(kMix)];
-    block.set(NumberFix::AmountText, typed.text);
-    block.set(NumberFix::Format, typed.format);
+    const Typed& typed = Mix[i++ % std::size(Mix)];
+    block.set(number_fix::AmountText, typed.text);
+    block.set(number_fix::Format, typed.format);
     FIXNUMBR(block);
-    benchmark::DoNotOptimize(block[NumberFix::ResultFlag.offset]);
+    benchmark::DoNotOptimize(block[number_fix::ResultFlag.offset]);
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(FixNumbrMix);
+BENCHMARK(fixNumbrMix);
 
 // The floor: the same block filling, then std::from_chars on the digits before the point.
-void FloorFillAndFromChars(benchmark::State& state) {
+void floorFillAndFromChars(benchmark::State& state) {
   NumberFixBlock block;
   std::size_t i = 0;
   for (auto _ : state) {
-    const Typed& typed = kMix[i++ % std::size(kMix)];
-    block.set(NumberFix::AmountText, typed.text);
-    block.set(NumberFix::Format, typed.format);
-    const std::string_view text = block.get(NumberFix::AmountText);
+    const Typed& typed = Mix[i++ % std::size(Mix)];
+    block.set(number_fix::AmountText, typed.text);
+    block.set(number_fix::Format, typed.format);
+    const std::string_view text = block.get(number_fix::AmountText);
     const std::size_t start = text.find_first_not_of(' ');
     std::int64_t value = 0;
     if (start != std::string_view::npos)
       std::from_chars(text.data() + start, text.data() + text.size(), value);
     benchmark::DoNotOptimize(value);
-    benchmark::DoNotOptimize(block[NumberFix::ResultFlag.offset]);
+    benchmark::DoNotOptimize(block[number_fix::ResultFlag.offset]);
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(FloorFillAndFromChars);
+BENCHMARK(floorFillAndFromChars);
 
 }  // namespace
 

@@ -69,19 +69,19 @@ class NoConsole : public Console {
 inline T4InformationRecord benchRecord(long n) {
   T4InformationRecord r;
   const std::string key = zeroPadded(static_cast<std::uint64_t>(n), 5);
-  r.set(T4::Key, key);
-  r.set(T4::Surname, "SURNAME" + key);
-  r.set(T4::FirstName, "FIRST");
-  r.set(T4::Sin, "123456789");
-  r.set(T4::Address1, "1 MAIN STREET");
-  r.set(T4::Address2, "TORONTO");
-  r.set(T4::Address3, "ONTARIO");
-  r.set(T4::PostCode, "M5V1A1");
-  r.set(T4::RppNumber, "RPP" + key);
-  for (const auto& def : kT4InformationFields) {
+  r.set(t4_record::Key, key);
+  r.set(t4_record::Surname, "SURNAME" + key);
+  r.set(t4_record::FirstName, "FIRST");
+  r.set(t4_record::Sin, "123456789");
+  r.set(t4_record::Address1, "1 MAIN STREET");
+  r.set(t4_record::Address2, "TORONTO");
+  r.set(t4_record::Address3, "ONTARIO");
+  r.set(t4_record::PostCode, "M5V1A1");
+  r.set(t4_record::RppNumber, "RPP" + key);
+  for (const auto& def : T4InformationFields) {
     if (def.kind != Kind::Amount) continue;
     const Field f =
-        T4InformationLayout.at(static_cast<std::size_t>(&def - &kT4InformationFields[0]));
+        T4InformationLayout.at(static_cast<std::size_t>(&def - &T4InformationFields[0]));
     std::string digits = std::to_string(1000 + (n * 7919 + static_cast<long>(f.offset)) % 9000000);
     digits.insert(0, f.width - std::min(f.width, digits.size()), '0');
     r.set(f, digits.substr(digits.size() - f.width));

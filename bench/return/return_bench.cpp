@@ -67,28 +67,29 @@ void shownAgainst(const char* what, const std::vector<double>& times,
 // How much of a T4 is filled in: every amount (every box of every copy drawn), or the five that
 // most T4s have (gross pay, tax, UIC premiums and insurable earnings, CPP), as in the sample.
 enum class Filled { Everything, AsMostT4s };
-inline constexpr Field MostT4sAmounts[] = {T4::GrossPay, T4::Tax, T4::UicPremiums, T4::UicInsurable,
-                                           T4::CanadaPension};
+inline constexpr Field MostT4sAmounts[] = {t4_record::GrossPay, t4_record::Tax,
+                                           t4_record::UicPremiums, t4_record::UicInsurable,
+                                           t4_record::CanadaPension};
 
 // A record with its texts and amounts filled, different for every record; the other amounts
 // "0", as the entry screen leaves them.
 T4InformationRecord benchRecord(long n, Filled filled) {
   T4InformationRecord r;
   const std::string key = zeroPadded(static_cast<std::uint64_t>(n), 5);
-  r.set(T4::Key, key);
-  r.set(T4::Surname, "Surname" + key);
-  r.set(T4::FirstName, "First");
-  r.set(T4::SecondInitial, "M");
-  r.set(T4::Sin, "123456789");
-  r.set(T4::Address1, "1 Main Street");
-  r.set(T4::Address2, "Toronto ON");
-  r.set(T4::Address3, "Canada");
-  r.set(T4::PostCode, "M5V 1A1");
-  r.set(T4::RppNumber, "RPP" + key);
-  for (const auto& def : kT4InformationFields) {
+  r.set(t4_record::Key, key);
+  r.set(t4_record::Surname, "Surname" + key);
+  r.set(t4_record::FirstName, "First");
+  r.set(t4_record::SecondInitial, "M");
+  r.set(t4_record::Sin, "123456789");
+  r.set(t4_record::Address1, "1 Main Street");
+  r.set(t4_record::Address2, "Toronto ON");
+  r.set(t4_record::Address3, "Canada");
+  r.set(t4_record::PostCode, "M5V 1A1");
+  r.set(t4_record::RppNumber, "RPP" + key);
+  for (const auto& def : T4InformationFields) {
     if (def.kind != Kind::Amount) continue;
     const Field f =
-        T4InformationLayout.at(static_cast<std::size_t>(&def - &kT4InformationFields[0]));
+        T4InformationLayout.at(static_cast<std::size_t>(&def - &T4InformationFields[0]));
     const bool usual = std::any_of(std::begin(MostT4sAmounts), std::end(MostT4sAmounts),
                                    [&](Field m) { return m.offset == f.offset; });
     if (filled == Filled::AsMostT4s && !usual) {

@@ -19,10 +19,10 @@
 #include <string>
 #include <thread>
 
-#include "text/cp437.h"
 #include "common/screen_image.h"
 #include "platform/ncurses/ncurses_terminal.h"
 #include "platform/ncurses/utf8_locale.h"
+#include "text/cp437.h"
 #include "text/utf8.h"
 
 namespace t4 {
@@ -122,18 +122,18 @@ void timeStart(benchmark::State& state, const std::vector<std::string>& argument
   std::filesystem::remove_all(folder);
 }
 
-void StartToNotice(benchmark::State& state) {
+void startToNotice(benchmark::State& state) {
   timeStart(state, {"bench"}, "continue....");
 }
-BENCHMARK(StartToNotice)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(startToNotice)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
 
-void StartToVersion(benchmark::State& state) {
+void startToVersion(benchmark::State& state) {
   timeStart(state, {"--version"}, "92.1");
 }
-BENCHMARK(StartToVersion)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(startToVersion)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
 #endif
 
-void WriteImage(benchmark::State& state) {
+void writeImage(benchmark::State& state) {
   useUtf8Locale();
   winsize size{25, 80, 0, 0};
   int master = -1, slave = -1;
@@ -154,9 +154,9 @@ void WriteImage(benchmark::State& state) {
   close(slave);
   close(master);
 }
-BENCHMARK(WriteImage)->Unit(benchmark::kMicrosecond);
+BENCHMARK(writeImage)->Unit(benchmark::kMicrosecond);
 
-void RawPtyWrite(benchmark::State& state) {
+void rawPtyWrite(benchmark::State& state) {
   winsize size{25, 80, 0, 0};
   int master = -1, slave = -1;
   openpty(&master, &slave, nullptr, nullptr, &size);
@@ -176,7 +176,7 @@ void RawPtyWrite(benchmark::State& state) {
   close(slave);
   close(master);
 }
-BENCHMARK(RawPtyWrite)->Unit(benchmark::kMicrosecond);
+BENCHMARK(rawPtyWrite)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace t4

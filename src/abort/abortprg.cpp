@@ -11,20 +11,20 @@
 namespace t4 {
 namespace {
 
-constexpr std::string_view kAsterisks =
+constexpr std::string_view Asterisks =
     "*********************************************************************";
-static_assert(kAsterisks.size() == 69);
+static_assert(Asterisks.size() == 69);
 
 // The fixed text of the notice. It names ABORTOUT.DTA, the file the record really goes to.
-constexpr ScreenText kNoticeTexts[] = {
+constexpr ScreenText NoticeTexts[] = {
     {1, 28, "SYSTEM ABNORMAL TERMINATION"},
-    {3, 6, kAsterisks},
+    {3, 6, Asterisks},
     {4, 6, "* The system has encountered an unrecoverable error which is further*"},
     {5, 6, "* identified below. A record is being made of the situation, in a"},
     {5, 74, "*"},
     {6, 6, "* disk file called ABORTOUT.DTA"},
     {6, 74, "*"},
-    {7, 6, kAsterisks},
+    {7, 6, Asterisks},
     {9, 1, "Name of program terminating:"},
     {9, 60, "Routine:"},
     {11, 7, "-------------- MESSAGE PASSED FROM TERMINATING PROGRAM --------------"},
@@ -32,25 +32,25 @@ constexpr ScreenText kNoticeTexts[] = {
     {23, 1, "(You can try to continue by entering ** before pressing ENTER. This may produce"},
     {24, 2, "unpredictabe results, including lost information. Usually not advisable)"},
 };
-static_assert(allFit(kNoticeTexts));
+static_assert(allFit(NoticeTexts));
 
 // Where the block's contents go on the notice.
-constexpr ScreenFieldPos kProgramName{9, 30, 30};  // the name and 22 spaces
-constexpr ScreenFieldPos kRoutine{9, 69, 12};      // the code and 9 spaces
-constexpr ScreenFieldPos kFirstMessageRow{12, 1, AbortMessageLineWidth};
-constexpr ScreenFieldPos kAnswer{25, 76, 2};
-constexpr std::array<ScreenFieldPos, 1> kAnswerMap{kAnswer};
-static_assert(fitsOnRow(kProgramName) && fitsOnRow(kRoutine) && fitsOnRow(kAnswer));
-static_assert(kRoutine.column + static_cast<int>(kRoutine.length) - 1 == ScreenColumns);
-static_assert(kFirstMessageRow.row + static_cast<int>(AbortMessageLineCount) - 1 == 21);
+constexpr ScreenFieldPos ProgramName{9, 30, 30};  // the name and 22 spaces
+constexpr ScreenFieldPos Routine{9, 69, 12};      // the code and 9 spaces
+constexpr ScreenFieldPos FirstMessageRow{12, 1, AbortMessageLineWidth};
+constexpr ScreenFieldPos Answer{25, 76, 2};
+constexpr std::array<ScreenFieldPos, 1> AnswerMap{Answer};
+static_assert(fitsOnRow(ProgramName) && fitsOnRow(Routine) && fitsOnRow(Answer));
+static_assert(Routine.column + static_cast<int>(Routine.length) - 1 == ScreenColumns);
+static_assert(FirstMessageRow.row + static_cast<int>(AbortMessageLineCount) - 1 == 21);
 
-constexpr std::string_view kProceedAnswer = "**";
-constexpr std::string_view kProceed = "*PROCEED*";
-constexpr std::string_view kTerminate = "TERMINATE";
+constexpr std::string_view ProceedAnswer = "**";
+constexpr std::string_view Proceed = "*PROCEED*";
+constexpr std::string_view Terminate = "TERMINATE";
 
 Field messageRow(std::size_t k) {
-  return screenField(kFirstMessageRow.row + static_cast<int>(k) - 1, kFirstMessageRow.column,
-                     kFirstMessageRow.length);
+  return screenField(FirstMessageRow.row + static_cast<int>(k) - 1, FirstMessageRow.column,
+                     FirstMessageRow.length);
 }
 
 std::string two(int value) {
@@ -71,28 +71,28 @@ void ABORTPRG::call(const AbortBlock& block) {
   terminal_.writeImage(notice.view());
 
   terminal_.bell();
-  acceptFields(terminal_, notice, kAnswerMap);
-  const bool proceed = notice.get(kAnswer.field()) == kProceedAnswer;
-  record.set(AbortRec::AbortOutcome, proceed ? kProceed : kTerminate);
+  acceptFields(terminal_, notice, AnswerMap);
+  const bool proceed = notice.get(Answer.field()) == ProceedAnswer;
+  record.set(abort_record::AbortOutcome, proceed ? Proceed : Terminate);
   abortFile_.append(record.view());
-  if (!proceed) throw RunEnd(ExitStatus::Aborted);
+  if (!proceed) throw RunEnd(exit_status::Aborted);
 }
 
 void ABORTPRG::fillNotice(ScreenImage& notice, const AbortBlock& block) {
-  placeTexts(notice, kNoticeTexts);
-  notice.set(kProgramName.field(), block.get(Abort::AbortProgramName));
-  notice.set(kRoutine.field(), block.get(Abort::AbortRoutine));
+  placeTexts(notice, NoticeTexts);
+  notice.set(ProgramName.field(), block.get(abort_block::AbortProgramName));
+  notice.set(Routine.field(), block.get(abort_block::AbortRoutine));
   for (std::size_t k = 1; k <= AbortMessageLineCount; ++k)
-    notice.set(messageRow(k), block.get(Abort::AbortMessageLine(k)));
+    notice.set(messageRow(k), block.get(abort_block::AbortMessageLine(k)));
 }
 
 void ABORTPRG::fillRecord(AbortRecord& record, const AbortBlock& block, const DateTime& when) {
-  record.set(AbortRec::AbortDate, two(when.year % 100) + two(when.month) + two(when.day));
-  record.set(AbortRec::AbortTime,
+  record.set(abort_record::AbortDate, two(when.year % 100) + two(when.month) + two(when.day));
+  record.set(abort_record::AbortTime,
              two(when.hour) + two(when.minute) + two(when.second) + two(when.hundredths));
-  record.set(AbortRec::AbortProgramName, block.get(Abort::AbortProgramName));
-  record.set(AbortRec::AbortRoutine, block.get(Abort::AbortRoutine));
-  record.set(AbortRec::AbortMessageLines, block.get(Abort::AbortMessageLines));
+  record.set(abort_record::AbortProgramName, block.get(abort_block::AbortProgramName));
+  record.set(abort_record::AbortRoutine, block.get(abort_block::AbortRoutine));
+  record.set(abort_record::AbortMessageLines, block.get(abort_block::AbortMessageLines));
 }
 
 }  // namespace t4

@@ -42,7 +42,7 @@ class Accept {
   void handle(const KeyEvent& key) {
     // The accept keys. Enter (ends the accept) is handled by run(); a key that is not listed
     // here (KeyKind::Other) does nothing.
-    static constexpr KeyAction kKeys[] = {
+    static constexpr KeyAction Keys[] = {
         {KeyKind::Character, &Accept::overtype},
         {KeyKind::Tab, &Accept::nextField},
         {KeyKind::BackTab, &Accept::previousField},
@@ -57,7 +57,7 @@ class Accept {
         {KeyKind::BlankToEnd, &Accept::blankToEnd},
         {KeyKind::BlankField, &Accept::blankField},
     };
-    for (const auto& entry : kKeys)
+    for (const auto& entry : Keys)
       if (entry.kind == key.kind) return (this->*entry.action)(key);
   }
 

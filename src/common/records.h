@@ -8,7 +8,7 @@ namespace t4 {
 // ---------------------------------------------------------------------------------------------
 // T4InformationRecord: one T4 slip, 355 characters, keyed by its first 5.
 // The units work on the first 350 (the working copy); 351-355 are written as spaces.
-inline constexpr FieldDef kT4InformationFields[] = {
+inline constexpr FieldDef T4InformationFields[] = {
     {"Key", 5},                           // the T4 slip KEY
     {"Surname", 19},                      // "Surname:"
     {"FirstName", 15},                    // "First:"
@@ -44,7 +44,7 @@ inline constexpr FieldDef kT4InformationFields[] = {
     {"Filler", 27, Kind::Filler},     // never used
     {"StoredTail", 5, Kind::Filler},  // characters 351-355 of the stored record: spaces
 };
-inline constexpr auto T4InformationLayout = makeLayout(kT4InformationFields);
+inline constexpr auto T4InformationLayout = makeLayout(T4InformationFields);
 static_assert(T4InformationLayout.width() == 355);
 
 inline constexpr std::size_t T4RecordLength = T4InformationLayout.width();
@@ -54,7 +54,7 @@ inline constexpr std::size_t T4KeyLength = 5;
 using T4InformationRecord = Block<T4RecordLength>;
 
 // Field names of the T4 information record, for code that reaches them.
-namespace T4 {
+namespace t4_record {
 inline constexpr Field Key = T4InformationLayout("Key");
 inline constexpr Field Surname = T4InformationLayout("Surname");
 inline constexpr Field FirstName = T4InformationLayout("FirstName");
@@ -90,27 +90,27 @@ inline constexpr Field RppNumber = T4InformationLayout("RppNumber");
 inline constexpr Field Filler = T4InformationLayout("Filler");
 inline constexpr Field StoredTail = T4InformationLayout("StoredTail");
 inline constexpr Field WorkingCopy{0, T4WorkingLength};  // the 350 characters the units keep
-}  // namespace T4
-static_assert(T4::StoredTail.offset == T4WorkingLength);
-static_assert(T4::RppNumber.offset == 311 && T4::Filler.offset == 323);
+}  // namespace t4_record
+static_assert(t4_record::StoredTail.offset == T4WorkingLength);
+static_assert(t4_record::RppNumber.offset == 311 && t4_record::Filler.offset == 323);
 
 // ---------------------------------------------------------------------------------------------
 // ScreenRequest: operation code and screen name, 10 characters.
-inline constexpr FieldDef kScreenRequestFields[] = {
+inline constexpr FieldDef ScreenRequestFields[] = {
     {"OperationCode", 2},  // "DS", "CS", "DM", "AM", "AS"
     {"ScreenName", 8},     // "PRMAKET1", "PRMAKET2", "PRINTT4S"
 };
-inline constexpr auto ScreenRequestLayout = makeLayout(kScreenRequestFields);
+inline constexpr auto ScreenRequestLayout = makeLayout(ScreenRequestFields);
 static_assert(ScreenRequestLayout.width() == 10);
 using ScreenRequest = Block<ScreenRequestLayout.width()>;
-namespace Request {
+namespace request {
 inline constexpr Field OperationCode = ScreenRequestLayout("OperationCode");
 inline constexpr Field ScreenName = ScreenRequestLayout("ScreenName");
-}  // namespace Request
+}  // namespace request
 
 // ---------------------------------------------------------------------------------------------
 // NumberFixBlock: the numeric field normaliser's parameter block, 52 characters.
-inline constexpr FieldDef kNumberFixFields[] = {
+inline constexpr FieldDef NumberFixFields[] = {
     {"AmountText", 17},                         // the amount as typed; signs taken are blanked
     {"IntegerDigitsAllowed", 2, Kind::Digits},  // "00" to "10"
     {"DecimalDigitsAllowed", 1, Kind::Digits},  // "0" to "4"
@@ -119,10 +119,10 @@ inline constexpr FieldDef kNumberFixFields[] = {
     {"SignCharacter", 1},                       // "-", "+", "(", ")" or " "
     {"AmountDigits", 14, Kind::Amount, 4},      // 10.4 zoned value, sign in the last character
 };
-inline constexpr auto NumberFixLayout = makeLayout(kNumberFixFields);
+inline constexpr auto NumberFixLayout = makeLayout(NumberFixFields);
 static_assert(NumberFixLayout.width() == 52);
 using NumberFixBlock = Block<NumberFixLayout.width()>;
-namespace NumberFix {
+namespace number_fix {
 inline constexpr Field AmountText = NumberFixLayout("AmountText");
 inline constexpr Field IntegerDigitsAllowed = NumberFixLayout("IntegerDigitsAllowed");
 inline constexpr Field DecimalDigitsAllowed = NumberFixLayout("DecimalDigitsAllowed");
@@ -131,21 +131,21 @@ inline constexpr Field ResultFlag = NumberFixLayout("ResultFlag");
 inline constexpr Field EditedAmount = NumberFixLayout("EditedAmount");
 inline constexpr Field SignCharacter = NumberFixLayout("SignCharacter");
 inline constexpr Field AmountDigits = NumberFixLayout("AmountDigits");
-}  // namespace NumberFix
+}  // namespace number_fix
 
 // ---------------------------------------------------------------------------------------------
 // AbortBlock: what a unit that gives up passes to the abort handler, 811 characters.
 inline constexpr std::size_t AbortMessageLineCount = 10;
 inline constexpr std::size_t AbortMessageLineWidth = 80;
-inline constexpr FieldDef kAbortBlockFields[] = {
+inline constexpr FieldDef AbortBlockFields[] = {
     {"AbortProgramName", 8},  // unit giving up, e.g. "SCREENER"
     {"AbortRoutine", 3},      // routine or error code, e.g. "100"
     {"AbortMessageLines", AbortMessageLineCount* AbortMessageLineWidth},
 };
-inline constexpr auto AbortBlockLayout = makeLayout(kAbortBlockFields);
+inline constexpr auto AbortBlockLayout = makeLayout(AbortBlockFields);
 static_assert(AbortBlockLayout.width() == 811);
 using AbortBlock = Block<AbortBlockLayout.width()>;
-namespace Abort {
+namespace abort_block {
 inline constexpr Field AbortProgramName = AbortBlockLayout("AbortProgramName");
 inline constexpr Field AbortRoutine = AbortBlockLayout("AbortRoutine");
 inline constexpr Field AbortMessageLines = AbortBlockLayout("AbortMessageLines");
@@ -153,11 +153,11 @@ inline constexpr Field AbortMessageLines = AbortBlockLayout("AbortMessageLines")
 constexpr Field AbortMessageLine(std::size_t k) {
   return AbortMessageLines.part((k - 1) * AbortMessageLineWidth, AbortMessageLineWidth);
 }
-}  // namespace Abort
+}  // namespace abort_block
 
 // ---------------------------------------------------------------------------------------------
 // AbortRecord: one abort event as appended to ABORTOUT.DTA, 850 characters.
-inline constexpr FieldDef kAbortRecordFields[] = {
+inline constexpr FieldDef AbortRecordFields[] = {
     {"AbortDate", 6, Kind::Digits},  // YYMMDD
     {"AbortTime", 8, Kind::Digits},  // HHMMSSss
     {"AbortProgramName", 8},
@@ -166,33 +166,33 @@ inline constexpr FieldDef kAbortRecordFields[] = {
     {"AbortOutcome", 9},  // "TERMINATE" or "*PROCEED*"
     {"Filler", 16, Kind::Filler},
 };
-inline constexpr auto AbortRecordLayout = makeLayout(kAbortRecordFields);
+inline constexpr auto AbortRecordLayout = makeLayout(AbortRecordFields);
 static_assert(AbortRecordLayout.width() == 850);
 using AbortRecord = Block<AbortRecordLayout.width()>;
-namespace AbortRec {
+namespace abort_record {
 inline constexpr Field AbortDate = AbortRecordLayout("AbortDate");
 inline constexpr Field AbortTime = AbortRecordLayout("AbortTime");
 inline constexpr Field AbortProgramName = AbortRecordLayout("AbortProgramName");
 inline constexpr Field AbortRoutine = AbortRecordLayout("AbortRoutine");
 inline constexpr Field AbortMessageLines = AbortRecordLayout("AbortMessageLines");
 inline constexpr Field AbortOutcome = AbortRecordLayout("AbortOutcome");
-}  // namespace AbortRec
+}  // namespace abort_record
 
 // ---------------------------------------------------------------------------------------------
 // T4FileName: the 24-character name of the T4 information file, "A:T4INFMTN.IND" and spaces at
 // first. Its first character is the drive letter, the one thing each stage lets the operator
 // change; stage 1 and stage 2 keep a setting each.
-inline constexpr FieldDef kT4FileNameFields[] = {
+inline constexpr FieldDef T4FileNameFields[] = {
     {"DriveLetter", 1},  // the drive letter
     {"Rest", 23},        // ":T4INFMTN.IND" and spaces, never changed
 };
-inline constexpr auto T4FileNameLayout = makeLayout(kT4FileNameFields);
+inline constexpr auto T4FileNameLayout = makeLayout(T4FileNameFields);
 static_assert(T4FileNameLayout.width() == 24);
 using T4FileNameBlock = Block<T4FileNameLayout.width()>;
-namespace T4Name {
+namespace t4_file_name {
 inline constexpr Field DriveLetter = T4FileNameLayout("DriveLetter");
 inline constexpr std::string_view Initial = "A:T4INFMTN.IND";
-}  // namespace T4Name
+}  // namespace t4_file_name
 
 // Switch words of three characters.
 inline constexpr std::string_view Yes = "YES";

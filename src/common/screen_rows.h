@@ -9,7 +9,7 @@
 
 namespace t4 {
 
-namespace Cp437 {
+namespace cp437 {
 inline constexpr char LowerHalfBlock = '\xDC';
 inline constexpr char FullBlock = '\xDB';
 inline constexpr char UpperHalfBlock = '\xDF';
@@ -21,7 +21,7 @@ inline constexpr char BoxTopRight = '\xBB';
 inline constexpr char BoxVertical = '\xBA';
 inline constexpr char BoxBottomLeft = '\xC8';
 inline constexpr char BoxBottomRight = '\xBC';
-}  // namespace Cp437
+}  // namespace cp437
 
 // One screen row of 80 characters.
 struct ScreenRowText {
@@ -42,10 +42,10 @@ consteval ScreenRowText framedRow(char left, std::string_view inner, char fill, 
 
 // The double-line box across all 80 columns: its top, an empty side row, its bottom.
 inline constexpr ScreenRowText BoxTopRow =
-    framedRow(Cp437::BoxTopLeft, "", Cp437::BoxHorizontal, Cp437::BoxTopRight);
+    framedRow(cp437::BoxTopLeft, "", cp437::BoxHorizontal, cp437::BoxTopRight);
 inline constexpr ScreenRowText BoxSideRow =
-    framedRow(Cp437::BoxVertical, "", ' ', Cp437::BoxVertical);
+    framedRow(cp437::BoxVertical, "", ' ', cp437::BoxVertical);
 inline constexpr ScreenRowText BoxBottomRow =
-    framedRow(Cp437::BoxBottomLeft, "", Cp437::BoxHorizontal, Cp437::BoxBottomRight);
+    framedRow(cp437::BoxBottomLeft, "", cp437::BoxHorizontal, cp437::BoxBottomRight);
 
 }  // namespace t4

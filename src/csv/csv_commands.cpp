@@ -29,8 +29,8 @@ bool standardStream(const CsvRun& run) {
 }
 
 std::string t4FileName(char drive) {
-  T4FileNameBlock name(T4Name::Initial);
-  name.set(T4Name::DriveLetter, std::string_view(&drive, 1));
+  T4FileNameBlock name(t4_file_name::Initial);
+  name.set(t4_file_name::DriveLetter, std::string_view(&drive, 1));
   return std::string(trimmedRight(name.view()));
 }
 

@@ -270,8 +270,8 @@ class FileRules {
  public:
   FileRules(const CsvRun& run, DriveT4s& drive) : run_(run), drive_(drive) {
     drive.forEach([&](const T4InformationRecord& stored) {
-      const std::string_view sin = trimmedRight(stored.get(T4::Sin));
-      if (!sin.empty()) sins_.insertWith(sin, 0, stored.get(T4::Key));
+      const std::string_view sin = trimmedRight(stored.get(t4_record::Sin));
+      if (!sin.empty()) sins_.insertWith(sin, 0, stored.get(t4_record::Key));
     });
   }
 
@@ -288,7 +288,7 @@ class FileRules {
         row.rejected = true;
       }
     }
-    const std::string_view sin = trimmedRight(record.get(T4::Sin));
+    const std::string_view sin = trimmedRight(record.get(t4_record::Sin));
     if (sin.empty()) return;
     const auto earlier = sins_.insertWith(sin, line, row.storedKey);
     if (!earlier || (earlier->number == 0 && earlier->owner == row.storedKey)) return;
@@ -373,7 +373,7 @@ void writeSpooled(const CsvRun& run, Spool& spool) {
     SqliteIndexedFile::WriteBatch batch = file.beginBatch();
     T4InformationRecord now;
     spool.forEach([&](const T4InformationRecord& record, const T4InformationRecord* replacing) {
-      const std::string_view key = record.get(T4::Key);
+      const std::string_view key = record.get(t4_record::Key);
       const bool asChecked = !replacing || (file.read(key, now.all()).ok() && now == *replacing);
       if (asChecked && batch.write(record.all(), replacing != nullptr).ok()) return;
       throw FileServiceFailure("T4 information file " + name + " changed while the rows were " +

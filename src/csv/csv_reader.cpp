@@ -87,7 +87,7 @@ void CsvReader::onField(void* data, std::size_t size, void* self) {
     reader.inRow_ = true;
     reader.row_.line = 1 + reader.lineEnds_;
   }
-  reader.lastEndWasCr = false;
+  reader.lastEndWasCr_ = false;
   if (reader.row_.fields.size() < reader.fieldsKept_) reader.row_.fields.emplace_back(text);
   ++reader.row_.fieldCount;
   if (text.find_first_not_of(' ') != std::string_view::npos)
@@ -97,10 +97,10 @@ void CsvReader::onField(void* data, std::size_t size, void* self) {
 
 void CsvReader::onRowEnd(int terminator, void* self) {
   auto& reader = *static_cast<CsvReader*>(self);
-  const bool secondHalfOfCrLf = terminator == '\n' && reader.lastEndWasCr && !reader.inRow_;
+  const bool secondHalfOfCrLf = terminator == '\n' && reader.lastEndWasCr_ && !reader.inRow_;
   if (terminator == '\r' || terminator == '\n')
     if (!secondHalfOfCrLf) ++reader.lineEnds_;
-  reader.lastEndWasCr = terminator == '\r';
+  reader.lastEndWasCr_ = terminator == '\r';
   if (!reader.inRow_) return;  // a line with nothing on it
   reader.ready_.push_back(std::move(reader.row_));
   reader.row_ = CsvRow{};

@@ -86,12 +86,12 @@ class CsvReader {
   std::optional<char> forcedSeparator_;
   char separator_ = Comma;
   std::unique_ptr<Parser> parser_;
-  std::deque<CsvRow> ready_;  // rows parsed and not yet taken: at most one chunk's worth
-  CsvRow row_;                // the row being parsed
-  bool inRow_ = false;        // row_ has fields
-  long lineEnds_ = 0;         // line ends before the point the parser has reached
-  bool lastEndWasCr = false;  // the last event was a row end at a carriage return
-  bool atStart_ = true;       // no byte read yet: a byte order mark may follow
+  std::deque<CsvRow> ready_;   // rows parsed and not yet taken: at most one chunk's worth
+  CsvRow row_;                 // the row being parsed
+  bool inRow_ = false;         // row_ has fields
+  long lineEnds_ = 0;          // line ends before the point the parser has reached
+  bool lastEndWasCr_ = false;  // the last event was a row end at a carriage return
+  bool atStart_ = true;        // no byte read yet: a byte order mark may follow
   bool finished_ = false;
   std::optional<CsvError> error_;  // met while parsing: thrown once the rows before it are taken
 };

@@ -354,7 +354,7 @@ class RowChecker::Pass {
     if (onDrive)
       checks_.workingCopy() = *onDrive;
     else
-      checks_.PrepareNewRecord(maintenance::leftJustified(key.text));
+      checks_.prepareNewRecord(maintenance::leftJustified(key.text));
   }
 
   // A text in code page 437; the first text of the file that is not UTF-8 gets the hint.
@@ -421,14 +421,14 @@ class RowChecker::Pass {
   // what the field shows when the row gives none.
   void tellMark(const EntryField& f) {
     const char mark = checks_.markOf(f);
-    if (mark == maintenance::Marks::None) return;
+    if (mark == maintenance::marks::None) return;
     const std::size_t column = columnOfMark(f);
     const std::string_view given = trimmed(textOf(column));
     const std::string typed = shown(given.empty() ? trimmed(checks_.shownIn(f)) : given);
     const std::string_view covered =
         trimmed(checks_.shownIn(maintenance::entryFieldNamed("Calculated")));
     add(column, markInWords(checks_.reasonFor(f), f, typed, covered),
-        mark == maintenance::Marks::Minor ? Severity::Minor : Severity::Serious);
+        mark == maintenance::marks::Minor ? Severity::Minor : Severity::Serious);
   }
 
   // Beside the entry screen's checks, for a SIN that the row gives: its 9 digits, the standard

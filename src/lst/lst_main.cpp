@@ -200,7 +200,7 @@ int main(int argc, char** argv) {
     try {
       return {run(parse(words)), {}};
     } catch (const options::BadUsage& bad) {
-      return {ExitStatus::BadOption, options::badUsageMessage(Program, bad)};
+      return {exit_status::BadOption, options::badUsageMessage(Program, bad)};
     }
   });
 }

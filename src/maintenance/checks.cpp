@@ -33,7 +33,7 @@ constexpr EntryField RequiredItems[] = {Surname, FirstName, Sin, Address1, PostC
 class CheckSteps {
  public:
   explicit CheckSteps(EntryChecks& checks)
-      : checks_(checks), record_(checks.WorkingCopy), image_(checks.EntryImage) {}
+      : checks_(checks), record_(checks.workingCopy_), image_(checks.EntryImage) {}
 
   void requiredItems() {
     for (const auto& item : RequiredItems)
@@ -54,9 +54,9 @@ class CheckSteps {
   // Premiums and contributions, unless the employee is exempt.
   void deductionsRequired() {
     if (!positive(GrossPay)) return;
-    if (record_.isSpaces(T4::UicExempt) && !positive(UicPremiums))
+    if (record_.isSpaces(t4_record::UicExempt) && !positive(UicPremiums))
       mark(UicPremiums, MarkReason::NoUicPremiums);
-    if (record_.isSpaces(T4::CppExempt) && !positive(CanadaPension))
+    if (record_.isSpaces(t4_record::CppExempt) && !positive(CanadaPension))
       mark(CanadaPension, MarkReason::NoCanadaPension);
   }
 
@@ -94,11 +94,11 @@ class CheckSteps {
   }
 
  private:
-  bool markIsSpace(const EntryField& f) const { return image_[f.mark().offset] == Marks::None; }
+  bool markIsSpace(const EntryField& f) const { return image_[f.mark().offset] == marks::None; }
   // Only into a mark column that holds a space: a "*" or "S" stays, for the typed amount it
   // marks never reached the record and still has to be fixed.
   void mark(const EntryField& f, MarkReason reason) {
-    if (markIsSpace(f)) checks_.setMark(f, Marks::Minor, reason);
+    if (markIsSpace(f)) checks_.setMark(f, marks::Minor, reason);
   }
   Amount amount(const EntryField& f) const { return amountOf(record_, f.record); }
   bool positive(const EntryField& f) const { return amount(f) > Amount{}; }
@@ -126,14 +126,14 @@ void EntryChecks::SetEntryStatus() {
   EntryStatus = Yes;
   for (const std::size_t mark : SeriousMarkOffsets) {
     const char m = EntryImage[mark];
-    if (m == Marks::Serious || m == Marks::TooBig) {
+    if (m == marks::Serious || m == marks::TooBig) {
       EntryStatus = No;
       return;
     }
   }
   MinorStatus = Yes;
   for (const std::size_t mark : MarkOffsets)
-    if (EntryImage[mark] == Marks::Minor) MinorStatus = No;
+    if (EntryImage[mark] == marks::Minor) MinorStatus = No;
 }
 
 }  // namespace t4::maintenance

@@ -33,37 +33,37 @@ PRMAKET4::PRMAKET4(Platform& platform, SCREENER& screener, ABORTPRG& abortHandle
 
 void PRMAKET4::call() {
   StartUp();
-  MenuLetter = ' ';
-  while (upperLetter(MenuLetter) != QuitLetter) MenuCycle();
+  menuLetter_ = ' ';
+  while (upperLetter(menuLetter_) != QuitLetter) MenuCycle();
   CloseFiles();
 }
 
 void PRMAKET4::StartUp() {
-  Screen.fillAll(' ');
-  Screen.put(imagePos(Title.row, Title.column), Title.text);
-  placeTexts(Screen, StartScreenBody);
-  Screen.set(DriveField.field(), T4FileName.get(T4Name::DriveLetter));
+  screen_.fillAll(' ');
+  screen_.put(imagePos(Title.row, Title.column), Title.text);
+  placeTexts(screen_, StartScreenBody);
+  screen_.set(DriveField.field(), T4FileName.get(t4_file_name::DriveLetter));
   screen("DS");
   setScreenName(StartScreenName);
   screen("AS");
-  const std::string_view drive = Screen.get(DriveField.field());
-  if (drive != " ") T4FileName.set(T4Name::DriveLetter, drive);
+  const std::string_view drive = screen_.get(DriveField.field());
+  if (drive != " ") T4FileName.set(t4_file_name::DriveLetter, drive);
   platform_.t4File.openForUpdate(T4FileName.view());
   ResetMenuMessage();
 }
 
 void PRMAKET4::MenuCycle() {
-  Screen.fill(screenRows(BodyFirstRow, SpareRow), ' ');
-  placeTexts(Screen, MenuBody);
-  Screen.fill(AnswerFields.field(), ' ');
+  screen_.fill(screenRows(BodyFirstRow, SpareRow), ' ');
+  placeTexts(screen_, MenuBody);
+  screen_.fill(AnswerFields.field(), ' ');
   ShowAndAcceptReply();
-  writeMessage(Messages::MenuPromptAfterAccept);
-  MenuLetter = reply();
+  writeMessage(messages::MenuPromptAfterAccept);
+  menuLetter_ = reply();
   const auto chosen =
       std::find_if(MenuActions.begin(), MenuActions.end(),
-                   [&](const MenuAction& a) { return a.letter == upperLetter(MenuLetter); });
+                   [&](const MenuAction& a) { return a.letter == upperLetter(menuLetter_); });
   if (chosen == MenuActions.end()) {
-    writeMessage(Messages::UnknownLetter);
+    writeMessage(messages::UnknownLetter);
   } else if (chosen->action != nullptr) {
     (this->*(chosen->action))();
   }
@@ -74,20 +74,20 @@ void PRMAKET4::AddT4() {
   LeftJustifyKey();
   ReadT4ByKey();
   if (!workingKeyIsSpaces()) return ShowKeyExists();
-  Checks.PrepareNewRecord(keyField());
+  checks_.prepareNewRecord(keyField());
   RecordToEntryImage();
-  writeMessage(Messages::CompleteTheScreen);
+  writeMessage(messages::CompleteTheScreen);
   EntryStatus = No;
   while (EntryStatus == No) EntryCycle();
   ResetMenuMessage();
   if (EntryStatus == Quit) return;
-  if (platform_.t4File.write(WorkingCopy.all()).invalidKey()) GiveUp(GiveUpMessages::Adding);
+  if (platform_.t4File.write(workingCopy_.all()).invalidKey()) GiveUp(give_up_messages::Adding);
 }
 
 void PRMAKET4::ResetMenuMessage() {
-  writeMessage(Messages::MenuPrompt);
-  Screen.fill(ReplyField.field(), ' ');
-  Screen.fill(KeyField.field(), ' ');
+  writeMessage(messages::MenuPrompt);
+  screen_.fill(ReplyField.field(), ' ');
+  screen_.fill(KeyField.field(), ' ');
 }
 
 void PRMAKET4::ShowAndAcceptReply() {
@@ -97,22 +97,22 @@ void PRMAKET4::ShowAndAcceptReply() {
 
 void PRMAKET4::ReadT4ByKey() {
   const std::string key(keyField());
-  if (!platform_.t4File.read(key, WorkingCopy.all()).ok()) WorkingCopy.fillAll(' ');
-  WorkingCopy.fill(T4::StoredTail, ' ');
+  if (!platform_.t4File.read(key, workingCopy_.all()).ok()) workingCopy_.fillAll(' ');
+  workingCopy_.fill(t4_record::StoredTail, ' ');
 }
 
 void PRMAKET4::ShowMissingKey() {
-  writeMessage(Messages::MissingKey);
+  writeMessage(messages::MissingKey);
 }
 void PRMAKET4::ShowKeyExists() {
-  writeMessage(Messages::KeyExists);
+  writeMessage(messages::KeyExists);
 }
 void PRMAKET4::ShowKeyNotFound() {
-  writeMessage(Messages::KeyNotFound);
+  writeMessage(messages::KeyNotFound);
 }
 
 void PRMAKET4::LeftJustifyKey() {
-  Screen.set(KeyField.field(), leftJustified(keyField()));
+  screen_.set(KeyField.field(), leftJustified(keyField()));
 }
 
 void PRMAKET4::CloseFiles() {
@@ -122,33 +122,33 @@ void PRMAKET4::CloseFiles() {
 // ---------------------------------------------------------------------------------------------
 
 void PRMAKET4::writeMessage(const RowMessage& message) {
-  Screen.set(message.field(), message.text);
+  screen_.set(message.field(), message.text);
 }
 
 void PRMAKET4::screen(std::string_view operation) {
-  RequestBlock.set(Request::OperationCode, operation);
-  screener_.call(RequestBlock, Screen);
+  requestBlock_.set(request::OperationCode, operation);
+  screener_.call(requestBlock_, screen_);
 }
 
 void PRMAKET4::setScreenName(std::string_view name) {
-  RequestBlock.set(Request::ScreenName, name);
+  requestBlock_.set(request::ScreenName, name);
 }
 
 void PRMAKET4::showEntryImage() {
-  Screen.set(EntryBody, EntryImage.view());
-  Screen.fill(screenRow(FreeRow), ' ');
+  screen_.set(EntryBody, EntryImage.view());
+  screen_.fill(screenRow(FreeRow), ' ');
 }
 
 char PRMAKET4::reply() const {
-  return Screen[ReplyField.field().offset];
+  return screen_[ReplyField.field().offset];
 }
 
 std::string_view PRMAKET4::keyField() const {
-  return Screen.get(KeyField.field());
+  return screen_.get(KeyField.field());
 }
 
 bool PRMAKET4::workingKeyIsSpaces() const {
-  return WorkingCopy.isSpaces(T4::Key);
+  return workingCopy_.isSpaces(t4_record::Key);
 }
 
 }  // namespace t4

@@ -57,7 +57,7 @@ struct RowMessage {
 };
 static_assert(static_cast<int>(MessageWidth::KeepsAnswers) == ReplyField.column - 1);
 
-namespace Messages {
+namespace messages {
 inline constexpr RowMessage MenuPrompt{"Enter the LETTER, & the KEY if required",
                                        MessageWidth::ClearsAnswers};
 inline constexpr RowMessage MenuPromptAfterAccept{MenuPrompt.text, MessageWidth::KeepsAnswers};
@@ -74,15 +74,15 @@ inline constexpr RowMessage CompleteTheScreen{"Please complete the information o
 inline constexpr RowMessage Working{"  - - Please wait - Working on it now - -",
                                     MessageWidth::Working};
 inline constexpr RowMessage PressEnter{"Press enter to continue -", MessageWidth::ClearsAnswers};
-}  // namespace Messages
-static_assert(Messages::MenuPrompt.text.size() <= MessageTextLimit &&
-              Messages::UnknownLetter.text.size() <= MessageTextLimit &&
-              Messages::MissingKey.text.size() <= MessageTextLimit &&
-              Messages::KeyExists.text.size() <= MessageTextLimit &&
-              Messages::KeyNotFound.text.size() <= MessageTextLimit &&
-              Messages::CompleteTheScreen.text.size() <= MessageTextLimit &&
-              Messages::Working.text.size() <= MessageTextLimit &&
-              Messages::PressEnter.text.size() <= MessageTextLimit);
+}  // namespace messages
+static_assert(messages::MenuPrompt.text.size() <= MessageTextLimit &&
+              messages::UnknownLetter.text.size() <= MessageTextLimit &&
+              messages::MissingKey.text.size() <= MessageTextLimit &&
+              messages::KeyExists.text.size() <= MessageTextLimit &&
+              messages::KeyNotFound.text.size() <= MessageTextLimit &&
+              messages::CompleteTheScreen.text.size() <= MessageTextLimit &&
+              messages::Working.text.size() <= MessageTextLimit &&
+              messages::PressEnter.text.size() <= MessageTextLimit);
 
 // ---------------------------------------------------------------------------------------------
 // Start screen ("PRMAKET2"): the drive prompt and the explanation of the error marks.

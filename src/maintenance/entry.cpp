@@ -17,22 +17,22 @@ consteval bool sameAsTheFormFields() {
     if (f.kind == EntryKind::Shown || f.kind == EntryKind::Calculated) continue;
     ++inputs;
     bool found = false;
-    for (const auto& form : kPRMAKET1Fields)
+    for (const auto& form : KPrmakeT1Fields)
       if (form.name == f.name)
         found = form.pos.row == f.row && form.pos.column == f.column && form.pos.length == f.width;
     if (!found) return false;
   }
-  return inputs == std::size(kPRMAKET1Fields);
+  return inputs == std::size(KPrmakeT1Fields);
 }
 static_assert(sameAsTheFormFields());
-static_assert(DriveField.field().offset == kPRMAKET2Fields[0].imagePosition);
-static_assert(ReplyField.field().offset == MessageLine::Answer.offset &&
-              KeyField.field().offset == MessageLine::Key.offset);
+static_assert(DriveField.field().offset == KPrmakeT2Fields[0].imagePosition);
+static_assert(ReplyField.field().offset == message_line::Answer.offset &&
+              KeyField.field().offset == message_line::Key.offset);
 
 }  // namespace
 
 void PRMAKET4::RecordToEntryImage() {
-  Checks.RecordToEntryImage();
+  checks_.RecordToEntryImage();
 }
 
 void PRMAKET4::EntryCycle() {
@@ -40,44 +40,44 @@ void PRMAKET4::EntryCycle() {
   setScreenName(EntryScreenName);
   screen("DS");
   screen("AS");
-  writeMessage(Messages::Working);
+  writeMessage(messages::Working);
   screen("DM");
-  EntryImage.assign(Screen.get(EntryBody));
+  EntryImage.assign(screen_.get(EntryBody));
   EntryImageToRecord();
   SetEntryStatus();
   showEntryImage();
   if (EntryStatus == Yes)
-    writeMessage(Checks.minorStatus() == Yes ? Messages::KeepOrChange
-                                             : Messages::KeepWithMinorErrors);
+    writeMessage(checks_.minorStatus() == Yes ? messages::KeepOrChange
+                                              : messages::KeepWithMinorErrors);
   else
-    writeMessage(Messages::ErrorsShown);
+    writeMessage(messages::ErrorsShown);
   ShowAndAcceptReply();
 
   const char answer = upperLetter(reply());
   if (answer == CancelAnswer) {
     EntryStatus = Quit;
   } else if (EntryStatus == No) {
-    writeMessage(Messages::ChangeStarredItems);
+    writeMessage(messages::ChangeStarredItems);
   } else if (answer != KeepAnswer) {
     EntryStatus = No;
-    writeMessage(Messages::MakeChanges);
+    writeMessage(messages::MakeChanges);
   }
 }
 
 void PRMAKET4::EntryImageToRecord() {
-  Checks.EntryImageToRecord();
+  checks_.EntryImageToRecord();
 }
 
 void PRMAKET4::NormaliseAmount() {
-  Checks.NormaliseAmount();
+  checks_.NormaliseAmount();
 }
 
 void PRMAKET4::CrossChecks() {
-  Checks.CrossChecks();
+  checks_.CrossChecks();
 }
 
 void PRMAKET4::SetEntryStatus() {
-  Checks.SetEntryStatus();
+  checks_.SetEntryStatus();
 }
 
 }  // namespace t4

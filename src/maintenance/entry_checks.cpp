@@ -97,11 +97,11 @@ std::string_view leftJustified(std::string_view key) {
   return first == std::string_view::npos ? std::string_view{} : key.substr(first);
 }
 
-void EntryChecks::PrepareNewRecord(std::string_view key) {
-  WorkingCopy.fillAll(' ');
-  WorkingCopy.set(T4::Key, key);
+void EntryChecks::prepareNewRecord(std::string_view key) {
+  workingCopy_.fillAll(' ');
+  workingCopy_.set(t4_record::Key, key);
   for (const auto& f : EntryFields)
-    if (maintainedAmount(f)) WorkingCopy.fill(f.record, '0');
+    if (maintainedAmount(f)) workingCopy_.fill(f.record, '0');
 }
 
 void EntryChecks::RecordToEntryImage() {
@@ -112,13 +112,13 @@ void EntryChecks::RecordToEntryImage() {
       case EntryKind::Shown:
       case EntryKind::Text:
       case EntryKind::RppNumber:
-        setField(EntryImage, f.screen(), WorkingCopy.get(f.record));
+        setField(EntryImage, f.screen(), workingCopy_.get(f.record));
         break;
       case EntryKind::Flag:
-        setField(EntryImage, f.screen(), WorkingCopy.get(f.record).substr(0, 1));
+        setField(EntryImage, f.screen(), workingCopy_.get(f.record).substr(0, 1));
         break;
       case EntryKind::Amount:
-        placeAmount(f, ShownAmounts[slot]);
+        placeAmount(f, shownAmounts_[slot]);
         break;
       case EntryKind::Calculated:
         break;
@@ -127,8 +127,8 @@ void EntryChecks::RecordToEntryImage() {
 }
 
 void EntryChecks::EntryImageToRecord() {
-  for (const std::size_t mark : MarkOffsets) EntryImage[mark] = Marks::None;
-  Reasons.fill(MarkReason::None);
+  for (const std::size_t mark : MarkOffsets) EntryImage[mark] = marks::None;
+  reasons_.fill(MarkReason::None);
   for (std::size_t slot = 0; slot < std::size(EntryFields); ++slot) {
     const EntryField& f = EntryFields[slot];
     switch (f.kind) {
@@ -139,7 +139,7 @@ void EntryChecks::EntryImageToRecord() {
         takeFlag(f);
         break;
       case EntryKind::Amount:
-        takeAmount(f, ShownAmounts[slot]);
+        takeAmount(f, shownAmounts_[slot]);
         break;
       case EntryKind::RppNumber:
         takeRppNumber(f);
@@ -157,14 +157,14 @@ void EntryChecks::typeInto(const EntryField& field, std::string_view text) {
 }
 
 void EntryChecks::NormaliseAmount() {
-  FIXNUMBR(NumberFix);
-  if (NumberFix[NumberFix::SignCharacter.offset] == '-')
-    NumberFix[NumberFix::ResultFlag.offset] = Marks::Serious;
+  FIXNUMBR(numberFix_);
+  if (numberFix_[number_fix::SignCharacter.offset] == '-')
+    numberFix_[number_fix::ResultFlag.offset] = marks::Serious;
 }
 
 void EntryChecks::setMark(const EntryField& field, char mark, MarkReason reason) {
   EntryImage[field.mark().offset] = mark;
-  Reasons[MarkSlotAt[field.mark().offset]] = reason;
+  reasons_[MarkSlotAt[field.mark().offset]] = reason;
 }
 
 // A blank field keeps the record's text; a text that fits the record field replaces it, padded
@@ -174,15 +174,15 @@ void EntryChecks::takeText(const EntryField& field) {
   const std::string_view typed = EntryImage.get(field.screen());
   if (allSpaces(typed)) return;
   if (trimmedRight(typed).size() > field.record.width)
-    return setMark(field, Marks::TooBig, MarkReason::TooLong);
-  setField(WorkingCopy, field.record, typed);
+    return setMark(field, marks::TooBig, MarkReason::TooLong);
+  setField(workingCopy_, field.record, typed);
 }
 
 // A space keeps the flag, a lone "!" clears it, any other character sets it.
 void EntryChecks::takeFlag(const EntryField& field) {
   const std::string_view typed = EntryImage.get(field.screen());
   if (typed.front() == ' ') return;
-  WorkingCopy.set(field.record, typed.front() == ClearCharacter ? std::string_view{} : typed);
+  workingCopy_.set(field.record, typed.front() == ClearCharacter ? std::string_view{} : typed);
 }
 
 // A blank field keeps the record's amount; any other text goes through the normaliser, and a
@@ -196,18 +196,18 @@ void EntryChecks::takeAmount(const EntryField& field, const ShownAmount& shown) 
   if (allSpaces(typed)) return;
   if (shortcuts_.on(options::Shortcut::ShownAmount) && shown.unchangedByNormalising &&
       typed == std::string_view(shown.window.data(), shown.window.size()) &&
-      WorkingCopy.get(field.record) == std::string_view(shown.stored.data(), field.record.width))
+      workingCopy_.get(field.record) == std::string_view(shown.stored.data(), field.record.width))
     return;
-  NumberFix.set(NumberFix::AmountText, typed);
-  NumberFix.set(NumberFix::Format, field.format);
+  numberFix_.set(number_fix::AmountText, typed);
+  numberFix_.set(number_fix::Format, field.format);
   NormaliseAmount();
-  const char verdict = NumberFix[NumberFix::ResultFlag.offset];
+  const char verdict = numberFix_[number_fix::ResultFlag.offset];
   if (verdict != ' ') {
     MarkReason reason = MarkReason::TooManyDigits;
-    if (verdict == Marks::Serious) {
-      if (!digitsAreANumber(NumberFix.get(NumberFix::AmountDigits)))
+    if (verdict == marks::Serious) {
+      if (!digitsAreANumber(numberFix_.get(number_fix::AmountDigits)))
         reason = MarkReason::NotANumber;
-      else if (NumberFix[NumberFix::SignCharacter.offset] == '-')
+      else if (numberFix_[number_fix::SignCharacter.offset] == '-')
         reason = MarkReason::Negative;
       else
         reason = MarkReason::TooManyDecimals;
@@ -215,9 +215,9 @@ void EntryChecks::takeAmount(const EntryField& field, const ShownAmount& shown) 
     setMark(field, verdict, reason);
     return;
   }
-  setAmount(WorkingCopy, field.record,
-            readZoned(NumberFix.get(NumberFix::AmountDigits), NumberFix::AmountDigits.decimals));
-  showWindow(EntryImage, field, NumberFix.get(NumberFix::EditedAmount));
+  setAmount(workingCopy_, field.record,
+            readZoned(numberFix_.get(number_fix::AmountDigits), number_fix::AmountDigits.decimals));
+  showWindow(EntryImage, field, numberFix_.get(number_fix::EditedAmount));
 }
 
 // Twelve spaces keep the number, twelve "!" clear it, anything else is stored as typed.
@@ -225,9 +225,9 @@ void EntryChecks::takeRppNumber(const EntryField& field) {
   const std::string_view typed = EntryImage.get(field.screen());
   if (allSpaces(typed)) return;
   if (typed.find_first_not_of(ClearCharacter) == std::string_view::npos)
-    WorkingCopy.fill(field.record, ' ');
+    workingCopy_.fill(field.record, ' ');
   else
-    setField(WorkingCopy, field.record, typed);
+    setField(workingCopy_, field.record, typed);
 }
 
 // The edit shows a zero as spaces over its whole width, so a zero amount's window is spaces;
@@ -235,7 +235,7 @@ void EntryChecks::takeRppNumber(const EntryField& field) {
 // shows, are kept for taking the field back.
 void EntryChecks::placeAmount(const EntryField& field, ShownAmount& shown) {
   static_assert(EntryAmountEdit.blankWhenZero);
-  const std::string_view stored = WorkingCopy.get(field.record);
+  const std::string_view stored = workingCopy_.get(field.record);
   const Amount value = readZoned(stored, field.record.decimals);
   shown.unchangedByNormalising = false;
   if (value.isZero()) {

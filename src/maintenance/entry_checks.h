@@ -59,7 +59,7 @@ class EntryChecks {
 
   // Step 5 of the add action: the working copy := `key` (cut or padded to 5), spaces, and "0"
   // digits in the eighteen amounts that the entry screen maintains.
-  void PrepareNewRecord(std::string_view key);
+  void prepareNewRecord(std::string_view key);
   // EntryImage := the entry template with the working copy placed on it.
   void RecordToEntryImage();
   // Takes EntryImage into the working copy field by field, normalising the amounts, setting
@@ -78,8 +78,8 @@ class EntryChecks {
 
   // --- the state of the pass ---
   // The working copy: the 350 characters of the T4 and 5 spaces.
-  T4InformationRecord& workingCopy() { return WorkingCopy; }
-  const T4InformationRecord& workingCopy() const { return WorkingCopy; }
+  T4InformationRecord& workingCopy() { return workingCopy_; }
+  const T4InformationRecord& workingCopy() const { return workingCopy_; }
   // The 18 rows of the entry screen body, with the marks and the normalised amounts.
   EntryImageBlock& entryImage() { return EntryImage; }
   const EntryImageBlock& entryImage() const { return EntryImage; }
@@ -91,11 +91,11 @@ class EntryChecks {
   std::string_view minorStatus() const { return MinorStatus; }
 
   // --- what the last pass found, field by field ---
-  // The mark of `field` (a field with a mark column): Marks::None, Serious, TooBig or Minor.
+  // The mark of `field` (a field with a mark column): marks::None, Serious, TooBig or Minor.
   char markOf(const EntryField& field) const { return EntryImage[field.mark().offset]; }
   // Why that mark was set.
   MarkReason reasonFor(const EntryField& field) const {
-    return Reasons[MarkSlotAt[field.mark().offset]];
+    return reasons_[MarkSlotAt[field.mark().offset]];
   }
   // What `field` shows now: the normalised window of an amount taken, the text as typed, the
   // covered earnings in the calculated field when the cross-checks put them there.
@@ -128,14 +128,14 @@ class EntryChecks {
     return slots;
   }();
 
-  T4InformationRecord WorkingCopy;
+  T4InformationRecord workingCopy_;
   EntryImageBlock EntryImage;
-  NumberFixBlock NumberFix;
+  NumberFixBlock numberFix_;
   std::string_view EntryStatus = No;
   std::string_view MinorStatus = Yes;
   options::Shortcuts shortcuts_;
-  std::array<ShownAmount, std::size(EntryFields)> ShownAmounts;  // amount fields only
-  std::array<MarkReason, MarkOffsets.size()> Reasons{};
+  std::array<ShownAmount, std::size(EntryFields)> shownAmounts_;  // amount fields only
+  std::array<MarkReason, MarkOffsets.size()> reasons_{};
 };
 
 }  // namespace t4::maintenance

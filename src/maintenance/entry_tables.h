@@ -101,36 +101,36 @@ struct EntryField {
 // clang-format off
 inline constexpr EntryField EntryFields[] = {
     // name              kind               row col  w   record field            mark fmt   window
-    {"Surname",          EntryKind::Text,     6, 11, 25, T4::Surname,             10, "", 0},
-    {"FirstName",        EntryKind::Text,     7, 11, 25, T4::FirstName,           10, "", 0},
-    {"SecondInitial",    EntryKind::Text,     8, 11, 1,  T4::SecondInitial,   NoMark, "", 0},
-    {"Sin",              EntryKind::Text,     9, 11, 9,  T4::Sin,                 10, "", 0},
-    {"Address1",         EntryKind::Text,     6, 51, 20, T4::Address1,            50, "", 0},
-    {"Address2",         EntryKind::Text,     7, 51, 20, T4::Address2,        NoMark, "", 0},
-    {"Address3",         EntryKind::Text,     8, 51, 20, T4::Address3,        NoMark, "", 0},
-    {"PostCode",         EntryKind::Text,     9, 51, 7,  T4::PostCode,            50, "", 0},
-    {"GrossPay",         EntryKind::Amount,  11, 21, 10, T4::GrossPay,            20, "072", WindowSevenAndSix},
-    {"Commissions",      EntryKind::Amount,  12, 21, 10, T4::Commissions,         20, "072", WindowSevenAndSix},
-    {"UicExempt",        EntryKind::Flag,    14, 21, 1,  T4::UicExempt,       NoMark, "", 0},
-    {"CppExempt",        EntryKind::Flag,    13, 21, 1,  T4::CppExempt,       NoMark, "", 0},
-    {"Tax",              EntryKind::Amount,  11, 60, 10, T4::Tax,                 59, "072", WindowSevenAndSix},
-    {"UicPremiums",      EntryKind::Amount,  14, 60, 10, T4::UicPremiums,         59, "042", WindowFour},
-    {"CanadaPension",    EntryKind::Amount,  13, 60, 10, T4::CanadaPension,       59, "042", WindowFour},
-    {"QuebecPension",    EntryKind::Amount,  12, 60, 10, T4::QuebecPension,       59, "042", WindowFour},
-    {"UicInsurable",     EntryKind::Amount,  15, 60, 10, T4::UicInsurable,        59, "062", WindowSevenAndSix},
-    {"Board",            EntryKind::Amount,  16, 21, 10, T4::Board,               20, "062", WindowSevenAndSix},
-    {"Housing",          EntryKind::Amount,  17, 21, 10, T4::Housing,             20, "062", WindowSevenAndSix},
-    {"Auto",             EntryKind::Amount,  18, 21, 10, T4::Auto,                20, "062", WindowSevenAndSix},
-    {"LoanInterest",     EntryKind::Amount,  19, 21, 10, T4::LoanInterest,        20, "062", WindowSevenAndSix},
-    {"MedicalTravel",    EntryKind::Amount,  20, 21, 10, T4::MedicalTravel,       20, "062", WindowSevenAndSix},
-    {"OtherTravel",      EntryKind::Amount,  21, 21, 10, T4::OtherTravel,         20, "062", WindowSevenAndSix},
-    {"OtherBenefits",    EntryKind::Amount,  22, 21, 10, T4::OtherBenefits,       20, "062", WindowSevenAndSix},
-    {"DpspPayments",     EntryKind::Amount,  18, 60, 10, T4::DpspPayments,        59, "062", WindowSevenAndSix},
-    {"CharitableDonations", EntryKind::Amount, 19, 60, 10, T4::CharitableDonations, 59, "062", WindowSevenAndSix},
-    {"UnionDues",        EntryKind::Amount,  20, 60, 10, T4::UnionDues,           59, "062", WindowSevenAndSix},
-    {"RppContributions", EntryKind::Amount,  21, 60, 10, T4::RppContributions,    59, "062", WindowSevenAndSix},
-    {"RppNumber",        EntryKind::RppNumber, 22, 60, 12, T4::RppNumber,         59, "", 0},
-    {"Key",              EntryKind::Shown,    5, 11, 5,  T4::Key,             NoMark, "", 0},
+    {"Surname",          EntryKind::Text,     6, 11, 25, t4_record::Surname,             10, "", 0},
+    {"FirstName",        EntryKind::Text,     7, 11, 25, t4_record::FirstName,           10, "", 0},
+    {"SecondInitial",    EntryKind::Text,     8, 11, 1,  t4_record::SecondInitial,   NoMark, "", 0},
+    {"Sin",              EntryKind::Text,     9, 11, 9,  t4_record::Sin,                 10, "", 0},
+    {"Address1",         EntryKind::Text,     6, 51, 20, t4_record::Address1,            50, "", 0},
+    {"Address2",         EntryKind::Text,     7, 51, 20, t4_record::Address2,        NoMark, "", 0},
+    {"Address3",         EntryKind::Text,     8, 51, 20, t4_record::Address3,        NoMark, "", 0},
+    {"PostCode",         EntryKind::Text,     9, 51, 7,  t4_record::PostCode,            50, "", 0},
+    {"GrossPay",         EntryKind::Amount,  11, 21, 10, t4_record::GrossPay,            20, "072", WindowSevenAndSix},
+    {"Commissions",      EntryKind::Amount,  12, 21, 10, t4_record::Commissions,         20, "072", WindowSevenAndSix},
+    {"UicExempt",        EntryKind::Flag,    14, 21, 1,  t4_record::UicExempt,       NoMark, "", 0},
+    {"CppExempt",        EntryKind::Flag,    13, 21, 1,  t4_record::CppExempt,       NoMark, "", 0},
+    {"Tax",              EntryKind::Amount,  11, 60, 10, t4_record::Tax,                 59, "072", WindowSevenAndSix},
+    {"UicPremiums",      EntryKind::Amount,  14, 60, 10, t4_record::UicPremiums,         59, "042", WindowFour},
+    {"CanadaPension",    EntryKind::Amount,  13, 60, 10, t4_record::CanadaPension,       59, "042", WindowFour},
+    {"QuebecPension",    EntryKind::Amount,  12, 60, 10, t4_record::QuebecPension,       59, "042", WindowFour},
+    {"UicInsurable",     EntryKind::Amount,  15, 60, 10, t4_record::UicInsurable,        59, "062", WindowSevenAndSix},
+    {"Board",            EntryKind::Amount,  16, 21, 10, t4_record::Board,               20, "062", WindowSevenAndSix},
+    {"Housing",          EntryKind::Amount,  17, 21, 10, t4_record::Housing,             20, "062", WindowSevenAndSix},
+    {"Auto",             EntryKind::Amount,  18, 21, 10, t4_record::Auto,                20, "062", WindowSevenAndSix},
+    {"LoanInterest",     EntryKind::Amount,  19, 21, 10, t4_record::LoanInterest,        20, "062", WindowSevenAndSix},
+    {"MedicalTravel",    EntryKind::Amount,  20, 21, 10, t4_record::MedicalTravel,       20, "062", WindowSevenAndSix},
+    {"OtherTravel",      EntryKind::Amount,  21, 21, 10, t4_record::OtherTravel,         20, "062", WindowSevenAndSix},
+    {"OtherBenefits",    EntryKind::Amount,  22, 21, 10, t4_record::OtherBenefits,       20, "062", WindowSevenAndSix},
+    {"DpspPayments",     EntryKind::Amount,  18, 60, 10, t4_record::DpspPayments,        59, "062", WindowSevenAndSix},
+    {"CharitableDonations", EntryKind::Amount, 19, 60, 10, t4_record::CharitableDonations, 59, "062", WindowSevenAndSix},
+    {"UnionDues",        EntryKind::Amount,  20, 60, 10, t4_record::UnionDues,           59, "062", WindowSevenAndSix},
+    {"RppContributions", EntryKind::Amount,  21, 60, 10, t4_record::RppContributions,    59, "062", WindowSevenAndSix},
+    {"RppNumber",        EntryKind::RppNumber, 22, 60, 12, t4_record::RppNumber,         59, "", 0},
+    {"Key",              EntryKind::Shown,    5, 11, 5,  t4_record::Key,             NoMark, "", 0},
     {"Calculated",       EntryKind::Calculated, 16, 60, 10, Field{},              59, "", WindowSevenAndSix},
 };
 // clang-format on
@@ -171,7 +171,7 @@ consteval std::size_t longestStoredAmount() {
 inline constexpr std::size_t LongestStoredAmount = longestStoredAmount();
 
 // Messages of the entry dialogue.
-namespace Messages {
+namespace messages {
 inline constexpr RowMessage KeepOrChange{"O.K. - Enter Y to keep, X to cancel, other to change",
                                          MessageWidth::ClearsAnswers};
 inline constexpr RowMessage KeepWithMinorErrors{
@@ -182,21 +182,21 @@ inline constexpr RowMessage ChangeStarredItems{"Please change items indicated by
                                                MessageWidth::ClearsAnswers};
 inline constexpr RowMessage MakeChanges{"Make any changes you like, then press enter -",
                                         MessageWidth::ClearsAnswers};
-}  // namespace Messages
-static_assert(Messages::KeepOrChange.text.size() <= MessageTextLimit &&
-              Messages::KeepWithMinorErrors.text.size() <= MessageTextLimit &&
-              Messages::ErrorsShown.text.size() <= MessageTextLimit &&
-              Messages::ChangeStarredItems.text.size() <= MessageTextLimit &&
-              Messages::MakeChanges.text.size() <= MessageTextLimit);
+}  // namespace messages
+static_assert(messages::KeepOrChange.text.size() <= MessageTextLimit &&
+              messages::KeepWithMinorErrors.text.size() <= MessageTextLimit &&
+              messages::ErrorsShown.text.size() <= MessageTextLimit &&
+              messages::ChangeStarredItems.text.size() <= MessageTextLimit &&
+              messages::MakeChanges.text.size() <= MessageTextLimit);
 
 // Marks beside a field.
-namespace Marks {
+namespace marks {
 inline constexpr char None = ' ';
 inline constexpr char Serious = '*';
 inline constexpr char TooBig = 'S';  // serious: more integer digits than the format allows, or
                                      // more characters than the record keeps
 inline constexpr char Minor = '!';
-}  // namespace Marks
+}  // namespace marks
 
 // Operator answers and the characters that clear a field.
 inline constexpr char ClearCharacter = '!';

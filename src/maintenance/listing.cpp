@@ -8,23 +8,23 @@ using namespace maintenance;
 
 void PRMAKET4::ListT4s() {
   if (!allSpaces(keyField())) return ShowOneT4();
-  Screen.set(screenRow(ListHeadingRow), ListHeading);
+  screen_.set(screenRow(ListHeadingRow), ListHeading);
   if (platform_.t4File.start(std::string(T4KeyLength, ' ')).invalidKey()) {
     EntryImage.fillAll(' ');
     EntryImage.set(EmptyFileField, EmptyFileText);
     showEntryImage();
-    writeMessage(Messages::PressEnter);
+    writeMessage(messages::PressEnter);
     ShowAndAcceptReply();
     return;  // the heading stays, and the message with it
   }
   ListEnd = No;
   while (ListEnd == No) ListPage();
-  Screen.fill(screenRow(ListHeadingRow), ' ');
+  screen_.fill(screenRow(ListHeadingRow), ' ');
   ResetMenuMessage();
 }
 
 void PRMAKET4::ListPage() {
-  writeMessage(Messages::Working);
+  writeMessage(messages::Working);
   screen("DM");
   EntryImage.fillAll(' ');
   for (SlotNumber = LeftColumnFirstSlot; SlotNumber <= ListPageCapacity; SlotNumber += SlotStep)
@@ -33,17 +33,17 @@ void PRMAKET4::ListPage() {
     for (SlotNumber = RightColumnFirstSlot; SlotNumber <= ListPageCapacity; SlotNumber += SlotStep)
       ListNextEntry();
   showEntryImage();
-  writeMessage(Messages::PressEnter);
+  writeMessage(messages::PressEnter);
   ShowAndAcceptReply();
 }
 
 void PRMAKET4::ListNextEntry() {
-  if (platform_.t4File.readNext(WorkingCopy.all()).endOfFile()) {
+  if (platform_.t4File.readNext(workingCopy_.all()).endOfFile()) {
     ListEnd = Yes;
     SlotNumber = SlotAfterLast;
     return;
   }
-  WorkingCopy.fill(T4::StoredTail, ' ');
+  workingCopy_.fill(t4_record::StoredTail, ' ');
   fillSlot();
 }
 
@@ -53,7 +53,7 @@ void PRMAKET4::ShowOneT4() {
   RecordToEntryImage();
   EntryImageToRecord();
   showEntryImage();
-  writeMessage(Messages::PressEnter);
+  writeMessage(messages::PressEnter);
   ShowAndAcceptReply();
   ResetMenuMessage();
 }
@@ -63,7 +63,7 @@ void PRMAKET4::fillSlot() {
   const std::size_t slotStart = static_cast<std::size_t>(SlotNumber - 1) * SlotWidth;
   for (const auto& item : SlotItems) {
     const Field at{slotStart + static_cast<std::size_t>(item.position - 1), item.width};
-    EntryImage.set(at, WorkingCopy.get(item.record));
+    EntryImage.set(at, workingCopy_.get(item.record));
   }
 }
 

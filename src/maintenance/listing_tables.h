@@ -30,10 +30,10 @@ struct SlotItem {
   std::size_t width;  // record text cut or padded with spaces to this width
 };
 inline constexpr SlotItem SlotItems[] = {
-    {4, T4::Key, 5},
-    {10, T4::FirstName.part(0, 1), 1},  // first initial
-    {12, T4::SecondInitial, 1},
-    {14, T4::Surname, 25},  // 19 characters and 6 spaces
+    {4, t4_record::Key, 5},
+    {10, t4_record::FirstName.part(0, 1), 1},  // first initial
+    {12, t4_record::SecondInitial, 1},
+    {14, t4_record::Surname, 25},  // 19 characters and 6 spaces
 };
 consteval bool slotItemsFit() {
   for (const auto& item : SlotItems)

@@ -69,11 +69,11 @@ class PRMAKET4 : public StageUnit {
   void ErrorReport();
 
   // --- the unit's state, for the report and for tests ---
-  T4InformationRecord& workingCopy() { return WorkingCopy; }
+  T4InformationRecord& workingCopy() { return workingCopy_; }
   EntryImageBlock& entryImage() { return EntryImage; }
-  ScreenImage& screenImage() { return Screen; }
+  ScreenImage& screenImage() { return screen_; }
   std::string_view entryStatus() const { return EntryStatus; }
-  std::string_view minorStatus() const { return Checks.minorStatus(); }
+  std::string_view minorStatus() const { return checks_.minorStatus(); }
   const T4FileNameBlock& t4FileName() const { return T4FileName; }
 
  private:
@@ -93,17 +93,17 @@ class PRMAKET4 : public StageUnit {
   SCREENER& screener_;
   ABORTPRG& abort_;
 
-  ScreenImage Screen;
-  ScreenRequest RequestBlock;
-  T4FileNameBlock T4FileName{T4Name::Initial};
-  char MenuLetter = ' ';
+  ScreenImage screen_;
+  ScreenRequest requestBlock_;
+  T4FileNameBlock T4FileName{t4_file_name::Initial};
+  char menuLetter_ = ' ';
   // The check pass and its state: the working copy, EntryImage and EntryStatus, which the
   // unit's steps reach under their own names. It takes the run's fast paths.
-  maintenance::EntryChecks Checks{platform_.shortcuts};
-  T4InformationRecord& WorkingCopy = Checks.workingCopy();
-  EntryImageBlock& EntryImage = Checks.entryImage();
-  std::string_view& EntryStatus = Checks.entryStatus();
-  AbortBlock GiveUpBlock;
+  maintenance::EntryChecks checks_{platform_.shortcuts};
+  T4InformationRecord& workingCopy_ = checks_.workingCopy();
+  EntryImageBlock& EntryImage = checks_.entryImage();
+  std::string_view& EntryStatus = checks_.entryStatus();
+  AbortBlock giveUpBlock_;
   std::string_view ListEnd = No;
   int SlotNumber = 1;
 
@@ -116,16 +116,16 @@ class PRMAKET4 : public StageUnit {
 
  private:
   // The empty-file screen of the report; nothing is printed.
-  void ShowNoT4sToReport();
+  void showNoT4sToReport();
   // ReportLine := `line`, copied to PrintLine and printed with the current AdvanceCode.
-  void PrintClosingLine(const t4::PrintLine& line);
+  void printClosingLine(const t4::PrintLine& line);
 
-  maintenance::ReportTotals ReportTotal;  // ReportGrossTotal ... ReportSlipCount
+  maintenance::ReportTotals reportTotal_;  // ReportGrossTotal ... ReportSlipCount
   int LineCount = maintenance::FreshPageLineCount;
   int PageNumber = 0;
   char AdvanceCode = ' ';
   Block<maintenance::ScreenDateField.width>
-      ReportDate;  // row 1, columns 67 to 74 of the screen when the report starts
+      reportDate_;  // row 1, columns 67 to 74 of the screen when the report starts
   t4::PrintLine ReportLine;
   t4::PrintLine PrintLine;
 };

@@ -13,11 +13,12 @@ void PRMAKET4::ChangeT4() {
   RecordToEntryImage();
   EntryImageToRecord();  // the stored record is checked before it is shown
   showEntryImage();
-  writeMessage(Messages::MakeChanges);
+  writeMessage(messages::MakeChanges);
   EntryStatus = No;
   while (EntryStatus == No) EntryCycle();
   if (EntryStatus == Quit) return ResetMenuMessage();
-  if (platform_.t4File.rewrite(WorkingCopy.all()).invalidKey()) GiveUp(GiveUpMessages::Rewriting);
+  if (platform_.t4File.rewrite(workingCopy_.all()).invalidKey())
+    GiveUp(give_up_messages::Rewriting);
   ResetMenuMessage();
 }
 
@@ -27,11 +28,11 @@ void PRMAKET4::DeleteT4() {
   if (workingKeyIsSpaces()) return ShowKeyNotFound();
   RecordToEntryImage();
   showEntryImage();
-  writeMessage(Messages::ConfirmDelete);
+  writeMessage(messages::ConfirmDelete);
   ShowAndAcceptReply();
   if (upperLetter(reply()) == DeleteAnswer &&
-      platform_.t4File.remove(WorkingCopy.get(T4::Key)).invalidKey())
-    GiveUp(GiveUpMessages::Deleting);
+      platform_.t4File.remove(workingCopy_.get(t4_record::Key)).invalidKey())
+    GiveUp(give_up_messages::Deleting);
   ResetMenuMessage();
 }
 
@@ -39,12 +40,12 @@ void PRMAKET4::DeleteT4() {
 // ABORTPRG back, but not the unit, whose file is closed by then.
 void PRMAKET4::GiveUp(std::string_view message) {
   CloseFiles();
-  GiveUpBlock.fillAll(' ');
-  GiveUpBlock.set(Abort::AbortProgramName, UnitName);
-  GiveUpBlock.set(Abort::AbortRoutine, message.substr(0, GiveUpCodeLength));
-  GiveUpBlock.set(Abort::AbortMessageLine(1), message.substr(GiveUpCodeLength));
-  abort_.call(GiveUpBlock);
-  throw RunEnd(ExitStatus::Aborted);
+  giveUpBlock_.fillAll(' ');
+  giveUpBlock_.set(abort_block::AbortProgramName, UnitName);
+  giveUpBlock_.set(abort_block::AbortRoutine, message.substr(0, GiveUpCodeLength));
+  giveUpBlock_.set(abort_block::AbortMessageLine(1), message.substr(GiveUpCodeLength));
+  abort_.call(giveUpBlock_);
+  throw RunEnd(exit_status::Aborted);
 }
 
 }  // namespace t4

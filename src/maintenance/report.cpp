@@ -9,33 +9,33 @@ using namespace maintenance;
 
 void PRMAKET4::ErrorReport() {
   if (platform_.t4File.start(std::string(T4KeyLength, ' ')).invalidKey())
-    return ShowNoT4sToReport();
+    return showNoT4sToReport();
   platform_.printer.open();
   platform_.printer.name(PrintingKind::ErrorCheckReport);
   ListEnd = No;
-  ReportDate.assign(Screen.get(ScreenDateField));
-  ReportTotal = ReportTotals{};
+  reportDate_.assign(screen_.get(ScreenDateField));
+  reportTotal_ = ReportTotals{};
   LineCount = FreshPageLineCount;
   PageNumber = 0;
   while (ListEnd == No) ReportOneT4();
   AdvanceCode = ClosingAdvance;
-  PrintClosingLine(totalsLine(ReportTotal));
-  PrintClosingLine(legendLine());
-  PrintClosingLine(maximumsLine());
-  PrintClosingLine(rateLine());
+  printClosingLine(totalsLine(reportTotal_));
+  printClosingLine(legendLine());
+  printClosingLine(maximumsLine());
+  printClosingLine(rateLine());
   platform_.printer.close();
 }
 
 void PRMAKET4::ReportOneT4() {
-  if (platform_.t4File.readNext(WorkingCopy.all()).endOfFile()) {
+  if (platform_.t4File.readNext(workingCopy_.all()).endOfFile()) {
     ListEnd = Yes;
     return;
   }
-  WorkingCopy.fill(T4::StoredTail, ' ');
+  workingCopy_.fill(t4_record::StoredTail, ' ');
   RecordToEntryImage();
   EntryImageToRecord();
   SetEntryStatus();
-  ReportLine = detailLine(WorkingCopy, EntryStatus, Checks.minorStatus());
+  ReportLine = detailLine(workingCopy_, EntryStatus, checks_.minorStatus());
   if (LineCount >= LinesPerPage) {
     PageHeading();
     LineCount = 0;
@@ -45,13 +45,13 @@ void PRMAKET4::ReportOneT4() {
   PrintLine = ReportLine;
   PrintReportLine();
   AdvanceCode = DetailAdvance;
-  ReportTotal.add(WorkingCopy);
+  reportTotal_.add(workingCopy_);
 }
 
 void PRMAKET4::PageHeading() {
   PageNumber = nextPageNumber(PageNumber);
   AdvanceCode = HeadingLine1Advance;
-  PrintLine = headingLine1(ReportDate.view(), PageNumber);
+  PrintLine = headingLine1(reportDate_.view(), PageNumber);
   PrintReportLine();
   for (const auto& line : LowerHeadingLines) {
     AdvanceCode = line.advance;
@@ -64,15 +64,15 @@ void PRMAKET4::PrintReportLine() {
   writePrintedLine(platform_.printer, AdvanceCode, PrintLine);
 }
 
-void PRMAKET4::ShowNoT4sToReport() {
+void PRMAKET4::showNoT4sToReport() {
   EntryImage.fillAll(' ');
   EntryImage.set(EmptyFileField, EmptyFileText);
   showEntryImage();
-  writeMessage(Messages::PressEnter);
+  writeMessage(messages::PressEnter);
   ShowAndAcceptReply();
 }
 
-void PRMAKET4::PrintClosingLine(const t4::PrintLine& line) {
+void PRMAKET4::printClosingLine(const t4::PrintLine& line) {
   ReportLine = line;
   PrintLine = ReportLine;
   PrintReportLine();

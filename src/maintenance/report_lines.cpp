@@ -54,20 +54,20 @@ PrintLine headingLine1(std::string_view reportDate, int pageNumber) {
 }
 
 char addressMark(const T4InformationRecord& record) {
-  const std::string_view address1 = record.get(T4::Address1);
-  const std::string_view address2 = record.get(T4::Address2);
-  const std::string_view address3 = record.get(T4::Address3);
+  const std::string_view address1 = record.get(t4_record::Address1);
+  const std::string_view address2 = record.get(t4_record::Address2);
+  const std::string_view address3 = record.get(t4_record::Address3);
   const bool missing = allSpaces(address1) || (isLonePeriod(address1) && allSpaces(address2)) ||
                        (isLonePeriod(address2) && allSpaces(address3)) || isLonePeriod(address3);
   return missing ? ReportMissingMark : ReportNoMark;
 }
 
 char postCodeMark(const T4InformationRecord& record) {
-  return blankOrLonePeriod(record.get(T4::PostCode)) ? ReportMissingMark : ReportNoMark;
+  return blankOrLonePeriod(record.get(t4_record::PostCode)) ? ReportMissingMark : ReportNoMark;
 }
 
 char sinMark(const T4InformationRecord& record) {
-  return blankOrLonePeriod(record.get(T4::Sin)) ? ReportMissingMark : ReportNoMark;
+  return blankOrLonePeriod(record.get(t4_record::Sin)) ? ReportMissingMark : ReportNoMark;
 }
 
 char errorsMark(std::string_view entryStatus, std::string_view minorStatus) {
@@ -90,12 +90,13 @@ PrintLine detailLine(const T4InformationRecord& record, std::string_view entrySt
 
 void ReportTotals::add(const T4InformationRecord& record) {
   ReportGrossTotal =
-      keptTotal(ReportGrossTotal + amountOf(record, T4::GrossPay), GrossTaxIntegerDigits);
-  ReportTaxTotal = keptTotal(ReportTaxTotal + amountOf(record, T4::Tax), GrossTaxIntegerDigits);
+      keptTotal(ReportGrossTotal + amountOf(record, t4_record::GrossPay), GrossTaxIntegerDigits);
+  ReportTaxTotal =
+      keptTotal(ReportTaxTotal + amountOf(record, t4_record::Tax), GrossTaxIntegerDigits);
   ReportUicTotal =
-      keptTotal(ReportUicTotal + amountOf(record, T4::UicPremiums), UicCppIntegerDigits);
+      keptTotal(ReportUicTotal + amountOf(record, t4_record::UicPremiums), UicCppIntegerDigits);
   ReportCppTotal =
-      keptTotal(ReportCppTotal + amountOf(record, T4::CanadaPension), UicCppIntegerDigits);
+      keptTotal(ReportCppTotal + amountOf(record, t4_record::CanadaPension), UicCppIntegerDigits);
   ReportSlipCount = (ReportSlipCount + 1) % SlipCountLimit;
 }
 

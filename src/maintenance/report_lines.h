@@ -120,8 +120,8 @@ struct DetailText {
   Field record;
 };
 inline constexpr DetailText DetailTexts[] = {
-    {{1, 5}, T4::Key},                  // as stored
-    {{7, 14}, T4::Surname.part(0, 8)},  // the start of the surname
+    {{1, 5}, t4_record::Key},                  // as stored
+    {{7, 14}, t4_record::Surname.part(0, 8)},  // the start of the surname
 };
 // A record amount edited into a line, without its sign.
 struct PrintAmount {
@@ -130,12 +130,12 @@ struct PrintAmount {
   AmountEdit edit;
 };
 inline constexpr PrintAmount DetailAmounts[] = {
-    {{15, 24}, T4::GrossPay, ReportAmount72},
-    {{25, 34}, T4::Tax, ReportAmount72},
-    {{35, 42}, T4::UicPremiums, ReportAmount52},
-    {{43, 50}, T4::CanadaPension, ReportAmount52},
-    {{51, 60}, T4::UicInsurable, ReportAmount72},
-    {{61, 70}, T4::CppPensionable, ReportAmount72},  // spaces read as zero digits
+    {{15, 24}, t4_record::GrossPay, ReportAmount72},
+    {{25, 34}, t4_record::Tax, ReportAmount72},
+    {{35, 42}, t4_record::UicPremiums, ReportAmount52},
+    {{43, 50}, t4_record::CanadaPension, ReportAmount52},
+    {{51, 60}, t4_record::UicInsurable, ReportAmount72},
+    {{61, 70}, t4_record::CppPensionable, ReportAmount72},  // spaces read as zero digits
 };
 consteval bool detailFits() {
   for (const auto& t : DetailTexts)

@@ -15,21 +15,21 @@
 
 namespace {
 
-constexpr std::string_view kTool = "t4-manpage";
-constexpr int kBadUsage = 64;
-constexpr int kFailed = 1;
+constexpr std::string_view Tool = "t4-manpage";
+constexpr int BadUsage = 64;
+constexpr int Failed = 1;
 
 int fail(const std::string& message) {
-  std::cerr << kTool << ": " << message << '\n';
-  return kFailed;
+  std::cerr << Tool << ": " << message << '\n';
+  return Failed;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    std::cerr << "usage: " << kTool << " PROGRAM TEMPLATE OUTPUT\n";
-    return kBadUsage;
+    std::cerr << "usage: " << Tool << " PROGRAM TEMPLATE OUTPUT\n";
+    return BadUsage;
   }
   const std::string_view program = argv[1];
   const t4::manpages::ManualSource* source = t4::manpages::manualSource(program);

@@ -15,10 +15,10 @@ constexpr int DigitPositions = 14;       // AmountDigits 1-14; 11-14 hold the fo
 constexpr int EditedPointPosition = 11;  // EditedAmount: where "." goes
 constexpr int MostDecimalsKept = 4;      // typed decimals beyond these are ignored
 constexpr int FormatSlack = 3;           // ScanEnd: room for a point and signs around the digits
-static_assert(NumberFix::AmountDigits.width == DigitPositions);
-static_assert(NumberFix::EditedAmount.width == 16);
+static_assert(number_fix::AmountDigits.width == DigitPositions);
+static_assert(number_fix::EditedAmount.width == 16);
 // The widest format ("104") scans the whole text.
-static_assert(IntegerPositions + MostDecimalsKept + FormatSlack == NumberFix::AmountText.width);
+static_assert(IntegerPositions + MostDecimalsKept + FormatSlack == number_fix::AmountText.width);
 
 constexpr std::string_view DefaultFormat = "104";  // also what "000" means
 constexpr std::string_view ResetFormat = "000";
@@ -35,14 +35,14 @@ struct EditedLayout {
   char decimalDigitsAllowed;
   AmountEdit edit;
 };
-constexpr EditedLayout kEditedLayouts[] = {
+constexpr EditedLayout EditedLayouts[] = {
     {'2', AmountEdit{IntegerPositions, 2}},  // positions 1-14
     {'3', AmountEdit{IntegerPositions, 3}},  // positions 1-15
 };
-constexpr AmountEdit kOtherEditedLayout{IntegerPositions, 4};  // "0", "1", "4": positions 1-16
-static_assert(kOtherEditedLayout.width() + 1 == NumberFix::EditedAmount.width);
-static_assert(kEditedLayouts[0].edit.width() + 1 <= NumberFix::EditedAmount.width);
-static_assert(kEditedLayouts[1].edit.width() + 1 <= NumberFix::EditedAmount.width);
+constexpr AmountEdit OtherEditedLayout{IntegerPositions, 4};  // "0", "1", "4": positions 1-16
+static_assert(OtherEditedLayout.width() + 1 == number_fix::EditedAmount.width);
+static_assert(EditedLayouts[0].edit.width() + 1 <= number_fix::EditedAmount.width);
+static_assert(EditedLayouts[1].edit.width() + 1 <= number_fix::EditedAmount.width);
 
 int digitValue(char c) {
   return c - '0';
@@ -56,39 +56,39 @@ class Normaliser {
 
  private:
   // The steps, in the order they run.
-  void Start();
-  bool EmptyText();
-  bool FormatTest();
-  void ScanFromTheRight();
-  void ScanTests();
-  void CountDecimals();
-  void CopyDecimals();
-  void CopyIntegerPart();
+  void start();
+  bool emptyText();
+  bool formatTest();
+  void scanFromTheRight();
+  void scanTests();
+  void countDecimals();
+  void copyDecimals();
+  void copyIntegerPart();
   void CopyStep();
-  void TrailingZeros();
-  void RawDisplay();
-  void LeadingZeros();
-  bool NumberTest() const;
-  void DecimalTest();
-  void CountIntegerDigits();
-  void IntegerTest();
-  void SettleSign();
-  void SignedRewrite();
-  void EditValue();
+  void trailingZeros();
+  void rawDisplay();
+  void leadingZeros();
+  bool numberTest() const;
+  void decimalTest();
+  void countIntegerDigits();
+  void integerTest();
+  void settleSign();
+  void signedRewrite();
+  void editValue();
 
   // Characters of the block's fields by position from 1.
-  char& AmountText(int pos) { return block_[NumberFix::AmountText.offset + pos - 1]; }
-  char& EditedAmount(int pos) { return block_[NumberFix::EditedAmount.offset + pos - 1]; }
-  char& AmountDigits(int pos) { return block_[NumberFix::AmountDigits.offset + pos - 1]; }
-  char AmountDigits(int pos) const { return block_[NumberFix::AmountDigits.offset + pos - 1]; }
-  char& ResultFlag() { return block_[NumberFix::ResultFlag.offset]; }
-  char& SignCharacter() { return block_[NumberFix::SignCharacter.offset]; }
-  char DecimalDigitsAllowed() const { return block_[NumberFix::DecimalDigitsAllowed.offset]; }
+  char& AmountText(int pos) { return block_[number_fix::AmountText.offset + pos - 1]; }
+  char& EditedAmount(int pos) { return block_[number_fix::EditedAmount.offset + pos - 1]; }
+  char& AmountDigits(int pos) { return block_[number_fix::AmountDigits.offset + pos - 1]; }
+  char AmountDigits(int pos) const { return block_[number_fix::AmountDigits.offset + pos - 1]; }
+  char& ResultFlag() { return block_[number_fix::ResultFlag.offset]; }
+  char& SignCharacter() { return block_[number_fix::SignCharacter.offset]; }
+  char DecimalDigitsAllowed() const { return block_[number_fix::DecimalDigitsAllowed.offset]; }
   int IntegerDigitsAllowed() const {
-    const std::string_view allowed = block_.get(NumberFix::IntegerDigitsAllowed);
+    const std::string_view allowed = block_.get(number_fix::IntegerDigitsAllowed);
     return digitValue(allowed[0]) * 10 + digitValue(allowed[1]);
   }
-  Amount Value() const { return amountOf(block_, NumberFix::AmountDigits); }
+  Amount digitsValue() const { return amountOf(block_, number_fix::AmountDigits); }
 
   NumberFixBlock& block_;
   int ScanEnd = 0;
@@ -100,84 +100,84 @@ class Normaliser {
   int OutPos = 0;
   char TrailingSign = Blank;
   Amount PowerOfTen;
-  bool ScanStopped = false;
+  bool scanStopped_ = false;
   // Characters typed left of the tenth integer position, nearest first. The value cannot hold
   // them, so they must be blanks or zeros for the text to be read as it was typed.
-  std::string DroppedIntegerText;
+  std::string droppedIntegerText_;
 };
 
 void Normaliser::run() {
-  Start();
-  if (EmptyText()) return;
-  if (!FormatTest()) return;
+  start();
+  if (emptyText()) return;
+  if (!formatTest()) return;
   ScanEnd = IntegerDigitsAllowed() + digitValue(DecimalDigitsAllowed()) + FormatSlack;
-  ScanFromTheRight();
+  scanFromTheRight();
   if (PointPos == 0) PointPos = LastPos;
-  CountDecimals();
-  CopyDecimals();
-  CopyIntegerPart();
-  TrailingZeros();
-  RawDisplay();
-  LeadingZeros();
-  if (!NumberTest()) {
+  countDecimals();
+  copyDecimals();
+  copyIntegerPart();
+  trailingZeros();
+  rawDisplay();
+  leadingZeros();
+  if (!numberTest()) {
     ResultFlag() = NotANumber;
     return;  // the raw display stays; the format is not reset
   }
-  DecimalTest();
-  CountIntegerDigits();
-  IntegerTest();
-  SettleSign();
-  SignedRewrite();
-  EditValue();
-  block_.set(NumberFix::Format, ResetFormat);
+  decimalTest();
+  countIntegerDigits();
+  integerTest();
+  settleSign();
+  signedRewrite();
+  editValue();
+  block_.set(number_fix::Format, ResetFormat);
 }
 
-void Normaliser::Start() {
-  block_.fill(NumberFix::EditedAmount, Blank);
+void Normaliser::start() {
+  block_.fill(number_fix::EditedAmount, Blank);
   LastPos = 0;
   PointPos = 0;
-  block_.fill(NumberFix::AmountDigits, Blank);
+  block_.fill(number_fix::AmountDigits, Blank);
   ResultFlag() = Blank;
   SignCharacter() = Blank;
   TrailingSign = Blank;
 }
 
 // All 17 characters blank: a zero, with the format left as the caller set it.
-bool Normaliser::EmptyText() {
-  if (!block_.isSpaces(NumberFix::AmountText)) return false;
-  block_.fill(NumberFix::AmountDigits, '0');
+bool Normaliser::emptyText() {
+  if (!block_.isSpaces(number_fix::AmountText)) return false;
+  block_.fill(number_fix::AmountDigits, '0');
   EditedAmount(EditedPointPosition) = '.';
   return true;
 }
 
 // Settles the format; false when it cannot be met ("S", no result, format not reset).
-bool Normaliser::FormatTest() {
-  const std::string_view format = block_.get(NumberFix::Format);
+bool Normaliser::formatTest() {
+  const std::string_view format = block_.get(number_fix::Format);
   for (char c : format) {
     if (!isDigit(c)) {
-      block_.set(NumberFix::Format, DefaultFormat);
+      block_.set(number_fix::Format, DefaultFormat);
       break;
     }
   }
-  if (block_.get(NumberFix::IntegerDigitsAllowed) > MostIntegerDigits ||
+  if (block_.get(number_fix::IntegerDigitsAllowed) > MostIntegerDigits ||
       DecimalDigitsAllowed() > MostDecimalDigits) {
     ResultFlag() = DoesNotFit;
     return false;
   }
-  if (block_.get(NumberFix::Format) == ResetFormat) block_.set(NumberFix::Format, DefaultFormat);
+  if (block_.get(number_fix::Format) == ResetFormat) block_.set(number_fix::Format, DefaultFormat);
   return true;
 }
 
 // Finds LastPos (rightmost character neither blank nor a trailing sign) and PointPos (first "."
 // from the right), taking one trailing sign on the way.
-void Normaliser::ScanFromTheRight() {
-  ScanStopped = false;
-  for (ScanPos = ScanEnd; ScanPos >= 1 && !ScanStopped; --ScanPos) ScanTests();
+void Normaliser::scanFromTheRight() {
+  scanStopped_ = false;
+  for (ScanPos = ScanEnd; ScanPos >= 1 && !scanStopped_; --ScanPos) scanTests();
 }
 
 // The three tests on AmountText(ScanPos), each reading the character afresh (a trailing sign
 // taken reads blank).
-void Normaliser::ScanTests() {
+void Normaliser::scanTests() {
   const char first = AmountText(ScanPos);
   if ((first == '+' || first == '-' || first == ')') && TrailingSign == Blank && LastPos == 0) {
     TrailingSign = first;
@@ -187,17 +187,17 @@ void Normaliser::ScanTests() {
     PointPos = ScanPos;
     EditedAmount(EditedPointPosition) = '.';
     if (LastPos != 0) {
-      ScanStopped = true;
+      scanStopped_ = true;
       return;
     }
   }
   if (AmountText(ScanPos) != Blank && LastPos == 0) {
     LastPos = ScanPos;
-    if (PointPos != 0) ScanStopped = true;
+    if (PointPos != 0) scanStopped_ = true;
   }
 }
 
-void Normaliser::CountDecimals() {
+void Normaliser::countDecimals() {
   DecimalCount = LastPos - PointPos;
   if (DecimalCount > MostDecimalsKept) {
     LastPos = PointPos + MostDecimalsKept;
@@ -206,21 +206,21 @@ void Normaliser::CountDecimals() {
   }
 }
 
-void Normaliser::CopyDecimals() {
+void Normaliser::copyDecimals() {
   OutPos = IntegerPositions + DecimalCount;
   ScanPos = LastPos;
   while (ScanPos > PointPos) CopyStep();
 }
 
-void Normaliser::CopyIntegerPart() {
+void Normaliser::copyIntegerPart() {
   ScanPos = EditedAmount(EditedPointPosition) == '.' ? PointPos - 1 : PointPos;
   OutPos = IntegerPositions;
-  DroppedIntegerText.clear();
+  droppedIntegerText_.clear();
   while (ScanPos >= 1) {
     const int pos = ScanPos;
     const bool noPlaceLeft = OutPos == 0;
     CopyStep();
-    if (noPlaceLeft) DroppedIntegerText += AmountText(pos);  // a sign taken reads blank
+    if (noPlaceLeft) droppedIntegerText_ += AmountText(pos);  // a sign taken reads blank
   }
 }
 
@@ -237,7 +237,7 @@ void Normaliser::CopyStep() {
   if (OutPos > 0) --OutPos;
 }
 
-void Normaliser::TrailingZeros() {
+void Normaliser::trailingZeros() {
   for (OutPos = DigitPositions; OutPos > IntegerPositions && AmountDigits(OutPos) == Blank;
        --OutPos)
     AmountDigits(OutPos) = '0';
@@ -245,7 +245,7 @@ void Normaliser::TrailingZeros() {
 
 // The display as read, before any check: integer positions with their leading blanks, ".",
 // four decimals, position 16 blank.
-void Normaliser::RawDisplay() {
+void Normaliser::rawDisplay() {
   for (int pos = IntegerPositions + 1; pos <= DigitPositions; ++pos)
     EditedAmount(pos + 1) = AmountDigits(pos);
   EditedAmount(EditedPointPosition) = '.';
@@ -255,38 +255,38 @@ void Normaliser::RawDisplay() {
 // Leading blanks of the integer positions become zeros. When characters were typed beyond the
 // tenth integer position the ten positions are all typed ones, so a blank among them is a blank
 // between digits and stays for the number test to find.
-void Normaliser::LeadingZeros() {
-  if (!allSpaces(DroppedIntegerText)) return;
+void Normaliser::leadingZeros() {
+  if (!allSpaces(droppedIntegerText_)) return;
   for (OutPos = 1; OutPos <= IntegerPositions && AmountDigits(OutPos) == Blank; ++OutPos)
     AmountDigits(OutPos) = '0';
 }
 
 // Fourteen digit characters (the last may carry the negative mark), and any characters typed
 // beyond the tenth integer position are leading blanks followed by digits.
-bool Normaliser::NumberTest() const {
+bool Normaliser::numberTest() const {
   for (int pos = 1; pos < DigitPositions; ++pos)
     if (!isDigit(AmountDigits(pos))) return false;
   if (!isDigit(AmountDigits(DigitPositions)) && !isMarkedDigit(AmountDigits(DigitPositions)))
     return false;
-  const std::size_t typed = DroppedIntegerText.find_last_not_of(Blank);
+  const std::size_t typed = droppedIntegerText_.find_last_not_of(Blank);
   if (typed == std::string::npos) return true;
   for (std::size_t i = 0; i <= typed; ++i)
-    if (!isDigit(DroppedIntegerText[i])) return false;
+    if (!isDigit(droppedIntegerText_[i])) return false;
   return true;
 }
 
 // More decimals typed than allowed: "*". So is a letter "p" to "y" typed as the fourth decimal:
 // the number test lets the stored form of a negative last digit through, but a typed one is a
 // letter, not a sign. With fewer than four decimals allowed the first test has set "*" already.
-void Normaliser::DecimalTest() {
+void Normaliser::decimalTest() {
   if (DecimalCount > digitValue(DecimalDigitsAllowed())) ResultFlag() = NotANumber;
   if (isMarkedDigit(AmountDigits(DigitPositions))) ResultFlag() = NotANumber;
 }
 
 // IntegerCount: the digits before the point without leading zeros.
-void Normaliser::CountIntegerDigits() {
+void Normaliser::countIntegerDigits() {
   IntegerCount = 0;
-  const Amount value = Value();
+  const Amount value = digitsValue();
   if (value < Amount::fromUnits(1, 0)) return;
   PowerOfTen = Amount::fromUnits(1, 0);
   for (ScanPos = 0;; ++ScanPos) {
@@ -300,33 +300,33 @@ void Normaliser::CountIntegerDigits() {
 
 // More integer digits than allowed: "S", unless the text already failed as a number. Digits
 // typed beyond the tenth integer position count too, unless they are all zeros.
-void Normaliser::IntegerTest() {
-  const bool droppedDigits = DroppedIntegerText.find_first_not_of(" 0") != std::string::npos;
+void Normaliser::integerTest() {
+  const bool droppedDigits = droppedIntegerText_.find_first_not_of(" 0") != std::string::npos;
   if ((IntegerCount > IntegerDigitsAllowed() || droppedDigits) && ResultFlag() != NotANumber)
     ResultFlag() = DoesNotFit;
 }
 
 // "(" closed by ")" is "-"; a sign written in front wins over one written behind.
-void Normaliser::SettleSign() {
+void Normaliser::settleSign() {
   if (TrailingSign == ')' && SignCharacter() == '(') SignCharacter() = '-';
   if (SignCharacter() == Blank) SignCharacter() = TrailingSign;
 }
 
 // The digits rewritten in the signed form: a marked zero becomes plain zeros.
-void Normaliser::SignedRewrite() {
-  const Amount value = Value();
-  setAmount(block_, NumberFix::AmountDigits, SignCharacter() == '-' ? -value : value);
+void Normaliser::signedRewrite() {
+  const Amount value = digitsValue();
+  setAmount(block_, number_fix::AmountDigits, SignCharacter() == '-' ? -value : value);
 }
 
 // The display form in the layout DecimalDigitsAllowed chooses; a zero shows as all blanks.
-void Normaliser::EditValue() {
-  block_.fill(NumberFix::EditedAmount, Blank);
-  const Amount value = Value();
+void Normaliser::editValue() {
+  block_.fill(number_fix::EditedAmount, Blank);
+  const Amount value = digitsValue();
   if (value.isZero()) return;
-  AmountEdit edit = kOtherEditedLayout;
-  for (const auto& layout : kEditedLayouts)
+  AmountEdit edit = OtherEditedLayout;
+  for (const auto& layout : EditedLayouts)
     if (layout.decimalDigitsAllowed == DecimalDigitsAllowed()) edit = layout.edit;
-  const std::span<char> shown = block_.span(NumberFix::EditedAmount);
+  const std::span<char> shown = block_.span(number_fix::EditedAmount);
   const auto width = static_cast<std::size_t>(edit.width());
   editAmountInto(shown.first(width), value, edit);
   shown[width] = value.isNegative() ? '-' : Blank;

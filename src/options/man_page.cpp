@@ -7,11 +7,11 @@
 namespace t4::options {
 namespace {
 
-constexpr std::string_view kSynopsis = "@SYNOPSIS@";
-constexpr std::string_view kOptions = "@OPTIONS@";
-constexpr std::string_view kEnvironment = "@ENVIRONMENT@";
-constexpr std::string_view kVersion = "@VERSION@";
-constexpr char32_t kReplacement = 0xFFFD;
+constexpr std::string_view SynopsisMarker = "@SYNOPSIS@";
+constexpr std::string_view OptionsMarker = "@OPTIONS@";
+constexpr std::string_view EnvironmentMarker = "@ENVIRONMENT@";
+constexpr std::string_view VersionMarker = "@VERSION@";
+constexpr char32_t Replacement = 0xFFFD;
 
 // The code point of the UTF-8 sequence that starts at `at`, and its length in bytes; a byte
 // that starts no well-formed sequence is U+FFFD, one byte long.
@@ -21,16 +21,16 @@ std::pair<char32_t, std::size_t> decoded(std::string_view text, std::size_t at) 
                              : lead >= 0xE0                ? 3
                              : lead >= 0xC2 && lead < 0xE0 ? 2
                                                            : 0;
-  if (length == 0 || at + length > text.size()) return {kReplacement, 1};
+  if (length == 0 || at + length > text.size()) return {Replacement, 1};
   char32_t point = lead & (0x7F >> length);
   for (std::size_t k = 1; k < length; ++k) {
     const auto next = static_cast<unsigned char>(text[at + k]);
-    if ((next & 0xC0) != 0x80) return {kReplacement, 1};
+    if ((next & 0xC0) != 0x80) return {Replacement, 1};
     point = (point << 6) | (next & 0x3F);
   }
   const std::array<char32_t, 5> smallest{0, 0, 0x80, 0x800, 0x10000};
   if (point < smallest[length] || point > 0x10FFFF || (point >= 0xD800 && point < 0xE000))
-    return {kReplacement, 1};
+    return {Replacement, 1};
   return {point, length};
 }
 
@@ -68,7 +68,7 @@ std::string_view placeholderIn(std::string_view line) {
     while (end < line.size() && isPlaceholderCharacter(line[end])) ++end;
     if (end == at + 1 || end == line.size() || line[end] != '@') continue;
     const std::string_view name = line.substr(at, end + 1 - at);
-    if (name != kVersion) return name;
+    if (name != VersionMarker) return name;
   }
   return {};
 }
@@ -76,11 +76,11 @@ std::string_view placeholderIn(std::string_view line) {
 std::string withVersion(std::string_view line, std::string_view version) {
   std::string out;
   std::size_t at = 0;
-  for (std::size_t found = line.find(kVersion); found != std::string_view::npos;
-       found = line.find(kVersion, at)) {
+  for (std::size_t found = line.find(VersionMarker); found != std::string_view::npos;
+       found = line.find(VersionMarker, at)) {
     out += line.substr(at, found - at);
     out += roffText(version);
-    at = found + kVersion.size();
+    at = found + VersionMarker.size();
   }
   out += line.substr(at);
   return out;
@@ -164,26 +164,27 @@ std::string manualPage(std::string_view pageTemplate, const ProgramUsage& usage,
     if (end == std::string_view::npos) end = pageTemplate.size();
     const std::string_view line = pageTemplate.substr(at, end - at);
     at = end + 1;
-    if (line == kSynopsis) {
+    if (line == SynopsisMarker) {
       page += manSynopsis(usage);
-    } else if (line == kOptions) {
+    } else if (line == OptionsMarker) {
       page += manOptions(table);
       options = true;
-    } else if (line == kEnvironment) {
+    } else if (line == EnvironmentMarker) {
       page += manEnvironment(table);
       environment = true;
     } else if (const std::string_view name = placeholderIn(line); !name.empty()) {
-      const bool block = name == kSynopsis || name == kOptions || name == kEnvironment;
+      const bool block =
+          name == SynopsisMarker || name == OptionsMarker || name == EnvironmentMarker;
       throw BadManualTemplate(block ? std::string(name) + " must stand alone on its line"
                                     : "unknown placeholder " + std::string(name));
     } else {
       page += withVersion(line, version) + "\n";
     }
   }
-  if (!options) throw BadManualTemplate("the template has no " + std::string(kOptions));
+  if (!options) throw BadManualTemplate("the template has no " + std::string(OptionsMarker));
   if (!environment && hasVariables(table))
     throw BadManualTemplate("the options have variables and the template has no " +
-                            std::string(kEnvironment));
+                            std::string(EnvironmentMarker));
   return page;
 }
 

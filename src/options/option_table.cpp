@@ -5,9 +5,9 @@
 namespace t4::options {
 namespace {
 
-constexpr std::size_t kHelpWidth = 79;
-constexpr std::size_t kOptionColumn = 2;  // where an option's form starts
-constexpr std::size_t kTextColumn = 22;   // where its explanation starts
+constexpr std::size_t HelpWidth = 79;
+constexpr std::size_t OptionColumn = 2;  // where an option's form starts
+constexpr std::size_t TextColumn = 22;   // where its explanation starts
 
 std::optional<std::string> nonEmpty(std::optional<std::string> value) {
   if (value && value->empty()) return std::nullopt;
@@ -75,15 +75,15 @@ std::string explanation(const Option& option) {
 // One entry of the help's lists: `form` from column 3, `explanation` from column 23 (on a line
 // of its own when the form reaches that far).
 std::string helpEntry(std::string_view form, std::string_view explanation) {
-  std::string line(kOptionColumn, ' ');
+  std::string line(OptionColumn, ' ');
   line += form;
-  if (line.size() + 1 >= kTextColumn) {
+  if (line.size() + 1 >= TextColumn) {
     line += '\n';
-    line.append(kTextColumn, ' ');
+    line.append(TextColumn, ' ');
   } else {
-    line.resize(kTextColumn, ' ');
+    line.resize(TextColumn, ' ');
   }
-  return line + wrapped(explanation, kTextColumn, kTextColumn, kHelpWidth) + '\n';
+  return line + wrapped(explanation, TextColumn, TextColumn, HelpWidth) + '\n';
 }
 
 }  // namespace
@@ -184,7 +184,7 @@ std::string optionForm(const Option& option) {
 std::string helpText(const ProgramUsage& usage, std::span<const Option> table) {
   std::string text = "Usage: " + std::string(usage.program);
   if (!usage.synopsis.empty()) text += " " + std::string(usage.synopsis);
-  text += "\n" + wrapped(usage.purpose, 0, 0, kHelpWidth) + "\n\nOptions:\n";
+  text += "\n" + wrapped(usage.purpose, 0, 0, HelpWidth) + "\n\nOptions:\n";
   std::string variables;
   for (const Option& option : table) {
     if (option.kind == OptionKind::Variable)
@@ -201,7 +201,7 @@ std::string helpText(const ProgramUsage& usage, std::span<const Option> table) {
     for (std::size_t start = 0; start < details.size();) {
       std::size_t end = details.find("\n\n", start);
       if (end == std::string_view::npos) end = details.size();
-      text += wrapped(details.substr(start, end - start), 0, 0, kHelpWidth) + "\n";
+      text += wrapped(details.substr(start, end - start), 0, 0, HelpWidth) + "\n";
       start = end + 2;
       if (start < details.size()) text += '\n';
     }

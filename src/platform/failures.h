@@ -17,13 +17,13 @@ class RunEnd {
 };
 
 // Exit statuses of a run.
-namespace ExitStatus {
+namespace exit_status {
 inline constexpr int Quit = 0;           // the operator quit from the main menu
 inline constexpr int Aborted = 1;        // abort handler or the maintenance unit's give-up
 inline constexpr int FileFailure = 2;    // a file service failure
 inline constexpr int BadOption = 64;     // a bad command-line option
 inline constexpr int Interrupted = 130;  // SIGINT, SIGQUIT, SIGTERM, SIGHUP
-}  // namespace ExitStatus
+}  // namespace exit_status
 
 // A failure of a file operation that no unit tests. The message names the file and the cause.
 class FileServiceFailure : public std::runtime_error {

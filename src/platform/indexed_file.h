@@ -20,10 +20,10 @@ struct FileStatus {
   constexpr bool endOfFile() const { return code[0] == '1'; }
   constexpr bool invalidKey() const { return code[0] == '2'; }
 
-  static constexpr FileStatus Done() { return {{'0', '0'}}; }
-  static constexpr FileStatus EndOfFile() { return {{'1', '0'}}; }
-  static constexpr FileStatus DuplicateKey() { return {{'2', '2'}}; }
-  static constexpr FileStatus NoSuchRecord() { return {{'2', '3'}}; }
+  static constexpr FileStatus done() { return {{'0', '0'}}; }
+  static constexpr FileStatus atEndOfFile() { return {{'1', '0'}}; }
+  static constexpr FileStatus duplicateKey() { return {{'2', '2'}}; }
+  static constexpr FileStatus noSuchRecord() { return {{'2', '3'}}; }
 };
 
 class IndexedFile {

@@ -55,95 +55,95 @@ char upperReply(char reply) {
 }  // namespace
 
 PRINTT4S::PRINTT4S(Platform& platform, SCREENER& screener)
-    : platform_(platform), screener_(screener), Writer(platform.printer, RunTotalsLine) {}
+    : platform_(platform), screener_(screener), writer_(platform.printer, RunTotalsLine) {}
 
 void PRINTT4S::call() {
-  StartRun();
+  startRun();
   screen("CS");
-  SettingsScreen();
+  settingsScreen();
   OpenPrinter printer(platform_.printer);
-  PrinterPreparation();
-  platform_.printer.name(Reply == 'Q' ? PrintingKind::Lineup : PrintingKind::SlipRun);
-  if (Reply != 'Q') PrintFile();
-  ClosingSummary();
+  printerPreparation();
+  platform_.printer.name(reply_ == 'Q' ? PrintingKind::Lineup : PrintingKind::SlipRun);
+  if (reply_ != 'Q') printFile();
+  closingSummary();
   printer.close();
 }
 
-void PRINTT4S::StartRun() {
+void PRINTT4S::startRun() {
   PreviousKey.fillAll(' ');
   CurrentKey.fillAll(' ');
-  LoopEnded = false;
+  loopEnded_ = false;
   RunTotalsLine.assign(InitialRunTotalsLine);
-  Totals = RunTotalAmounts{};
-  Reply = ' ';
+  totals_ = RunTotalAmounts{};
+  reply_ = ' ';
 }
 
-void PRINTT4S::SettingsScreen() {
-  Screen.fillAll(' ');
-  placeTexts(Screen, kSettingsScreen);
-  Screen.set(DriveLetterField, T4FileName.get(T4Name::DriveLetter));
-  Screen.fill(CompanyNameField, ' ');
-  Screen.fill(AccountNumberField, ' ');
+void PRINTT4S::settingsScreen() {
+  screen_.fillAll(' ');
+  placeTexts(screen_, SettingsScreen);
+  screen_.set(DriveLetterField, T4FileName.get(t4_file_name::DriveLetter));
+  screen_.fill(CompanyNameField, ' ');
+  screen_.fill(AccountNumberField, ' ');
   screen("DS");
-  putMessage(PrintMessage::Settings);
+  putMessage(print_message::Settings);
   screen("DM");
   screen("AS");
-  TakeSettings();
-  Screen.fill(SettingsArea, ' ');
+  takeSettings();
+  screen_.fill(SettingsArea, ' ');
 }
 
 // The settings as typed; a drive letter other than a space replaces the file's drive.
-void PRINTT4S::TakeSettings() {
-  Settings.set(Settings::CompanyName, Screen.get(CompanyNameField));
-  Settings.set(Settings::AccountNumber, Screen.get(AccountNumberField));
-  Settings.set(Settings::Province, Screen.get(ProvinceField));
-  const std::string_view drive = Screen.get(DriveLetterField);
-  if (drive != " ") T4FileName.set(T4Name::DriveLetter, drive);
+void PRINTT4S::takeSettings() {
+  settings_.set(settings::CompanyName, screen_.get(CompanyNameField));
+  settings_.set(settings::AccountNumber, screen_.get(AccountNumberField));
+  settings_.set(settings::Province, screen_.get(ProvinceField));
+  const std::string_view drive = screen_.get(DriveLetterField);
+  if (drive != " ") T4FileName.set(t4_file_name::DriveLetter, drive);
 }
 
-void PRINTT4S::PrinterPreparation() {
-  Writer.writeSetupLine();
-  putMessage(PrintMessage::LoadForms);
-  ReplyDialogue();
-  WorkingCopy.fillAll(' ');
-  WorkingCopy.put(0, std::string_view(LineupPattern.data(), LineupPattern.size()));
-  Reply = ' ';
-  putMessage(PrintMessage::AfterLineup);
-  while (Reply != 'Y' && Reply != 'Q') {
-    Writer.printSlip(WorkingCopy, Settings);
-    ReplyDialogue();
+void PRINTT4S::printerPreparation() {
+  writer_.writeSetupLine();
+  putMessage(print_message::LoadForms);
+  replyDialogue();
+  workingCopy_.fillAll(' ');
+  workingCopy_.put(0, std::string_view(LineupPattern.data(), LineupPattern.size()));
+  reply_ = ' ';
+  putMessage(print_message::AfterLineup);
+  while (reply_ != 'Y' && reply_ != 'Q') {
+    writer_.printSlip(workingCopy_, settings_);
+    replyDialogue();
   }
 }
 
-void PRINTT4S::PrintFile() {
+void PRINTT4S::printFile() {
   OpenForInput file(platform_.t4File, T4FileName.view());
-  PrintLoop();
+  printLoop();
   file.close();
 }
 
 // One slip per record in key order, until the end of the file or a key out of sequence.
-void PRINTT4S::PrintLoop() {
-  while (!LoopEnded) {
-    ReadStep();
-    if (LoopEnded) break;
-    Writer.printSlip(WorkingCopy, Settings);
-    AddToTotals();
+void PRINTT4S::printLoop() {
+  while (!loopEnded_) {
+    readStep();
+    if (loopEnded_) break;
+    writer_.printSlip(workingCopy_, settings_);
+    addToTotals();
   }
 }
 
-void PRINTT4S::ReadStep() {
+void PRINTT4S::readStep() {
   PreviousKey = CurrentKey;
-  const FileStatus status = platform_.t4File.readNext(FileRecord.all());
-  if (status.ok()) WorkingCopy.put(0, FileRecord.get(T4::WorkingCopy));
+  const FileStatus status = platform_.t4File.readNext(fileRecord_.all());
+  if (status.ok()) workingCopy_.put(0, fileRecord_.get(t4_record::WorkingCopy));
   if (status.endOfFile()) {
     endLoop();
     return;
   }
-  raiseCount(RunTotalsLine, RunTotals::RecordsReadCount);
-  CurrentKey.assign(WorkingCopy.get(T4::Key));
+  raiseCount(RunTotalsLine, run_totals::RecordsReadCount);
+  CurrentKey.assign(workingCopy_.get(t4_record::Key));
   // Character-code order: string_view compares its characters as unsigned.
   if (CurrentKey.view() < PreviousKey.view()) {
-    SequenceError();
+    sequenceError();
     endLoop();
   }
 }
@@ -152,45 +152,45 @@ void PRINTT4S::ReadStep() {
 // happens to be five characters of code 127 still prints.
 void PRINTT4S::endLoop() {
   CurrentKey.assign(EndMarker);
-  LoopEnded = true;
+  loopEnded_ = true;
 }
 
-void PRINTT4S::SequenceError() {
-  putMessage(PrintMessage::OutOfSequence, PrintMessage::OutOfSequenceIndent);
-  Screen.set(PreviousKeyRow, std::string(PreviousKeyLabel) + std::string(PreviousKey.view()));
-  Screen.set(CurrentKeyRow, std::string(CurrentKeyLabel) + std::string(CurrentKey.view()));
-  Screen.set(RunTotalsRow, FileNameMark);
-  Screen.set(RunTotalsRow, RunTotalsLine.view());
+void PRINTT4S::sequenceError() {
+  putMessage(print_message::OutOfSequence, print_message::OutOfSequenceIndent);
+  screen_.set(PreviousKeyRow, std::string(PreviousKeyLabel) + std::string(PreviousKey.view()));
+  screen_.set(CurrentKeyRow, std::string(CurrentKeyLabel) + std::string(CurrentKey.view()));
+  screen_.set(RunTotalsRow, FileNameMark);
+  screen_.set(RunTotalsRow, RunTotalsLine.view());
   screen("DS");
   screen("AM");
 }
 
-void PRINTT4S::AddToTotals() {
-  Totals.add(WorkingCopy);
+void PRINTT4S::addToTotals() {
+  totals_.add(workingCopy_);
 }
 
-void PRINTT4S::ClosingSummary() {
-  Writer.writeResetLine(Totals.uicInsurableTotal());
-  Totals.editInto(RunTotalsLine);
-  Writer.writeSummaryLine();
+void PRINTT4S::closingSummary() {
+  writer_.writeResetLine(totals_.uicInsurableTotal());
+  totals_.editInto(RunTotalsLine);
+  writer_.writeSummaryLine();
 }
 
 // The reply is emptied in the image first, so the message line never shows the last one.
-void PRINTT4S::ReplyDialogue() {
-  Reply = ' ';
-  Screen.fill(ReplyField, ' ');
+void PRINTT4S::replyDialogue() {
+  reply_ = ' ';
+  screen_.fill(ReplyField, ' ');
   screen("DM");
   screen("AM");
-  Reply = upperReply(Screen[ReplyField.offset]);
+  reply_ = upperReply(screen_[ReplyField.offset]);
 }
 
 void PRINTT4S::putMessage(std::string_view text, std::size_t indent) {
-  Screen.fill(MessageRow, ' ');
-  Screen.put(MessageRow.offset + indent, text);
+  screen_.fill(MessageRow, ' ');
+  screen_.put(MessageRow.offset + indent, text);
 }
 
 void PRINTT4S::screen(std::string_view operation) {
-  screener_.call(makeRequest(operation, PrintScreenName), Screen);
+  screener_.call(makeRequest(operation, PrintScreenName), screen_);
 }
 
 }  // namespace t4

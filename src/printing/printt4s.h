@@ -24,7 +24,7 @@ namespace t4 {
 // ---------------------------------------------------------------------------------------------
 // The settings screen and the places the run reads back.
 inline constexpr std::string_view PrintScreenName = "PRINTT4S";
-inline constexpr ScreenText kSettingsScreen[] = {
+inline constexpr ScreenText SettingsScreen[] = {
     {1, 31, "T4 SLIP PRINT PROGRAM"},
     {5, 4, "This program prints T4 slips from T4 information in a file called T4INFMTN."},
     {7, 1, "We need to know which disk drive the file is on:"},
@@ -36,29 +36,29 @@ inline constexpr ScreenText kSettingsScreen[] = {
     {15, 1, "Company Name:"},
     {17, 1, "Source Deduction Account #:"},
 };
-static_assert(allFit(kSettingsScreen));
+static_assert(allFit(SettingsScreen));
 
 // The input fields of the form "PRINTT4S", from the screen handler's field map.
-inline constexpr Field DriveLetterField = formField(kPRINTT4SFields, "DriveLetter");
-inline constexpr Field ProvinceField = formField(kPRINTT4SFields, "Province");
-inline constexpr Field CompanyNameField = formField(kPRINTT4SFields, "CompanyName");
-inline constexpr Field AccountNumberField = formField(kPRINTT4SFields, "SourceDeductionAccount");
-static_assert(ProvinceField.width == Settings::Province.width);
-static_assert(CompanyNameField.width == Settings::CompanyName.width);
-static_assert(AccountNumberField.width == Settings::AccountNumber.width);
+inline constexpr Field DriveLetterField = formField(KPrintT4SFields, "DriveLetter");
+inline constexpr Field ProvinceField = formField(KPrintT4SFields, "Province");
+inline constexpr Field CompanyNameField = formField(KPrintT4SFields, "CompanyName");
+inline constexpr Field AccountNumberField = formField(KPrintT4SFields, "SourceDeductionAccount");
+static_assert(ProvinceField.width == settings::Province.width);
+static_assert(CompanyNameField.width == settings::CompanyName.width);
+static_assert(AccountNumberField.width == settings::AccountNumber.width);
 
 inline constexpr Field MessageRow = screenRow(25);
-inline constexpr Field ReplyField = MessageLine::Answer;
+inline constexpr Field ReplyField = message_line::Answer;
 inline constexpr Field SettingsArea = screenRows(5, 23);  // blanked once the settings are taken
 
-namespace PrintMessage {
+namespace print_message {
 inline constexpr std::string_view Settings = " PRESS ENTER OR RETURN WHEN FINISHED......";
 inline constexpr std::string_view LoadForms = " PUT T4S IN PRINTER, HIT ENTER TO PRINT LINEUP";
 inline constexpr std::string_view AfterLineup =
     "ENTER Y TO START T4S, Q TO QUIT, ANYTHING ELSE FOR MORE LINEUP";
 inline constexpr std::string_view OutOfSequence = " FILE OUT OF SEQUENCE - 800 PRINTT4S ABORT";
 inline constexpr std::size_t OutOfSequenceIndent = 10;  // spaces before it on the message line
-}  // namespace PrintMessage
+}  // namespace print_message
 
 // The sequence error screen: both keys and RunTotalsLine.
 inline constexpr std::string_view PreviousKeyLabel = " PREVIOUS KEY ";
@@ -82,45 +82,45 @@ struct PatternEntry {
 inline constexpr std::string_view Lineup9 = "765432100";
 inline constexpr std::string_view Lineup7 = "5432100";
 inline constexpr std::string_view LineupZero = "000000000";
-inline constexpr PatternEntry kLineupPatternFields[] = {
-    {T4::Key, {}},
-    {T4::Surname, {}},
-    {T4::FirstName, {}},
-    {T4::SecondInitial, {}},
-    {T4::Sin, {}},
-    {T4::Address1, {}},
-    {T4::Address2, {}},
-    {T4::Address3, {}},
-    {T4::PostCode, {}},
-    {T4::UicExempt, {}},
-    {T4::CppExempt, {}},
-    {T4::GrossPay, Lineup9},
-    {T4::Tax, Lineup9},
-    {T4::UicPremiums, Lineup7},
-    {T4::UicInsurable, Lineup9},
-    {T4::CanadaPension, Lineup7},
-    {T4::CppPensionable, Lineup9},
-    {T4::QuebecPension, Lineup7},
-    {T4::ReservedAmount2, Lineup9},
-    {T4::Board, LineupZero},
-    {T4::Housing, Lineup9},
-    {T4::Auto, Lineup9},
-    {T4::LoanInterest, Lineup9},
-    {T4::MedicalTravel, LineupZero},
-    {T4::OtherTravel, Lineup9},
-    {T4::OtherBenefits, Lineup9},
-    {T4::Commissions, Lineup9},
-    {T4::DpspPayments, Lineup9},
-    {T4::CharitableDonations, Lineup9},
-    {T4::UnionDues, Lineup9},
-    {T4::RppContributions, Lineup9},
-    {T4::RppNumber, {}},
+inline constexpr PatternEntry LineupPatternFields[] = {
+    {t4_record::Key, {}},
+    {t4_record::Surname, {}},
+    {t4_record::FirstName, {}},
+    {t4_record::SecondInitial, {}},
+    {t4_record::Sin, {}},
+    {t4_record::Address1, {}},
+    {t4_record::Address2, {}},
+    {t4_record::Address3, {}},
+    {t4_record::PostCode, {}},
+    {t4_record::UicExempt, {}},
+    {t4_record::CppExempt, {}},
+    {t4_record::GrossPay, Lineup9},
+    {t4_record::Tax, Lineup9},
+    {t4_record::UicPremiums, Lineup7},
+    {t4_record::UicInsurable, Lineup9},
+    {t4_record::CanadaPension, Lineup7},
+    {t4_record::CppPensionable, Lineup9},
+    {t4_record::QuebecPension, Lineup7},
+    {t4_record::ReservedAmount2, Lineup9},
+    {t4_record::Board, LineupZero},
+    {t4_record::Housing, Lineup9},
+    {t4_record::Auto, Lineup9},
+    {t4_record::LoanInterest, Lineup9},
+    {t4_record::MedicalTravel, LineupZero},
+    {t4_record::OtherTravel, Lineup9},
+    {t4_record::OtherBenefits, Lineup9},
+    {t4_record::Commissions, Lineup9},
+    {t4_record::DpspPayments, Lineup9},
+    {t4_record::CharitableDonations, Lineup9},
+    {t4_record::UnionDues, Lineup9},
+    {t4_record::RppContributions, Lineup9},
+    {t4_record::RppNumber, {}},
 };
 
 consteval std::array<char, T4WorkingLength> makeLineupPattern() {
   std::array<char, T4WorkingLength> pattern{};
   pattern.fill(' ');
-  for (const auto& e : kLineupPatternFields)
+  for (const auto& e : LineupPatternFields)
     for (std::size_t i = 0; i < e.field.width; ++i)
       pattern[e.field.offset + i] = e.digits.empty() ? 'X' : e.digits[i];
   return pattern;
@@ -131,12 +131,12 @@ namespace detail {
 // Every field before the filler appears once, amounts with digits of their own width.
 consteval bool lineupCoversTheRecord() {
   std::size_t covered = 0;
-  for (const auto& e : kLineupPatternFields) {
+  for (const auto& e : LineupPatternFields) {
     if ((e.field.kind == Kind::Amount) != !e.digits.empty()) return false;
     if (!e.digits.empty() && e.digits.size() != e.field.width) return false;
     covered += e.field.width;
   }
-  return covered == T4::Filler.offset;
+  return covered == t4_record::Filler.offset;
 }
 }  // namespace detail
 static_assert(detail::lineupCoversTheRecord());
@@ -149,17 +149,17 @@ class PRINTT4S : public StageUnit {
   void call() override;
 
   // --- the steps of a run ---
-  void StartRun();
-  void SettingsScreen();
-  void TakeSettings();
-  void PrinterPreparation();
-  void PrintFile();
-  void PrintLoop();
-  void ReadStep();
-  void SequenceError();
-  void AddToTotals();
-  void ClosingSummary();
-  void ReplyDialogue();
+  void startRun();
+  void settingsScreen();
+  void takeSettings();
+  void printerPreparation();
+  void printFile();
+  void printLoop();
+  void readStep();
+  void sequenceError();
+  void addToTotals();
+  void closingSummary();
+  void replyDialogue();
 
  private:
   void putMessage(std::string_view text, std::size_t indent = 0);
@@ -169,20 +169,20 @@ class PRINTT4S : public StageUnit {
   Platform& platform_;
   SCREENER& screener_;
 
-  T4FileNameBlock T4FileName{T4Name::Initial};  // kept for the whole run of the system
+  T4FileNameBlock T4FileName{t4_file_name::Initial};  // kept for the whole run of the system
 
   // Storage of one print run, set afresh by StartRun().
-  ScreenImage Screen;
-  T4InformationRecord WorkingCopy;  // the first 350 characters are used
-  T4InformationRecord FileRecord;
-  RunSettings Settings;
+  ScreenImage screen_;
+  T4InformationRecord workingCopy_;  // the first 350 characters are used
+  T4InformationRecord fileRecord_;
+  RunSettings settings_;
   Block<T4KeyLength> PreviousKey;
   Block<T4KeyLength> CurrentKey;
-  bool LoopEnded = false;  // CurrentKey holds the end marker
+  bool loopEnded_ = false;  // CurrentKey holds the end marker
   RunTotalsLineBlock RunTotalsLine;
-  RunTotalAmounts Totals;
-  char Reply = ' ';
-  SlipWriter Writer;
+  RunTotalAmounts totals_;
+  char reply_ = ' ';
+  SlipWriter writer_;
 };
 
 }  // namespace t4

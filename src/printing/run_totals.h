@@ -21,17 +21,17 @@ struct RunTotalDef {
   Field lineField;    // where RunTotalsLine shows it; NoItem: shown only on the reset line
 };
 inline constexpr int TotalDecimals = PrintedDecimals;
-inline constexpr RunTotalDef kRunTotalDefs[] = {
-    {"GrossTotal", 10, T4::GrossPay, RunTotals::GrossTotal},
-    {"TaxTotal", 9, T4::Tax, RunTotals::TaxTotal},
-    {"UicPremiumsTotal", 7, T4::UicPremiums, RunTotals::UicPremiumsTotal},
-    {"CanadaPensionTotal", 7, T4::CanadaPension, RunTotals::CanadaPensionTotal},
-    {"UicInsurableTotal", 10, T4::UicInsurable, NoItem},
+inline constexpr RunTotalDef RunTotalDefs[] = {
+    {"GrossTotal", 10, t4_record::GrossPay, run_totals::GrossTotal},
+    {"TaxTotal", 9, t4_record::Tax, run_totals::TaxTotal},
+    {"UicPremiumsTotal", 7, t4_record::UicPremiums, run_totals::UicPremiumsTotal},
+    {"CanadaPensionTotal", 7, t4_record::CanadaPension, run_totals::CanadaPensionTotal},
+    {"UicInsurableTotal", 10, t4_record::UicInsurable, NoItem},
 };
-inline constexpr std::size_t RunTotalCount = std::size(kRunTotalDefs);
+inline constexpr std::size_t RunTotalCount = std::size(RunTotalDefs);
 inline constexpr std::size_t UicInsurableTotalIndex = 4;
-static_assert(kRunTotalDefs[UicInsurableTotalIndex].name == "UicInsurableTotal");
-static_assert(kRunTotalDefs[UicInsurableTotalIndex].digits == UicInsurableDigits);
+static_assert(RunTotalDefs[UicInsurableTotalIndex].name == "UicInsurableTotal");
+static_assert(RunTotalDefs[UicInsurableTotalIndex].digits == UicInsurableDigits);
 
 // The summary edit of a total: pointed, magnitude, zero as spaces and ".00".
 constexpr AmountEdit summaryEdit(Field lineField) {
@@ -39,7 +39,7 @@ constexpr AmountEdit summaryEdit(Field lineField) {
 }
 namespace detail {
 constexpr bool totalsFitTheSummary() {
-  for (const auto& def : kRunTotalDefs)
+  for (const auto& def : RunTotalDefs)
     if (def.lineField.width != 0 &&
         summaryEdit(def.lineField).integerPositions != def.digits - TotalDecimals)
       return false;

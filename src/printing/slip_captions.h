@@ -16,7 +16,7 @@ namespace t4 {
 // line 1 starts a form, every other line moves down by its advance.
 constexpr int slipFormLine(int line) {
   int formLine = 0;
-  for (const SlipLineDef& def : kSlipLineDefs) {
+  for (const SlipLineDef& def : SlipLineDefs) {
     formLine = def.advanceCode == '1'
                    ? 1
                    : formLine + static_cast<int>(advanceBytes(def.advanceCode).size());
@@ -27,10 +27,10 @@ constexpr int slipFormLine(int line) {
 static_assert(slipFormLine(1) == 1 && slipFormLine(2) == 4 && slipFormLine(4) == 10 &&
               slipFormLine(10) == 16);
 
-inline constexpr std::array<preview::FieldCaption, std::size(kSlipColumns)> SlipCaptions = [] {
-  std::array<preview::FieldCaption, std::size(kSlipColumns)> captions{};
+inline constexpr std::array<preview::FieldCaption, std::size(SlipColumns)> SlipCaptions = [] {
+  std::array<preview::FieldCaption, std::size(SlipColumns)> captions{};
   for (std::size_t k = 0; k < captions.size(); ++k) {
-    const SlipColumn& c = kSlipColumns[k];
+    const SlipColumn& c = SlipColumns[k];
     const int cents = c.edit == SlipEdit::Text ? 0 : PrintedDecimals;
     captions[k] = {slipFormLine(c.line), c.column, c.width, c.caption, cents};
   }

@@ -46,13 +46,13 @@ void raiseCount(RunTotalsLineBlock& line, Field count) {
 
 PrintLine setupLine() {
   PrintLine line;
-  line.put(0, std::string_view(kSetupLine, std::size(kSetupLine)));
+  line.put(0, std::string_view(SetupLine, std::size(SetupLine)));
   return line;
 }
 
 PrintLine resetLine(Amount uicInsurableTotal) {
   PrintLine line;
-  std::string text(kResetControls, std::size(kResetControls));
+  std::string text(ResetControls, std::size(ResetControls));
   text += ResetLabel;
   text +=
       zeroPadded(static_cast<std::uint64_t>(uicInsurableTotal.magnitude().units(PrintedDecimals)),
@@ -66,7 +66,7 @@ SlipWriter::SlipWriter(LineDevice& printer, RunTotalsLineBlock& runTotals)
 
 void SlipWriter::writeLine(char advanceCode, const PrintLine& line) {
   writePrintedLine(printer_, advanceCode, line);
-  raiseCount(runTotals_, RunTotals::LinesPrintedCount);
+  raiseCount(runTotals_, run_totals::LinesPrintedCount);
 }
 
 void SlipWriter::writeSetupLine() {
@@ -75,7 +75,7 @@ void SlipWriter::writeSetupLine() {
 
 void SlipWriter::placeSlip(const T4InformationRecord& workingCopy, const RunSettings& settings) {
   slipLines_.fillAll(' ');
-  for (const auto& column : kSlipColumns) {
+  for (const auto& column : SlipColumns) {
     const Field item = detail::slipItem(column.line);
     slipLines_.put(item.offset + static_cast<std::size_t>(column.column - 1),
                    slipColumnText(column, workingCopy, settings));
@@ -84,9 +84,9 @@ void SlipWriter::placeSlip(const T4InformationRecord& workingCopy, const RunSett
 
 void SlipWriter::printSlip(const T4InformationRecord& workingCopy, const RunSettings& settings) {
   placeSlip(workingCopy, settings);
-  for (const auto& def : kSlipLineDefs) {
+  for (const auto& def : SlipLineDefs) {
     char advance = def.advanceCode;
-    if (def.line == 1 && countOf(runTotals_, RunTotals::LinesPrintedCount) == 0)
+    if (def.line == 1 && countOf(runTotals_, run_totals::LinesPrintedCount) == 0)
       advance = FirstLineAfterWrap;
     writeLine(advance, slipPrintLine(slipLines_, def.item));
   }

@@ -20,22 +20,22 @@ namespace t4 {
 
 // ---------------------------------------------------------------------------------------------
 // Run settings printed on every slip, taken from the settings screen.
-inline constexpr FieldDef kRunSettingsFields[] = {
+inline constexpr FieldDef RunSettingsFields[] = {
     {"Province", 4},       // "Ont." unless the operator typed over it
     {"CompanyName", 31},   //
     {"AccountNumber", 9},  // source deduction account number
 };
-inline constexpr auto RunSettingsLayout = makeLayout(kRunSettingsFields);
+inline constexpr auto RunSettingsLayout = makeLayout(RunSettingsFields);
 using RunSettings = Block<RunSettingsLayout.width()>;
-namespace Settings {
+namespace settings {
 inline constexpr Field Province = RunSettingsLayout("Province");
 inline constexpr Field CompanyName = RunSettingsLayout("CompanyName");
 inline constexpr Field AccountNumber = RunSettingsLayout("AccountNumber");
-}  // namespace Settings
+}  // namespace settings
 
 // ---------------------------------------------------------------------------------------------
 // RunTotalsLine: the two counts, live, and the edited totals at the end of the run.
-inline constexpr FieldDef kRunTotalsFields[] = {
+inline constexpr FieldDef RunTotalsFields[] = {
     {"RecordsLabel", 7},                     // "RCDS IN"
     {"RecordsReadCount", 4, Kind::Digits},   //
     {"LinesLabel", 6},                       // " T4LNS"
@@ -49,17 +49,17 @@ inline constexpr FieldDef kRunTotalsFields[] = {
     {"CppLabel", 4},                         // " CPP"
     {"CanadaPensionTotal", 8},               // pointed 8
 };
-inline constexpr auto RunTotalsLayout = makeLayout(kRunTotalsFields);
+inline constexpr auto RunTotalsLayout = makeLayout(RunTotalsFields);
 static_assert(RunTotalsLayout.width() == 76);
 using RunTotalsLineBlock = Block<RunTotalsLayout.width()>;
-namespace RunTotals {
+namespace run_totals {
 inline constexpr Field RecordsReadCount = RunTotalsLayout("RecordsReadCount");
 inline constexpr Field LinesPrintedCount = RunTotalsLayout("LinesPrintedCount");
 inline constexpr Field GrossTotal = RunTotalsLayout("GrossTotal");
 inline constexpr Field TaxTotal = RunTotalsLayout("TaxTotal");
 inline constexpr Field UicPremiumsTotal = RunTotalsLayout("UicPremiumsTotal");
 inline constexpr Field CanadaPensionTotal = RunTotalsLayout("CanadaPensionTotal");
-}  // namespace RunTotals
+}  // namespace run_totals
 inline constexpr std::string_view InitialRunTotalsLine =
     "RCDS IN0000 T4LNS0000 GROSS00000000000 TAX0000000000 UIC00000000 CPP00000000";
 static_assert(InitialRunTotalsLine.size() == RunTotalsLayout.width());
@@ -71,11 +71,11 @@ void raiseCount(RunTotalsLineBlock& line, Field count);
 
 // ---------------------------------------------------------------------------------------------
 // SlipLines: the print area of one slip, nine items end to end (the fourth line has none).
-inline constexpr FieldDef kSlipLinesFields[] = {
+inline constexpr FieldDef SlipLinesFields[] = {
     {"Line1", 73}, {"Line2", 73}, {"Line3", 63}, {"Line5", 38},  {"Line6", 73},
     {"Line7", 38}, {"Line8", 73}, {"Line9", 8},  {"Line10", 42},
 };
-inline constexpr auto SlipLinesLayout = makeLayout(kSlipLinesFields);
+inline constexpr auto SlipLinesLayout = makeLayout(SlipLinesFields);
 using SlipLines = Block<SlipLinesLayout.width()>;
 inline constexpr Field NoItem{0, 0};  // the empty fourth line
 
@@ -87,14 +87,14 @@ struct SlipLineDef {
   char advanceCode;  // see print_line.h
 };
 inline constexpr char FirstLineAfterWrap = ' ';  // line 1's advance when the count is 0000
-inline constexpr SlipLineDef kSlipLineDefs[] = {
+inline constexpr SlipLineDef SlipLineDefs[] = {
     {1, SlipLinesLayout("Line1"), '1'}, {2, SlipLinesLayout("Line2"), '-'},
     {3, SlipLinesLayout("Line3"), '-'}, {4, NoItem, '-'},
     {5, SlipLinesLayout("Line5"), ' '}, {6, SlipLinesLayout("Line6"), ' '},
     {7, SlipLinesLayout("Line7"), ' '}, {8, SlipLinesLayout("Line8"), ' '},
     {9, SlipLinesLayout("Line9"), ' '}, {10, SlipLinesLayout("Line10"), ' '},
 };
-inline constexpr std::size_t SlipLineCount = std::size(kSlipLineDefs);
+inline constexpr std::size_t SlipLineCount = std::size(SlipLineDefs);
 
 // How a slip column is filled.
 enum class SlipEdit {
@@ -110,49 +110,49 @@ struct SlipColumn {
   int column;  // first print column, from 1
   int width;   // print positions
   SlipEdit edit;
-  Field field;                  // in the record (or the run settings)
-  std::string_view caption;     // what the field is, as a lineup preview names it
-  Field addend = NoItem;        // an amount added to `field` before editing (line 2 sums)
+  Field field;               // in the record (or the run settings)
+  std::string_view caption;  // what the field is, as a lineup preview names it
+  Field addend = NoItem;     // an amount added to `field` before editing (line 2 sums)
   SlipSource source = SlipSource::Record;
 };
 
-inline constexpr SlipColumn kSlipColumns[] = {
+inline constexpr SlipColumn SlipColumns[] = {
     // line 1
-    {1, 1, 9, SlipEdit::DigitsOnly, T4::GrossPay, "Gross pay"},
-    {1, 11, 7, SlipEdit::Pointed, T4::CanadaPension, "CPP"},
-    {1, 18, 6, SlipEdit::DigitsOnly, T4::QuebecPension, "QPP"},
-    {1, 25, 7, SlipEdit::Pointed, T4::UicPremiums, "UIC premiums"},
-    {1, 32, 8, SlipEdit::DigitsOnly, T4::RppContributions, "RPP"},
-    {1, 41, 9, SlipEdit::Pointed, T4::Tax, "Tax"},
-    {1, 51, 8, SlipEdit::DigitsOnly, T4::UicInsurable, "UIC insurable"},
-    {1, 60, 8, SlipEdit::DigitsOnly, T4::ReservedAmount2, "Reserved"},
-    {1, 69, 2, SlipEdit::Text, T4::CppExempt, "CPP exempt"},
-    {1, 72, 2, SlipEdit::Text, T4::UicExempt, "UIC exempt"},
+    {1, 1, 9, SlipEdit::DigitsOnly, t4_record::GrossPay, "Gross pay"},
+    {1, 11, 7, SlipEdit::Pointed, t4_record::CanadaPension, "CPP"},
+    {1, 18, 6, SlipEdit::DigitsOnly, t4_record::QuebecPension, "QPP"},
+    {1, 25, 7, SlipEdit::Pointed, t4_record::UicPremiums, "UIC premiums"},
+    {1, 32, 8, SlipEdit::DigitsOnly, t4_record::RppContributions, "RPP"},
+    {1, 41, 9, SlipEdit::Pointed, t4_record::Tax, "Tax"},
+    {1, 51, 8, SlipEdit::DigitsOnly, t4_record::UicInsurable, "UIC insurable"},
+    {1, 60, 8, SlipEdit::DigitsOnly, t4_record::ReservedAmount2, "Reserved"},
+    {1, 69, 2, SlipEdit::Text, t4_record::CppExempt, "CPP exempt"},
+    {1, 72, 2, SlipEdit::Text, t4_record::UicExempt, "UIC exempt"},
     // line 2
-    {2, 12, 8, SlipEdit::DigitsOnly, T4::Board, "Board+Housing", T4::Housing},
-    {2, 21, 8, SlipEdit::DigitsOnly, T4::MedicalTravel, "Travel", T4::OtherTravel},
-    {2, 30, 8, SlipEdit::DigitsOnly, T4::Auto, "Auto"},
-    {2, 38, 9, SlipEdit::DigitsOnly, T4::LoanInterest, "Loan"},
-    {2, 56, 9, SlipEdit::DigitsOnly, T4::OtherBenefits, "Other benefits"},
-    {2, 65, 9, SlipEdit::Pointed, T4::Commissions, "Commissions"},
+    {2, 12, 8, SlipEdit::DigitsOnly, t4_record::Board, "Board+Housing", t4_record::Housing},
+    {2, 21, 8, SlipEdit::DigitsOnly, t4_record::MedicalTravel, "Travel", t4_record::OtherTravel},
+    {2, 30, 8, SlipEdit::DigitsOnly, t4_record::Auto, "Auto"},
+    {2, 38, 9, SlipEdit::DigitsOnly, t4_record::LoanInterest, "Loan"},
+    {2, 56, 9, SlipEdit::DigitsOnly, t4_record::OtherBenefits, "Other benefits"},
+    {2, 65, 9, SlipEdit::Pointed, t4_record::Commissions, "Commissions"},
     // line 3
-    {3, 1, 8, SlipEdit::Pointed, T4::UnionDues, "Union dues"},
-    {3, 10, 8, SlipEdit::Pointed, T4::CharitableDonations, "Charitable"},
-    {3, 27, 11, SlipEdit::Text, T4::RppNumber, "RPP number"},
-    {3, 38, 8, SlipEdit::Pointed, T4::DpspPayments, "DPSP"},
-    {3, 47, 4, SlipEdit::Text, Settings::Province, "Province", NoItem, SlipSource::Settings},
-    {3, 53, 11, SlipEdit::Text, T4::Sin, "SIN"},
+    {3, 1, 8, SlipEdit::Pointed, t4_record::UnionDues, "Union dues"},
+    {3, 10, 8, SlipEdit::Pointed, t4_record::CharitableDonations, "Charitable"},
+    {3, 27, 11, SlipEdit::Text, t4_record::RppNumber, "RPP number"},
+    {3, 38, 8, SlipEdit::Pointed, t4_record::DpspPayments, "DPSP"},
+    {3, 47, 4, SlipEdit::Text, settings::Province, "Province", NoItem, SlipSource::Settings},
+    {3, 53, 11, SlipEdit::Text, t4_record::Sin, "SIN"},
     // lines 5 to 9 (line 10 prints spaces)
-    {5, 2, 18, SlipEdit::Text, T4::Surname, "Surname"},
-    {5, 21, 15, SlipEdit::Text, T4::FirstName, "First name"},
-    {5, 37, 1, SlipEdit::Text, T4::SecondInitial, "Initial"},
-    {6, 2, 25, SlipEdit::Text, T4::Address1, "Address"},
-    {6, 43, 31, SlipEdit::Text, Settings::CompanyName, "Company", NoItem, SlipSource::Settings},
-    {7, 2, 25, SlipEdit::Text, T4::Address2, "Address"},
-    {8, 2, 25, SlipEdit::Text, T4::Address3, "Address"},
-    {8, 43, 9, SlipEdit::Text, Settings::AccountNumber, "Account", NoItem, SlipSource::Settings},
-    {8, 59, 5, SlipEdit::Text, T4::Key, "Key"},
-    {9, 2, 7, SlipEdit::Text, T4::PostCode, "Post code"},
+    {5, 2, 18, SlipEdit::Text, t4_record::Surname, "Surname"},
+    {5, 21, 15, SlipEdit::Text, t4_record::FirstName, "First name"},
+    {5, 37, 1, SlipEdit::Text, t4_record::SecondInitial, "Initial"},
+    {6, 2, 25, SlipEdit::Text, t4_record::Address1, "Address"},
+    {6, 43, 31, SlipEdit::Text, settings::CompanyName, "Company", NoItem, SlipSource::Settings},
+    {7, 2, 25, SlipEdit::Text, t4_record::Address2, "Address"},
+    {8, 2, 25, SlipEdit::Text, t4_record::Address3, "Address"},
+    {8, 43, 9, SlipEdit::Text, settings::AccountNumber, "Account", NoItem, SlipSource::Settings},
+    {8, 59, 5, SlipEdit::Text, t4_record::Key, "Key"},
+    {9, 2, 7, SlipEdit::Text, t4_record::PostCode, "Post code"},
 };
 
 // Every amount on the slip and in the control lines shows 2 decimals.
@@ -167,12 +167,12 @@ constexpr AmountEdit slipEdit(SlipEdit edit, int width) {
 
 namespace detail {
 constexpr Field slipItem(int line) {
-  for (const auto& def : kSlipLineDefs)
+  for (const auto& def : SlipLineDefs)
     if (def.line == line) return def.item;
   return NoItem;
 }
 constexpr bool slipColumnsFit() {
-  for (const auto& c : kSlipColumns) {
+  for (const auto& c : SlipColumns) {
     const Field item = slipItem(c.line);
     if (c.column < 1 || static_cast<std::size_t>(c.column - 1 + c.width) > item.width) return false;
     if (c.edit == SlipEdit::Text && static_cast<std::size_t>(c.width) > c.field.width) return false;
@@ -181,8 +181,8 @@ constexpr bool slipColumnsFit() {
   return true;
 }
 constexpr bool slipColumnsApart() {
-  for (const auto& a : kSlipColumns)
-    for (const auto& b : kSlipColumns)
+  for (const auto& a : SlipColumns)
+    for (const auto& b : SlipColumns)
       if (&a != &b && a.line == b.line && a.column < b.column + b.width &&
           b.column < a.column + a.width)
         return false;
@@ -197,15 +197,15 @@ static_assert(SlipLinesLayout.width() == 481);
 // Printer control lines.
 inline constexpr char Esc = 27;
 // Set-up: page length 24 lines, no skip over the perforation, then to the top of the next form.
-inline constexpr char kSetupLine[] = {Esc, 'C', 24, Esc, 'O', '\r', '\f'};
+inline constexpr char SetupLine[] = {Esc, 'C', 24, Esc, 'O', '\r', '\f'};
 inline constexpr char SetupAdvance = ' ';
 // Reset: page length 66 lines and normal print, eject, and the insurable total at the top.
-inline constexpr char kResetControls[] = {Esc, 'C', 'B', '\r', Esc, 'T', 18, Esc, 'F', 20,  Esc,
-                                          'H', Esc, 'W', 'H',  Esc, '-', 0,  Esc, 'T', '\f'};
+inline constexpr char ResetControls[] = {Esc, 'C', 'B', '\r', Esc, 'T', 18, Esc, 'F', 20,  Esc,
+                                         'H', Esc, 'W', 'H',  Esc, '-', 0,  Esc, 'T', '\f'};
 inline constexpr std::string_view ResetLabel = " UIC INSURABLE ";
 inline constexpr int UicInsurableDigits = 10;  // printed as held, leading zeros included
 inline constexpr char ResetAdvance = ' ';
-static_assert(std::size(kResetControls) + ResetLabel.size() + UicInsurableDigits == 46);
+static_assert(std::size(ResetControls) + ResetLabel.size() + UicInsurableDigits == 46);
 // Summary: RunTotalsLine and 4 spaces.
 inline constexpr char SummaryAdvance = ' ';
 

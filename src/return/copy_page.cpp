@@ -42,17 +42,17 @@ void addAmounts(preview::CopySection& section, const T4InformationRecord& record
 }
 
 std::string employeeName(const T4InformationRecord& record) {
-  std::string name = shown(record, T4::Surname);
-  std::string given = shown(record, T4::FirstName);
-  const std::string initial = shown(record, T4::SecondInitial);
+  std::string name = shown(record, t4_record::Surname);
+  std::string given = shown(record, t4_record::FirstName);
+  const std::string initial = shown(record, t4_record::SecondInitial);
   if (!initial.empty()) given += (given.empty() ? "" : " ") + initial;
   if (!given.empty()) name += (name.empty() ? "" : ", ") + given;
   return name;
 }
 
 std::string exemptions(const T4InformationRecord& record) {
-  const bool cpp = !record.isSpaces(T4::CppExempt);
-  const bool uic = !record.isSpaces(T4::UicExempt);
+  const bool cpp = !record.isSpaces(t4_record::CppExempt);
+  const bool uic = !record.isSpaces(t4_record::UicExempt);
   if (cpp && uic) return "CPP and UIC";
   return cpp ? "CPP" : (uic ? "UIC" : "");
 }
@@ -94,9 +94,11 @@ preview::EmployeeCopyPage copyPage(const T4InformationRecord& record,
 
   page.employee.heading = EmployeeHeading;
   page.employee.name = employeeName(record);
-  for (Field line : {T4::Address1, T4::Address2, T4::Address3, T4::PostCode})
+  for (Field line :
+       {t4_record::Address1, t4_record::Address2, t4_record::Address3, t4_record::PostCode})
     if (std::string text = shown(record, line); !text.empty()) page.employee.lines.push_back(text);
-  page.employee.facts.push_back({std::string(SinLabel), shownSin(record.get(T4::Sin)), false});
+  page.employee.facts.push_back(
+      {std::string(SinLabel), shownSin(record.get(t4_record::Sin)), false});
   if (const std::string exempt = exemptions(record); !exempt.empty())
     page.employee.facts.push_back({std::string(ExemptLabel), exempt, false});
 
@@ -106,11 +108,11 @@ preview::EmployeeCopyPage copyPage(const T4InformationRecord& record,
   addAmounts(benefits, record, BenefitAmounts);
   preview::CopySection other{std::string(OtherHeading), {}};
   addAmounts(other, record, OtherAmounts);
-  if (const std::string rpp = shown(record, T4::RppNumber); !rpp.empty())
+  if (const std::string rpp = shown(record, t4_record::RppNumber); !rpp.empty())
     other.boxes.push_back({std::string(RppNumberLabel), rpp, false});
   page.sections = {income, benefits, other};
 
-  const std::string key = shown(record, T4::Key);
+  const std::string key = shown(record, t4_record::Key);
   page.footer = {std::string(KeepLine),
                  "KEY " + key + " - made by t4slips-return " + std::string(options::Version)};
   page.documentTitle =

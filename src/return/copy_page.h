@@ -22,30 +22,30 @@ struct CopyAmount {
 };
 
 inline constexpr CopyAmount IncomeAmounts[] = {
-    {T4::GrossPay, "Employment income (gross pay)"},
-    {T4::Tax, "Income tax deducted"},
-    {T4::CanadaPension, "CPP contributions"},
-    {T4::QuebecPension, "QPP contributions"},
-    {T4::UicPremiums, "UIC premiums"},
-    {T4::UicInsurable, "UIC insurable earnings"},
-    {T4::CppPensionable, "CPP pensionable earnings"},
-    {T4::Commissions, "Commissions"},
-    {T4::ReservedAmount2, "Reserved amount"},
+    {t4_record::GrossPay, "Employment income (gross pay)"},
+    {t4_record::Tax, "Income tax deducted"},
+    {t4_record::CanadaPension, "CPP contributions"},
+    {t4_record::QuebecPension, "QPP contributions"},
+    {t4_record::UicPremiums, "UIC premiums"},
+    {t4_record::UicInsurable, "UIC insurable earnings"},
+    {t4_record::CppPensionable, "CPP pensionable earnings"},
+    {t4_record::Commissions, "Commissions"},
+    {t4_record::ReservedAmount2, "Reserved amount"},
 };
 inline constexpr CopyAmount BenefitAmounts[] = {
-    {T4::Board, "Board"},
-    {T4::Housing, "Housing"},
-    {T4::Auto, "Automobile"},
-    {T4::LoanInterest, "Loan interest"},
-    {T4::MedicalTravel, "Medical travel"},
-    {T4::OtherTravel, "Other travel"},
-    {T4::OtherBenefits, "Other benefits"},
+    {t4_record::Board, "Board"},
+    {t4_record::Housing, "Housing"},
+    {t4_record::Auto, "Automobile"},
+    {t4_record::LoanInterest, "Loan interest"},
+    {t4_record::MedicalTravel, "Medical travel"},
+    {t4_record::OtherTravel, "Other travel"},
+    {t4_record::OtherBenefits, "Other benefits"},
 };
 inline constexpr CopyAmount OtherAmounts[] = {
-    {T4::RppContributions, "RPP contributions"},
-    {T4::UnionDues, "Union dues"},
-    {T4::CharitableDonations, "Charitable donations"},
-    {T4::DpspPayments, "DPSP payments"},
+    {t4_record::RppContributions, "RPP contributions"},
+    {t4_record::UnionDues, "Union dues"},
+    {t4_record::CharitableDonations, "Charitable donations"},
+    {t4_record::DpspPayments, "DPSP payments"},
 };
 // Every amount of the record is on the copy when it is not zero.
 static_assert(std::size(IncomeAmounts) + std::size(BenefitAmounts) + std::size(OtherAmounts) == 20);

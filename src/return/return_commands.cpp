@@ -44,8 +44,8 @@ std::string onDrive(const ReturnRun& run, std::string_view name) {
 
 // The T4 information file of the run's drive: the name both stages start from, with its drive.
 std::string t4FileName(const ReturnRun& run) {
-  std::string name(T4Name::Initial);
-  name[T4Name::DriveLetter.offset] = run.drive;
+  std::string name(t4_file_name::Initial);
+  name[t4_file_name::DriveLetter.offset] = run.drive;
   return name;
 }
 
@@ -269,9 +269,10 @@ int makeCopies(const ReturnRun& run) {
     CopyNames names;
     T4InformationRecord record;
     for (long n = 1; file.readNext(record.all()).ok(); ++n) {
-      const std::string surname(record.get(T4::Surname));
-      planned.push_back({std::string(record.get(T4::Key)), names.next(record.get(T4::Key), surname),
-                         checker.check(record), shownCp437(trimmedRight(surname))});
+      const std::string surname(record.get(t4_record::Surname));
+      planned.push_back({std::string(record.get(t4_record::Key)),
+                         names.next(record.get(t4_record::Key), surname), checker.check(record),
+                         shownCp437(trimmedRight(surname))});
       if (n % SignalCheckEvery == 0) InterruptGuard::throwIfCaught();
     }
   }
@@ -323,7 +324,7 @@ int makeCopies(const ReturnRun& run) {
     } else {
       file.start(std::string(T4KeyLength, ' '));
       for (const PlannedCopy& t4 : planned) {
-        if (!file.readNext(record.all()).ok() || record.get(T4::Key) != t4.key)
+        if (!file.readNext(record.all()).ok() || record.get(t4_record::Key) != t4.key)
           throw FileServiceFailure("T4 information file " + t4FileName(run) +
                                    " changed while it was open for input");
         copy(t4);

@@ -180,9 +180,9 @@ RunOutcome failureOutcome() {
   try {
     throw;
   } catch (const DetailsMissing& missing) {
-    return {ExitStatus::BadOption, withProgram(missing.what())};
+    return {exit_status::BadOption, withProgram(missing.what())};
   } catch (const FolderRefused& refused) {
-    return {ExitStatus::BadOption, withProgram(refused.what())};
+    return {exit_status::BadOption, withProgram(refused.what())};
   } catch (const DetailsFileRejected& rejected) {
     std::string message = withProgram("the employer's details cannot be taken:");
     for (const std::string& problem : rejected.problems()) message += "\n  " + problem;
@@ -240,7 +240,7 @@ int main(int argc, char** argv) {
     try {
       return runCommand(parse(words));
     } catch (const BadUsage& bad) {
-      return {ExitStatus::BadOption, options::badUsageMessage(Program, bad)};
+      return {exit_status::BadOption, options::badUsageMessage(Program, bad)};
     }
   });
 }

@@ -33,8 +33,9 @@ enum class Total : std::uint8_t {
   CharitableDonations,
 };
 inline constexpr Field SummedFields[] = {
-    T4::GrossPay,      T4::CanadaPension,    T4::UicPremiums, T4::Tax,
-    T4::QuebecPension, T4::RppContributions, T4::UnionDues,   T4::CharitableDonations,
+    t4_record::GrossPay,  t4_record::CanadaPension,       t4_record::UicPremiums,
+    t4_record::Tax,       t4_record::QuebecPension,       t4_record::RppContributions,
+    t4_record::UnionDues, t4_record::CharitableDonations,
 };
 inline constexpr std::size_t TotalCount = std::size(SummedFields);
 static_assert(static_cast<std::size_t>(Total::CharitableDonations) + 1 == TotalCount);

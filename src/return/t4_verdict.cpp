@@ -6,7 +6,7 @@ namespace t4::employer_return {
 
 T4Verdict T4Checker::check(const T4InformationRecord& record) {
   checks_.workingCopy() = record;
-  checks_.workingCopy().fill(T4::StoredTail, ' ');
+  checks_.workingCopy().fill(t4_record::StoredTail, ' ');
   checks_.RecordToEntryImage();
   checks_.EntryImageToRecord();
   checks_.SetEntryStatus();
@@ -17,7 +17,7 @@ T4Verdict T4Checker::check(const T4InformationRecord& record) {
   for (const maintenance::EntryField& f : maintenance::EntryFields) {
     if (f.kind != maintenance::EntryKind::Amount) continue;
     const char mark = checks_.markOf(f);
-    if (mark == maintenance::Marks::Serious || mark == maintenance::Marks::TooBig)
+    if (mark == maintenance::marks::Serious || mark == maintenance::marks::TooBig)
       verdict.seriousFields.push_back(f.record);
   }
   return verdict;

@@ -20,18 +20,18 @@ struct FormField {
 };
 
 // Message line ("AM", every screen): the answer and the key field; column 72 is no input.
-inline constexpr FormField kMessageLineFields[] = {
+inline constexpr FormField MessageLineFields[] = {
     {"Answer", {25, 71, 1}, 1990},
     {"Key", {25, 73, 5}, 1992},
 };
 
 // "PRMAKET2": the stage-1 start screen.
-inline constexpr FormField kPRMAKET2Fields[] = {
+inline constexpr FormField KPrmakeT2Fields[] = {
     {"DriveLetter", {9, 55, 1}, 694},
 };
 
 // "PRINTT4S": the stage-2 run settings.
-inline constexpr FormField kPRINTT4SFields[] = {
+inline constexpr FormField KPrintT4SFields[] = {
     {"DriveLetter", {7, 50, 1}, 529},
     {"Province", {9, 48, 4}, 687},
     {"CompanyName", {15, 15, 31}, 1134},
@@ -39,7 +39,7 @@ inline constexpr FormField kPRINTT4SFields[] = {
 };
 
 // "PRMAKET1": the T4 data entry screen, named after the T4 record fields they feed.
-inline constexpr FormField kPRMAKET1Fields[] = {
+inline constexpr FormField KPrmakeT1Fields[] = {
     {"Surname", {6, 11, 25}, 410},
     {"Address1", {6, 51, 20}, 450},
     {"FirstName", {7, 11, 25}, 490},
@@ -83,11 +83,11 @@ consteval bool soundFieldMap(const FormField (&map)[N]) {
   }
   return true;
 }
-static_assert(soundFieldMap(kMessageLineFields));
-static_assert(soundFieldMap(kPRMAKET2Fields));
-static_assert(soundFieldMap(kPRINTT4SFields));
-static_assert(soundFieldMap(kPRMAKET1Fields));
-static_assert(std::size(kPRMAKET1Fields) == 29);
+static_assert(soundFieldMap(MessageLineFields));
+static_assert(soundFieldMap(KPrmakeT2Fields));
+static_assert(soundFieldMap(KPrintT4SFields));
+static_assert(soundFieldMap(KPrmakeT1Fields));
+static_assert(std::size(KPrmakeT1Fields) == 29);
 
 // The positions of a map in table order, as the accept takes them.
 template <std::size_t N>
@@ -96,10 +96,10 @@ consteval std::array<ScreenFieldPos, N> fieldPositions(const FormField (&map)[N]
   for (std::size_t i = 0; i < N; ++i) out[i] = map[i].pos;
   return out;
 }
-inline constexpr auto MessageLineFieldMap = fieldPositions(kMessageLineFields);
-inline constexpr auto PRMAKET2FieldMap = fieldPositions(kPRMAKET2Fields);
-inline constexpr auto PRINTT4SFieldMap = fieldPositions(kPRINTT4SFields);
-inline constexpr auto PRMAKET1FieldMap = fieldPositions(kPRMAKET1Fields);
+inline constexpr auto MessageLineFieldMap = fieldPositions(MessageLineFields);
+inline constexpr auto PRMAKET2FieldMap = fieldPositions(KPrmakeT2Fields);
+inline constexpr auto PRINTT4SFieldMap = fieldPositions(KPrintT4SFields);
+inline constexpr auto PRMAKET1FieldMap = fieldPositions(KPrmakeT1Fields);
 
 // The field called `name` in `map`; a name that is not there does not compile.
 template <std::size_t N>
@@ -110,12 +110,12 @@ consteval Field formField(const FormField (&map)[N], std::string_view name) {
 }
 
 // The fields that callers read back, by name.
-namespace MessageLine {
-inline constexpr Field Answer = formField(kMessageLineFields, "Answer");
-inline constexpr Field Key = formField(kMessageLineFields, "Key");
+namespace message_line {
+inline constexpr Field Answer = formField(MessageLineFields, "Answer");
+inline constexpr Field Key = formField(MessageLineFields, "Key");
 // The stretch that "AM" empties before its accept: both fields and column 72 between them.
 inline constexpr Field Fields{Answer.offset, Key.end() - Answer.offset};
-}  // namespace MessageLine
-static_assert(MessageLine::Fields.offset == 1990 && MessageLine::Fields.width == 7);
+}  // namespace message_line
+static_assert(message_line::Fields.offset == 1990 && message_line::Fields.width == 7);
 
 }  // namespace t4

@@ -21,31 +21,31 @@ struct Form {
   std::span<const ScreenFieldPos> fields;
 };
 // Compared in this order.
-constexpr std::array<Form, 3> kForms{{
+constexpr std::array<Form, 3> Forms{{
     {"PRINTT4S", PRINTT4SFieldMap},
     {"PRMAKET2", PRMAKET2FieldMap},
     {"PRMAKET1", PRMAKET1FieldMap},
 }};
 
 // The message line as "DM" shows it: row 25, columns 1 to 79 (column 80 is never shown).
-constexpr ScreenFieldPos kShownMessageLine{25, 1, 79};
-static_assert(fitsOnRow(kShownMessageLine));
+constexpr ScreenFieldPos ShownMessageLine{25, 1, 79};
+static_assert(fitsOnRow(ShownMessageLine));
 // The answer fields of the message line as "AM" empties them.
-constexpr ScreenFieldPos kMessageFields{25, 71, 7};
-static_assert(kMessageFields.field().offset == MessageLine::Fields.offset &&
-              kMessageFields.length == MessageLine::Fields.width);
+constexpr ScreenFieldPos MessageFields{25, 71, 7};
+static_assert(MessageFields.field().offset == message_line::Fields.offset &&
+              MessageFields.length == message_line::Fields.width);
 
 // The abort report of SCREENER.
-constexpr std::string_view kAbortHeader = "SCREENER100 ";
-constexpr std::string_view kCantFigureOperation = "Screen Handler cant figure out operation ";
-constexpr std::string_view kCantAccept = "Screen Handler cant accept information -";
-constexpr std::string_view kCannotIdentifyScreen = " Cannot identify screen ";
-constexpr std::string_view kSeriousError = "Serious system software error";
-static_assert(kCantFigureOperation.size() == 41 && kCannotIdentifyScreen.size() == 24);
+constexpr std::string_view AbortHeader = "SCREENER100 ";
+constexpr std::string_view CantFigureOperation = "Screen Handler cant figure out operation ";
+constexpr std::string_view CantAccept = "Screen Handler cant accept information -";
+constexpr std::string_view CannotIdentifyScreen = " Cannot identify screen ";
+constexpr std::string_view SeriousError = "Serious system software error";
+static_assert(CantFigureOperation.size() == 41 && CannotIdentifyScreen.size() == 24);
 
 AbortBlock abortReport(std::initializer_list<std::pair<std::size_t, std::string>> lines) {
-  AbortBlock block(kAbortHeader);
-  for (const auto& [k, text] : lines) block.set(Abort::AbortMessageLine(k), text);
+  AbortBlock block(AbortHeader);
+  for (const auto& [k, text] : lines) block.set(abort_block::AbortMessageLine(k), text);
   return block;
 }
 
@@ -60,7 +60,7 @@ void SCREENER::call(const ScreenRequest& request, ScreenImage& image) {
     Operation operation;
   };
   // Compared exactly, in this order.
-  static constexpr std::array<Dispatch, 5> kOperations{{
+  static constexpr std::array<Dispatch, 5> Operations{{
       {"DS", &SCREENER::displayScreen},
       {"DM", &SCREENER::displayMessage},
       {"AM", &SCREENER::acceptMessage},
@@ -75,8 +75,8 @@ void SCREENER::call(const ScreenRequest& request, ScreenImage& image) {
     ScreenImage& to;
     ~CopyBack() { to = from; }
   } copyBack{working_, image};
-  const std::string_view code = request.get(Request::OperationCode);
-  for (const auto& entry : kOperations)
+  const std::string_view code = request.get(request::OperationCode);
+  for (const auto& entry : Operations)
     if (entry.code == code) return (this->*entry.operation)(request);
   cannotFigureOperation(request);
 }
@@ -91,39 +91,39 @@ void SCREENER::clearScreen(const ScreenRequest&) {
 }
 
 void SCREENER::displayMessage(const ScreenRequest&) {
-  terminal_.writeStretch(kShownMessageLine.row, kShownMessageLine.column,
-                         working_.get(kShownMessageLine.field()));
+  terminal_.writeStretch(ShownMessageLine.row, ShownMessageLine.column,
+                         working_.get(ShownMessageLine.field()));
 }
 
 void SCREENER::acceptMessage(const ScreenRequest&) {
-  working_.fill(MessageLine::Fields, ' ');
+  working_.fill(message_line::Fields, ' ');
   terminal_.bell();
   // Column 72 is no input position; it is shown emptied with the fields all the same.
-  terminal_.writeStretch(kMessageFields.row, kMessageFields.column,
-                         working_.get(MessageLine::Fields));
+  terminal_.writeStretch(MessageFields.row, MessageFields.column,
+                         working_.get(message_line::Fields));
   acceptFields(terminal_, working_, MessageLineFieldMap);
 }
 
 void SCREENER::acceptScreen(const ScreenRequest& request) {
   terminal_.bell();
-  const std::string_view name = request.get(Request::ScreenName);
-  for (const auto& form : kForms)
+  const std::string_view name = request.get(request::ScreenName);
+  for (const auto& form : Forms)
     if (form.name == name) return acceptFields(terminal_, working_, form.fields);
   cannotIdentifyScreen(request);
 }
 
 void SCREENER::cannotFigureOperation(const ScreenRequest& request) {
   abort_.call(abortReport({
-      {3, std::string(kCantFigureOperation) + request.text(Request::OperationCode)},
-      {5, std::string(kSeriousError)},
+      {3, std::string(CantFigureOperation) + request.text(request::OperationCode)},
+      {5, std::string(SeriousError)},
   }));
 }
 
 void SCREENER::cannotIdentifyScreen(const ScreenRequest& request) {
   abort_.call(abortReport({
-      {2, std::string(kCantAccept)},
-      {4, std::string(kCannotIdentifyScreen) + request.text(Request::ScreenName)},
-      {6, std::string(kSeriousError)},
+      {2, std::string(CantAccept)},
+      {4, std::string(CannotIdentifyScreen) + request.text(request::ScreenName)},
+      {6, std::string(SeriousError)},
   }));
 }
 

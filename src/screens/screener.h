@@ -35,8 +35,8 @@ class SCREENER {
 // A request block from an operation code and a screen name.
 inline ScreenRequest makeRequest(std::string_view operation, std::string_view screenName) {
   ScreenRequest r;
-  r.set(Request::OperationCode, operation);
-  r.set(Request::ScreenName, screenName);
+  r.set(request::OperationCode, operation);
+  r.set(request::ScreenName, screenName);
   return r;
 }
 

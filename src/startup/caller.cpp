@@ -6,12 +6,12 @@ namespace t4 {
 
 namespace {
 // Only the accept-screen operation looks at the screen name, and CALLER never asks for it.
-constexpr std::string_view kScreenName = "PRINTT4S";
+constexpr std::string_view ScreenName = "PRINTT4S";
 }  // namespace
 
 CALLER::CALLER(Console& console, SCREENER& screener, SLIPMENU& menu)
     : console_(console), screener_(screener), menu_(menu) {
-  request_.set(Request::ScreenName, kScreenName);
+  request_.set(request::ScreenName, ScreenName);
 }
 
 void CALLER::call() {
@@ -25,7 +25,7 @@ void CALLER::call() {
 }
 
 void CALLER::screen(std::string_view operation) {
-  request_.set(Request::OperationCode, operation);
+  request_.set(request::OperationCode, operation);
   screener_.call(request_, image_);
 }
 

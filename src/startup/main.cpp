@@ -32,7 +32,7 @@
 namespace t4 {
 namespace {
 
-constexpr std::string_view kAbortFileName = "ABORTOUT.DTA";  // in the current folder
+constexpr std::string_view AbortFileName = "ABORTOUT.DTA";  // in the current folder
 
 // What the run's account of its printings calls each kind of printing.
 constexpr struct {
@@ -96,7 +96,7 @@ RunOutcome runUnits(const ProgramSettings& settings, LineDevice& printer) {
     SystemClock clock;
     TerminalConsole console(terminal, settings.commandLineText);
     SqliteIndexedFile t4File{DriveMap{settings.drives}};
-    FileAppendFile abortFile{std::filesystem::path(kAbortFileName),
+    FileAppendFile abortFile{std::filesystem::path(AbortFileName),
                              files::OutputRules{settings.drives}};
     Platform platform{terminal, clock, console, t4File, printer, abortFile, settings.shortcuts};
 
@@ -107,15 +107,15 @@ RunOutcome runUnits(const ProgramSettings& settings, LineDevice& printer) {
     SLIPMENU menu(screener, stage1, stage2);
     CALLER caller(console, screener, menu);
     caller.call();
-    return {ExitStatus::Quit, {}};
+    return {exit_status::Quit, {}};
   } catch (const RunEnd& end) {
     return {end.status(), {}};
   } catch (const RunInterrupted& interrupted) {
-    return {ExitStatus::Interrupted, interrupted.message(ProgramName)};
+    return {exit_status::Interrupted, interrupted.message(ProgramName)};
   } catch (const FileServiceFailure& failure) {
-    return {ExitStatus::FileFailure, std::string("t4slips: ") + failure.what()};
+    return {exit_status::FileFailure, std::string("t4slips: ") + failure.what()};
   } catch (const std::exception& failure) {
-    return {ExitStatus::FileFailure, std::string("t4slips: ") + failure.what()};
+    return {exit_status::FileFailure, std::string("t4slips: ") + failure.what()};
   }
 }
 
@@ -123,10 +123,10 @@ RunOutcome runUnits(const ProgramSettings& settings, LineDevice& printer) {
 int answer(const std::string& text) {
   try {
     files::writeStandardOutput(text);
-    return ExitStatus::Quit;
+    return exit_status::Quit;
   } catch (const FileServiceFailure& failure) {
     std::cerr << "t4slips: " << failure.what() << '\n';
-    return ExitStatus::FileFailure;
+    return exit_status::FileFailure;
   }
 }
 
@@ -138,7 +138,7 @@ int run(std::vector<std::string_view> arguments) {
       checkPrinterFile(settings.printer, files::OutputRules{settings.drives});
   } catch (const BadOption& bad) {
     std::cerr << options::badUsageMessage(ProgramName, bad);
-    return ExitStatus::BadOption;
+    return exit_status::BadOption;
   }
   switch (settings.action) {
     case ProgramSettings::Action::Help:
@@ -155,7 +155,7 @@ int run(std::vector<std::string_view> arguments) {
     useUtf8Locale();
   } catch (const std::exception& failure) {
     std::cerr << "t4slips: " << failure.what() << '\n';
-    return ExitStatus::FileFailure;
+    return exit_status::FileFailure;
   }
   InterruptGuard signals(ProgramName, true);
   const auto printer = makePrinterDevice(settings.printer, {.slipCaptions = SlipCaptions},
@@ -166,7 +166,7 @@ int run(std::vector<std::string_view> arguments) {
     std::cerr << "t4slips: " << note << '\n';
   // The account of the printings follows the closing lines of a run that ended normally, and
   // the message of one that did not.
-  std::ostream& account = outcome.status == ExitStatus::Quit ? std::cout : std::cerr;
+  std::ostream& account = outcome.status == exit_status::Quit ? std::cout : std::cerr;
   for (const PrintingRecord& printing : printer->printings())
     account << printingLine(printing) << '\n';
   account.flush();

@@ -3,9 +3,9 @@
 namespace t4 {
 namespace {
 
-constexpr std::string_view kDefaultPrinter = "LST.PRN";
-constexpr std::string_view kPdfTargets[] = {"pdf:", "pdf+captions:"};
-constexpr std::string_view kCommandPrefix = "|";
+constexpr std::string_view DefaultPrinter = "LST.PRN";
+constexpr std::string_view PdfTargets[] = {"pdf:", "pdf+captions:"};
+constexpr std::string_view CommandPrefix = "|";
 
 std::string joined(std::span<const std::string_view> words) {
   std::string text;
@@ -19,12 +19,12 @@ std::string joined(std::span<const std::string_view> words) {
 // A printer target that names no file or command is refused at the start, not after the
 // operator has worked up to the first printing.
 void checkPrinterTarget(std::string_view target) {
-  for (std::string_view pdf : kPdfTargets)
+  for (std::string_view pdf : PdfTargets)
     if (target == pdf)
       throw BadOption("printer target \"" + std::string(pdf) + "\" needs a file name after " +
                       std::string(pdf));
-  if (target.starts_with(kCommandPrefix) &&
-      target.find_first_not_of(" \t", kCommandPrefix.size()) == std::string_view::npos)
+  if (target.starts_with(CommandPrefix) &&
+      target.find_first_not_of(" \t", CommandPrefix.size()) == std::string_view::npos)
     throw BadOption("printer target \"" + std::string(target) + "\" needs a command after |");
 }
 
@@ -38,7 +38,7 @@ ProgramSettings parseProgramSettings(std::span<const std::string_view> arguments
   if (parsed.version) settings.action = ProgramSettings::Action::Version;
   if (settings.action != ProgramSettings::Action::Run) return settings;
   settings.drives = options::drivesFolder(parsed, env);
-  settings.printer = parsed.value(PrinterOption.name).value_or(std::string(kDefaultPrinter));
+  settings.printer = parsed.value(PrinterOption.name).value_or(std::string(DefaultPrinter));
   checkPrinterTarget(settings.printer);
   settings.plain = parsed.flag(PlainOption.name);
   settings.bell = !parsed.flag(NoBellOption.name);

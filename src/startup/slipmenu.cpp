@@ -9,14 +9,14 @@ namespace t4 {
 namespace {
 
 // Only the accept-screen operation looks at the screen name, and the menu never asks for it.
-constexpr std::string_view kScreenName = "PRINTT4S";
+constexpr std::string_view ScreenName = "PRINTT4S";
 
 struct MenuLetter {
   char reply;
   SLIPMENU::Choice choice;
 };
 // The replies the menu takes, upper and lower case alike.
-constexpr std::array<MenuLetter, 4> kMenuLetters{{
+constexpr std::array<MenuLetter, 4> MenuLetters{{
     {'1', SLIPMENU::Choice::Stage1},
     {'2', SLIPMENU::Choice::Stage2},
     {'Q', SLIPMENU::Choice::Quit},
@@ -24,7 +24,7 @@ constexpr std::array<MenuLetter, 4> kMenuLetters{{
 }};
 
 const MenuLetter* letterOf(char reply) {
-  for (const auto& letter : kMenuLetters)
+  for (const auto& letter : MenuLetters)
     if (letter.reply == reply) return &letter;
   return nullptr;
 }
@@ -33,7 +33,7 @@ const MenuLetter* letterOf(char reply) {
 
 SLIPMENU::SLIPMENU(SCREENER& screener, StageUnit& stage1, StageUnit& stage2)
     : screener_(screener), stage1_(stage1), stage2_(stage2) {
-  request_.set(Request::ScreenName, kScreenName);
+  request_.set(request::ScreenName, ScreenName);
 }
 
 void SLIPMENU::call() {
@@ -48,7 +48,7 @@ void SLIPMENU::call() {
 }
 
 void SLIPMENU::screen(std::string_view operation) {
-  request_.set(Request::OperationCode, operation);
+  request_.set(request::OperationCode, operation);
   screener_.call(request_, image_);
 }
 
@@ -65,7 +65,7 @@ SLIPMENU::Choice SLIPMENU::awaitChoice() {
   for (;;) {
     screen("DS");
     screen("AM");
-    if (const MenuLetter* letter = letterOf(image_[MessageLine::Answer.offset]))
+    if (const MenuLetter* letter = letterOf(image_[message_line::Answer.offset]))
       return letter->choice;
     image_.put(imagePos(startup::MenuRetry.row, startup::MenuRetry.column),
                startup::MenuRetry.text);

@@ -15,13 +15,15 @@ namespace t4::startup {
 // A row of the screen or a console line, built at compile time.
 using Line = ScreenRowText;
 
-consteval Line repeated(char c) { return framedRow(c, "", c, c); }
+consteval Line repeated(char c) {
+  return framedRow(c, "", c, c);
+}
 
 consteval Line blockRow(std::string_view text) {
-  return framedRow(Cp437::FullBlock, text, ' ', Cp437::FullBlock);
+  return framedRow(cp437::FullBlock, text, ' ', cp437::FullBlock);
 }
 consteval Line boxRow(std::string_view text) {
-  return framedRow(Cp437::BoxVertical, text, ' ', Cp437::BoxVertical);
+  return framedRow(cp437::BoxVertical, text, ' ', cp437::BoxVertical);
 }
 inline constexpr Line BoxTop = BoxTopRow;
 inline constexpr Line BoxBottom = BoxBottomRow;
@@ -74,8 +76,8 @@ inline constexpr std::string_view ContinuePrompt =
     "  Press the Enter (or Return) key to continue....";
 static_assert(ContinuePrompt.size() == 49);
 
-inline constexpr Line NoticeRow1 = repeated(Cp437::LowerHalfBlock);
-inline constexpr Line NoticeRow5 = repeated(Cp437::UpperHalfBlock);
+inline constexpr Line NoticeRow1 = repeated(cp437::LowerHalfBlock);
+inline constexpr Line NoticeRow5 = repeated(cp437::UpperHalfBlock);
 inline constexpr Line GuideRows[] = {
     boxRow(OperatorGuide[0]), boxRow(OperatorGuide[1]), boxRow(OperatorGuide[2]),
     boxRow(OperatorGuide[3]), boxRow(OperatorGuide[4]),
@@ -96,9 +98,9 @@ static_assert(fitsOnRow(NoticePrompt));
 
 // The closing console lines.
 inline constexpr Line ClosingLines[] = {
-    repeated(Cp437::LowerHalfBlock),
-    framedRow(Cp437::LeftHalfBlock, ProductFamilyLine, ' ', Cp437::RightHalfBlock),
-    repeated(Cp437::UpperHalfBlock),
+    repeated(cp437::LowerHalfBlock),
+    framedRow(cp437::LeftHalfBlock, ProductFamilyLine, ' ', cp437::RightHalfBlock),
+    repeated(cp437::UpperHalfBlock),
 };
 
 // --- the main menu ---

@@ -7,7 +7,7 @@
 namespace t4 {
 namespace {
 
-constexpr std::array<char32_t, 256> kUnicodeOf = {
+constexpr std::array<char32_t, 256> UnicodeOf = {
     0x0000, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,  // 00
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,  // 08
     0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,  // 10
@@ -47,20 +47,20 @@ struct Reverse {
   std::array<std::pair<char32_t, unsigned char>, 255> pairs{};
   constexpr Reverse() {
     for (int code = 1; code < 256; ++code)
-      pairs[code - 1] = {kUnicodeOf[code], static_cast<unsigned char>(code)};
+      pairs[code - 1] = {UnicodeOf[code], static_cast<unsigned char>(code)};
     std::sort(pairs.begin(), pairs.end());
   }
 };
-constexpr Reverse kReverse{};
+constexpr Reverse ReverseTable{};
 
 }  // namespace
 
 char32_t cp437ToUnicode(unsigned char code) {
-  return code == 0 ? U' ' : kUnicodeOf[code];
+  return code == 0 ? U' ' : UnicodeOf[code];
 }
 
 std::optional<unsigned char> unicodeToCp437(char32_t codePoint) {
-  const auto& pairs = kReverse.pairs;
+  const auto& pairs = ReverseTable.pairs;
   auto it =
       std::lower_bound(pairs.begin(), pairs.end(), std::make_pair(codePoint, (unsigned char)0));
   if (it == pairs.end() || it->first != codePoint) return std::nullopt;

@@ -5,10 +5,10 @@
 namespace t4 {
 namespace {
 
-constexpr char kReplacement = '?';
-constexpr char32_t kLastCodePoint = 0x10FFFF;
-constexpr char32_t kFirstSurrogate = 0xD800;
-constexpr char32_t kLastSurrogate = 0xDFFF;
+constexpr char Replacement = '?';
+constexpr char32_t LastCodePoint = 0x10FFFF;
+constexpr char32_t FirstSurrogate = 0xD800;
+constexpr char32_t LastSurrogate = 0xDFFF;
 
 // Length of the UTF-8 sequence that starts with `lead`, 0 when `lead` cannot start one.
 int sequenceLength(unsigned char lead) {
@@ -70,8 +70,8 @@ std::optional<char32_t> decodeUtf8(std::string_view text, std::size_t& at) {
     code = (code << 6) | (next & 0x3F);
   }
   at += length;
-  if (code < smallestOfLength(length) || code > kLastCodePoint ||
-      (code >= kFirstSurrogate && code <= kLastSurrogate))
+  if (code < smallestOfLength(length) || code > LastCodePoint ||
+      (code >= FirstSurrogate && code <= LastSurrogate))
     return std::nullopt;
   return code;
 }
@@ -99,7 +99,7 @@ std::string utf8ToCp437(std::string_view text) {
   for (std::size_t at = 0; at < text.size();) {
     const auto code = decodeUtf8(text, at);
     const auto byte = code ? unicodeToCp437(*code) : std::nullopt;
-    out.push_back(byte ? static_cast<char>(*byte) : kReplacement);
+    out.push_back(byte ? static_cast<char>(*byte) : Replacement);
   }
   return out;
 }

@@ -19,8 +19,8 @@ using testing::FakeTerminal;
 
 AbortBlock sampleBlock() {
   AbortBlock block("PRMAKET4300");
-  block.set(Abort::AbortMessageLine(1), "300 - ERROR ADDING T4RECORD TO DISK FILE");
-  block.set(Abort::AbortMessageLine(10), std::string(79, '=') + "|");
+  block.set(abort_block::AbortMessageLine(1), "300 - ERROR ADDING T4RECORD TO DISK FILE");
+  block.set(abort_block::AbortMessageLine(10), std::string(79, '=') + "|");
   return block;
 }
 
@@ -34,7 +34,7 @@ class AbortTest : public testing::RunPlatformTest {
       abortprg.call(block);
       return true;
     } catch (const RunEnd& end) {
-      EXPECT_EQ(end.status(), ExitStatus::Aborted);
+      EXPECT_EQ(end.status(), exit_status::Aborted);
       return false;
     }
   }

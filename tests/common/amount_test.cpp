@@ -83,7 +83,7 @@ TEST_P(Edits, Shown) {
   EXPECT_EQ(c.shown.size(), static_cast<std::size_t>(c.edit.width()));
 }
 
-const EditCase kEdits[] = {
+const EditCase EditCases[] = {
     {"LeadingZerosAsSpaces", cents(1234), Plain72, "     12.34"},
     {"BelowOneNoDigitBeforePoint", cents(50), Plain72, "       .50"},
     {"ZeroNotBlanked", cents(0), Plain72, "       .00"},
@@ -101,7 +101,7 @@ const EditCase kEdits[] = {
     {"FourDecimals", Amount::fromUnits(125, 1), AmountEdit{10, 4}, "        12.5000"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Amount, Edits, testing::ValuesIn(kEdits),
+INSTANTIATE_TEST_SUITE_P(Amount, Edits, testing::ValuesIn(EditCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The edit written out the long way, from the decimal text of the value: the oracle for every

@@ -6,13 +6,13 @@
 namespace t4 {
 namespace {
 
-constexpr FieldDef kSampleFields[] = {
+constexpr FieldDef SampleFields[] = {
     {"Code", 2},
     {"Count", 3, Kind::Digits},
     {"Value", 7, Kind::Amount, 2},
     {"Rest", 4, Kind::Filler},
 };
-constexpr auto SampleLayout = makeLayout(kSampleFields);
+constexpr auto SampleLayout = makeLayout(SampleFields);
 static_assert(SampleLayout.width() == 16);
 constexpr Field Value = SampleLayout("Value");
 static_assert(Value.offset == 5 && Value.width == 7 && Value.end() == 12);
@@ -22,13 +22,13 @@ TEST(Layout, RunTimeLookupMatchesNames) {
   const Field byName[] = {SampleLayout("Code"), SampleLayout("Count"), SampleLayout("Value"),
                           SampleLayout("Rest")};
   const std::size_t offsets[] = {0, 2, 5, 12};
-  for (std::size_t i = 0; i < std::size(kSampleFields); ++i) {
+  for (std::size_t i = 0; i < std::size(SampleFields); ++i) {
     const Field f = SampleLayout.at(i);
-    EXPECT_EQ(f.offset, offsets[i]) << kSampleFields[i].name;
+    EXPECT_EQ(f.offset, offsets[i]) << SampleFields[i].name;
     EXPECT_EQ(f.offset, byName[i].offset);
-    EXPECT_EQ(f.width, kSampleFields[i].width);
-    EXPECT_EQ(f.kind, kSampleFields[i].kind);
-    EXPECT_EQ(f.decimals, kSampleFields[i].decimals);
+    EXPECT_EQ(f.width, SampleFields[i].width);
+    EXPECT_EQ(f.kind, SampleFields[i].kind);
+    EXPECT_EQ(f.decimals, SampleFields[i].decimals);
   }
 }
 

@@ -17,7 +17,7 @@ struct AdvanceCase {
   std::string_view movement;
 };
 
-const AdvanceCase kAdvances[] = {
+const AdvanceCase Advances[] = {
     {'1', "\f"}, {'-', "\n\n\n"}, {'0', "\n\n"}, {'*', ""}, {' ', "\n"}, {'+', "\n"}, {'A', "\n"},
 };
 
@@ -26,7 +26,7 @@ TEST(PrintedLine, AdvanceThenEightyCharactersThenReturn) {
   line.put(0, "T4 SUPPLEMENTARY");
   line[79] = '|';
   const std::string text = "T4 SUPPLEMENTARY" + std::string(63, ' ') + "|";
-  for (const auto& c : kAdvances) {
+  for (const auto& c : Advances) {
     RecordingPrinter printer;
     printer.open();
     writePrintedLine(printer, c.advanceCode, line);

@@ -18,7 +18,7 @@ struct Expected {
 };
 
 // The T4 information record, field by field.
-constexpr Expected kT4Record[] = {
+constexpr Expected T4Record[] = {
     {"Key", 0, 5, Kind::Text},
     {"Surname", 5, 19, Kind::Text},
     {"FirstName", 24, 15, Kind::Text},
@@ -70,11 +70,11 @@ void expectLayout(const Layout<Count>& layout, const Expected (&expected)[N]) {
 }
 
 TEST(T4InformationRecord, FieldsLieWhereTheRecordHasThem) {
-  expectLayout(T4InformationLayout, kT4Record);
-  EXPECT_EQ(T4::GrossPay.offset, 137u);
-  EXPECT_EQ(T4::RppNumber.offset, 311u);
-  EXPECT_EQ(T4::Filler.offset, 323u);
-  EXPECT_EQ(T4::WorkingCopy.width, 350u);
+  expectLayout(T4InformationLayout, T4Record);
+  EXPECT_EQ(t4_record::GrossPay.offset, 137u);
+  EXPECT_EQ(t4_record::RppNumber.offset, 311u);
+  EXPECT_EQ(t4_record::Filler.offset, 323u);
+  EXPECT_EQ(t4_record::WorkingCopy.width, 350u);
 }
 
 // A record as the maintenance unit makes it: zeros in the eighteen maintained amounts, spaces
@@ -87,7 +87,7 @@ TEST(T4InformationRecord, NewRecordOfZerosAndSpaces) {
     if (f.kind == Kind::Amount && name != "CppPensionable" && name != "ReservedAmount2")
       record.fill(f, '0');
   }
-  record.set(T4::Key, "AB");
+  record.set(t4_record::Key, "AB");
 
   const std::string amounts7 = "000000000";
   const std::string amounts5 = "0000000";
@@ -99,11 +99,11 @@ TEST(T4InformationRecord, NewRecordOfZerosAndSpaces) {
                                std::string(12 + 27 + 5, ' ');
   ASSERT_EQ(expected.size(), T4RecordLength);
   EXPECT_EQ(record.view(), expected);
-  EXPECT_TRUE(amountOf(record, T4::CppPensionable).isZero());
-  EXPECT_TRUE(amountOf(record, T4::ReservedAmount2).isZero());
+  EXPECT_TRUE(amountOf(record, t4_record::CppPensionable).isZero());
+  EXPECT_TRUE(amountOf(record, t4_record::ReservedAmount2).isZero());
 }
 
-constexpr Expected kNumberFix[] = {
+constexpr Expected NumberFix[] = {
     {"AmountText", 0, 17, Kind::Text},
     {"IntegerDigitsAllowed", 17, 2, Kind::Digits},
     {"DecimalDigitsAllowed", 19, 1, Kind::Digits},
@@ -114,31 +114,31 @@ constexpr Expected kNumberFix[] = {
 };
 
 TEST(NumberFixBlock, FieldsInOrder) {
-  ASSERT_EQ(NumberFixLayout.defs.size(), std::size(kNumberFix));
-  for (std::size_t i = 0; i < std::size(kNumberFix); ++i) {
-    SCOPED_TRACE(std::string(kNumberFix[i].name));
-    EXPECT_EQ(NumberFixLayout.at(i).offset, kNumberFix[i].offset);
-    EXPECT_EQ(NumberFixLayout.at(i).width, kNumberFix[i].width);
+  ASSERT_EQ(NumberFixLayout.defs.size(), std::size(NumberFix));
+  for (std::size_t i = 0; i < std::size(NumberFix); ++i) {
+    SCOPED_TRACE(std::string(NumberFix[i].name));
+    EXPECT_EQ(NumberFixLayout.at(i).offset, NumberFix[i].offset);
+    EXPECT_EQ(NumberFixLayout.at(i).width, NumberFix[i].width);
   }
-  EXPECT_EQ(NumberFix::AmountDigits.decimals, 4);
-  EXPECT_EQ(NumberFix::Format.offset, 17u);
-  EXPECT_EQ(NumberFix::Format.width, 3u);
+  EXPECT_EQ(number_fix::AmountDigits.decimals, 4);
+  EXPECT_EQ(number_fix::Format.offset, 17u);
+  EXPECT_EQ(number_fix::Format.width, 3u);
 }
 
 TEST(AbortBlocks, MessageLinesAndRecord) {
-  EXPECT_EQ(Abort::AbortRoutine.offset, 8u);
-  EXPECT_EQ(Abort::AbortMessageLine(1).offset, 11u);
-  EXPECT_EQ(Abort::AbortMessageLine(10).offset, 11u + 9 * 80);
-  EXPECT_EQ(Abort::AbortMessageLine(10).end(), 811u);
+  EXPECT_EQ(abort_block::AbortRoutine.offset, 8u);
+  EXPECT_EQ(abort_block::AbortMessageLine(1).offset, 11u);
+  EXPECT_EQ(abort_block::AbortMessageLine(10).offset, 11u + 9 * 80);
+  EXPECT_EQ(abort_block::AbortMessageLine(10).end(), 811u);
   // Characters from 1: date 1-6, time 7-14, name 15-22, routine 23-25, lines 26-825,
   // outcome 826-834, 16 spaces.
-  EXPECT_EQ(AbortRec::AbortTime.offset, 6u);
-  EXPECT_EQ(AbortRec::AbortProgramName.offset, 14u);
-  EXPECT_EQ(AbortRec::AbortRoutine.offset, 22u);
-  EXPECT_EQ(AbortRec::AbortMessageLines.offset, 25u);
-  EXPECT_EQ(AbortRec::AbortOutcome.offset, 825u);
-  EXPECT_EQ(AbortRec::AbortOutcome.width, 9u);
-  EXPECT_EQ(Request::ScreenName.offset, 2u);
+  EXPECT_EQ(abort_record::AbortTime.offset, 6u);
+  EXPECT_EQ(abort_record::AbortProgramName.offset, 14u);
+  EXPECT_EQ(abort_record::AbortRoutine.offset, 22u);
+  EXPECT_EQ(abort_record::AbortMessageLines.offset, 25u);
+  EXPECT_EQ(abort_record::AbortOutcome.offset, 825u);
+  EXPECT_EQ(abort_record::AbortOutcome.width, 9u);
+  EXPECT_EQ(request::ScreenName.offset, 2u);
 }
 
 }  // namespace

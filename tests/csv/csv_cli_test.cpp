@@ -238,7 +238,7 @@ TEST_F(CsvTool, APartialReplaceChangesOnlyWhatTheRowGives) {
             "imported 2 T4s to drive A: 0 added, 2 changed (0 with minor errors, 0 with "
             "warnings)");
   std::vector<std::string> expected = before;
-  expected[0].replace(T4::Tax.offset, T4::Tax.width, "000700000");
+  expected[0].replace(t4_record::Tax.offset, t4_record::Tax.width, "000700000");
   EXPECT_EQ(recordsOn('A'), expected);
   EXPECT_EQ(expected[0].substr(0, 24), "E0001Abernathy          ");
 }

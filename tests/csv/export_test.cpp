@@ -107,10 +107,11 @@ std::vector<T4InformationRecord> variedRecords(int count) {
     std::string key = storedText(random, 5);
     key[0] = static_cast<char>(n / 256);
     key[1] = static_cast<char>(n % 256);
-    record.set(T4::Key, key);
+    record.set(t4_record::Key, key);
     if (n * 19 < 256)
-      for (std::size_t i = 0; i < T4::Surname.width; ++i)
-        record[T4::Surname.offset + i] = static_cast<char>((n * 19 + static_cast<int>(i)) % 256);
+      for (std::size_t i = 0; i < t4_record::Surname.width; ++i)
+        record[t4_record::Surname.offset + i] =
+            static_cast<char>((n * 19 + static_cast<int>(i)) % 256);
     records.push_back(record);
   }
   return records;
@@ -120,31 +121,32 @@ std::vector<T4InformationRecord> variedRecords(int count) {
 // code's picture, and code 0 as a space), trailing spaces trimmed, amounts as plain decimals.
 TEST(ExportRows, ARecordIsWrittenAsItsRow) {
   T4InformationRecord record;
-  record.set(T4::Key, "K1");
-  record.set(T4::Surname, "O\"Brien, Jr");
-  record.set(T4::FirstName,
+  record.set(t4_record::Key, "K1");
+  record.set(t4_record::Surname, "O\"Brien, Jr");
+  record.set(t4_record::FirstName,
              "Ren\x82"
              "e");
-  record.set(T4::SecondInitial, "Q");
-  record.set(T4::Sin, "046454286");
-  record.set(T4::Address1, "1 Main St");
-  record.set(T4::Address2,
+  record.set(t4_record::SecondInitial, "Q");
+  record.set(t4_record::Sin, "046454286");
+  record.set(t4_record::Address1, "1 Main St");
+  record.set(t4_record::Address2,
              "A\x0D"
              "B");
-  record.set(T4::Address3, std::string(1, '\0'));
-  record.set(T4::PostCode, "N0B 2K0");
-  record.set(T4::UicExempt, "X");
+  record.set(t4_record::Address3, std::string(1, '\0'));
+  record.set(t4_record::PostCode, "N0B 2K0");
+  record.set(t4_record::UicExempt, "X");
   for (const CsvColumn& c : CsvColumns)
     if (c.isAmount()) record.fill(c.record, '0');
-  record.set(T4::GrossPay, "004250000");
-  record.set(T4::Tax, "00001234u");           // 5 with the negative mark
-  record.fill(T4::UicPremiums, ' ');          // never typed into
-  record.set(T4::UicInsurable, "00000000p");  // a negative zero
-  record.set(T4::CanadaPension, "00:;<=>");   // low four bits 10 to 14: 0 to 4
-  record.fill(T4::CppPensionable, ' ');       // as the add action leaves it
-  record.set(T4::QuebecPension, std::string("12345") + NegativeMarkOf9 + "6");  // not the last
-  record.set(T4::ReservedAmount2, "000000001");
-  record.set(T4::RppNumber, "0995751");
+  record.set(t4_record::GrossPay, "004250000");
+  record.set(t4_record::Tax, "00001234u");           // 5 with the negative mark
+  record.fill(t4_record::UicPremiums, ' ');          // never typed into
+  record.set(t4_record::UicInsurable, "00000000p");  // a negative zero
+  record.set(t4_record::CanadaPension, "00:;<=>");   // low four bits 10 to 14: 0 to 4
+  record.fill(t4_record::CppPensionable, ' ');       // as the add action leaves it
+  record.set(t4_record::QuebecPension,
+             std::string("12345") + NegativeMarkOf9 + "6");  // not the last
+  record.set(t4_record::ReservedAmount2, "000000001");
+  record.set(t4_record::RppNumber, "0995751");
   const std::string header =
       "key,surname,first_name,initials,sin,address_1,address_2,address_3,post_code,uic_exempt,"
       "cpp_exempt,gross_pay,tax,uic_premiums,uic_insurable,canada_pension,cpp_pensionable,"

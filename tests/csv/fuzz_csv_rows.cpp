@@ -41,8 +41,9 @@ using namespace t4::csv;
 void checkRecord(const maintenance::EntryChecks& checks, const RowOutcome& row) {
   const T4InformationRecord& r = checks.workingCopy();
   const std::string record(r.view());
-  if (r.get(T4::Key) != row.storedKey) fail("the record's KEY is not the row's", record);
-  if (!r.isSpaces(T4::StoredTail) || !r.isSpaces(T4::Filler)) fail("filler not spaces", record);
+  if (r.get(t4_record::Key) != row.storedKey) fail("the record's KEY is not the row's", record);
+  if (!r.isSpaces(t4_record::StoredTail) || !r.isSpaces(t4_record::Filler))
+    fail("filler not spaces", record);
   for (const CsvColumn& c : CsvColumns) {
     const std::string_view stored = r.get(c.record);
     switch (c.kind) {

@@ -291,8 +291,8 @@ TEST_F(SameAsTheEntryScreen, SpreadsheetFilesStoreWhatTheirPlainValuesTypedStore
 // holds; a "!" clears a flag or (twelve of them) the RPP number, as on the screen.
 TEST_F(SameAsTheEntryScreen, ARowWithReplaceChangesTheStoredT4AsTheChangeScreenDoes) {
   const std::string onDrive = cleanRecord("K1")
-                                  .replace(T4::UicExempt.offset, 1, "Y")
-                                  .replace(T4::RppNumber.offset, 7, "0995751");
+                                  .replace(t4_record::UicExempt.offset, 1, "Y")
+                                  .replace(t4_record::RppNumber.offset, 7, "0995751");
   store({onDrive});
   const Read read = readAsImported(
       "key,surname,tax,uic_exempt,gross_pay,rpp_number\r\nK1,,7000.00,N,,!!!!!!!!!!!!\r\n",
@@ -300,9 +300,9 @@ TEST_F(SameAsTheEntryScreen, ARowWithReplaceChangesTheStoredT4AsTheChangeScreenD
   ASSERT_EQ(read.findings, std::vector<std::string>{});
   ASSERT_TRUE(read.records.contains("K1   "));
   const std::string fromCsv = read.records.at("K1   ");
-  EXPECT_EQ(fromCsv.substr(T4::Surname.offset, 5), "SMITH");
-  EXPECT_EQ(fromCsv.substr(T4::Tax.offset, 9), "000700000");
-  EXPECT_EQ(fromCsv.substr(T4::GrossPay.offset, 9), "002000000");
+  EXPECT_EQ(fromCsv.substr(t4_record::Surname.offset, 5), "SMITH");
+  EXPECT_EQ(fromCsv.substr(t4_record::Tax.offset, 9), "000700000");
+  EXPECT_EQ(fromCsv.substr(t4_record::GrossPay.offset, 9), "002000000");
   EXPECT_EQ(
       changedOnTheScreen(
           "K1", {{"Tax", "7000.00"}, {"UicExempt", "!"}, {"RppNumber", std::string(12, '!')}}),

@@ -77,10 +77,10 @@ std::vector<std::string> trimmedRows(const std::vector<std::string>& rows) {
   return out;
 }
 
-const MarkRow kMessageLineMarks = marked({{71, 1}, {73, 5}});
+const MarkRow MessageLineMarks = marked({{71, 1}, {73, 5}});
 
 // The entry screen "PRMAKET1": its 29 fields, row by row.
-const std::vector<MarkRow> kEntryScreenMarks = screenMarks({
+const std::vector<MarkRow> EntryScreenMarks = screenMarks({
     {6, marked({{11, 25}, {51, 20}})},
     {7, marked({{11, 25}, {51, 20}})},
     {8, marked({{11, 1}, {51, 20}})},
@@ -138,19 +138,19 @@ class FormsE2E : public ::testing::Test {
 // screen are the same as with --plain.
 TEST_F(FormsE2E, TheFieldsOfEveryAcceptAreUnderlined) {
   start({});
-  EXPECT_EQ(marks(), screenMarks({{25, kMessageLineMarks}}));
+  EXPECT_EQ(marks(), screenMarks({{25, MessageLineMarks}}));
   enter();
   waitFor("Enter 1 or 2 or Q");
-  EXPECT_EQ(marks(), screenMarks({{25, kMessageLineMarks}}));
+  EXPECT_EQ(marks(), screenMarks({{25, MessageLineMarks}}));
   enter("1");
   waitFor("Type the disk drive");
   EXPECT_EQ(marks(), screenMarks({{9, marked({{55, 1}})}}));
   enter();
   waitFor("Enter the LETTER, & the KEY if required");
-  EXPECT_EQ(marks(), screenMarks({{25, kMessageLineMarks}}));
+  EXPECT_EQ(marks(), screenMarks({{25, MessageLineMarks}}));
   enter("AK0001");
   waitFor("Please complete the information on the screen -");
-  EXPECT_EQ(marks(), kEntryScreenMarks);
+  EXPECT_EQ(marks(), EntryScreenMarks);
   const auto shown = trimmedRows(session.screen());
 
   TmuxSession plain{T4SLIPS_BINARY};

@@ -31,9 +31,10 @@ using testing::membersLeftOfGroup;
 std::string storedT4(int n) {
   std::string key = std::to_string(10000 + n);
   key[0] = 'K';
-  return std::string(
-      testing::t4Record({{T4::Key, key}, {T4::Surname, "TREMBLAY"}, {T4::GrossPay, "002500000"}})
-          .view());
+  return std::string(testing::t4Record({{t4_record::Key, key},
+                                        {t4_record::Surname, "TREMBLAY"},
+                                        {t4_record::GrossPay, "002500000"}})
+                         .view());
 }
 
 // Writes `count` T4s to drive A of the session; answers them in key order.

@@ -42,42 +42,42 @@ TEST_P(AmountRuleTest, StoresShowsAndMarks) {
   EXPECT_EQ(markAt(c.row, c.column - 1), c.mark);
 }
 
-INSTANTIATE_TEST_SUITE_P(Amounts, AmountRuleTest,
-                         ::testing::Values(AmountCase{"GrossOneDecimal", T4::GrossPay, 11, 21,
-                                                      "1234.5    ", "000123450", "   1234.50", ' '},
-                                           AmountCase{"GrossSevenWide", T4::GrossPay, 11, 21,
-                                                      "523.47    ", "000052347", "    523.47", ' '},
-                                           AmountCase{"TaxMinus", T4::Tax, 11, 60, "-5        ",
-                                                      "000300000", "-5        ", '*'},
-                                           AmountCase{"TrailingMinus", T4::Board, 16, 21,
-                                                      "12-       ", "000000000", "12-       ", '*'},
-                                           AmountCase{"UicTooBig", T4::UicPremiums, 14, 60,
-                                                      "12345.00  ", "0060000", "12345.00  ", 'S'},
-                                           AmountCase{"UicTenthUnread", T4::UicPremiums, 14, 60,
-                                                      "    123.45", "0012340", "   123.40 ", ' '},
-                                           AmountCase{"CppSixWide", T4::CanadaPension, 13, 60,
-                                                      "523.47    ", "0052347", "   523.47 ", ' '},
-                                           AmountCase{"TooManyDecimals", T4::Housing, 17, 21,
-                                                      "12.345    ", "000000000", "12.345    ", '*'},
-                                           AmountCase{"NotANumber", T4::Auto, 18, 21, "12a       ",
-                                                      "000000000", "12a       ", '*'},
-                                           AmountCase{"SixDigits", T4::DpspPayments, 18, 60,
-                                                      "123456    ", "012345600", " 123456.00", ' '},
-                                           AmountCase{"SevenDigitsTooBig", T4::UnionDues, 20, 60,
-                                                      "1234567   ", "000000000", "1234567   ", 'S'},
-                                           AmountCase{"ZeroBlank", T4::QuebecPension, 12, 60,
-                                                      "0         ", "0000000", "          ", ' '},
-                                           AmountCase{"PlusSign", T4::Commissions, 12, 21,
-                                                      "+75       ", "000007500", "     75.00",
-                                                      ' '}),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Amounts, AmountRuleTest,
+    ::testing::Values(AmountCase{"GrossOneDecimal", t4_record::GrossPay, 11, 21, "1234.5    ",
+                                 "000123450", "   1234.50", ' '},
+                      AmountCase{"GrossSevenWide", t4_record::GrossPay, 11, 21, "523.47    ",
+                                 "000052347", "    523.47", ' '},
+                      AmountCase{"TaxMinus", t4_record::Tax, 11, 60, "-5        ", "000300000",
+                                 "-5        ", '*'},
+                      AmountCase{"TrailingMinus", t4_record::Board, 16, 21, "12-       ",
+                                 "000000000", "12-       ", '*'},
+                      AmountCase{"UicTooBig", t4_record::UicPremiums, 14, 60, "12345.00  ",
+                                 "0060000", "12345.00  ", 'S'},
+                      AmountCase{"UicTenthUnread", t4_record::UicPremiums, 14, 60, "    123.45",
+                                 "0012340", "   123.40 ", ' '},
+                      AmountCase{"CppSixWide", t4_record::CanadaPension, 13, 60, "523.47    ",
+                                 "0052347", "   523.47 ", ' '},
+                      AmountCase{"TooManyDecimals", t4_record::Housing, 17, 21, "12.345    ",
+                                 "000000000", "12.345    ", '*'},
+                      AmountCase{"NotANumber", t4_record::Auto, 18, 21, "12a       ", "000000000",
+                                 "12a       ", '*'},
+                      AmountCase{"SixDigits", t4_record::DpspPayments, 18, 60, "123456    ",
+                                 "012345600", " 123456.00", ' '},
+                      AmountCase{"SevenDigitsTooBig", t4_record::UnionDues, 20, 60, "1234567   ",
+                                 "000000000", "1234567   ", 'S'},
+                      AmountCase{"ZeroBlank", t4_record::QuebecPension, 12, 60, "0         ",
+                                 "0000000", "          ", ' '},
+                      AmountCase{"PlusSign", t4_record::Commissions, 12, 21, "+75       ",
+                                 "000007500", "     75.00", ' '}),
+    [](const auto& info) { return info.param.name; });
 
 TEST_F(EntryRulesTest, StoredAmountsComeBackUnchangedFromTheirWindows) {
-  const std::string record = newRecord("K1", {{T4::GrossPay, "000052347"},
-                                              {T4::UicPremiums, "0052347"},
-                                              {T4::QuebecPension, "9999999"},
-                                              {T4::UicInsurable, "099999999"},
-                                              {T4::Commissions, "000000001"}});
+  const std::string record = newRecord("K1", {{t4_record::GrossPay, "000052347"},
+                                              {t4_record::UicPremiums, "0052347"},
+                                              {t4_record::QuebecPension, "9999999"},
+                                              {t4_record::UicInsurable, "099999999"},
+                                              {t4_record::Commissions, "000000001"}});
   unit.workingCopy().assign(record);
   unit.RecordToEntryImage();
   EXPECT_EQ(entryText(11, 21, 10), "    523.47");
@@ -86,10 +86,11 @@ TEST_F(EntryRulesTest, StoredAmountsComeBackUnchangedFromTheirWindows) {
   EXPECT_EQ(entryText(15, 60, 10), " 999999.99");
   EXPECT_EQ(entryText(12, 21, 10), "       .01");
   unit.EntryImageToRecord();
-  for (Field f : {T4::GrossPay, T4::UicPremiums, T4::UicInsurable, T4::Commissions})
+  for (Field f : {t4_record::GrossPay, t4_record::UicPremiums, t4_record::UicInsurable,
+                  t4_record::Commissions})
     EXPECT_EQ(recordField(f), record.substr(f.offset, f.width));
   EXPECT_EQ(markAt(12, 59), 'S');  // shown, but the normaliser refuses 5 integer digits
-  EXPECT_EQ(recordField(T4::QuebecPension), "9999999");
+  EXPECT_EQ(recordField(t4_record::QuebecPension), "9999999");
 }
 
 // Every amount that a stored T4 can show and get back unchanged: for each amount field, values
@@ -116,16 +117,16 @@ TEST_F(EntryRulesTest, ShownStoredAmountsNormaliseBackToThemselves) {
 
       NumberFixBlock fix;
       fix.fillAll(' ');
-      fix.set(NumberFix::AmountText, shown);
-      fix.set(NumberFix::Format, f.format);
+      fix.set(number_fix::AmountText, shown);
+      fix.set(number_fix::Format, f.format);
       FIXNUMBR(fix);
-      ASSERT_EQ(fix.get(NumberFix::ResultFlag), " ") << f.name << " " << stored;
-      ASSERT_EQ(fix.get(NumberFix::SignCharacter), " ") << f.name << " " << stored;
+      ASSERT_EQ(fix.get(number_fix::ResultFlag), " ") << f.name << " " << stored;
+      ASSERT_EQ(fix.get(number_fix::SignCharacter), " ") << f.name << " " << stored;
       std::string back(f.record.width, '#');
-      writeZoned(back, f.record.decimals, amountOf(fix, NumberFix::AmountDigits));
+      writeZoned(back, f.record.decimals, amountOf(fix, number_fix::AmountDigits));
       ASSERT_EQ(back, stored) << f.name;
       ASSERT_EQ(
-          fix.get(NumberFix::EditedAmount).substr(static_cast<std::size_t>(f.window - 1), f.width),
+          fix.get(number_fix::EditedAmount).substr(static_cast<std::size_t>(f.window - 1), f.width),
           shown)
           << f.name << " " << stored;
 
@@ -141,18 +142,18 @@ TEST_F(EntryRulesTest, ShownStoredAmountsNormaliseBackToThemselves) {
 // shown, goes through the normaliser.
 TEST_F(EntryRulesTest, OnlyAWindowOfTheStoredDigitsIsTakenAsItStands) {
   // Spaces read as zero digits: the window shows 523.47, and taking it back stores digits.
-  unit.workingCopy().assign(newRecord("K1", {{T4::GrossPay, "  0052347"}}));
+  unit.workingCopy().assign(newRecord("K1", {{t4_record::GrossPay, "  0052347"}}));
   unit.RecordToEntryImage();
   EXPECT_EQ(entryText(11, 21, 10), "    523.47");
   unit.EntryImageToRecord();
-  EXPECT_EQ(recordField(T4::GrossPay), "000052347");
+  EXPECT_EQ(recordField(t4_record::GrossPay), "000052347");
 
   // Typed over, then the first window typed again: the record gets the first amount back.
-  pass(newRecord("K1", {{T4::GrossPay, "000052347"}}), 11, 21, "99        ");
-  EXPECT_EQ(recordField(T4::GrossPay), "000009900");
+  pass(newRecord("K1", {{t4_record::GrossPay, "000052347"}}), 11, 21, "99        ");
+  EXPECT_EQ(recordField(t4_record::GrossPay), "000009900");
   typeIntoEntry(11, 21, "    523.47");
   unit.EntryImageToRecord();
-  EXPECT_EQ(recordField(T4::GrossPay), "000052347");
+  EXPECT_EQ(recordField(t4_record::GrossPay), "000052347");
   EXPECT_EQ(entryText(11, 21, 10), "    523.47");
 }
 
@@ -190,27 +191,29 @@ const std::string Surname22 = "ABCDEFGHIJKLMNOPQRSTUV";
 INSTANTIATE_TEST_SUITE_P(
     Texts, TextRuleTest,
     ::testing::Values(
-        TextCase{"BlankSurname", T4::Surname, 6, 11, "SMITH", std::string(25, ' '), "SMITH"},
+        TextCase{"BlankSurname", t4_record::Surname, 6, 11, "SMITH", std::string(25, ' '), "SMITH"},
         // A text longer than the record keeps is marked "S", and the record keeps its text.
-        TextCase{"LongSurname", T4::Surname, 6, 11, "SMITH", Surname22 + "   ", "SMITH", 'S'},
-        TextCase{"FullSurnameField", T4::Surname, 6, 11, "SMITH", Surname22 + "XYZ", "SMITH", 'S'},
-        TextCase{"SurnameOf19", T4::Surname, 6, 11, "SMITH", Surname22.substr(0, 19) + "      ",
-                 Surname22.substr(0, 19)},
-        TextCase{"LongFirstName", T4::FirstName, 7, 11, "JOHN", "ABCDEFGHIJKLMNOP         ", "JOHN",
+        TextCase{"LongSurname", t4_record::Surname, 6, 11, "SMITH", Surname22 + "   ", "SMITH",
                  'S'},
-        TextCase{"FirstNameOf15", T4::FirstName, 7, 11, "JOHN", "ABCDEFGHIJKLMNO          ",
+        TextCase{"FullSurnameField", t4_record::Surname, 6, 11, "SMITH", Surname22 + "XYZ", "SMITH",
+                 'S'},
+        TextCase{"SurnameOf19", t4_record::Surname, 6, 11, "SMITH",
+                 Surname22.substr(0, 19) + "      ", Surname22.substr(0, 19)},
+        TextCase{"LongFirstName", t4_record::FirstName, 7, 11, "JOHN", "ABCDEFGHIJKLMNOP         ",
+                 "JOHN", 'S'},
+        TextCase{"FirstNameOf15", t4_record::FirstName, 7, 11, "JOHN", "ABCDEFGHIJKLMNO          ",
                  "ABCDEFGHIJKLMNO"},
-        TextCase{"BangsFillText", T4::Address2, 7, 51, "APT 4", std::string(20, '!'),
+        TextCase{"BangsFillText", t4_record::Address2, 7, 51, "APT 4", std::string(20, '!'),
                  std::string(20, '!')},
-        TextCase{"Sin", T4::Sin, 9, 11, "123456789", "555666777", "555666777"},
-        TextCase{"Address", T4::Address1, 6, 51, "1 MAIN ST", "99 QUEEN STREET WEST",
+        TextCase{"Sin", t4_record::Sin, 9, 11, "123456789", "555666777", "555666777"},
+        TextCase{"Address", t4_record::Address1, 6, 51, "1 MAIN ST", "99 QUEEN STREET WEST",
                  "99 QUEEN STREET WEST"},
-        TextCase{"BangCppExempt", T4::CppExempt, 13, 21, "Y", "!", ""},
-        TextCase{"SpaceUicExempt", T4::UicExempt, 14, 21, "Y", " ", "Y"},
-        TextCase{"LetterUicExempt", T4::UicExempt, 14, 21, "", "n", "n"},
-        TextCase{"ThreeBangsRpp", T4::RppNumber, 22, 60, "R1", "!!!         ", "!!!"},
-        TextCase{"TwelveBangsRpp", T4::RppNumber, 22, 60, "R1", std::string(12, '!'), ""},
-        TextCase{"BlankRpp", T4::RppNumber, 22, 60, "R1", std::string(12, ' '), "R1"}),
+        TextCase{"BangCppExempt", t4_record::CppExempt, 13, 21, "Y", "!", ""},
+        TextCase{"SpaceUicExempt", t4_record::UicExempt, 14, 21, "Y", " ", "Y"},
+        TextCase{"LetterUicExempt", t4_record::UicExempt, 14, 21, "", "n", "n"},
+        TextCase{"ThreeBangsRpp", t4_record::RppNumber, 22, 60, "R1", "!!!         ", "!!!"},
+        TextCase{"TwelveBangsRpp", t4_record::RppNumber, 22, 60, "R1", std::string(12, '!'), ""},
+        TextCase{"BlankRpp", t4_record::RppNumber, 22, 60, "R1", std::string(12, ' '), "R1"}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

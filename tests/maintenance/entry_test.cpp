@@ -209,8 +209,8 @@ TEST_F(EntryTest, MinorErrorIsMarkedAndTheRecordKeptAsTyped) {
   EXPECT_EQ(at(checked[0], 9, 50, 8), "!       ");
   const auto records = stored();
   ASSERT_EQ(records.size(), 1u);
-  EXPECT_EQ(records[0].substr(T4::PostCode.offset, 7), std::string(7, ' '));
-  EXPECT_EQ(records[0].substr(T4::GrossPay.offset, 9), "000123450");
+  EXPECT_EQ(records[0].substr(t4_record::PostCode.offset, 7), std::string(7, ' '));
+  EXPECT_EQ(records[0].substr(t4_record::GrossPay.offset, 9), "000123450");
 }
 
 TEST_F(EntryTest, SeriousErrorsAreRefusedUntilChanged) {
@@ -234,7 +234,7 @@ TEST_F(EntryTest, SeriousErrorsAreRefusedUntilChanged) {
   EXPECT_EQ(at(again[0], 11, 59, 11), "*2l45.00   ");  // the entry screen offered again
   const auto records = stored();
   ASSERT_EQ(records.size(), 1u);
-  EXPECT_EQ(records[0].substr(T4::Tax.offset, 9), "000214500");
+  EXPECT_EQ(records[0].substr(t4_record::Tax.offset, 9), "000214500");
 }
 
 // A surname of 22 characters fills the 25-character field, but the record keeps 19: the field
@@ -261,7 +261,7 @@ TEST_F(EntryTest, ATextLongerThanTheRecordKeepsIsMarkedAndNotKeptUntilItFits) {
   EXPECT_EQ(at(kept[0], 6, 10, 23), " MACDONALD-FITZWILL    ");
   const auto records = stored();
   ASSERT_EQ(records.size(), 1u);
-  EXPECT_EQ(records[0].substr(T4::Surname.offset, 19), "MACDONALD-FITZWILL ");
+  EXPECT_EQ(records[0].substr(t4_record::Surname.offset, 19), "MACDONALD-FITZWILL ");
 }
 
 TEST_F(EntryTest, AnyOtherAnswerOffersTheScreenAgainWithWhatWasTyped) {
@@ -279,7 +279,7 @@ TEST_F(EntryTest, AnyOtherAnswerOffersTheScreenAgainWithWhatWasTyped) {
   EXPECT_EQ(imagesWithMessage(OkPrompt).size(), 2u);
   const auto records = stored();
   ASSERT_EQ(records.size(), 1u);
-  EXPECT_EQ(records[0].substr(T4::GrossPay.offset, 9), "000123450");
+  EXPECT_EQ(records[0].substr(t4_record::GrossPay.offset, 9), "000123450");
 }
 
 }  // namespace

@@ -14,9 +14,9 @@ const std::string PressEnter = "Press enter to continue -";
 std::string listed(int n) {
   char key[16];
   std::snprintf(key, sizeof key, "K%04d", n);
-  return newRecord(key, {{T4::Surname, "SURNAME-OF-" + std::string(key) + "XYZ"},  // 19 kept
-                         {T4::FirstName, "FRED"},
-                         {T4::SecondInitial, "Q"}});
+  return newRecord(key, {{t4_record::Surname, "SURNAME-OF-" + std::string(key) + "XYZ"},  // 19 kept
+                         {t4_record::FirstName, "FRED"},
+                         {t4_record::SecondInitial, "Q"}});
 }
 
 // The body (rows 5 to 22) of a list screen holding records first..last in key order.
@@ -29,9 +29,9 @@ std::string listBody(int first, int last) {
     const std::string r = listed(n);
     std::string slot(40, ' ');
     slot.replace(3, 5, r.substr(0, 5));
-    slot[9] = r[T4::FirstName.offset];
-    slot[11] = r[T4::SecondInitial.offset];
-    slot.replace(13, 19, r.substr(T4::Surname.offset, 19));
+    slot[9] = r[t4_record::FirstName.offset];
+    slot[11] = r[t4_record::SecondInitial.offset];
+    slot.replace(13, 19, r.substr(t4_record::Surname.offset, 19));
     body.replace(row * 80 + column - 1, 40, slot);
   }
   return body;
@@ -188,13 +188,13 @@ TEST_F(ListingTest, HeadingLeftByAnEmptyListingGoesWithTheNextFullListing) {
 }
 
 TEST_F(ListingTest, ListWithKeyShowsOneT4WithItsMarks) {
-  store({newRecord("K1", {{T4::Surname, "SMITH"},
-                          {T4::GrossPay, "000100000"},
-                          {T4::Tax, "000010000"},
-                          {T4::UicPremiums, "0003000"},
-                          {T4::CanadaPension, "0001000"},
-                          {T4::UicInsurable, "000200000"},
-                          {T4::Board, "999999999"}})});
+  store({newRecord("K1", {{t4_record::Surname, "SMITH"},
+                          {t4_record::GrossPay, "000100000"},
+                          {t4_record::Tax, "000010000"},
+                          {t4_record::UicPremiums, "0003000"},
+                          {t4_record::CanadaPension, "0001000"},
+                          {t4_record::UicInsurable, "000200000"},
+                          {t4_record::Board, "999999999"}})});
   start();
   menu("L", "K1");
   reply("");

@@ -74,11 +74,13 @@ inline std::string recordWith(std::initializer_list<std::pair<Field, std::string
 // A record as the add action makes it, with the given text fields and amounts (zoned digits).
 inline std::string newRecord(
     std::string_view key, std::initializer_list<std::pair<Field, std::string_view>> pieces = {}) {
-  std::string r = recordWith({{T4::Key, key}});
-  for (Field f : {T4::GrossPay, T4::Tax, T4::UicPremiums, T4::UicInsurable, T4::CanadaPension,
-                  T4::QuebecPension, T4::Board, T4::Housing, T4::Auto, T4::LoanInterest,
-                  T4::MedicalTravel, T4::OtherTravel, T4::OtherBenefits, T4::Commissions,
-                  T4::DpspPayments, T4::CharitableDonations, T4::UnionDues, T4::RppContributions})
+  std::string r = recordWith({{t4_record::Key, key}});
+  for (Field f :
+       {t4_record::GrossPay, t4_record::Tax, t4_record::UicPremiums, t4_record::UicInsurable,
+        t4_record::CanadaPension, t4_record::QuebecPension, t4_record::Board, t4_record::Housing,
+        t4_record::Auto, t4_record::LoanInterest, t4_record::MedicalTravel, t4_record::OtherTravel,
+        t4_record::OtherBenefits, t4_record::Commissions, t4_record::DpspPayments,
+        t4_record::CharitableDonations, t4_record::UnionDues, t4_record::RppContributions})
     r.replace(f.offset, f.width, std::string(f.width, '0'));
   for (const auto& [field, text] : pieces)
     r.replace(field.offset, field.width, padded(text, field.width));
@@ -87,23 +89,23 @@ inline std::string newRecord(
 
 // A complete record that passes every check.
 inline std::string cleanRecord(std::string_view key) {
-  return newRecord(key, {{T4::Surname, "SMITH"},
-                         {T4::FirstName, "JOHN"},
-                         {T4::SecondInitial, "Q"},
-                         {T4::Sin, "123456789"},
-                         {T4::Address1, "1 MAIN ST"},
-                         {T4::PostCode, "K1A0B1"},
-                         {T4::GrossPay, "002000000"},       // 20000.00
-                         {T4::Tax, "000300000"},            // 3000.00
-                         {T4::UicPremiums, "0060000"},      // 600.00
-                         {T4::UicInsurable, "002000000"},   // 20000.00
-                         {T4::CanadaPension, "0050000"}});  // 500.00
+  return newRecord(key, {{t4_record::Surname, "SMITH"},
+                         {t4_record::FirstName, "JOHN"},
+                         {t4_record::SecondInitial, "Q"},
+                         {t4_record::Sin, "123456789"},
+                         {t4_record::Address1, "1 MAIN ST"},
+                         {t4_record::PostCode, "K1A0B1"},
+                         {t4_record::GrossPay, "002000000"},       // 20000.00
+                         {t4_record::Tax, "000300000"},            // 3000.00
+                         {t4_record::UicPremiums, "0060000"},      // 600.00
+                         {t4_record::UicInsurable, "002000000"},   // 20000.00
+                         {t4_record::CanadaPension, "0050000"}});  // 500.00
 }
 
 // The fields of the entry form in screen order, with their widths: the order in which the
 // cursor visits them.
 inline const std::vector<std::pair<std::string, int>>& entryFormOrder() {
-  static const std::vector<std::pair<std::string, int>> order = {{"Surname", 25},
+  static const std::vector<std::pair<std::string, int>> Order = {{"Surname", 25},
                                                                  {"Address1", 20},
                                                                  {"FirstName", 25},
                                                                  {"Address2", 20},
@@ -132,7 +134,7 @@ inline const std::vector<std::pair<std::string, int>>& entryFormOrder() {
                                                                  {"RppContributions", 10},
                                                                  {"OtherBenefits", 10},
                                                                  {"RppNumber", 12}};
-  return order;
+  return Order;
 }
 
 using Typing = std::map<std::string, std::string>;

@@ -11,8 +11,9 @@ const std::string DefaultPrompt = "Enter the LETTER, & the KEY if required";
 using RecordsTest = MaintenanceTest;
 
 TEST_F(RecordsTest, ChangeShowsTheStoredMarksBeforeAnyTyping) {
-  const std::string record = newRecord(
-      "K1", {{T4::Surname, "SMITH"}, {T4::GrossPay, "000100000"}, {T4::UicPremiums, "1234500"}});
+  const std::string record = newRecord("K1", {{t4_record::Surname, "SMITH"},
+                                              {t4_record::GrossPay, "000100000"},
+                                              {t4_record::UicPremiums, "1234500"}});
   store({record});
   start();
   menu("C", "K1");
@@ -35,20 +36,20 @@ TEST_F(RecordsTest, ChangeShowsTheStoredMarksBeforeAnyTyping) {
 // covered earnings of the check pass, before anything is typed.
 TEST_F(RecordsTest, ChangeShowsTheCheckedRecordAsAWholeScreen) {
   store({newRecord("K7", {
-                             {T4::Surname, "TREMBLAY"},
-                             {T4::FirstName, "LOUISE"},
-                             {T4::SecondInitial, "J"},
-                             {T4::Sin, "46454286612"},  // the last two are not shown
-                             {T4::Address1, "45 RUE PRINCIPALE APT 12"},
-                             {T4::Address3, "HULL QUE"},
-                             {T4::CppExempt, "Y"},
-                             {T4::GrossPay, "002500000"},         // 25000.00
-                             {T4::Tax, "000412550"},              // 4125.50
-                             {T4::QuebecPension, "0052347"},      // 523.47
-                             {T4::UicPremiums, "0009000"},        // 90.00: covers 3000.00
-                             {T4::UicInsurable, "000400000"},     // 4000.00
-                             {T4::Housing, "000000050"},          // .50
-                             {T4::RppContributions, "000012000"}  // 120.00 without a number
+                             {t4_record::Surname, "TREMBLAY"},
+                             {t4_record::FirstName, "LOUISE"},
+                             {t4_record::SecondInitial, "J"},
+                             {t4_record::Sin, "46454286612"},  // the last two are not shown
+                             {t4_record::Address1, "45 RUE PRINCIPALE APT 12"},
+                             {t4_record::Address3, "HULL QUE"},
+                             {t4_record::CppExempt, "Y"},
+                             {t4_record::GrossPay, "002500000"},         // 25000.00
+                             {t4_record::Tax, "000412550"},              // 4125.50
+                             {t4_record::QuebecPension, "0052347"},      // 523.47
+                             {t4_record::UicPremiums, "0009000"},        // 90.00: covers 3000.00
+                             {t4_record::UicInsurable, "000400000"},     // 4000.00
+                             {t4_record::Housing, "000000050"},          // .50
+                             {t4_record::RppContributions, "000012000"}  // 120.00 without a number
                          })});
   start();
   menu("C", "K7");
@@ -103,19 +104,20 @@ TEST_F(RecordsTest, ChangeKeepsWhatWasTypedInEveryCycle) {
   menu("Q");
   run();
   std::string expected = cleanRecord("K1");
-  expected.replace(T4::Surname.offset, 19, padded("JONES", 19));
-  expected.replace(T4::FirstName.offset, 15, padded("MARY", 15));
-  expected.replace(T4::Tax.offset, 9, "000002000");
-  expected.replace(T4::CppExempt.offset, 2, "Y ");
-  expected.replace(T4::Address3.offset, 25, padded("OTTAWA", 25));
-  expected.replace(T4::PostCode.offset, 7, padded("!", 7));  // a text field is not cleared by "!"
+  expected.replace(t4_record::Surname.offset, 19, padded("JONES", 19));
+  expected.replace(t4_record::FirstName.offset, 15, padded("MARY", 15));
+  expected.replace(t4_record::Tax.offset, 9, "000002000");
+  expected.replace(t4_record::CppExempt.offset, 2, "Y ");
+  expected.replace(t4_record::Address3.offset, 25, padded("OTTAWA", 25));
+  expected.replace(t4_record::PostCode.offset, 7,
+                   padded("!", 7));  // a text field is not cleared by "!"
   EXPECT_EQ(stored(), std::vector<std::string>{expected});
   EXPECT_EQ(rowOf(images().back(), 25), padded(DefaultPrompt, 80));
 }
 
 TEST_F(RecordsTest, ChangePassLeavesUntouchedAmountsAsStored) {
   const std::string record =
-      newRecord("K1", {{T4::GrossPay, "000052347"}, {T4::UicPremiums, "0052347"}});
+      newRecord("K1", {{t4_record::GrossPay, "000052347"}, {t4_record::UicPremiums, "0052347"}});
   store({record});
   start();
   menu("C", "K1");
@@ -255,7 +257,7 @@ TEST_P(GiveUpTest, ClosesReportsAndEnds) {
   } catch (const RunEnd& end) {
     status = end.status();
   }
-  EXPECT_EQ(status, ExitStatus::Aborted);
+  EXPECT_EQ(status, exit_status::Aborted);
   EXPECT_TRUE(terminal.scriptDone());
   EXPECT_EQ(t4File.closes, 1);
 

@@ -135,22 +135,26 @@ struct MarkCase {
   std::string_view marks;  // columns 72, 75, 78 and 80
 };
 const std::vector<MarkCase>& markCases() {
-  static const std::vector<MarkCase> cases = {
+  static const std::vector<MarkCase> Cases = {
       {"A0001",
-       {{T4::Address1, ""}, {T4::Address2, "12 MAIN ST"}, {T4::Address3, "OTTAWA"}},
+       {{t4_record::Address1, ""},
+        {t4_record::Address2, "12 MAIN ST"},
+        {t4_record::Address3, "OTTAWA"}},
        "*  M"},
-      {"A0002", {{T4::Address1, "."}, {T4::Address2, "12 MAIN ST"}}, "    "},
-      {"A0003", {{T4::Address1, "."}}, "*   "},
-      {"A0004", {{T4::Address2, "."}}, "*   "},
-      {"A0005", {{T4::Address2, "12 MAIN ST"}, {T4::Address3, "."}}, "*   "},
-      {"M0001", {{T4::Tax, "000000000"}}, "   M"},
-      {"P0001", {{T4::PostCode, ""}}, " * M"},
-      {"P0002", {{T4::PostCode, "."}}, " *  "},
-      {"S0001", {{T4::Sin, ""}}, "  *M"},
-      {"S0002", {{T4::Sin, "."}}, "  * "},
-      {"X0001", {{T4::UicPremiums, "1234500"}}, "   *"},  // more digits than the screen takes
+      {"A0002", {{t4_record::Address1, "."}, {t4_record::Address2, "12 MAIN ST"}}, "    "},
+      {"A0003", {{t4_record::Address1, "."}}, "*   "},
+      {"A0004", {{t4_record::Address2, "."}}, "*   "},
+      {"A0005", {{t4_record::Address2, "12 MAIN ST"}, {t4_record::Address3, "."}}, "*   "},
+      {"M0001", {{t4_record::Tax, "000000000"}}, "   M"},
+      {"P0001", {{t4_record::PostCode, ""}}, " * M"},
+      {"P0002", {{t4_record::PostCode, "."}}, " *  "},
+      {"S0001", {{t4_record::Sin, ""}}, "  *M"},
+      {"S0002", {{t4_record::Sin, "."}}, "  * "},
+      {"X0001",
+       {{t4_record::UicPremiums, "1234500"}},
+       "   *"},  // more digits than the screen takes
   };
-  return cases;
+  return Cases;
 }
 
 TEST_F(ErrorReportTest, MarksMissingAddressPostalCodeSinAndErrors) {
@@ -186,15 +190,15 @@ TEST_F(ErrorReportTest, MarksMissingAddressPostalCodeSinAndErrors) {
 
   // Nothing on file changed; the unit keeps the last record's check.
   EXPECT_EQ(stored(), records);
-  EXPECT_EQ(unit.workingCopy().get(T4::Key), "X0001");
+  EXPECT_EQ(unit.workingCopy().get(t4_record::Key), "X0001");
   EXPECT_EQ(unit.entryStatus(), "NO ");
 }
 
 // Zero amounts and a blank CPP pensionable print as .00.
 TEST_F(ErrorReportTest, ZeroAmountsPrintAsPointZeroZero) {
   store({newRecord("Z0001"),  // as the add action makes it: zeros, and spaces at offset 178
-         newRecord("Z0002",
-                   {{T4::Surname, "DUPONT-LAFONTAINE"}, {T4::CppPensionable, "000012345"}})});
+         newRecord("Z0002", {{t4_record::Surname, "DUPONT-LAFONTAINE"},
+                             {t4_record::CppPensionable, "000012345"}})});
   runReports();
   const std::string zeros = ExpectedLine()
                                 .at(15, "       .00")
@@ -261,10 +265,10 @@ TEST_F(ErrorReportTest, TotalsBeyondTheirWidthLoseTheirHighDigits) {
   auto big = [](std::string_view key) {
     std::string r = cleanRecord(key);
     for (const auto& [field, digits] : std::vector<std::pair<Field, std::string_view>>{
-             {T4::GrossPay, "999999999"},      // 9999999.99
-             {T4::Tax, "600000000"},           // 6000000.00
-             {T4::UicPremiums, "6000000"},     // 60000.00
-             {T4::CanadaPension, "6000000"}})  // 60000.00
+             {t4_record::GrossPay, "999999999"},      // 9999999.99
+             {t4_record::Tax, "600000000"},           // 6000000.00
+             {t4_record::UicPremiums, "6000000"},     // 60000.00
+             {t4_record::CanadaPension, "6000000"}})  // 60000.00
       r.replace(field.offset, field.width, digits);
     return r;
   };

@@ -21,12 +21,13 @@ std::string text(const PrintLine& line) {
 // A record whose addresses, postal code and SIN are all present and whose amounts are zero.
 T4InformationRecord completeRecord() {
   T4InformationRecord r;
-  r.set(T4::Key, "K0001");
-  r.set(T4::Surname, "SMITH");
-  r.set(T4::Sin, "123456789");
-  r.set(T4::Address1, "12 MAIN ST");
-  r.set(T4::PostCode, "K1A0B1");
-  for (Field f : {T4::GrossPay, T4::Tax, T4::UicPremiums, T4::UicInsurable, T4::CanadaPension})
+  r.set(t4_record::Key, "K0001");
+  r.set(t4_record::Surname, "SMITH");
+  r.set(t4_record::Sin, "123456789");
+  r.set(t4_record::Address1, "12 MAIN ST");
+  r.set(t4_record::PostCode, "K1A0B1");
+  for (Field f : {t4_record::GrossPay, t4_record::Tax, t4_record::UicPremiums,
+                  t4_record::UicInsurable, t4_record::CanadaPension})
     r.fill(f, '0');
   return r;  // CppPensionable stays spaces, as the maintenance unit leaves it
 }
@@ -66,14 +67,14 @@ TEST(ReportHeading, LinesTwoToFiveWithTheirAdvances) {
 
 TEST(ReportDetail, ColumnsAndEditsOfACompleteRecord) {
   T4InformationRecord r = completeRecord();
-  r.set(T4::Key, "AB1");
-  r.set(T4::Surname, "MACDONALDSON");
-  r.set(T4::GrossPay, "000123450");        // 1234.50
-  r.set(T4::Tax, "999999999");             // 9999999.99
-  r.set(T4::UicPremiums, "0052347");       // 523.47
-  r.set(T4::CanadaPension, "0069600");     // 696.00
-  r.set(T4::UicInsurable, "000000005");    // 0.05
-  r.set(T4::CppPensionable, "000012345");  // 123.45
+  r.set(t4_record::Key, "AB1");
+  r.set(t4_record::Surname, "MACDONALDSON");
+  r.set(t4_record::GrossPay, "000123450");        // 1234.50
+  r.set(t4_record::Tax, "999999999");             // 9999999.99
+  r.set(t4_record::UicPremiums, "0052347");       // 523.47
+  r.set(t4_record::CanadaPension, "0069600");     // 696.00
+  r.set(t4_record::UicInsurable, "000000005");    // 0.05
+  r.set(t4_record::CppPensionable, "000012345");  // 123.45
   const std::string expected = ExpectedLine()
                                    .at(1, "AB1  ")
                                    .at(7, "MACDONAL")
@@ -101,8 +102,8 @@ TEST(ReportDetail, ZeroAmountsAndBlankCppPensionablePrintAsPointZeroZero) {
 
 TEST(ReportDetail, NegativeAmountsPrintWithoutSign) {
   T4InformationRecord r = completeRecord();
-  r.set(T4::GrossPay, "00000123\x74");   // -12.34
-  r.set(T4::UicPremiums, "000050\x70");  // -5.00
+  r.set(t4_record::GrossPay, "00000123\x74");   // -12.34
+  r.set(t4_record::UicPremiums, "000050\x70");  // -5.00
   const std::string line = text(detailLine(r, "YES", "YES"));
   EXPECT_EQ(line.substr(14, 10), "     12.34");
   EXPECT_EQ(line.substr(34, 8), "    5.00");
@@ -118,61 +119,62 @@ TEST(ReportDetail, MarkColumns) {
       {"complete", [](T4InformationRecord&) {}, "YES", "YES", "    "},
       {"address1 blank, others filled",
        [](T4InformationRecord& r) {
-         r.set(T4::Address1, "");
-         r.set(T4::Address2, "12 MAIN ST");
-         r.set(T4::Address3, "OTTAWA");
+         r.set(t4_record::Address1, "");
+         r.set(t4_record::Address2, "12 MAIN ST");
+         r.set(t4_record::Address3, "OTTAWA");
        },
        "YES", "YES", "*   "},
       {"address1 lone period, address2 text",
        [](T4InformationRecord& r) {
-         r.set(T4::Address1, ".");
-         r.set(T4::Address2, "12 MAIN ST");
+         r.set(t4_record::Address1, ".");
+         r.set(t4_record::Address2, "12 MAIN ST");
        },
        "YES", "YES", "    "},
       {"address1 lone period, address2 blank",
-       [](T4InformationRecord& r) { r.set(T4::Address1, "."); }, "YES", "YES", "*   "},
+       [](T4InformationRecord& r) { r.set(t4_record::Address1, "."); }, "YES", "YES", "*   "},
       {"address1 and 2 lone periods, address3 blank",
        [](T4InformationRecord& r) {
-         r.set(T4::Address1, ".");
-         r.set(T4::Address2, ".");
+         r.set(t4_record::Address1, ".");
+         r.set(t4_record::Address2, ".");
        },
        "YES", "YES", "*   "},
       {"address2 lone period, address3 blank",
-       [](T4InformationRecord& r) { r.set(T4::Address2, "."); }, "YES", "YES", "*   "},
+       [](T4InformationRecord& r) { r.set(t4_record::Address2, "."); }, "YES", "YES", "*   "},
       {"address2 lone period, address3 text",
        [](T4InformationRecord& r) {
-         r.set(T4::Address2, ".");
-         r.set(T4::Address3, "OTTAWA");
+         r.set(t4_record::Address2, ".");
+         r.set(t4_record::Address3, "OTTAWA");
        },
        "YES", "YES", "    "},
       {"address3 lone period",
        [](T4InformationRecord& r) {
-         r.set(T4::Address2, "OTTAWA");
-         r.set(T4::Address3, ".");
+         r.set(t4_record::Address2, "OTTAWA");
+         r.set(t4_record::Address3, ".");
        },
        "YES", "YES", "*   "},
       {"period not alone, period not first",
        [](T4InformationRecord& r) {
-         r.set(T4::Address1, ". MAIN");
-         r.set(T4::PostCode, " .");
-         r.set(T4::Sin, "..");
+         r.set(t4_record::Address1, ". MAIN");
+         r.set(t4_record::PostCode, " .");
+         r.set(t4_record::Sin, "..");
        },
        "YES", "YES", "    "},
-      {"postal code blank", [](T4InformationRecord& r) { r.set(T4::PostCode, ""); }, "YES", "YES",
-       " *  "},
-      {"postal code lone period", [](T4InformationRecord& r) { r.set(T4::PostCode, "."); }, "YES",
+      {"postal code blank", [](T4InformationRecord& r) { r.set(t4_record::PostCode, ""); }, "YES",
        "YES", " *  "},
-      {"SIN blank", [](T4InformationRecord& r) { r.set(T4::Sin, ""); }, "YES", "YES", "  * "},
-      {"SIN lone period", [](T4InformationRecord& r) { r.set(T4::Sin, "."); }, "YES", "YES",
+      {"postal code lone period", [](T4InformationRecord& r) { r.set(t4_record::PostCode, "."); },
+       "YES", "YES", " *  "},
+      {"SIN blank", [](T4InformationRecord& r) { r.set(t4_record::Sin, ""); }, "YES", "YES",
+       "  * "},
+      {"SIN lone period", [](T4InformationRecord& r) { r.set(t4_record::Sin, "."); }, "YES", "YES",
        "  * "},
       {"minor errors", [](T4InformationRecord&) {}, "YES", "NO ", "   M"},
       {"serious errors", [](T4InformationRecord&) {}, "NO ", "YES", "   *"},
       {"serious errors win over minor", [](T4InformationRecord&) {}, "NO ", "NO ", "   *"},
       {"everything missing",
        [](T4InformationRecord& r) {
-         r.set(T4::Address1, "");
-         r.set(T4::PostCode, "");
-         r.set(T4::Sin, "");
+         r.set(t4_record::Address1, "");
+         r.set(t4_record::PostCode, "");
+         r.set(t4_record::Sin, "");
        },
        "NO ", "NO ", "****"},
   };
@@ -199,10 +201,10 @@ TEST(ReportDetail, MarkColumns) {
 T4InformationRecord amounts(std::string_view gross, std::string_view tax, std::string_view uic,
                             std::string_view cpp) {
   T4InformationRecord r = completeRecord();
-  r.set(T4::GrossPay, gross);
-  r.set(T4::Tax, tax);
-  r.set(T4::UicPremiums, uic);
-  r.set(T4::CanadaPension, cpp);
+  r.set(t4_record::GrossPay, gross);
+  r.set(t4_record::Tax, tax);
+  r.set(t4_record::UicPremiums, uic);
+  r.set(t4_record::CanadaPension, cpp);
   return r;
 }
 

@@ -18,13 +18,13 @@ namespace {
 using t4::testing::quoted;
 using t4::testing::run;
 
-const std::filesystem::path kManDir = T4_MAN_DIR;
-const std::filesystem::path kBinaryDir = T4_BINARY_DIR;
-constexpr std::string_view kPageIndent = "       ";  // where groff puts a tag of a .TP paragraph
-constexpr std::string_view kHelpIndent = "  ";       // where --help puts an option's form
+const std::filesystem::path ManDir = T4_MAN_DIR;
+const std::filesystem::path BinaryDir = T4_BINARY_DIR;
+constexpr std::string_view PageIndent = "       ";  // where groff puts a tag of a .TP paragraph
+constexpr std::string_view HelpIndent = "  ";       // where --help puts an option's form
 
 std::filesystem::path pageOf(std::string_view program) {
-  return kManDir / (std::string(program) + ".1");
+  return ManDir / (std::string(program) + ".1");
 }
 
 // The page as plain text, on lines long enough that no sentence is broken.
@@ -35,7 +35,7 @@ std::string pageText(std::string_view program) {
 }
 
 std::string helpOf(std::string_view program) {
-  return run(quoted((kBinaryDir / program).string()) + " --help").output;
+  return run(quoted((BinaryDir / program).string()) + " --help").output;
 }
 
 // `text` with every run of spaces and line breaks made one space.
@@ -92,20 +92,20 @@ TEST(ManualPages, EveryOptionIsInThePageAndInTheHelp) {
       if (option.kind == options::OptionKind::Variable) {
         // A variable alone: under ENVIRONMENT in the page, under "Environment:" in the help.
         const std::string variable(option.environment);
-        EXPECT_TRUE(startsALine(environment, kPageIndent, variable)) << program << ": " << variable;
-        EXPECT_FALSE(startsALine(options, kPageIndent, variable)) << program << ": " << variable;
-        EXPECT_TRUE(startsALine(sectionOf(help, "Environment:"), kHelpIndent, variable))
+        EXPECT_TRUE(startsALine(environment, PageIndent, variable)) << program << ": " << variable;
+        EXPECT_FALSE(startsALine(options, PageIndent, variable)) << program << ": " << variable;
+        EXPECT_TRUE(startsALine(sectionOf(help, "Environment:"), HelpIndent, variable))
             << program << " --help: " << variable;
         continue;
       }
       const std::string form = options::optionForm(option);
-      EXPECT_TRUE(startsALine(options, kPageIndent, form)) << program << " page: " << form;
-      EXPECT_TRUE(startsALine(help, kHelpIndent, form)) << program << " --help: " << form;
+      EXPECT_TRUE(startsALine(options, PageIndent, form)) << program << " page: " << form;
+      EXPECT_TRUE(startsALine(help, HelpIndent, form)) << program << " --help: " << form;
       // What the page and the help say of the option's variable and default.
       std::vector<std::pair<std::string, std::string>> told;
       if (!option.environment.empty()) {
         const std::string variable(option.environment);
-        EXPECT_TRUE(startsALine(environment, kPageIndent, variable))
+        EXPECT_TRUE(startsALine(environment, PageIndent, variable))
             << program << " ENVIRONMENT: " << variable;
         told.emplace_back("Environment: " + variable, "Environment " + variable + ".");
       }
@@ -118,7 +118,7 @@ TEST(ManualPages, EveryOptionIsInThePageAndInTheHelp) {
         EXPECT_NE(oneLine(help).find(inHelp), std::string::npos) << program << ": " << inHelp;
       }
     }
-    EXPECT_TRUE(startsALine(options, kPageIndent, "--")) << program;
+    EXPECT_TRUE(startsALine(options, PageIndent, "--")) << program;
   }
 }
 
@@ -175,7 +175,7 @@ TEST(ManualPages, EveryProgramReadsT4ShortcutsAtStartUp) {
   for (const auto& [program, arguments] : runs) {
     ASSERT_NE(manualSource(program), nullptr) << program;
     const std::string command =
-        quoted((kBinaryDir / program).string()) + " " + std::string(arguments) + " 2>&1";
+        quoted((BinaryDir / program).string()) + " " + std::string(arguments) + " 2>&1";
     const auto bad = run("T4_SHORTCUTS=fast " + command);
     EXPECT_EQ(bad.status, 64) << program;
     EXPECT_EQ(bad.output, std::string(program) +

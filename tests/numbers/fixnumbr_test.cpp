@@ -22,7 +22,7 @@ struct FixCase {
 };
 
 // clang-format off
-const FixCase kCases[] = {
+const FixCase Cases[] = {
   // name                 text                 format  flag  EditedAmount        sign  AmountDigits      format  text after
   {"AllBlank",            "",                  "072",  ' ', "          .     ",  ' ', "00000000000000", "072", ""},
   {"AllBlankBadFormat",   "",                  "112",  ' ', "          .     ",  ' ', "00000000000000", "112", ""},
@@ -83,24 +83,24 @@ class FixNumberTable : public testing::TestWithParam<FixCase> {};
 
 TEST_P(FixNumberTable, EveryFieldOfTheBlock) {
   const FixCase& c = GetParam();
-  ASSERT_EQ(c.edited.size(), NumberFix::EditedAmount.width);
-  ASSERT_EQ(c.digits.size(), NumberFix::AmountDigits.width);
+  ASSERT_EQ(c.edited.size(), number_fix::EditedAmount.width);
+  ASSERT_EQ(c.digits.size(), number_fix::AmountDigits.width);
 
   NumberFixBlock block;
   block.fillAll('#');  // results must not depend on what the caller left in them
-  block.set(NumberFix::AmountText, c.text);
-  block.set(NumberFix::Format, c.format);
+  block.set(number_fix::AmountText, c.text);
+  block.set(number_fix::Format, c.format);
   FIXNUMBR(block);
 
-  EXPECT_EQ(block[NumberFix::ResultFlag.offset], c.resultFlag);
-  EXPECT_EQ(block.get(NumberFix::EditedAmount), c.edited);
-  EXPECT_EQ(block[NumberFix::SignCharacter.offset], c.sign);
-  EXPECT_EQ(block.get(NumberFix::AmountDigits), c.digits);
-  EXPECT_EQ(block.get(NumberFix::Format), c.formatAfter);
-  EXPECT_EQ(block.get(NumberFix::AmountText), padded(c.textAfter, NumberFix::AmountText.width));
+  EXPECT_EQ(block[number_fix::ResultFlag.offset], c.resultFlag);
+  EXPECT_EQ(block.get(number_fix::EditedAmount), c.edited);
+  EXPECT_EQ(block[number_fix::SignCharacter.offset], c.sign);
+  EXPECT_EQ(block.get(number_fix::AmountDigits), c.digits);
+  EXPECT_EQ(block.get(number_fix::Format), c.formatAfter);
+  EXPECT_EQ(block.get(number_fix::AmountText), padded(c.textAfter, number_fix::AmountText.width));
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, FixNumberTable, testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Texts, FixNumberTable, testing::ValuesIn(Cases),
                          [](const testing::TestParamInfo<FixCase>& info) {
                            return std::string(info.param.name);
                          });
@@ -108,18 +108,18 @@ INSTANTIATE_TEST_SUITE_P(Texts, FixNumberTable, testing::ValuesIn(kCases),
 // A second call finds nothing of the first: a negative, flagged result followed by a plain one.
 TEST(FixNumber, EachCallStartsAfresh) {
   NumberFixBlock block;
-  block.set(NumberFix::AmountText, "(12345678.5)");
-  block.set(NumberFix::Format, "072");
+  block.set(number_fix::AmountText, "(12345678.5)");
+  block.set(number_fix::Format, "072");
   FIXNUMBR(block);
-  ASSERT_EQ(block[NumberFix::ResultFlag.offset], 'S');
+  ASSERT_EQ(block[number_fix::ResultFlag.offset], 'S');
 
-  block.set(NumberFix::AmountText, "3");
-  block.set(NumberFix::Format, "052");
+  block.set(number_fix::AmountText, "3");
+  block.set(number_fix::Format, "052");
   FIXNUMBR(block);
-  EXPECT_EQ(block.view().substr(NumberFix::ResultFlag.offset), std::string_view(" "
-                                                                                "         3.00   "
-                                                                                " "
-                                                                                "00000000030000"));
+  EXPECT_EQ(block.view().substr(number_fix::ResultFlag.offset), std::string_view(" "
+                                                                                 "         3.00   "
+                                                                                 " "
+                                                                                 "00000000030000"));
 }
 
 }  // namespace

@@ -62,9 +62,9 @@ void checkText(std::string_view before, std::string_view after, const NumberFixB
 }
 
 void checkUsable(const NumberFixBlock& block, std::string_view format, bool blankText) {
-  const std::string_view digits = block.get(NumberFix::AmountDigits);
+  const std::string_view digits = block.get(number_fix::AmountDigits);
   if (blankText) {
-    if (digits != "00000000000000" || block.get(NumberFix::EditedAmount) != "          .     ")
+    if (digits != "00000000000000" || block.get(number_fix::EditedAmount) != "          .     ")
       fail("blank text is not the blank zero", block);
     return;
   }
@@ -76,7 +76,7 @@ void checkUsable(const NumberFixBlock& block, std::string_view format, bool blan
   std::string plain(digits);
   plain.back() = static_cast<char>('0' + (last & 0x0F));
 
-  const char sign = block[NumberFix::SignCharacter.offset];
+  const char sign = block[number_fix::SignCharacter.offset];
   if (std::string_view(" -+()").find(sign) == std::string_view::npos) fail("sign", block);
   const bool zero = plain.find_first_not_of('0') == std::string::npos;
   if (negative != (sign == '-' && !zero)) fail("sign of the value", block);
@@ -88,9 +88,9 @@ void checkUsable(const NumberFixBlock& block, std::string_view format, bool blan
     fail("more integer digits than allowed", block);
   if (plain.substr(10 + decimals).find_first_not_of('0') != std::string::npos)
     fail("more decimals than allowed", block);
-  if (block.get(NumberFix::EditedAmount) != reEdit(plain, negative, decimals))
+  if (block.get(number_fix::EditedAmount) != reEdit(plain, negative, decimals))
     fail("EditedAmount disagrees with AmountDigits", block);
-  if (block.get(NumberFix::Format) != "000") fail("format not reset", block);
+  if (block.get(number_fix::Format) != "000") fail("format not reset", block);
 }
 
 }  // namespace
@@ -99,18 +99,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < FormatWidth) return 0;
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const std::string_view format = input.substr(0, FormatWidth);
-  const std::string_view typed = input.substr(FormatWidth, NumberFix::AmountText.width);
+  const std::string_view typed = input.substr(FormatWidth, number_fix::AmountText.width);
 
   NumberFixBlock block;
-  block.set(NumberFix::AmountText, typed);
-  block.set(NumberFix::Format, format);
-  const std::string textBefore = block.text(NumberFix::AmountText);
-  const bool blankText = block.isSpaces(NumberFix::AmountText);
+  block.set(number_fix::AmountText, typed);
+  block.set(number_fix::Format, format);
+  const std::string textBefore = block.text(number_fix::AmountText);
+  const bool blankText = block.isSpaces(number_fix::AmountText);
 
   FIXNUMBR(block);
 
-  checkText(textBefore, block.get(NumberFix::AmountText), block);
-  const char flag = block[NumberFix::ResultFlag.offset];
+  checkText(textBefore, block.get(number_fix::AmountText), block);
+  const char flag = block[number_fix::ResultFlag.offset];
   if (flag != ' ' && flag != '*' && flag != 'S') fail("ResultFlag", block);
   if (flag == ' ') checkUsable(block, format, blankText);
   return 0;

@@ -9,20 +9,20 @@
 namespace t4::options {
 namespace {
 
-constexpr std::array kTable{
+constexpr std::array Table{
     Option{"--output", OptionKind::Value, "FILE", "T4_OUT", "out.txt", "Where it goes.", 'o'},
     Option{"--plain", OptionKind::Flag, "", "T4_PLAIN", "", "No attributes."},
     Option{"--help", OptionKind::Help, "", "", "", "Show this help and exit."},
     Option{"", OptionKind::Variable, "", "T4_FAST", "", "Off: the slow way."},
 };
-constexpr std::array kNoVariables{
+constexpr std::array NoVariables{
     Option{"--help", OptionKind::Help, "", "", "", "Show this help and exit."},
 };
-constexpr ProgramUsage kUsage{"prog-x", "[-o FILE] [NAME...]", "Does a thing.", ""};
+constexpr ProgramUsage Usage{"prog-x", "[-o FILE] [NAME...]", "Does a thing.", ""};
 
-std::string refusal(std::string_view pageTemplate, std::span<const Option> table = kTable) {
+std::string refusal(std::string_view pageTemplate, std::span<const Option> table = Table) {
   try {
-    manualPage(pageTemplate, kUsage, table, "1.0");
+    manualPage(pageTemplate, Usage, table, "1.0");
   } catch (const BadManualTemplate& bad) {
     return bad.what();
   }
@@ -47,7 +47,7 @@ TEST(ManualPageRoff, EscapesWhatRoffWouldReadAsControls) {
 
 // A variable that stands alone is no option: it is told of under ENVIRONMENT only.
 TEST(ManualPageSections, OptionsAndEnvironmentComeFromTheTable) {
-  EXPECT_EQ(manOptions(kTable),
+  EXPECT_EQ(manOptions(Table),
             ".TP\n"
             "\\fB\\-o\\fR, \\fB\\-\\-output\\fR \\fIFILE\\fR\n"
             "Where it goes.\n"
@@ -66,7 +66,7 @@ TEST(ManualPageSections, OptionsAndEnvironmentComeFromTheTable) {
             ".TP\n"
             "\\fB\\-\\-\\fR\n"
             "End of the options.\n");
-  EXPECT_EQ(manEnvironment(kTable),
+  EXPECT_EQ(manEnvironment(Table),
             ".TP\n"
             "\\fBT4_OUT\\fR\n"
             "The value of \\fB\\-\\-output\\fR when that option is not given; an empty value "
@@ -78,18 +78,18 @@ TEST(ManualPageSections, OptionsAndEnvironmentComeFromTheTable) {
             ".TP\n"
             "\\fBT4_FAST\\fR\n"
             "Off: the slow way.\n");
-  EXPECT_EQ(manEnvironment(kNoVariables), "");
-  EXPECT_EQ(manSynopsis(kUsage), "\\fBprog\\-x\\fR [\\-o FILE] [NAME...]\n");
+  EXPECT_EQ(manEnvironment(NoVariables), "");
+  EXPECT_EQ(manSynopsis(Usage), "\\fBprog\\-x\\fR [\\-o FILE] [NAME...]\n");
 }
 
 TEST(ManualPageTemplate, PlaceholdersAreFilledAndTheRestKept) {
   const std::string page = manualPage(
       ".TH PROG 1 \"\" \"prog @VERSION@\"\n.SH SYNOPSIS\n@SYNOPSIS@\n.SH OPTIONS\n@OPTIONS@\n"
       ".SH ENVIRONMENT\n@ENVIRONMENT@\n.SH NOTES\nMail to user@HOST or x@Y z@.",
-      kUsage, kTable, "1.0");
-  EXPECT_EQ(page, ".TH PROG 1 \"\" \"prog 1.0\"\n.SH SYNOPSIS\n" + manSynopsis(kUsage) +
-                      ".SH OPTIONS\n" + manOptions(kTable) + ".SH ENVIRONMENT\n" +
-                      manEnvironment(kTable) + ".SH NOTES\nMail to user@HOST or x@Y z@.\n");
+      Usage, Table, "1.0");
+  EXPECT_EQ(page, ".TH PROG 1 \"\" \"prog 1.0\"\n.SH SYNOPSIS\n" + manSynopsis(Usage) +
+                      ".SH OPTIONS\n" + manOptions(Table) + ".SH ENVIRONMENT\n" +
+                      manEnvironment(Table) + ".SH NOTES\nMail to user@HOST or x@Y z@.\n");
 }
 
 TEST(ManualPageTemplate, ATemplateThatCannotMakeThePageIsRefused) {
@@ -103,7 +103,7 @@ TEST(ManualPageTemplate, ATemplateThatCannotMakeThePageIsRefused) {
   };
   for (const auto& [pageTemplate, message] : cases)
     EXPECT_EQ(refusal(pageTemplate), message) << pageTemplate;
-  EXPECT_EQ(refusal("@OPTIONS@\n", kNoVariables), "made");
+  EXPECT_EQ(refusal("@OPTIONS@\n", NoVariables), "made");
 }
 
 }  // namespace

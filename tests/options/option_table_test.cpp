@@ -14,7 +14,7 @@ namespace {
 
 using Env = std::map<std::string, std::string>;
 
-constexpr std::array kTable{
+constexpr std::array Table{
     Option{"--output", OptionKind::Value, "FILE", "T4_OUT", "out.txt", "Where it goes.", 'o'},
     Option{"--plain", OptionKind::Flag, "", "T4_PLAIN", "", "No attributes."},
     Option{"--help", OptionKind::Help, "", "", "", "Show this help and exit."},
@@ -23,7 +23,7 @@ constexpr std::array kTable{
 };
 
 ParsedOptions parse(std::vector<std::string_view> args, const Env& env = {}) {
-  return parseOptions(kTable, args, [&env](const char* name) -> std::optional<std::string> {
+  return parseOptions(Table, args, [&env](const char* name) -> std::optional<std::string> {
     const auto found = env.find(name);
     if (found == env.end()) return std::nullopt;
     return found->second;
@@ -112,7 +112,7 @@ TEST(OptionGrammar, BadCommandLinesAreRefusedWithAMessage) {
 TEST(OptionHelp, ListsEveryOptionWithItsVariableAndDefault) {
   const ProgramUsage usage{"prog", "[OPTIONS] [FILE]", "Does a thing.",
                            "First paragraph.\n\nExit status: 0 done."};
-  EXPECT_EQ(helpText(usage, kTable),
+  EXPECT_EQ(helpText(usage, Table),
             "Usage: prog [OPTIONS] [FILE]\n"
             "Does a thing.\n"
             "\n"

@@ -35,43 +35,43 @@ class PtyTerminal : public ::testing::Test {
   void open(const char* term, unsigned short columns = 80, unsigned short rows = 25,
             ScreenSettings settings = {}) {
     winsize size{rows, columns, 0, 0};
-    ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, &size), 0);
-    out_ = fdopen(dup(slave_), "w");
-    in_ = fdopen(dup(slave_), "r");
-    drain_ = std::thread([this] { collect(); });
-    terminal_ = std::make_unique<NcursesTerminal>(out_, in_, term, settings);
+    ASSERT_EQ(openpty(&masterFd, &slaveFd, nullptr, nullptr, &size), 0);
+    screenOut = fdopen(dup(slaveFd), "w");
+    keyboardIn = fdopen(dup(slaveFd), "r");
+    drainer = std::thread([this] { collect(); });
+    terminal = std::make_unique<NcursesTerminal>(screenOut, keyboardIn, term, settings);
   }
 
   void TearDown() override {
-    terminal_.reset();
-    if (out_) std::fclose(out_);
-    if (in_) std::fclose(in_);
-    if (slave_ >= 0) close(slave_);
-    stop_ = true;
-    if (drain_.joinable()) drain_.join();
-    if (master_ >= 0) close(master_);
+    terminal.reset();
+    if (screenOut) std::fclose(screenOut);
+    if (keyboardIn) std::fclose(keyboardIn);
+    if (slaveFd >= 0) close(slaveFd);
+    stopDraining = true;
+    if (drainer.joinable()) drainer.join();
+    if (masterFd >= 0) close(masterFd);
   }
 
   void collect() {
     char buffer[4096];
-    while (!stop_) {
-      const auto got = read(master_, buffer, sizeof buffer);
+    while (!stopDraining) {
+      const auto got = read(masterFd, buffer, sizeof buffer);
       if (got <= 0) {
         std::this_thread::sleep_for(1ms);
         continue;
       }
-      std::lock_guard lock(mutex_);
-      output_.append(buffer, got);
+      std::lock_guard lock(outputMutex);
+      collected.append(buffer, got);
     }
   }
 
   void type(std::string_view bytes) {
-    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ASSERT_EQ(write(masterFd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
 
   std::string output() {
-    std::lock_guard lock(mutex_);
-    return output_;
+    std::lock_guard lock(outputMutex);
+    return collected;
   }
 
   // Waits (up to 5 s) until the output shows `text` after position `from`.
@@ -104,20 +104,20 @@ class PtyTerminal : public ::testing::Test {
     return image;
   }
 
-  int master_ = -1;
-  int slave_ = -1;
-  std::FILE* out_ = nullptr;
-  std::FILE* in_ = nullptr;
-  std::unique_ptr<NcursesTerminal> terminal_;
-  std::thread drain_;
-  std::atomic<bool> stop_ = false;
-  std::mutex mutex_;
-  std::string output_;
+  int masterFd = -1;
+  int slaveFd = -1;
+  std::FILE* screenOut = nullptr;
+  std::FILE* keyboardIn = nullptr;
+  std::unique_ptr<NcursesTerminal> terminal;
+  std::thread drainer;
+  std::atomic<bool> stopDraining = false;
+  std::mutex outputMutex;
+  std::string collected;
 };
 
 TEST_F(PtyTerminal, KeysBecomeAcceptKeysAndCodePage437Characters) {
   open("xterm");
-  terminal_->moveCursor(25, 71);
+  terminal->moveCursor(25, 71);
   // a, Shift-Tab, Left (keypad mode), Right, Up, Down, DEL, Delete, Tab, e acute, box line,
   // F5, Escape alone, Enter.
   type("a\033[Z\033OD\033OC\033OA\033OB\177\033[3~\t\xC3\xA9\xE2\x95\x90\033[15~");
@@ -126,11 +126,11 @@ TEST_F(PtyTerminal, KeysBecomeAcceptKeysAndCodePage437Characters) {
       {KeyKind::Up, 0},  {KeyKind::Down, 0},    {KeyKind::Backspace, 0}, {KeyKind::Delete, 0},
       {KeyKind::Tab, 0}, KeyEvent::of('\x82'),  KeyEvent::of('\xCD'),    {KeyKind::Other, 0},
   };
-  for (const auto& key : expected) EXPECT_EQ(terminal_->readKey(), key);
+  for (const auto& key : expected) EXPECT_EQ(terminal->readKey(), key);
   type("\033");
-  EXPECT_EQ(terminal_->readKey(), (KeyEvent{KeyKind::Other, 0}));
+  EXPECT_EQ(terminal->readKey(), (KeyEvent{KeyKind::Other, 0}));
   type("\r");
-  EXPECT_EQ(terminal_->readKey(), (KeyEvent{KeyKind::Enter, 0}));
+  EXPECT_EQ(terminal->readKey(), (KeyEvent{KeyKind::Enter, 0}));
 }
 
 // The editing keys as the terminal sends them; Ctrl-End also where the terminal description
@@ -145,13 +145,13 @@ class PtyEditingKeys : public PtyTerminal, public ::testing::WithParamInterface<
 
 TEST_P(PtyEditingKeys, BecomeTheirAcceptKeys) {
   open(GetParam().term);
-  terminal_->moveCursor(25, 71);
+  terminal->moveCursor(25, 71);
   // Home, End, Ctrl-K, Ctrl-End, Ctrl-U (the tty's kill character, passed on in cbreak mode).
   type(std::string(GetParam().home) + GetParam().end + "\x0b\033[1;5F\x15" + "z");
   const KeyEvent expected[] = {{KeyKind::Home, 0},       {KeyKind::End, 0},
                                {KeyKind::BlankToEnd, 0}, {KeyKind::BlankToEnd, 0},
                                {KeyKind::BlankField, 0}, KeyEvent::of('z')};
-  for (const auto& key : expected) EXPECT_EQ(terminal_->readKey(), key);
+  for (const auto& key : expected) EXPECT_EQ(terminal->readKey(), key);
 }
 
 INSTANTIATE_TEST_SUITE_P(Terms, PtyEditingKeys,
@@ -163,72 +163,72 @@ INSTANTIATE_TEST_SUITE_P(Terms, PtyEditingKeys,
 // again, it goes back to the plain attribute. A full display unmarks everything.
 TEST_F(PtyTerminal, MarkedFieldsAreUnderlinedAndKeepTheirCharacters) {
   open("xterm");
-  terminal_->writeImage(imageWithBoxes());
+  terminal->writeImage(imageWithBoxes());
   ASSERT_TRUE(waitForOutput("bottom edge"));
   auto before = output().size();
-  terminal_->markField(12, 5, 13, true);
+  terminal->markField(12, 5, 13, true);
   ASSERT_TRUE(waitForOutput("T4 SLIP PRINT", before));
   EXPECT_TRUE(attributesBefore("T4 SLIP PRINT", before).contains("4")) << output().substr(before);
-  EXPECT_EQ(terminal_->shown(), imageWithBoxes());
+  EXPECT_EQ(terminal->shown(), imageWithBoxes());
   std::string marks(ScreenSize, ' ');
   marks.replace(imagePos(12, 5), 13, 13, '_');
-  EXPECT_EQ(terminal_->marks(), marks);
+  EXPECT_EQ(terminal->marks(), marks);
   before = output().size();
-  terminal_->markField(12, 5, 13, false);
+  terminal->markField(12, 5, 13, false);
   ASSERT_TRUE(waitForOutput("T4 SLIP PRINT", before));
   EXPECT_FALSE(attributesBefore("T4 SLIP PRINT", before).contains("4"));
-  EXPECT_EQ(terminal_->marks(), std::string(ScreenSize, ' '));
-  terminal_->markField(25, 60, 11, true);
-  terminal_->writeImage(imageWithBoxes());
-  EXPECT_EQ(terminal_->marks(), std::string(ScreenSize, ' '));
+  EXPECT_EQ(terminal->marks(), std::string(ScreenSize, ' '));
+  terminal->markField(25, 60, 11, true);
+  terminal->writeImage(imageWithBoxes());
+  EXPECT_EQ(terminal->marks(), std::string(ScreenSize, ' '));
 }
 
 // Where the terminal cannot underline, reverse video (SGR 7) marks the fields instead.
 TEST_F(PtyTerminal, ReverseVideoWhereTheTerminalCannotUnderline) {
   open("cons25");
-  terminal_->writeImage(imageWithBoxes());
+  terminal->writeImage(imageWithBoxes());
   ASSERT_TRUE(waitForOutput("bottom edge"));
   const auto before = output().size();
-  terminal_->markField(12, 5, 13, true);
+  terminal->markField(12, 5, 13, true);
   ASSERT_TRUE(waitForOutput("T4 SLIP PRINT", before));
   EXPECT_TRUE(attributesBefore("T4 SLIP PRINT", before).contains("7")) << output().substr(before);
   EXPECT_FALSE(attributesBefore("", 0).contains("4"));
-  EXPECT_EQ(terminal_->shown(), imageWithBoxes());
+  EXPECT_EQ(terminal->shown(), imageWithBoxes());
 }
 
 // With the field attribute off (--plain) a marked field is drawn like the rest.
 TEST_F(PtyTerminal, NoAttributeWhenPlain) {
   open("xterm", 80, 25, ScreenSettings{.fieldAttribute = false, .bell = true});
-  terminal_->writeImage(imageWithBoxes());
+  terminal->writeImage(imageWithBoxes());
   ASSERT_TRUE(waitForOutput("bottom edge"));
-  terminal_->markField(12, 5, 13, true);
-  terminal_->markField(20, 1, 13, true);
-  terminal_->writeStretch(20, 1, "plain stretch");
+  terminal->markField(12, 5, 13, true);
+  terminal->markField(20, 1, 13, true);
+  terminal->writeStretch(20, 1, "plain stretch");
   ASSERT_TRUE(waitForOutput("plain stretch"));
   const auto attributes = attributesBefore("");
   EXPECT_FALSE(attributes.contains("4") || attributes.contains("7")) << output();
-  EXPECT_EQ(terminal_->marks().substr(imagePos(20, 1), 13), std::string(13, '_'));
+  EXPECT_EQ(terminal->marks().substr(imagePos(20, 1), 13), std::string(13, '_'));
 }
 
 // Without the bell (--no-bell) bell() sends nothing; a refused character still rings.
 TEST_F(PtyTerminal, NoBellSilencesTheAcceptBellOnly) {
   open("xterm", 80, 25, ScreenSettings{.fieldAttribute = true, .bell = false});
-  terminal_->moveCursor(1, 1);
-  terminal_->bell();
-  terminal_->writeStretch(2, 1, "after the bell");
+  terminal->moveCursor(1, 1);
+  terminal->bell();
+  terminal->writeStretch(2, 1, "after the bell");
   ASSERT_TRUE(waitForOutput("after the bell"));
   EXPECT_EQ(output().find('\a'), std::string::npos);
   type(
       "\xE2\x82\xAC"
       "b");  // euro sign, then b
-  EXPECT_EQ(terminal_->readKey(), KeyEvent::of('b'));
+  EXPECT_EQ(terminal->readKey(), KeyEvent::of('b'));
   EXPECT_TRUE(waitForOutput("\a"));
 }
 
 // A terminal without cursor addressing is refused before anything is shown.
 TEST_F(PtyTerminal, NoCursorAddressingIsRefused) {
   open("dumb");
-  EXPECT_THROW(terminal_->writeImage(imageWithBoxes()), std::runtime_error);
+  EXPECT_THROW(terminal->writeImage(imageWithBoxes()), std::runtime_error);
   EXPECT_EQ(output().find("T4 SLIP PRINT"), std::string::npos);
 }
 
@@ -246,33 +246,33 @@ TEST(NcursesTerminal, OutputNotATerminalIsRefused) {
 
 TEST_F(PtyTerminal, ACharacterWithoutCodePage437FormIsRefusedWithTheBell) {
   open("xterm");
-  terminal_->moveCursor(1, 1);
+  terminal->moveCursor(1, 1);
   const auto before = output().size();
   type(
       "\xE2\x82\xAC"
       "b");  // euro sign, then b
-  EXPECT_EQ(terminal_->readKey(), KeyEvent::of('b'));
+  EXPECT_EQ(terminal->readKey(), KeyEvent::of('b'));
   EXPECT_TRUE(waitForOutput("\a", before));
 }
 
 TEST_F(PtyTerminal, AnImageIsShownAsItsUnicodeFormsAndKeptAsShown) {
   open("xterm");
   const auto image = imageWithBoxes();
-  terminal_->writeImage(image);
+  terminal->writeImage(image);
   EXPECT_TRUE(waitForOutput("\xE2\x96\x84\xE2\x96\x84\xE2\x96\x84"));  // lower half blocks
   EXPECT_TRUE(waitForOutput("\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97"));  // box top
   EXPECT_TRUE(waitForOutput("T4 SLIP PRINT"));
   EXPECT_TRUE(waitForOutput("bottom edge"));
-  EXPECT_EQ(terminal_->shown(), image);
-  terminal_->writeStretch(12, 5, "XY");
-  terminal_->clearScreen();
-  EXPECT_EQ(terminal_->shown(), std::string(ScreenSize, ' '));
+  EXPECT_EQ(terminal->shown(), image);
+  terminal->writeStretch(12, 5, "XY");
+  terminal->clearScreen();
+  EXPECT_EQ(terminal->shown(), std::string(ScreenSize, ' '));
 }
 
 TEST_F(PtyTerminal, ConsoleLinesAfterTheScreenComeOnACleanedConsoleScreen) {
   open("xterm");
-  TerminalConsole console(*terminal_, std::nullopt, -1, slave_);
-  terminal_->writeImage(imageWithBoxes());
+  TerminalConsole console(*terminal, std::nullopt, -1, slaveFd);
+  terminal->writeImage(imageWithBoxes());
   ASSERT_TRUE(waitForOutput("bottom edge"));
   console.writeLine("closing line   ");
   ASSERT_TRUE(waitForOutput("closing line\r\n"));
@@ -280,22 +280,22 @@ TEST_F(PtyTerminal, ConsoleLinesAfterTheScreenComeOnACleanedConsoleScreen) {
   const auto leftScreen = out.rfind("\033[?1049l");  // back to the normal screen
   ASSERT_NE(leftScreen, std::string::npos);
   EXPECT_NE(out.find("\033[H\033[2Jclosing line\r\n", leftScreen), std::string::npos);
-  EXPECT_FALSE(terminal_->leaveScreen());  // already left
+  EXPECT_FALSE(terminal->leaveScreen());  // already left
 }
 
 TEST_F(PtyTerminal, TheBlinkingUnderlineCursorOnlyWhereTheTerminalKnowsIt) {
   open("xterm");
-  terminal_->moveCursor(25, 71);
+  terminal->moveCursor(25, 71);
   EXPECT_TRUE(waitForOutput("\033[3 q"));
-  EXPECT_TRUE(terminal_->leaveScreen());
+  EXPECT_TRUE(terminal->leaveScreen());
   EXPECT_TRUE(waitForOutput(" q", output().rfind("\033[3 q") + 1));  // shape given back
 }
 
 TEST_F(PtyTerminal, NoCursorShapeSequenceForTheLinuxConsole) {
   open("linux");
-  terminal_->writeImage(imageWithBoxes());
+  terminal->writeImage(imageWithBoxes());
   ASSERT_TRUE(waitForOutput("bottom edge"));
-  terminal_->leaveScreen();
+  terminal->leaveScreen();
   EXPECT_EQ(output().find(" q"), std::string::npos);
 }
 
@@ -303,15 +303,15 @@ TEST_F(PtyTerminal, NoCursorShapeSequenceForTheLinuxConsole) {
 // does, instead of leaving it waiting for ever.
 TEST_F(PtyTerminal, HungUpKeyboardEndsTheKeyWait) {
   open("xterm");
-  terminal_->writeImage(imageWithBoxes());
+  terminal->writeImage(imageWithBoxes());
   ASSERT_TRUE(waitForOutput("bottom edge"));
-  stop_ = true;
-  ASSERT_EQ(write(slave_, "\n", 1), 1);  // wakes the collecting thread, which then ends
-  drain_.join();
-  close(master_);  // the terminal hangs up
-  master_ = -1;
+  stopDraining = true;
+  ASSERT_EQ(write(slaveFd, "\n", 1), 1);  // wakes the collecting thread, which then ends
+  drainer.join();
+  close(masterFd);  // the terminal hangs up
+  masterFd = -1;
   try {
-    terminal_->readKey();
+    terminal->readKey();
     FAIL() << "the key wait did not end";
   } catch (const FileServiceFailure& failure) {
     EXPECT_EQ(std::string(failure.what()), "the keyboard input has ended");
@@ -323,7 +323,7 @@ TEST_F(PtyTerminal, TooSmallWaitsForAResize) {
   open("xterm", 70, 20);
   std::atomic<bool> shown = false;
   std::thread screen([&] {
-    terminal_->writeImage(imageWithBoxes());
+    terminal->writeImage(imageWithBoxes());
     shown = true;
   });
   EXPECT_TRUE(waitForOutput("t4slips needs a terminal of at least 80 columns by 25 rows"));
@@ -333,7 +333,7 @@ TEST_F(PtyTerminal, TooSmallWaitsForAResize) {
   EXPECT_FALSE(shown);
   const auto before = output().size();
   winsize size{25, 80, 0, 0};
-  ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &size), 0);
+  ASSERT_EQ(ioctl(masterFd, TIOCSWINSZ, &size), 0);
   pthread_kill(screen.native_handle(), SIGWINCH);
   screen.join();
   EXPECT_TRUE(shown);

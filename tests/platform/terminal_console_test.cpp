@@ -12,34 +12,36 @@ namespace {
 class ConsoleOnPipes : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(pipe(keyboard_), 0);
-    ASSERT_EQ(pipe(screen_), 0);
+    ASSERT_EQ(pipe(keyboardPipe), 0);
+    ASSERT_EQ(pipe(screenPipe), 0);
   }
   void TearDown() override {
-    for (int fd : {keyboard_[0], keyboard_[1], screen_[0], screen_[1]}) close(fd);
+    for (int fd : {keyboardPipe[0], keyboardPipe[1], screenPipe[0], screenPipe[1]}) close(fd);
   }
   TerminalConsole console(std::optional<std::string> text) {
-    return TerminalConsole(terminal_, std::move(text), keyboard_[0], screen_[1]);
+    return TerminalConsole(terminal, std::move(text), keyboardPipe[0], screenPipe[1]);
   }
   void type(std::string_view bytes) {
-    ASSERT_EQ(write(keyboard_[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ASSERT_EQ(write(keyboardPipe[1], bytes.data(), bytes.size()),
+              static_cast<ssize_t>(bytes.size()));
   }
   void endKeyboard() {
-    close(keyboard_[1]);
-    keyboard_[1] = -1;
+    close(keyboardPipe[1]);
+    keyboardPipe[1] = -1;
   }
   std::string shown() {
-    close(screen_[1]);
-    screen_[1] = -1;
+    close(screenPipe[1]);
+    screenPipe[1] = -1;
     std::string out;
     char buffer[256];
-    for (ssize_t got; (got = read(screen_[0], buffer, sizeof buffer)) > 0;) out.append(buffer, got);
+    for (ssize_t got; (got = read(screenPipe[0], buffer, sizeof buffer)) > 0;)
+      out.append(buffer, got);
     return out;
   }
 
-  NcursesTerminal terminal_;
-  int keyboard_[2] = {-1, -1};
-  int screen_[2] = {-1, -1};
+  NcursesTerminal terminal;
+  int keyboardPipe[2] = {-1, -1};
+  int screenPipe[2] = {-1, -1};
 };
 
 TEST_F(ConsoleOnPipes, FirstReadIsTheCommandLineTextThenTheKeyboard) {

@@ -10,7 +10,7 @@ namespace t4::preview {
 namespace {
 
 // Columns of 10 points from x = 20; a 3-line form; 2 points of gap.
-constexpr CaptionGrid kGrid{300, 20, 10, 3, 2};
+constexpr CaptionGrid Grid{300, 20, 10, 3, 2};
 
 struct Expected {
   CaptionPlace place;
@@ -31,7 +31,7 @@ class CaptionLayoutCases : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(CaptionLayoutCases, PlaceEachCaption) {
   const auto& c = GetParam();
-  const auto placed = layOutCaptions(c.fields, c.widths, kGrid);
+  const auto placed = layOutCaptions(c.fields, c.widths, Grid);
   ASSERT_EQ(placed.size(), c.expected.size());
   for (std::size_t k = 0; k < placed.size(); ++k) {
     SCOPED_TRACE(k);

@@ -117,9 +117,9 @@ TEST(PrintEndToEnd, ARowOutOfKeyOrderEndsTheRunWithStatus2) {
          {std::tuple{"K0001", "ADAMS", "000123456"}, std::tuple{"K0002", "BAKER", "000050000"},
           std::tuple{"K0003", "CLARK", "000001000"}}) {
       T4InformationRecord record;
-      record.set(T4::Key, key);
-      record.set(T4::Surname, surname);
-      record.set(T4::GrossPay, gross);
+      record.set(t4_record::Key, key);
+      record.set(t4_record::Surname, surname);
+      record.set(t4_record::GrossPay, gross);
       ASSERT_TRUE(file.write(record.all()).ok());
     }
     file.close();

@@ -154,20 +154,20 @@ TEST_F(PrintRunTest, LineupRepeatsUntilYAndAnEmptyFilePrintsNoSlip) {
 class TwoRecordsTest : public PrintRunTest {
  protected:
   void SetUp() override {
-    store("A:T4INFMTN.IND", {t4Record({{T4::Key, "K0002"},
-                                       {T4::Surname, "BAKER"},
-                                       {T4::GrossPay, negative("000003456")},
-                                       {T4::Tax, "000005000"},
-                                       {T4::UicPremiums, "0001000"},
-                                       {T4::CanadaPension, "0000500"},
-                                       {T4::UicInsurable, "000050000"}}),
-                             t4Record({{T4::Key, "K0001"},
-                                       {T4::Surname, "ADAMS"},
-                                       {T4::GrossPay, "000123456"},
-                                       {T4::Tax, "000010000"},
-                                       {T4::UicPremiums, "0003000"},
-                                       {T4::CanadaPension, "0002000"},
-                                       {T4::UicInsurable, "000100000"}})});
+    store("A:T4INFMTN.IND", {t4Record({{t4_record::Key, "K0002"},
+                                       {t4_record::Surname, "BAKER"},
+                                       {t4_record::GrossPay, negative("000003456")},
+                                       {t4_record::Tax, "000005000"},
+                                       {t4_record::UicPremiums, "0001000"},
+                                       {t4_record::CanadaPension, "0000500"},
+                                       {t4_record::UicInsurable, "000050000"}}),
+                             t4Record({{t4_record::Key, "K0001"},
+                                       {t4_record::Surname, "ADAMS"},
+                                       {t4_record::GrossPay, "000123456"},
+                                       {t4_record::Tax, "000010000"},
+                                       {t4_record::UicPremiums, "0003000"},
+                                       {t4_record::CanadaPension, "0002000"},
+                                       {t4_record::UicInsurable, "000100000"}})});
   }
   void scriptRun(std::string_view drive = "") {
     typeSettings(drive, "", "", "");
@@ -211,7 +211,7 @@ TEST_F(TwoRecordsTest, KeyOrderAndOwnTotalsEachRun) {
 }
 
 TEST_F(PrintRunTest, ATypedDriveLetterIsUsedAndOfferedByTheNextRun) {
-  store("B:T4INFMTN.IND", {t4Record({{T4::Key, "B0001"}})});
+  store("B:T4INFMTN.IND", {t4Record({{t4_record::Key, "B0001"}})});
   typeSettings("B", "", "", "");
   terminal.enter().answer("Y");
   typeSettings(" ", "", "", "");  // a blank drive keeps the one offered

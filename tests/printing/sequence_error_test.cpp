@@ -24,10 +24,10 @@ class ListT4File : public IndexedFile {
   }
   FileStatus readNext(std::span<char> record) override {
     ++reads;
-    if (next_ == records_.size()) return FileStatus::EndOfFile();
+    if (next_ == records_.size()) return FileStatus::atEndOfFile();
     const auto bytes = records_[next_++].view();
     std::copy(bytes.begin(), bytes.end(), record.begin());
-    return FileStatus::Done();
+    return FileStatus::done();
   }
   void close() override { ++closes; }
   void openForUpdate(std::string_view) override { unused(); }
@@ -48,8 +48,9 @@ class ListT4File : public IndexedFile {
 };
 
 T4InformationRecord keyed(std::string_view key, std::string gross, std::string insurable) {
-  return t4Record(
-      {{T4::Key, std::string(key)}, {T4::GrossPay, gross}, {T4::UicInsurable, insurable}});
+  return t4Record({{t4_record::Key, std::string(key)},
+                   {t4_record::GrossPay, gross},
+                   {t4_record::UicInsurable, insurable}});
 }
 
 // A print run over a list file, with the recording printer of the run's platform.

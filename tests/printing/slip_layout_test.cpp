@@ -17,9 +17,9 @@ namespace {
 RunSettings settings(std::string_view province, std::string_view company,
                      std::string_view account) {
   RunSettings s;
-  s.set(Settings::Province, province);
-  s.set(Settings::CompanyName, company);
-  s.set(Settings::AccountNumber, account);
+  s.set(settings::Province, province);
+  s.set(settings::CompanyName, company);
+  s.set(settings::AccountNumber, account);
   return s;
 }
 
@@ -36,44 +36,44 @@ class SlipLayoutTest : public ::testing::Test {
 TEST_F(SlipLayoutTest, SetupLineSetsTheFormLengthAndMovesToTheNextForm) {
   writer.writeSetupLine();
   EXPECT_EQ(readable(printer.bytes), readable(setupBytes()));
-  EXPECT_EQ(runTotals.text(RunTotals::LinesPrintedCount), "0001");
+  EXPECT_EQ(runTotals.text(run_totals::LinesPrintedCount), "0001");
 }
 
 TEST_F(SlipLayoutTest, EveryFieldPrintsInItsColumnWithItsEdit) {
   T4InformationRecord r = zeroRecord();
   const std::pair<Field, std::string_view> values[] = {
-      {T4::Key, "K0001"},
-      {T4::Surname, "SMITH"},
-      {T4::FirstName, "JOHN"},
-      {T4::SecondInitial, "Q"},
-      {T4::Sin, "123456789"},
-      {T4::Address1, "1 MAIN ST"},
-      {T4::Address2, "TORONTO"},
-      {T4::Address3, "ONTARIO"},
-      {T4::PostCode, "M5V1A1"},
-      {T4::UicExempt, "U"},
-      {T4::CppExempt, "C"},
-      {T4::RppNumber, "RPP0001"},
-      {T4::GrossPay, "123456789"},
-      {T4::Tax, "234567890"},
-      {T4::UicPremiums, "0012345"},
-      {T4::UicInsurable, "345678901"},
-      {T4::CanadaPension, "0023456"},
-      {T4::CppPensionable, "999999999"},
-      {T4::QuebecPension, "0034567"},
-      {T4::ReservedAmount2, "456789012"},
-      {T4::Board, "000010000"},
-      {T4::Housing, "000002050"},
-      {T4::Auto, "000300000"},
-      {T4::LoanInterest, "000000123"},
-      {T4::MedicalTravel, "000000100"},
-      {T4::OtherTravel, "000000200"},
-      {T4::OtherBenefits, "567890123"},
-      {T4::Commissions, "678901234"},
-      {T4::DpspPayments, "000045600"},
-      {T4::CharitableDonations, "000007800"},
-      {T4::UnionDues, "000000900"},
-      {T4::RppContributions, "001234500"},
+      {t4_record::Key, "K0001"},
+      {t4_record::Surname, "SMITH"},
+      {t4_record::FirstName, "JOHN"},
+      {t4_record::SecondInitial, "Q"},
+      {t4_record::Sin, "123456789"},
+      {t4_record::Address1, "1 MAIN ST"},
+      {t4_record::Address2, "TORONTO"},
+      {t4_record::Address3, "ONTARIO"},
+      {t4_record::PostCode, "M5V1A1"},
+      {t4_record::UicExempt, "U"},
+      {t4_record::CppExempt, "C"},
+      {t4_record::RppNumber, "RPP0001"},
+      {t4_record::GrossPay, "123456789"},
+      {t4_record::Tax, "234567890"},
+      {t4_record::UicPremiums, "0012345"},
+      {t4_record::UicInsurable, "345678901"},
+      {t4_record::CanadaPension, "0023456"},
+      {t4_record::CppPensionable, "999999999"},
+      {t4_record::QuebecPension, "0034567"},
+      {t4_record::ReservedAmount2, "456789012"},
+      {t4_record::Board, "000010000"},
+      {t4_record::Housing, "000002050"},
+      {t4_record::Auto, "000300000"},
+      {t4_record::LoanInterest, "000000123"},
+      {t4_record::MedicalTravel, "000000100"},
+      {t4_record::OtherTravel, "000000200"},
+      {t4_record::OtherBenefits, "567890123"},
+      {t4_record::Commissions, "678901234"},
+      {t4_record::DpspPayments, "000045600"},
+      {t4_record::CharitableDonations, "000007800"},
+      {t4_record::UnionDues, "000000900"},
+      {t4_record::RppContributions, "001234500"},
   };
   for (const auto& [field, text] : values) r.set(field, text);
   writer.writeSetupLine();
@@ -92,7 +92,7 @@ TEST_F(SlipLayoutTest, EveryFieldPrintsInItsColumnWithItsEdit) {
                 {7, 2, "TORONTO"},    {8, 2, "ONTARIO"},    {8, 43, "AB1234567"},
                 {8, 59, "K0001"},     {9, 2, "M5V1A1"},
             })));
-  EXPECT_EQ(runTotals.text(RunTotals::LinesPrintedCount), "0011");
+  EXPECT_EQ(runTotals.text(run_totals::LinesPrintedCount), "0011");
 }
 
 // One edge of the slip edits: what the record holds and what prints.
@@ -106,42 +106,42 @@ TEST_F(SlipLayoutTest, EdgesOfTheSlipEdits) {
   const std::string surname19 = "ABCDEFGHIJKLMNOPQRS";
   const SlipCase cases[] = {
       {"millions dropped by the pointed field",
-       {{T4::GrossPay, "765432100"}, {T4::Tax, "765432100"}},
+       {{t4_record::GrossPay, "765432100"}, {t4_record::Tax, "765432100"}},
        {{1, 1, "765432100"}, {1, 41, "654321.00"}}},
       {"ten thousands dropped by 4 integer positions",
-       {{T4::UicPremiums, "5432100"}, {T4::QuebecPension, "5432100"}},
+       {{t4_record::UicPremiums, "5432100"}, {t4_record::QuebecPension, "5432100"}},
        {{1, 25, "4321.00"}, {1, 18, "432100"}}},
       {"cents alone",
-       {{T4::GrossPay, "000000005"}, {T4::Tax, "000000005"}},
+       {{t4_record::GrossPay, "000000005"}, {t4_record::Tax, "000000005"}},
        {{1, 1, "       05"}, {1, 41, "      .05"}}},
       {"negative amounts print their magnitude",
-       {{T4::GrossPay, negative("000012345")},
-        {T4::Tax, negative("000012345")},
-        {T4::UnionDues, negative("000000001")}},
+       {{t4_record::GrossPay, negative("000012345")},
+        {t4_record::Tax, negative("000012345")},
+        {t4_record::UnionDues, negative("000000001")}},
        {{1, 1, "    12345"}, {1, 41, "   123.45"}, {3, 1, "     .01"}}},
       {"a 19-character surname and a 12-character RPP number lose their last character",
-       {{T4::Surname, surname19}, {T4::RppNumber, "RP1234567890"}},
+       {{t4_record::Surname, surname19}, {t4_record::RppNumber, "RP1234567890"}},
        {{5, 2, surname19.substr(0, 18)}, {3, 27, "RP123456789"}}},
       {"board zero and housing 7654321.00",
-       {{T4::Board, "000000000"}, {T4::Housing, "765432100"}},
+       {{t4_record::Board, "000000000"}, {t4_record::Housing, "765432100"}},
        {{2, 12, "65432100"}}},
       {"line 2 sums are formed with their signs",
-       {{T4::Board, "000010000"},
-        {T4::Housing, negative("000003000")},
-        {T4::MedicalTravel, negative("000010000")},
-        {T4::OtherTravel, "000003000"}},
+       {{t4_record::Board, "000010000"},
+        {t4_record::Housing, negative("000003000")},
+        {t4_record::MedicalTravel, negative("000010000")},
+        {t4_record::OtherTravel, "000003000"}},
        {{2, 12, "    7000"}, {2, 21, "    7000"}}},
       {"a line 2 sum loses its high digits after adding",
-       {{T4::MedicalTravel, "999999999"}, {T4::OtherTravel, "000000100"}},
+       {{t4_record::MedicalTravel, "999999999"}, {t4_record::OtherTravel, "000000100"}},
        {{2, 21, "      99"}}},
       {"amounts of spaces count as zero",
-       {{T4::ReservedAmount2, "         "}, {T4::GrossPay, "         "}},
+       {{t4_record::ReservedAmount2, "         "}, {t4_record::GrossPay, "         "}},
        {}},
       {"all amounts zero: only flags, RPP number, province and SIN on lines 1 to 3",
-       {{T4::CppExempt, "Y"},
-        {T4::UicExempt, "N"},
-        {T4::RppNumber, "R-77"},
-        {T4::Sin, "123 456 789"}},
+       {{t4_record::CppExempt, "Y"},
+        {t4_record::UicExempt, "N"},
+        {t4_record::RppNumber, "R-77"},
+        {t4_record::Sin, "123 456 789"}},
        {{1, 69, "Y"}, {1, 72, "N"}, {3, 27, "R-77"}, {3, 47, "Que."}, {3, 53, "123 456 789"}}},
   };
   for (const auto& c : cases) {
@@ -160,29 +160,29 @@ TEST_F(SlipLayoutTest, EdgesOfTheSlipEdits) {
 
 // The first line of a slip takes one line feed when the count has wrapped to zero.
 TEST_F(SlipLayoutTest, FirstLineAfterTheCountWraps) {
-  runTotals.set(RunTotals::LinesPrintedCount, "9998");
+  runTotals.set(run_totals::LinesPrintedCount, "9998");
   writer.writeSetupLine();
-  EXPECT_EQ(runTotals.text(RunTotals::LinesPrintedCount), "9999");
+  EXPECT_EQ(runTotals.text(run_totals::LinesPrintedCount), "9999");
   writer.printSlip(zeroRecord(), settings("", "", ""));  // 9999: still a form feed
-  EXPECT_EQ(runTotals.text(RunTotals::LinesPrintedCount), "0009");
-  runTotals.set(RunTotals::LinesPrintedCount, "9999");
+  EXPECT_EQ(runTotals.text(run_totals::LinesPrintedCount), "0009");
+  runTotals.set(run_totals::LinesPrintedCount, "9999");
   writer.writeSetupLine();  // wraps to 0000
-  EXPECT_EQ(runTotals.text(RunTotals::LinesPrintedCount), "0000");
+  EXPECT_EQ(runTotals.text(run_totals::LinesPrintedCount), "0000");
   writer.printSlip(zeroRecord(), settings("", "", ""));
   EXPECT_EQ(readable(printer.bytes),
             readable(setupBytes() + expectedSlip({}) + setupBytes() + expectedSlip({}, OneLine)));
-  EXPECT_EQ(runTotals.text(RunTotals::LinesPrintedCount), "0010");
+  EXPECT_EQ(runTotals.text(run_totals::LinesPrintedCount), "0010");
 }
 
 TEST_F(SlipLayoutTest, ResetLineAndSummaryLine) {
   RunTotalAmounts totals;
   T4InformationRecord r = zeroRecord();
-  r.set(T4::GrossPay, "000123456");
-  r.set(T4::Tax, "000000100");
-  r.set(T4::UicInsurable, "012345678");
+  r.set(t4_record::GrossPay, "000123456");
+  r.set(t4_record::Tax, "000000100");
+  r.set(t4_record::UicInsurable, "012345678");
   totals.add(r);
-  runTotals.set(RunTotals::RecordsReadCount, "0007");
-  runTotals.set(RunTotals::LinesPrintedCount, "0042");
+  runTotals.set(run_totals::RecordsReadCount, "0007");
+  runTotals.set(run_totals::LinesPrintedCount, "0042");
   writer.writeResetLine(totals.uicInsurableTotal());
   totals.editInto(runTotals);
   writer.writeSummaryLine();
@@ -190,21 +190,21 @@ TEST_F(SlipLayoutTest, ResetLineAndSummaryLine) {
       readable(printer.bytes),
       readable(resetBytes("0012345678") + summaryBytes("RCDS IN0007 T4LNS0043 GROSS    1234.56"
                                                        " TAX      1.00 UIC     .00 CPP     .00")));
-  EXPECT_EQ(runTotals.text(RunTotals::LinesPrintedCount), "0044");
+  EXPECT_EQ(runTotals.text(run_totals::LinesPrintedCount), "0044");
 }
 
 // The totals keep the magnitude of each sum and lose their high digits.
 TEST(RunTotalAmounts, TotalsLoseTheirHighDigits) {
   RunTotalAmounts totals;
   T4InformationRecord big = zeroRecord();
-  big.set(T4::GrossPay, "765432100");
-  big.set(T4::Tax, "765432100");
-  big.set(T4::UicPremiums, "5432100");
-  big.set(T4::CanadaPension, "5432100");
-  big.set(T4::UicInsurable, "999999999");
+  big.set(t4_record::GrossPay, "765432100");
+  big.set(t4_record::Tax, "765432100");
+  big.set(t4_record::UicPremiums, "5432100");
+  big.set(t4_record::CanadaPension, "5432100");
+  big.set(t4_record::UicInsurable, "999999999");
   for (int i = 0; i < 14; ++i) totals.add(big);  // GrossPay: 107160494.00
   T4InformationRecord minus = zeroRecord();
-  minus.set(T4::CanadaPension, negative("0000500"));
+  minus.set(t4_record::CanadaPension, negative("0000500"));
   totals.add(minus);
   RunTotalsLineBlock line(InitialRunTotalsLine);
   totals.editInto(line);
@@ -216,9 +216,9 @@ TEST(RunTotalAmounts, TotalsLoseTheirHighDigits) {
 
   RunTotalAmounts signs;
   T4InformationRecord three = zeroRecord();
-  three.set(T4::GrossPay, "000000300");
+  three.set(t4_record::GrossPay, "000000300");
   T4InformationRecord minusFive = zeroRecord();
-  minusFive.set(T4::GrossPay, negative("000000500"));
+  minusFive.set(t4_record::GrossPay, negative("000000500"));
   signs.add(minusFive);  // |0 - 5.00| = 5.00
   signs.add(three);      // 5.00 + 3.00
   EXPECT_EQ(signs.total(0), Amount::fromUnits(800, 2));
@@ -226,11 +226,11 @@ TEST(RunTotalAmounts, TotalsLoseTheirHighDigits) {
 
 TEST(RunTotalsLine, CountsWrapFrom9999To0000) {
   RunTotalsLineBlock line(InitialRunTotalsLine);
-  line.set(RunTotals::RecordsReadCount, "9999");
-  raiseCount(line, RunTotals::RecordsReadCount);
-  EXPECT_EQ(line.text(RunTotals::RecordsReadCount), "0000");
-  raiseCount(line, RunTotals::RecordsReadCount);
-  EXPECT_EQ(line.text(RunTotals::RecordsReadCount), "0001");
+  line.set(run_totals::RecordsReadCount, "9999");
+  raiseCount(line, run_totals::RecordsReadCount);
+  EXPECT_EQ(line.text(run_totals::RecordsReadCount), "0000");
+  raiseCount(line, run_totals::RecordsReadCount);
+  EXPECT_EQ(line.text(run_totals::RecordsReadCount), "0001");
   EXPECT_EQ(std::string(line.view()),
             "RCDS IN0001 T4LNS0000 GROSS00000000000 TAX0000000000 UIC00000000 CPP00000000");
 }

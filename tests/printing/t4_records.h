@@ -13,10 +13,12 @@ namespace t4::testing {
 // A record as the maintenance unit creates it: "0" in its eighteen amounts, spaces elsewhere.
 inline T4InformationRecord zeroRecord() {
   T4InformationRecord r;
-  for (Field f : {T4::GrossPay, T4::Tax, T4::UicPremiums, T4::UicInsurable, T4::CanadaPension,
-                  T4::QuebecPension, T4::Board, T4::Housing, T4::Auto, T4::LoanInterest,
-                  T4::MedicalTravel, T4::OtherTravel, T4::OtherBenefits, T4::Commissions,
-                  T4::DpspPayments, T4::CharitableDonations, T4::UnionDues, T4::RppContributions})
+  for (Field f :
+       {t4_record::GrossPay, t4_record::Tax, t4_record::UicPremiums, t4_record::UicInsurable,
+        t4_record::CanadaPension, t4_record::QuebecPension, t4_record::Board, t4_record::Housing,
+        t4_record::Auto, t4_record::LoanInterest, t4_record::MedicalTravel, t4_record::OtherTravel,
+        t4_record::OtherBenefits, t4_record::Commissions, t4_record::DpspPayments,
+        t4_record::CharitableDonations, t4_record::UnionDues, t4_record::RppContributions})
     r.fill(f, '0');
   return r;
 }

@@ -27,15 +27,15 @@ std::string zoned(long value, std::size_t width) {
   return std::string(width - digits.size(), '0') + digits;
 }
 T4InformationRecord generated(int n) {
-  return t4Record({{T4::Key, "G" + zoned(n, 4)},
-                   {T4::Surname, "Surname" + std::to_string(n)},
-                   {T4::FirstName, "First"},
-                   {T4::GrossPay, zoned(100000 + (n * 7919L) % 899999, 9)},
-                   {T4::Tax, zoned((n * 104729L) % 99999, 9)},
-                   {T4::UicPremiums, zoned((n * 31L) % 999, 7)},
-                   {T4::CanadaPension, zoned((n * 17L) % 999, 7)},
-                   {T4::UicInsurable, zoned((n * 13L) % 500000, 9)},
-                   {T4::UnionDues, zoned(n % 5000, 9)}});
+  return t4Record({{t4_record::Key, "G" + zoned(n, 4)},
+                   {t4_record::Surname, "Surname" + std::to_string(n)},
+                   {t4_record::FirstName, "First"},
+                   {t4_record::GrossPay, zoned(100000 + (n * 7919L) % 899999, 9)},
+                   {t4_record::Tax, zoned((n * 104729L) % 99999, 9)},
+                   {t4_record::UicPremiums, zoned((n * 31L) % 999, 7)},
+                   {t4_record::CanadaPension, zoned((n * 17L) % 999, 7)},
+                   {t4_record::UicInsurable, zoned((n * 13L) % 500000, 9)},
+                   {t4_record::UnionDues, zoned(n % 5000, 9)}});
 }
 
 // The trimmed field of `line` from column `first` to `last` (from 1).

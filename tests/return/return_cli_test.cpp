@@ -138,35 +138,35 @@ class ReturnTool : public ::testing::Test {
 
 // The first T4 of the sample, complete and without errors.
 T4InformationRecord abernathy() {
-  return t4Record({{T4::Key, "E0001"},
-                   {T4::Surname, "Abernathy"},
-                   {T4::FirstName, "Claire"},
-                   {T4::SecondInitial, "M"},
-                   {T4::Sin, "095576179"},
-                   {T4::Address1, "14 Birchwood Cres"},
-                   {T4::Address2, "Pinecrest ON"},
-                   {T4::PostCode, "N0B 2K0"},
-                   {T4::GrossPay, "003845000"},
-                   {T4::Tax, "000696200"},
-                   {T4::UicPremiums, "0110760"},
-                   {T4::UicInsurable, "003692000"},
-                   {T4::CanadaPension, "0069600"}});
+  return t4Record({{t4_record::Key, "E0001"},
+                   {t4_record::Surname, "Abernathy"},
+                   {t4_record::FirstName, "Claire"},
+                   {t4_record::SecondInitial, "M"},
+                   {t4_record::Sin, "095576179"},
+                   {t4_record::Address1, "14 Birchwood Cres"},
+                   {t4_record::Address2, "Pinecrest ON"},
+                   {t4_record::PostCode, "N0B 2K0"},
+                   {t4_record::GrossPay, "003845000"},
+                   {t4_record::Tax, "000696200"},
+                   {t4_record::UicPremiums, "0110760"},
+                   {t4_record::UicInsurable, "003692000"},
+                   {t4_record::CanadaPension, "0069600"}});
 }
 
 // A T4 whose UIC insurable earnings are stored with more integer digits (1234567.00) than the
 // entry screen takes for them (6): the check pass marks them "S", a serious error.
 T4InformationRecord tooLargeInsurable() {
-  return t4Record({{T4::Key, "E0002"},
-                   {T4::Surname, "Bouchard"},
-                   {T4::FirstName, "Luc"},
-                   {T4::Sin, "074267204"},
-                   {T4::Address1, "207 Quarry Rd"},
-                   {T4::PostCode, "N0B 2K0"},
-                   {T4::GrossPay, "000100000"},
-                   {T4::Tax, "000005000"},
-                   {T4::UicPremiums, "0003000"},
-                   {T4::UicInsurable, "123456700"},
-                   {T4::CanadaPension, "0002000"}});
+  return t4Record({{t4_record::Key, "E0002"},
+                   {t4_record::Surname, "Bouchard"},
+                   {t4_record::FirstName, "Luc"},
+                   {t4_record::Sin, "074267204"},
+                   {t4_record::Address1, "207 Quarry Rd"},
+                   {t4_record::PostCode, "N0B 2K0"},
+                   {t4_record::GrossPay, "000100000"},
+                   {t4_record::Tax, "000005000"},
+                   {t4_record::UicPremiums, "0003000"},
+                   {t4_record::UicInsurable, "123456700"},
+                   {t4_record::CanadaPension, "0002000"}});
 }
 
 struct SummaryCase {
@@ -706,7 +706,7 @@ TEST_F(ReturnTool, AnInterruptLeavesOnlyWholeCopies) {
   std::vector<T4InformationRecord> many;
   for (int n = 0; n < 2000; ++n) {
     T4InformationRecord r = abernathy();
-    r.set(T4::Key, "K" + std::to_string(10000 + n).substr(1));
+    r.set(t4_record::Key, "K" + std::to_string(10000 + n).substr(1));
     many.push_back(r);
   }
   store(many);

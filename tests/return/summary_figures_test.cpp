@@ -51,10 +51,10 @@ TEST(Remittances, AreReadAsAPlainAmount) {
 
 TEST(ReturnLines, FollowTheLinesOfTheForm) {
   SummaryFigures figures;
-  figures.add(testing::t4Record({{T4::GrossPay, "003845000"},
-                                 {T4::Tax, "000696200"},
-                                 {T4::UicPremiums, "0110760"},
-                                 {T4::CanadaPension, "0069600"}}),
+  figures.add(testing::t4Record({{t4_record::GrossPay, "003845000"},
+                                 {t4_record::Tax, "000696200"},
+                                 {t4_record::UicPremiums, "0110760"},
+                                 {t4_record::CanadaPension, "0069600"}}),
               T4Verdict{});
   const ReturnLines lines = returnLines(figures, Amount::fromUnits(14, 1), cents(1000000));
   EXPECT_EQ(lines.line14, cents(3845000));

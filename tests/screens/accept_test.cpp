@@ -20,18 +20,18 @@ using testing::script;
 using testing::typed;
 
 // Three fields: two on row 3, one on row 5 under the gap between them.
-constexpr std::array<ScreenFieldPos, 3> kFields{{{3, 11, 4}, {3, 31, 3}, {5, 21, 2}}};
+constexpr std::array<ScreenFieldPos, 3> Fields{{{3, 11, 4}, {3, 31, 3}, {5, 21, 2}}};
 
 class AcceptTest : public ::testing::Test {
  protected:
   AcceptTest() {
     image.fillAll('.');
-    image.set(kFields[0].field(), "abcd");
-    image.set(kFields[1].field(), "efg");
-    image.set(kFields[2].field(), "hi");
+    image.set(Fields[0].field(), "abcd");
+    image.set(Fields[1].field(), "efg");
+    image.set(Fields[2].field(), "hi");
   }
-  void run() { acceptFields(terminal, image, kFields); }
-  std::string fieldText(std::size_t f) const { return image.text(kFields[f].field()); }
+  void run() { acceptFields(terminal, image, Fields); }
+  std::string fieldText(std::size_t f) const { return image.text(Fields[f].field()); }
   std::string texts() const { return fieldText(0) + "|" + fieldText(1) + "|" + fieldText(2); }
 
   FakeTerminal terminal;
@@ -66,12 +66,12 @@ TEST_P(AcceptKeys, LeaveTheFields) {
   script(scripted, GetParam().keys);
   scripted.enter();
   const ScreenImage before = image;
-  acceptFields(scripted, image, kFields);
+  acceptFields(scripted, image, Fields);
   EXPECT_EQ(texts(), GetParam().fields);
   EXPECT_TRUE(scripted.scriptDone());
   // Positions outside the fields are never changed, and the screen shows what the image holds.
   for (std::size_t i = 0; i < ScreenSize; ++i) {
-    const bool inField = std::any_of(kFields.begin(), kFields.end(), [&](const ScreenFieldPos& f) {
+    const bool inField = std::any_of(Fields.begin(), Fields.end(), [&](const ScreenFieldPos& f) {
       return i >= f.field().offset && i < f.field().end();
     });
     if (!inField) {

@@ -200,7 +200,7 @@ TEST_F(ScreenerTest, UnknownOperationEndsTheRun) {
     run("XX");
     FAIL() << "the run did not end";
   } catch (const RunEnd& end) {
-    EXPECT_EQ(end.status(), ExitStatus::Aborted);
+    EXPECT_EQ(end.status(), exit_status::Aborted);
   }
   EXPECT_EQ(text(image), text(before));
   EXPECT_EQ(abortLog().substr(825, 9), "TERMINATE");

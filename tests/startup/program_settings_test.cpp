@@ -18,7 +18,7 @@ ProgramSettings parse(std::vector<std::string_view> args, const Env& env = {}) {
   });
 }
 
-const Env kHome = {{"HOME", "/home/op"}};
+const Env Home = {{"HOME", "/home/op"}};
 
 struct SettingsCase {
   const char* what;
@@ -41,15 +41,15 @@ TEST_P(ProgramSettingsTable, Resolves) {
   EXPECT_EQ(settings.commandLineText, c.text);
 }
 
-const Env kAll = {{"HOME", "/home/op"},
-                  {"XDG_DATA_HOME", "/data"},
-                  {"T4SLIPS_DRIVES", "/env/drives"},
-                  {"T4SLIPS_PRINTER", "|lp -o raw"}};
+const Env All = {{"HOME", "/home/op"},
+                 {"XDG_DATA_HOME", "/data"},
+                 {"T4SLIPS_DRIVES", "/env/drives"},
+                 {"T4SLIPS_PRINTER", "|lp -o raw"}};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProgramSettingsTable,
     ::testing::Values(
-        SettingsCase{"defaults", {}, kHome, "/home/op/.local/share/t4slips", "LST.PRN", {}},
+        SettingsCase{"defaults", {}, Home, "/home/op/.local/share/t4slips", "LST.PRN", {}},
         SettingsCase{"xdg",
                      {},
                      {{"HOME", "/h"}, {"XDG_DATA_HOME", "/data"}},
@@ -68,43 +68,43 @@ INSTANTIATE_TEST_SUITE_P(
                      "/h/.local/share/t4slips",
                      "LST.PRN",
                      {}},
-        SettingsCase{"environment", {}, kAll, "/env/drives", "|lp -o raw", {}},
+        SettingsCase{"environment", {}, All, "/env/drives", "|lp -o raw", {}},
         SettingsCase{"options beat environment",
                      {"--drives", "/opt/d", "--printer", "pdf:out.pdf"},
-                     kAll,
+                     All,
                      "/opt/d",
                      "pdf:out.pdf",
                      {}},
         SettingsCase{
-            "option=value form", {"--printer=/tmp/p", "--drives=/d"}, kAll, "/d", "/tmp/p", {}},
+            "option=value form", {"--printer=/tmp/p", "--drives=/d"}, All, "/d", "/tmp/p", {}},
         SettingsCase{"text joined by single spaces",
                      {"--drives", "/d", "hello", "big", "world"},
-                     kHome,
+                     Home,
                      "/d",
                      "LST.PRN",
                      "hello big world"},
         SettingsCase{"text ends options",
                      {"word", "--drives", "/d"},
-                     kAll,
+                     All,
                      "/env/drives",
                      "|lp -o raw",
                      "word --drives /d"},
         SettingsCase{"double dash ends options",
                      {"--", "--help", "-x"},
-                     kHome,
+                     Home,
                      "/home/op/.local/share/t4slips",
                      "LST.PRN",
                      "--help -x"},
         SettingsCase{"nothing after double dash",
                      {"--"},
-                     kHome,
+                     Home,
                      "/home/op/.local/share/t4slips",
                      "LST.PRN",
                      {}},
         SettingsCase{
-            "empty word is text", {""}, kHome, "/home/op/.local/share/t4slips", "LST.PRN", ""},
+            "empty word is text", {""}, Home, "/home/op/.local/share/t4slips", "LST.PRN", ""},
         SettingsCase{
-            "lone dash is text", {"-"}, kHome, "/home/op/.local/share/t4slips", "LST.PRN", "-"}),
+            "lone dash is text", {"-"}, Home, "/home/op/.local/share/t4slips", "LST.PRN", "-"}),
     [](const auto& info) {
       std::string name = info.param.what;
       for (char& c : name)
@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A printer target without a file or command is refused, from the environment too.
 TEST(ProgramSettings, PrinterWithoutFileOrCommand) {
-  Env env = kHome;
+  Env env = Home;
   env["T4SLIPS_PRINTER"] = "pdf:";
   EXPECT_THROW(parse({"text"}, env), BadOption);
   EXPECT_EQ(parse({"--printer", "pdf:out.pdf"}, env).printer, "pdf:out.pdf");  // option wins
@@ -142,13 +142,13 @@ TEST(ProgramSettings, PlainAndNoBellFromTheOptionsOrTheirVariables) {
       {"after the text it is text", {"go", "--plain", "--no-bell"}, {}, false, true},
   };
   for (const auto& c : cases) {
-    Env env = kHome;
+    Env env = Home;
     env.insert(c.env.begin(), c.env.end());
     const auto settings = parse(c.args, env);
     EXPECT_EQ(settings.plain, c.plain) << c.what;
     EXPECT_EQ(settings.bell, c.bell) << c.what;
   }
-  EXPECT_EQ(parse({"go", "--plain"}, kHome).commandLineText, "go --plain");
+  EXPECT_EQ(parse({"go", "--plain"}, Home).commandLineText, "go --plain");
 }
 
 TEST(ProgramSettings, TheHelpListsTheScreenFlagsWithTheirVariables) {
@@ -171,7 +171,7 @@ TEST(ProgramSettings, TheHelpListsTheScreenFlagsWithTheirVariables) {
 }
 
 TEST(ProgramSettings, APdfTargetWithCaptionsIsTakenAsGiven) {
-  EXPECT_EQ(parse({"--printer", "pdf+captions:lineup.pdf"}, kHome).printer,
+  EXPECT_EQ(parse({"--printer", "pdf+captions:lineup.pdf"}, Home).printer,
             "pdf+captions:lineup.pdf");
 }
 
@@ -202,7 +202,7 @@ TEST(ProgramSettings, BadOptionsAreRefusedWithAMessage) {
   };
   for (const auto& [args, message] : cases) {
     try {
-      parse(args, kHome);
+      parse(args, Home);
       ADD_FAILURE() << "accepted: " << message;
     } catch (const BadOption& e) {
       EXPECT_EQ(e.what(), message);

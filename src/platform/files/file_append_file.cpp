@@ -13,7 +13,7 @@
 namespace t4 {
 namespace {
 
-constexpr mode_t kCreateMode = 0600;
+constexpr mode_t CreateMode = 0600;
 
 [[noreturn]] void fail(const std::filesystem::path& file, const char* what, int error) {
   throw FileServiceFailure("cannot " + std::string(what) + " " + file.string() + ": " +
@@ -43,7 +43,7 @@ FileAppendFile::FileAppendFile(std::filesystem::path file, files::OutputRules ru
 
 void FileAppendFile::append(std::string_view bytes) {
   files::placeOutput(file_, "the log", rules_);
-  Descriptor fd(::open(file_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, kCreateMode));
+  Descriptor fd(::open(file_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, CreateMode));
   if (fd.get() < 0) fail(file_, "open", errno);
   std::size_t done = 0;
   while (done < bytes.size()) {

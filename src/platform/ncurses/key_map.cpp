@@ -21,7 +21,7 @@ constexpr unsigned control(char letter) {
 // as KEY_ENTER from the keypad; Backspace as KEY_BACKSPACE, DEL (127) or Ctrl-H (8); Home and
 // End also as the keypad's upper and lower left keys. Ctrl-U arrives as a character: the
 // terminal is in cbreak mode, where the line discipline's kill character has no effect.
-constexpr AcceptKey kAcceptKeys[] = {
+constexpr AcceptKey AcceptKeys[] = {
     {false, '\n', KeyKind::Enter},
     {false, '\r', KeyKind::Enter},
     {true, KEY_ENTER, KeyKind::Enter},
@@ -45,10 +45,10 @@ constexpr AcceptKey kAcceptKeys[] = {
 };
 static_assert(CtrlEndKeyCode > KEY_MAX);
 
-constexpr const char* kXtermCtrlEnd = "\033[1;5F";
+constexpr const char* XtermCtrlEnd = "\033[1;5F";
 
-constexpr unsigned kFirstPrintable = 0x20;
-constexpr unsigned kDeleteCode = 0x7F;  // shown as a house, but DEL to the printer
+constexpr unsigned FirstPrintable = 0x20;
+constexpr unsigned DeleteCode = 0x7F;  // shown as a house, but DEL to the printer
 
 }  // namespace
 
@@ -56,21 +56,21 @@ void bindCtrlEnd() {
   const char* described = tigetstr("kEND5");
   if (described != nullptr && described != reinterpret_cast<char*>(-1))
     define_key(described, static_cast<int>(CtrlEndKeyCode));
-  define_key(kXtermCtrlEnd, static_cast<int>(CtrlEndKeyCode));
+  define_key(XtermCtrlEnd, static_cast<int>(CtrlEndKeyCode));
 }
 
 DecodedKey decodeKey(bool isFunctionKey, unsigned code) {
-  for (const auto& key : kAcceptKeys)
+  for (const auto& key : AcceptKeys)
     if (key.functionKey == isFunctionKey && key.code == code)
       return {KeyMeaning::Event, {key.kind, 0}};
   if (isFunctionKey) return code == KEY_RESIZE ? DecodedKey{KeyMeaning::Resize, {}} : DecodedKey{};
   // Control characters (Escape among them) are keys without a meaning, not typed text.
-  if (code < kFirstPrintable) return {};
+  if (code < FirstPrintable) return {};
   // The glyphs that code page 437 shows for its control codes (a smiling face for 1, a note
   // for 13, an arrow for 27...) are refused too: stored in a record, they would reach the
   // printer as carriage returns, form feeds and escape sequences.
   const auto byte = unicodeToCp437(static_cast<char32_t>(code));
-  if (!byte || *byte < kFirstPrintable || *byte == kDeleteCode) return {KeyMeaning::Refused, {}};
+  if (!byte || *byte < FirstPrintable || *byte == DeleteCode) return {KeyMeaning::Refused, {}};
   return {KeyMeaning::Event, KeyEvent{KeyKind::Character, *byte}};
 }
 

@@ -13,41 +13,41 @@
 #endif
 #include <curses.h>
 
-#include "text/cp437.h"
 #include "platform/failures.h"
 #include "platform/ncurses/key_map.h"
 #include "platform/signals/run_signals.h"
+#include "text/cp437.h"
 
 namespace t4 {
 namespace {
 
-constexpr int kEscapeDelayMs = 25;  // Escape alone is a key after this wait
-constexpr int kKeyPollMs = 100;     // how often a key wait looks for an interrupt
-constexpr int kVisibleCursor = 1;
-constexpr int kEscapeChar = 27;
+constexpr int EscapeDelayMs = 25;  // Escape alone is a key after this wait
+constexpr int KeyPollMs = 100;     // how often a key wait looks for an interrupt
+constexpr int VisibleCursor = 1;
+constexpr int EscapeChar = 27;
 // A CSI sequence ("ESC [" ...) ends with a byte in this range; a longer one is not a key.
-constexpr unsigned kCsiFinalFirst = 0x40;
-constexpr unsigned kCsiFinalLast = 0x7E;
-constexpr int kLongestKeySequence = 16;
+constexpr unsigned CsiFinalFirst = 0x40;
+constexpr unsigned CsiFinalLast = 0x7E;
+constexpr int LongestKeySequence = 16;
 // Empty key waits in a row, with the input ready all the same, that mean the keyboard has
 // ended: a byte that comes just after a wait ran out is read by the next wait.
-constexpr int kEmptyReadyWaitsAtEnd = 3;
+constexpr int EmptyReadyWaitsAtEnd = 3;
 
 // DECSCUSR: 3 is a blinking underline, 0 the terminal's own default.
-constexpr int kBlinkingUnderline = 3;
-constexpr char kDecscusrUnderline[] = "\033[3 q";
-constexpr char kDecscusrDefault[] = "\033[0 q";
-constexpr char kAnsiClear[] = "\033[H\033[2J";
-constexpr char kCannotDrive[] =
+constexpr int BlinkingUnderline = 3;
+constexpr char DecscusrUnderline[] = "\033[3 q";
+constexpr char DecscusrDefault[] = "\033[0 q";
+constexpr char AnsiClear[] = "\033[H\033[2J";
+constexpr char CannotDrive[] =
     "this terminal cannot show the screens: it needs cursor addressing (is TERM set, and is "
     "this a terminal?)";
-constexpr char kNotATerminal[] =
+constexpr char NotATerminal[] =
     "the screens need a terminal, but the standard output is not one (is it redirected?)";
-constexpr char kKeyboardNotATerminal[] =
+constexpr char KeyboardNotATerminal[] =
     "the screens need a keyboard, but the standard input is not a terminal (is it redirected?)";
 
 // Terminals known to understand DECSCUSR when their terminfo entry does not say so.
-constexpr std::array<std::string_view, 9> kCursorShapeTerms = {
+constexpr std::array<std::string_view, 9> CursorShapeTerms = {
     "xterm", "tmux", "foot", "alacritty", "kitty", "rxvt-unicode", "vte", "gnome", "konsole"};
 
 // Offset of (row, column), both from 1, in the shadow of the screen.
@@ -77,7 +77,7 @@ std::string withoutPadding(std::string_view cap) {
 
 bool termKnowsCursorShape(std::string_view term) {
   if (std::getenv("TMUX") && term.starts_with("screen")) return true;
-  for (auto prefix : kCursorShapeTerms)
+  for (auto prefix : CursorShapeTerms)
     if (term.starts_with(prefix)) return true;
   return false;
 }
@@ -117,13 +117,13 @@ cchar_t makeCell(unsigned char code, attr_t attribute) {
 
 // The plain screen cell of every code page 437 character, made once (a constant table).
 const std::array<cchar_t, 256>& cellTable() {
-  static const std::array<cchar_t, 256> table = [] {
+  static const std::array<cchar_t, 256> Table = [] {
     std::array<cchar_t, 256> cells{};
     for (int code = 0; code < 256; ++code)
       cells[code] = makeCell(static_cast<unsigned char>(code), A_NORMAL);
     return cells;
   }();
-  return table;
+  return Table;
 }
 
 cchar_t cellOf(char c, attr_t attribute) {
@@ -131,14 +131,14 @@ cchar_t cellOf(char c, attr_t attribute) {
   return attribute == A_NORMAL ? cellTable()[code] : makeCell(code, attribute);
 }
 
-constexpr char kMarked = '_';
-constexpr char kUnmarked = ' ';
+constexpr char Marked = '_';
+constexpr char Unmarked = ' ';
 
 }  // namespace
 
 void requireTerminal(std::FILE* out, std::FILE* in) {
-  if (!isatty(fileno(out))) throw std::runtime_error(kNotATerminal);
-  if (!isatty(fileno(in))) throw std::runtime_error(kKeyboardNotATerminal);
+  if (!isatty(fileno(out))) throw std::runtime_error(NotATerminal);
+  if (!isatty(fileno(in))) throw std::runtime_error(KeyboardNotATerminal);
 }
 
 NcursesTerminal::NcursesTerminal(std::FILE* out, std::FILE* in, const char* termName,
@@ -149,7 +149,7 @@ NcursesTerminal::NcursesTerminal(std::FILE* out, std::FILE* in, const char* term
       haveTermName_(termName != nullptr),
       settings_(settings),
       shadow_(ScreenSize, ' '),
-      marks_(ScreenSize, kUnmarked) {}
+      marks_(ScreenSize, Unmarked) {}
 
 NcursesTerminal::~NcursesTerminal() {
   leaveScreen();
@@ -172,9 +172,9 @@ void NcursesTerminal::start() {
 
 void NcursesTerminal::beginSession() {
   // Screens written into a redirected standard output would leave the operator typing blind.
-  if (!isatty(fileno(out_))) throw std::runtime_error(kNotATerminal);
+  if (!isatty(fileno(out_))) throw std::runtime_error(NotATerminal);
   screen_ = newterm(haveTermName_ ? termName_.c_str() : nullptr, out_, in_);
-  if (screen_ == nullptr) throw std::runtime_error(kCannotDrive);
+  if (screen_ == nullptr) throw std::runtime_error(CannotDrive);
   set_term(screen_);
   // Without cursor addressing (TERM=dumb and the like) the screens would come out as one
   // garbled line; such a terminal is refused before anything is shown.
@@ -182,7 +182,7 @@ void NcursesTerminal::beginSession() {
     endwin();
     delscreen(screen_);
     screen_ = nullptr;
-    throw std::runtime_error(kCannotDrive);
+    throw std::runtime_error(CannotDrive);
   }
   active_ = true;
   nl();
@@ -191,22 +191,22 @@ void NcursesTerminal::beginSession() {
   keepFlowControlKeys();
   keypad(stdscr, TRUE);
   bindCtrlEnd();
-  set_escdelay(kEscapeDelayMs);
-  wtimeout(stdscr, kKeyPollMs);
-  curs_set(kVisibleCursor);
+  set_escdelay(EscapeDelayMs);
+  wtimeout(stdscr, KeyPollMs);
+  curs_set(VisibleCursor);
 
   const char* clear = tigetstr("clear");
-  clearSequence_ = isString(clear) ? withoutPadding(clear) : kAnsiClear;
+  clearSequence_ = isString(clear) ? withoutPadding(clear) : AnsiClear;
   const char* shapeOn = tigetstr("Ss");
   const char* shapeOff = tigetstr("Se");
   if (isString(shapeOn)) {
     cursorShapeKnown_ = true;
-    cursorShapeOn_ = tiparm(shapeOn, kBlinkingUnderline);
-    cursorShapeOff_ = isString(shapeOff) ? shapeOff : kDecscusrDefault;
+    cursorShapeOn_ = tiparm(shapeOn, BlinkingUnderline);
+    cursorShapeOff_ = isString(shapeOff) ? shapeOff : DecscusrDefault;
   } else if (termKnowsCursorShape(termname())) {
     cursorShapeKnown_ = true;
-    cursorShapeOn_ = kDecscusrUnderline;
-    cursorShapeOff_ = kDecscusrDefault;
+    cursorShapeOn_ = DecscusrUnderline;
+    cursorShapeOff_ = DecscusrDefault;
   }
   chooseFieldAttribute();
   showCursorShape(true);
@@ -245,13 +245,13 @@ void NcursesTerminal::dropRestOfEscapeKey() {
   int got = wget_wch(stdscr, &code);
   if (got == OK && (code == '[' || code == 'O')) {
     const bool csi = code == '[';
-    for (int i = 0; i < kLongestKeySequence; ++i) {
+    for (int i = 0; i < LongestKeySequence; ++i) {
       got = wget_wch(stdscr, &code);
       if (got != OK) break;
-      if (!csi || (code >= kCsiFinalFirst && code <= kCsiFinalLast)) break;
+      if (!csi || (code >= CsiFinalFirst && code <= CsiFinalLast)) break;
     }
   }
-  wtimeout(stdscr, kKeyPollMs);
+  wtimeout(stdscr, KeyPollMs);
   if (got == KEY_CODE_YES && code == KEY_RESIZE) {
     waitUntilFits();
     redraw();
@@ -303,7 +303,7 @@ void NcursesTerminal::endIfKeyboardGone() {
   pollfd input{fileno(in_), POLLIN, 0};
   const bool ready = poll(&input, 1, 0) == 1;
   emptyReadyWaits_ = ready ? emptyReadyWaits_ + 1 : 0;
-  if (emptyReadyWaits_ >= kEmptyReadyWaitsAtEnd)
+  if (emptyReadyWaits_ >= EmptyReadyWaitsAtEnd)
     throw FileServiceFailure("the keyboard input has ended");
 }
 
@@ -322,7 +322,7 @@ void NcursesTerminal::paint(int row, int column, std::string_view text) {
   const auto width = std::min<std::size_t>(text.size(), ScreenColumns - (column - 1));
   const std::size_t at = shadowPos(row, column);
   for (std::size_t i = 0; i < width; ++i)
-    cells[i] = cellOf(text[i], marks_[at + i] == kMarked ? fieldAttribute_ : A_NORMAL);
+    cells[i] = cellOf(text[i], marks_[at + i] == Marked ? fieldAttribute_ : A_NORMAL);
   mvadd_wchnstr(row - 1, column - 1, cells.data(), static_cast<int>(width));
 }
 
@@ -334,7 +334,7 @@ void NcursesTerminal::placeCursor() {
 void NcursesTerminal::writeImage(std::string_view image) {
   start();
   shadow_.replace(0, std::min(image.size(), ScreenSize), image.substr(0, ScreenSize));
-  marks_.assign(ScreenSize, kUnmarked);
+  marks_.assign(ScreenSize, Unmarked);
   for (int row = 1; row <= ScreenRows; ++row)
     paint(row, 1, std::string_view(shadow_).substr(shadowPos(row, 1), ScreenColumns));
   placeCursor();
@@ -343,7 +343,7 @@ void NcursesTerminal::writeImage(std::string_view image) {
 void NcursesTerminal::clearScreen() {
   start();
   shadow_.assign(ScreenSize, ' ');
-  marks_.assign(ScreenSize, kUnmarked);
+  marks_.assign(ScreenSize, Unmarked);
   cursorRow_ = cursorColumn_ = 1;
   erase();
   placeCursor();
@@ -370,7 +370,7 @@ void NcursesTerminal::markField(int row, int column, std::size_t length, bool ma
   if (row < 1 || row > ScreenRows || column < 1 || column > ScreenColumns) return;
   start();
   const std::size_t width = std::min<std::size_t>(length, ScreenColumns - (column - 1));
-  marks_.replace(shadowPos(row, column), width, width, marked ? kMarked : kUnmarked);
+  marks_.replace(shadowPos(row, column), width, width, marked ? Marked : Unmarked);
   paint(row, column, std::string_view(shadow_).substr(shadowPos(row, column), width));
   placeCursor();
 }
@@ -391,7 +391,7 @@ KeyEvent NcursesTerminal::readKey() {
       continue;
     }
     emptyReadyWaits_ = 0;
-    if (got == OK && code == kEscapeChar) dropRestOfEscapeKey();
+    if (got == OK && code == EscapeChar) dropRestOfEscapeKey();
     const auto key = decodeKey(got == KEY_CODE_YES, static_cast<unsigned>(code));
     switch (key.meaning) {
       case KeyMeaning::Event:

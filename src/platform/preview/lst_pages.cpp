@@ -8,7 +8,7 @@
 namespace t4::preview {
 namespace {
 
-namespace Code {
+namespace code {
 inline constexpr unsigned char LineFeed = 10;
 inline constexpr unsigned char FormFeed = 12;
 inline constexpr unsigned char CarriageReturn = 13;
@@ -17,7 +17,7 @@ inline constexpr unsigned char CancelOneLineDoubleWidth = 20;
 inline constexpr unsigned char Escape = 27;
 inline constexpr unsigned char Delete = 127;
 inline constexpr unsigned char FirstText = 32;
-}  // namespace Code
+}  // namespace code
 
 // Bounds of the form length commands.
 inline constexpr int InchFormPrefix = 0;  // ESC "C" 0 n: n inches
@@ -25,7 +25,7 @@ inline constexpr int MaxFormLines = 127;
 inline constexpr int MaxFormInches = 22;
 
 // What the notes say.
-namespace Why {
+namespace why {
 inline constexpr std::string_view UnknownControl = "control code this printer does not use";
 inline constexpr std::string_view UnknownEscape = "unknown ESC command";
 inline constexpr std::string_view CutOff = "ESC command cut off at the end";
@@ -38,9 +38,9 @@ inline constexpr std::string_view LongLine = "a line of more than 1024 bytes";
 inline constexpr std::string_view ManyUninterpreted =
     "more than 64 bytes that no printer command explains";
 inline constexpr std::string_view StruckOver = "a form struck over more than 8 times";
-}  // namespace Why
-static_assert(CaptureLimits::LineBytes == 1024 && CaptureLimits::UninterpretedBytes == 64 &&
-              CaptureLimits::LayersOfPrint == 8);  // as the reasons say
+}  // namespace why
+static_assert(capture_limits::LineBytes == 1024 && capture_limits::UninterpretedBytes == 64 &&
+              capture_limits::LayersOfPrint == 8);  // as the reasons say
 
 // Number of bytes of an ESC command, the ESC included, by its command byte; 0 for unknown.
 constexpr std::size_t escapeLength(unsigned char command) {
@@ -186,16 +186,16 @@ class FormLayout::Head {
     ++column_;
     PrinterNote place{formNumber(), line_, column_, {}, {}};
     if (wrapped && !wrapNoted_) {
-      note(place, std::string(1, static_cast<char>(code)), Why::Wrapped);
+      note(place, std::string(1, static_cast<char>(code)), why::Wrapped);
       wrapNoted_ = true;
     }
     if (code != ' ' || uninterpreted || underline_) {
       form_.strokes.push_back(Stroke{line_, column_, code, uninterpreted, underline_});
       inked_ = true;
-      if (checked_ && form_.strokes.size() > CaptureLimits::LayersOfPrint *
+      if (checked_ && form_.strokes.size() > capture_limits::LayersOfPrint *
                                                  static_cast<std::size_t>(form_.formLength) *
                                                  FormColumns)
-        throw NotPrinterOutput(offset_, inputLine_, Why::StruckOver);
+        throw NotPrinterOutput(offset_, inputLine_, why::StruckOver);
     }
     return place;
   }
@@ -216,8 +216,8 @@ class FormLayout::Head {
     std::string_view shown = bytes_.substr(at_, count);
     if (checked_) {
       uninterpreted_ += shown.size();
-      if (uninterpreted_ > CaptureLimits::UninterpretedBytes)
-        throw NotPrinterOutput(offset_, inputLine_, Why::ManyUninterpreted);
+      if (uninterpreted_ > capture_limits::UninterpretedBytes)
+        throw NotPrinterOutput(offset_, inputLine_, why::ManyUninterpreted);
     }
     PrinterNote place = strike(static_cast<unsigned char>(shown[0]), true);
     for (std::size_t k = 1; k < shown.size(); ++k)
@@ -228,10 +228,10 @@ class FormLayout::Head {
 
   // A capture's byte that cannot be printer output ends the layout.
   void checkCapture(unsigned char code) const {
-    if (code == Code::LineFeed || code == Code::CarriageReturn || code == Code::FormFeed) return;
-    if (offset_ - lineStart_ >= CaptureLimits::LineBytes)
-      throw NotPrinterOutput(lineStart_, lineStartLine_, Why::LongLine);
-    if (code == 0) throw NotPrinterOutput(offset_, inputLine_, Why::NulByte);
+    if (code == code::LineFeed || code == code::CarriageReturn || code == code::FormFeed) return;
+    if (offset_ - lineStart_ >= capture_limits::LineBytes)
+      throw NotPrinterOutput(lineStart_, lineStartLine_, why::LongLine);
+    if (code == 0) throw NotPrinterOutput(offset_, inputLine_, why::NulByte);
   }
 
   void lineEnds() {
@@ -243,43 +243,43 @@ class FormLayout::Head {
   bool step() {
     unsigned char code = byte(0);
     if (checked_) checkCapture(code);
-    if (code == Code::Escape) return escape();
+    if (code == code::Escape) return escape();
     switch (code) {
-      case Code::LineFeed:
+      case code::LineFeed:
         pass(1);
         lineEnds();
         lineFeed();
         return true;
-      case Code::CarriageReturn:
+      case code::CarriageReturn:
         pass(1);
         lineEnds();
         carriageReturn();
         return true;
-      case Code::FormFeed:
+      case code::FormFeed:
         pass(1);
         lineEnds();
         formFeed();
         return true;
-      case Code::CancelCondensed:
-      case Code::CancelOneLineDoubleWidth:
+      case code::CancelCondensed:
+      case code::CancelOneLineDoubleWidth:
         pass(1);
         return true;
       default:
         break;
     }
-    if (code >= Code::FirstText && code != Code::Delete) {
+    if (code >= code::FirstText && code != code::Delete) {
       strike(code, false);
       pass(1);
       return true;
     }
-    showUninterpreted(1, Why::UnknownControl);
+    showUninterpreted(1, why::UnknownControl);
     return true;
   }
 
   // The rest of the piece, when the printing ends with it: a command it cuts off is shown.
   bool cutOff() {
     if (!last_) return false;
-    showUninterpreted(left(), Why::CutOff);
+    showUninterpreted(left(), why::CutOff);
     return true;
   }
 
@@ -288,14 +288,14 @@ class FormLayout::Head {
     unsigned char command = byte(1);
     std::size_t length = escapeLength(command);
     if (length == 0) {
-      showUninterpreted(2, Why::UnknownEscape);
+      showUninterpreted(2, why::UnknownEscape);
       return true;
     }
     if (left() < length) return cutOff();
     if (command == 'C') return formLength();
     if (command == 'W' && (byte(2) & 1)) {
       PrinterNote place{formNumber(), line_, column_ + 1, {}, {}};
-      note(place, bytes_.substr(at_, length), Why::DoubleWidth);
+      note(place, bytes_.substr(at_, length), why::DoubleWidth);
     }
     if (command == '-') underline_ = (byte(2) & 1) != 0;
     pass(length);
@@ -315,7 +315,7 @@ class FormLayout::Head {
       lines = 0;
     }
     if (lines < 1) {
-      showUninterpreted(length, Why::BadFormLength);
+      showUninterpreted(length, why::BadFormLength);
       return true;
     }
     setFormLength(lines);

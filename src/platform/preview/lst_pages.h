@@ -84,11 +84,11 @@ enum class ByteSource {
 // longer than an 80-column printed line, few bytes that no printer command explains and no form
 // struck over and over; anything else is a damaged file, a binary or the output of another
 // program, and rendering it page by page would only show noise.
-namespace CaptureLimits {
+namespace capture_limits {
 inline constexpr std::size_t LineBytes = 1024;
 inline constexpr std::size_t UninterpretedBytes = 64;
 inline constexpr std::size_t LayersOfPrint = 8;  // strokes on a form: its positions this often
-}  // namespace CaptureLimits
+}  // namespace capture_limits
 
 // Thrown by a layout of a capture at the first place where the bytes are not printer output.
 class NotPrinterOutput : public std::runtime_error {

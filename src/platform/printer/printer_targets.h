@@ -12,12 +12,12 @@
 namespace t4 {
 
 // The forms of a printer target other than a file path.
-namespace PrinterTarget {
+namespace printer_target {
 inline constexpr std::string_view CommandMark = "|";   // "|COMMAND": a command fed through a pipe
 inline constexpr std::string_view PdfPrefix = "pdf:";  // "pdf:FILE": rendered into a PDF file
 // "pdf+captions:FILE": the same, with the fields of the slip forms named
 inline constexpr std::string_view CaptionedPdfPrefix = "pdf+captions:";
-}  // namespace PrinterTarget
+}  // namespace printer_target
 
 // A file that every opening appends to (created with mode 0600). Every write goes to the file
 // at once with write(2): nothing is held back in the program. Every opening first asks the

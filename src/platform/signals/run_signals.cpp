@@ -14,12 +14,12 @@
 namespace t4 {
 namespace {
 
-constexpr std::array kInterrupts = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+constexpr std::array Interrupts = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
 // The other signals whose default action ends the process, besides the real-time ones and
 // those that report a fault of the program itself.
-constexpr std::array kEndingSignals = {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
-                                       SIGXCPU, SIGXFSZ, SIGIO,   SIGPWR,    SIGSTKFLT};
-constexpr int kSignalCount = NSIG;
+constexpr std::array EndingSignals = {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+                                      SIGXCPU, SIGXFSZ, SIGIO,   SIGPWR,    SIGSTKFLT};
+constexpr int SignalCount = NSIG;
 
 constexpr std::size_t RemovedFileSlots = 4;  // temporary files registered at a time
 constexpr std::size_t MessageLength = 96;
@@ -32,8 +32,8 @@ struct SignalState {
   bool ownsTerminal = false;
   bool haveModes = false;
   termios shellModes{};
-  std::array<bool, kSignalCount> installed{};  // a handler of ours is in place
-  std::array<struct sigaction, kSignalCount> previous{};
+  std::array<bool, SignalCount> installed{};  // a handler of ours is in place
+  std::array<struct sigaction, SignalCount> previous{};
   struct sigaction previousPipe {};
   std::array<char, MessageLength> interruptedMessage{};  // "PROGRAM: interrupted\n"
   std::array<char, MessageLength> endedMessage{};        // "PROGRAM: ended by a signal\n"
@@ -44,7 +44,7 @@ struct SignalState {
 SignalState state;
 
 // Leaves the alternate screen, shows the cursor with its usual shape, then a new line.
-constexpr char kEmergencyReset[] = "\033[?1049l\033[?25h\033[0 q\r\n";
+constexpr char EmergencyReset[] = "\033[?1049l\033[?25h\033[0 q\r\n";
 
 void setMessage(std::array<char, MessageLength>& message, std::string_view program,
                 std::string_view text) {
@@ -59,7 +59,7 @@ void removeRegisteredFiles() {
 
 // Safe in a signal handler: compares numbers only.
 bool isInterruptSignal(int signal) {
-  for (const int interrupt : kInterrupts)
+  for (const int interrupt : Interrupts)
     if (signal == interrupt) return true;
   return false;
 }
@@ -80,18 +80,18 @@ void onSignal(int signal) {
   removeRegisteredFiles();
   if (state.ownsTerminal) {
     if (state.haveModes) tcsetattr(STDIN_FILENO, TCSANOW, &state.shellModes);
-    writeText(STDOUT_FILENO, kEmergencyReset, sizeof kEmergencyReset - 1);
+    writeText(STDOUT_FILENO, EmergencyReset, sizeof EmergencyReset - 1);
   }
   if (isInterruptSignal(signal)) {
     writeMessage(state.interruptedMessage);
-    _exit(ExitStatus::Interrupted);
+    _exit(exit_status::Interrupted);
   }
   writeMessage(state.endedMessage);
   endBySignal(signal);
 }
 
 void install(int signal, bool keepIgnored) {
-  if (signal <= 0 || signal >= kSignalCount) return;
+  if (signal <= 0 || signal >= SignalCount) return;
   struct sigaction action {};
   action.sa_handler = onSignal;
   sigemptyset(&action.sa_mask);
@@ -124,10 +124,10 @@ InterruptGuard::InterruptGuard(std::string_view program, bool ownsTerminal) {
   state.haveModes = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &state.shellModes) == 0;
   setMessage(state.interruptedMessage, program, "interrupted");
   setMessage(state.endedMessage, program, "ended by a signal");
-  for (const int signal : kInterrupts) install(signal, false);
+  for (const int signal : Interrupts) install(signal, false);
   // A signal that the run was started with ignored (nohup, a background job) stays ignored:
   // its default would not have ended the run.
-  for (const int signal : kEndingSignals) install(signal, true);
+  for (const int signal : EndingSignals) install(signal, true);
   for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) install(signal, true);
   // A printer command that goes away makes its writes fail (a file service failure) instead
   // of killing the run with the terminal left raw.
@@ -138,7 +138,7 @@ InterruptGuard::InterruptGuard(std::string_view program, bool ownsTerminal) {
 }
 
 InterruptGuard::~InterruptGuard() {
-  for (int signal = 1; signal < kSignalCount; ++signal)
+  for (int signal = 1; signal < SignalCount; ++signal)
     if (state.installed[signal]) {
       sigaction(signal, &state.previous[signal], nullptr);
       state.installed[signal] = false;
@@ -160,7 +160,7 @@ RunOutcome withCaughtSignal(std::string_view program, RunOutcome outcome) {
   if (signal == 0) return outcome;
   const RunInterrupted bySignal(signal);
   if (!outcome.message.empty() || !bySignal.isInterrupt())
-    return {ExitStatus::Interrupted, bySignal.message(program)};
+    return {exit_status::Interrupted, bySignal.message(program)};
   return outcome;
 }
 
@@ -169,11 +169,11 @@ RunOutcome outcomeOfFailure(std::string_view program) {
   try {
     throw;
   } catch (const OutputRefused& refused) {
-    return {ExitStatus::BadOption, prefix + refused.what()};
+    return {exit_status::BadOption, prefix + refused.what()};
   } catch (const FileServiceFailure& failure) {
-    return {ExitStatus::FileFailure, prefix + failure.what()};
+    return {exit_status::FileFailure, prefix + failure.what()};
   } catch (const RunInterrupted& interrupted) {
-    return {ExitStatus::Interrupted, interrupted.message(program)};
+    return {exit_status::Interrupted, interrupted.message(program)};
   }
 }
 

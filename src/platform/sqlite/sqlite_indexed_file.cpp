@@ -614,11 +614,11 @@ FileStatus SqliteIndexedFile::read(std::string_view key, std::span<char> record)
   const std::string wanted = keyOf(key);
   Step step(file.sql().read);
   step.bind(1, wanted);
-  if (!step.row()) return FileStatus::NoSuchRecord();
+  if (!step.row()) return FileStatus::noSuchRecord();
   const std::string_view stored = step.blob(0);
   file.checkRead(wanted, stored);
   std::memcpy(record.data(), stored.data(), RecordLength);
-  return FileStatus::Done();
+  return FileStatus::done();
 }
 
 FileStatus SqliteIndexedFile::write(std::span<const char> record) {
@@ -628,7 +628,7 @@ FileStatus SqliteIndexedFile::write(std::span<const char> record) {
   Step step(file.sql().write, true);
   step.bind(1, bytes.substr(0, KeyLength)).bind(2, bytes);
   step.row();
-  return file.changes() == 1 ? FileStatus::Done() : FileStatus::DuplicateKey();
+  return file.changes() == 1 ? FileStatus::done() : FileStatus::duplicateKey();
 }
 
 FileStatus SqliteIndexedFile::rewrite(std::span<const char> record) {
@@ -638,7 +638,7 @@ FileStatus SqliteIndexedFile::rewrite(std::span<const char> record) {
   Step step(file.sql().rewrite, true);
   step.bind(1, bytes.substr(0, KeyLength)).bind(2, bytes);
   step.row();
-  return file.changes() == 1 ? FileStatus::Done() : FileStatus::NoSuchRecord();
+  return file.changes() == 1 ? FileStatus::done() : FileStatus::noSuchRecord();
 }
 
 FileStatus SqliteIndexedFile::remove(std::string_view key) {
@@ -647,7 +647,7 @@ FileStatus SqliteIndexedFile::remove(std::string_view key) {
   Step step(file.sql().remove, true);
   step.bind(1, wanted);
   step.row();
-  return file.changes() == 1 ? FileStatus::Done() : FileStatus::NoSuchRecord();
+  return file.changes() == 1 ? FileStatus::done() : FileStatus::noSuchRecord();
 }
 
 FileStatus SqliteIndexedFile::start(std::string_view key) {
@@ -658,11 +658,11 @@ FileStatus SqliteIndexedFile::start(std::string_view key) {
   step.bind(1, wanted);
   if (!step.row()) {
     file.position = OpenFile::Position::End;
-    return FileStatus::NoSuchRecord();
+    return FileStatus::noSuchRecord();
   }
   file.positionKey.assign(step.blob(0));
   file.position = OpenFile::Position::From;
-  return FileStatus::Done();
+  return FileStatus::done();
 }
 
 // The next record is the first after the last one returned. The walk steps on from call to
@@ -671,20 +671,20 @@ FileStatus SqliteIndexedFile::start(std::string_view key) {
 FileStatus SqliteIndexedFile::readNext(std::span<char> record) {
   requireRecordLength(record.size());
   OpenFile& file = openFile("read next");
-  if (file.position == OpenFile::Position::End) return FileStatus::EndOfFile();
+  if (file.position == OpenFile::Position::End) return FileStatus::atEndOfFile();
   const Statement& scan = file.scan();
   if (!stepRow(scan)) {
     file.position = OpenFile::Position::End;
     file.onRow(false);
     file.stopScan();
-    return FileStatus::EndOfFile();
+    return FileStatus::atEndOfFile();
   }
   const std::string_view stored = blobOf(scan, 1);
   file.checkWalked(stored);
   file.onRow(true);
   file.position = OpenFile::Position::After;
   std::memcpy(record.data(), stored.data(), RecordLength);
-  return FileStatus::Done();
+  return FileStatus::done();
 }
 
 SqliteIndexedFile::WriteBatch SqliteIndexedFile::beginBatch() {
@@ -711,7 +711,7 @@ FileStatus SqliteIndexedFile::WriteBatch::write(std::span<const char> record, bo
   Step step(replace ? file.sql().replace : file.sql().write, true);
   step.bind(1, bytes.substr(0, KeyLength)).bind(2, bytes);
   step.row();
-  return file.changes() == 1 ? FileStatus::Done() : FileStatus::DuplicateKey();
+  return file.changes() == 1 ? FileStatus::done() : FileStatus::duplicateKey();
 }
 
 // A commit that fails leaves the transaction to the destructor's rollback, or SQLite has
