@@ -103,14 +103,35 @@ class Report {
     std::fprintf(run_.progress, "\rt4slips-csv: %ld rows read", rows);
     std::fflush(run_.progress);
   }
+  // Every finding and note out, as before the drive is changed.
+  void flush() {
+    if (std::fflush(run_.report) != 0) failed();
+  }
+  // The closing line, written whole: an interrupt that arrives while it is written (a pipe or
+  // a terminal that is slow to take it) does not cut it short, for what it says has happened.
   void closing(const std::string& line) {
     clearProgress();
-    std::fprintf(run_.report, "%s\n", line.c_str());
-    if (std::fflush(run_.report) != 0)
-      throw FileServiceFailure(std::string("cannot write the report: ") + std::strerror(errno));
+    flush();
+    const std::string whole = line + "\n";
+    const int fd = ::fileno(run_.report);
+    if (fd < 0) {
+      std::fputs(whole.c_str(), run_.report);
+      flush();
+      return;
+    }
+    for (std::string_view text = whole; !text.empty();) {
+      const ssize_t done = ::write(fd, text.data(), text.size());
+      if (done < 0 && errno == EINTR) continue;
+      if (done == 0) errno = EIO;
+      if (done <= 0) failed();
+      text.remove_prefix(static_cast<std::size_t>(done));
+    }
   }
 
  private:
+  [[noreturn]] static void failed() {
+    throw FileServiceFailure(std::string("cannot write the report: ") + std::strerror(errno));
+  }
   void clearProgress() {
     if (!progressShown_) return;
     std::fprintf(run_.progress, "\r%*s\r", 40, "");
@@ -381,9 +402,11 @@ void writeSpooled(const CsvRun& run, Spool& spool) {
                                "): nothing imported; run the import again");
     });
     // An interrupt that came while the rows were read or written ends the import before its
-    // commit.
+    // commit. Once the commit has returned the import is done: an interrupt from then on only
+    // lets the run report it.
     InterruptGuard::throwIfCaught();
     batch.commit();
+    InterruptGuard::markWorkDone("the import was written");
   }
   file.close();
 }
@@ -428,10 +451,15 @@ int importT4s(const CsvRun& run) {
                    countOf(tally.rows, "row", "rows") + " rejected");
     return RowsRejected;
   }
+  report.flush();
   writeSpooled(run, spool);
-  report.closing("imported " + countOf(tally.rows, "T4", "T4s") + " to drive " + run.drive + ": " +
-                 std::to_string(tally.added()) + " added, " + std::to_string(tally.changed) +
-                 " changed (" + takenCounts(tally) + ")");
+  try {
+    report.closing("imported " + countOf(tally.rows, "T4", "T4s") + " to drive " + run.drive +
+                   ": " + std::to_string(tally.added()) + " added, " +
+                   std::to_string(tally.changed) + " changed (" + takenCounts(tally) + ")");
+  } catch (const FileServiceFailure& failure) {
+    throw FileServiceFailure(std::string(failure.what()) + " (the import was written)");
+  }
   return 0;
 }
 

@@ -50,7 +50,7 @@ inline constexpr options::Option SeparatorOption{
     "After check or import: what separates the fields, comma, semicolon or tab. Without it, "
     "the one that the header line holds (a comma when it holds none)."};
 inline constexpr std::array CsvOptions{
-    options::DrivesOption, DriveOption,         ReplaceOption,         EncodingOption,
+    options::DrivesOption, DriveOption,         ReplaceOption,          EncodingOption,
     SeparatorOption,       options::HelpOption, options::VersionOption, options::ShortcutsVariable};
 
 // Where each option may stand.
@@ -84,6 +84,7 @@ inline constexpr options::ProgramUsage CsvUsage{
     "Exit status: 0 done (warnings and minor errors allowed), 65 rows rejected and nothing "
     "written, 2 a file service or I/O failure (the T4 file in use by a stage-1 run among them), "
     "64 bad usage (a refused FILE among them), 130 interrupted (a FILE is left as it was, an "
-    "import writes nothing)."};
+    "import writes nothing; an interrupt once the import is written lets it end with its "
+    "closing line and 0)."};
 
 }  // namespace t4::csv

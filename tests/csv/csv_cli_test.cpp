@@ -793,6 +793,86 @@ TEST_F(CsvTool, AnInterruptedImportWritesNothing) {
   EXPECT_EQ(namesIn(drives / "A"), std::vector<std::string>{"T4INFMTN.IND"});
 }
 
+// Whether child `pid` has ended (a zombie not yet waited for), or sleeps in a call that waits
+// (state 'S' in /proc/PID/stat) with no signal left to take (SigPnd and ShdPnd of
+// /proc/PID/status both 0).
+bool endedOrWaitsWithNoSignalPending(pid_t pid) {
+  const fs::path proc = "/proc/" + std::to_string(pid);
+  const std::string stat = readFile(proc / "stat");
+  const std::size_t name = stat.rfind(')');
+  if (name == std::string::npos) return false;
+  if (stat.compare(name, 3, ") Z") == 0) return true;
+  if (stat.compare(name, 3, ") S") != 0) return false;
+  for (const std::string& line : linesOf(readFile(proc / "status")))
+    if ((line.starts_with("SigPnd:") || line.starts_with("ShdPnd:")) &&
+        line.find_first_not_of("0", line.find_first_not_of(" \t", 7)) != std::string::npos)
+      return false;
+  return true;
+}
+
+// An interrupt that arrives once the import has committed (here while its summary line waits
+// for room in a full pipe) does not undo what the line says: the line is written whole when
+// the pipe is read, with status 0. A second interrupt then ends the run at once, and says that
+// the import was written.
+TEST_F(CsvTool, AnInterruptAfterTheCommitLetsTheImportSayWhatItImported) {
+  const std::string summary =
+      "imported 1 T4 to drive A: 1 added, 0 changed (0 with minor errors, 0 with warnings)\n";
+  const struct {
+    std::vector<int> signals;
+    int status;
+    std::string out;  // after the bytes that filled the pipe
+    std::string err;
+  } cases[] = {
+      {{SIGTERM}, 0, summary, ""},
+      {{SIGINT}, 0, summary, ""},
+      {{SIGTERM, SIGINT}, 130, "", "t4slips-csv: interrupted after the import was written\n"},
+  };
+  const std::string sample = readFile(T4_SAMPLE_CSV);
+  // The header and E0001, which has no finding: the summary line is all that the run writes.
+  const fs::path input = file("one.csv", sample.substr(0, sample.find("\nE0002") + 1));
+  int round = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.err.empty() ? "one interrupt" : "two interrupts");
+    drives = dir.path() / ("drives" + std::to_string(++round));
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    ::fcntl(ends[1], F_SETFL, O_NONBLOCK);
+    std::size_t filled = 0;
+    const std::string block(4096, 'x');
+    for (const std::size_t size : {block.size(), std::size_t{1}})
+      for (ssize_t done; (done = ::write(ends[1], block.data(), size)) > 0;)
+        filled += static_cast<std::size_t>(done);
+    ::fcntl(ends[1], F_SETFL, 0);
+    SpawnedProgram importing({T4SLIPS_CSV, "--drives", drives.string(), "import", input.string()},
+                             dir.path(), ends[1], dir.path() / "stderr");
+    ::close(ends[1]);
+    importing.closeInput();
+    const auto waitForIt = [&] {
+      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (!endedOrWaitsWithNoSignalPending(importing.pid()) &&
+             std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    };
+    // Its one write is the summary line, which waits for room after the commit.
+    waitForIt();
+    ASSERT_EQ(recordsOn('A').size(), 1u) << "the import has not committed";
+    for (const int signal : c.signals) {
+      importing.signal(signal);
+      waitForIt();  // the signal taken: the line waits again, or the run has ended
+    }
+    std::string out;
+    char buffer[65536];
+    for (ssize_t got; (got = ::read(ends[0], buffer, sizeof buffer)) > 0;)
+      out.append(buffer, static_cast<std::size_t>(got));
+    ::close(ends[0]);
+    EXPECT_EQ(importing.waitForExit(), c.status);
+    ASSERT_GE(out.size(), filled);
+    EXPECT_EQ(out.substr(filled), c.out);
+    EXPECT_EQ(readFile(dir.path() / "stderr"), c.err);
+    EXPECT_EQ(recordsOn('A').size(), 1u);
+  }
+}
+
 // A full temporary folder is named in the message of the check that needs it.
 TEST_F(CsvTool, AFullTemporaryFolderIsNamed) {
   const fs::path small = dir.path() / "tmp";

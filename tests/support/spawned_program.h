@@ -1,5 +1,6 @@
 // A real program started beside the test, for tests that signal it while it works: its
-// standard input a pipe the test writes to and closes, its standard output and error files.
+// standard input a pipe the test writes to and closes, its standard output and error files (or
+// its standard output a descriptor of the test, such as a pipe).
 #pragma once
 
 #include <fcntl.h>
@@ -25,28 +26,12 @@ class SpawnedProgram {
   // Starts `argv` in `folder`, its standard output and error into `out` and `err`.
   SpawnedProgram(const std::vector<std::string>& argv, const std::filesystem::path& folder,
                  const std::filesystem::path& out, const std::filesystem::path& err) {
-    std::signal(SIGPIPE, SIG_IGN);  // a program that stops reading fails the feed instead
-    int ends[2];
-    if (::pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    std::vector<char*> args;
-    for (const std::string& word : argv) args.push_back(const_cast<char*>(word.c_str()));
-    args.push_back(nullptr);
-    const int rc = posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(ends[0]);
-    input_ = ends[1];
-    if (rc != 0) {
-      ::close(input_);
-      throw std::runtime_error("cannot start " + argv[0]);
-    }
+    start(argv, folder, -1, out, err);
+  }
+  // The same with its standard output the test's descriptor `out`.
+  SpawnedProgram(const std::vector<std::string>& argv, const std::filesystem::path& folder, int out,
+                 const std::filesystem::path& err) {
+    start(argv, folder, out, {}, err);
   }
   ~SpawnedProgram() {
     closeInput();
@@ -72,6 +57,7 @@ class SpawnedProgram {
     input_ = -1;
   }
   void signal(int signal) { ::kill(pid_, signal); }
+  pid_t pid() const { return pid_; }
 
   // Its exit status once it has ended (128 + the signal that ended it), or -1 after `timeout`.
   int waitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
@@ -89,6 +75,35 @@ class SpawnedProgram {
   }
 
  private:
+  void start(const std::vector<std::string>& argv, const std::filesystem::path& folder, int outFd,
+             const std::filesystem::path& outFile, const std::filesystem::path& err) {
+    std::signal(SIGPIPE, SIG_IGN);  // a program that stops reading fails the feed instead
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
+    if (outFd >= 0)
+      posix_spawn_file_actions_adddup2(&actions, outFd, STDOUT_FILENO);
+    else
+      posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(),
+                                       O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    std::vector<char*> args;
+    for (const std::string& word : argv) args.push_back(const_cast<char*>(word.c_str()));
+    args.push_back(nullptr);
+    const int rc = posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(ends[0]);
+    input_ = ends[1];
+    if (rc != 0) {
+      ::close(input_);
+      throw std::runtime_error("cannot start " + argv[0]);
+    }
+  }
+
   pid_t pid_ = -1;
   int input_ = -1;
   bool ended_ = false;

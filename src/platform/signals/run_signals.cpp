@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <climits>
 #include <csignal>
 #include <cstdio>
@@ -22,7 +23,7 @@ constexpr std::array EndingSignals = {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGP
 constexpr int SignalCount = NSIG;
 
 constexpr std::size_t RemovedFileSlots = 4;  // temporary files registered at a time
-constexpr std::size_t MessageLength = 96;
+constexpr std::size_t MessageLength = 96;    // a program name or what a run has done
 
 // What a signal handler may touch: written before the handlers are installed, then only read,
 // except for the flag and the registered files. This is the one piece of process-wide state, as
@@ -35,8 +36,10 @@ struct SignalState {
   std::array<bool, SignalCount> installed{};  // a handler of ours is in place
   std::array<struct sigaction, SignalCount> previous{};
   struct sigaction previousPipe {};
-  std::array<char, MessageLength> interruptedMessage{};  // "PROGRAM: interrupted\n"
-  std::array<char, MessageLength> endedMessage{};        // "PROGRAM: ended by a signal\n"
+  std::array<char, MessageLength> program{};  // the name at the start of a message
+  // What the run has done once its work is done (markWorkDone): written while the flag is 0.
+  volatile std::sig_atomic_t workDone = 0;
+  std::array<char, MessageLength> done{};
   // A slot's path is written while the slot is free and read by the handler only once taken.
   std::array<volatile std::sig_atomic_t, RemovedFileSlots> slotTaken{};
   std::array<std::array<char, PATH_MAX>, RemovedFileSlots> removedFiles{};
@@ -46,10 +49,8 @@ SignalState state;
 // Leaves the alternate screen, shows the cursor with its usual shape, then a new line.
 constexpr char EmergencyReset[] = "\033[?1049l\033[?25h\033[0 q\r\n";
 
-void setMessage(std::array<char, MessageLength>& message, std::string_view program,
-                std::string_view text) {
-  std::snprintf(message.data(), message.size(), "%.*s: %.*s\n", int(program.size()), program.data(),
-                int(text.size()), text.data());
+void setText(std::array<char, MessageLength>& text, std::string_view value) {
+  std::snprintf(text.data(), text.size(), "%.*s", int(value.size()), value.data());
 }
 
 void removeRegisteredFiles() {
@@ -68,8 +69,21 @@ void writeText(int fd, const char* text, std::size_t length) {
   [[maybe_unused]] const auto written = write(fd, text, length);
 }
 
-void writeMessage(const std::array<char, MessageLength>& message) {
-  writeText(STDERR_FILENO, message.data(), std::strlen(message.data()));
+void writeText(int fd, const char* text) {
+  writeText(fd, text, std::strlen(text));
+}
+
+// "PROGRAM: WHAT\n", or "PROGRAM: WHAT after DONE\n" once the run's work is done.
+void writeMessage(const char* what) {
+  writeText(STDERR_FILENO, state.program.data());
+  writeText(STDERR_FILENO, ": ");
+  writeText(STDERR_FILENO, what);
+  if (state.workDone) {
+    std::atomic_signal_fence(std::memory_order_acquire);  // the flag before the text
+    writeText(STDERR_FILENO, " after ");
+    writeText(STDERR_FILENO, state.done.data());
+  }
+  writeText(STDERR_FILENO, "\n");
 }
 
 void onSignal(int signal) {
@@ -83,10 +97,10 @@ void onSignal(int signal) {
     writeText(STDOUT_FILENO, EmergencyReset, sizeof EmergencyReset - 1);
   }
   if (isInterruptSignal(signal)) {
-    writeMessage(state.interruptedMessage);
+    writeMessage("interrupted");
     _exit(exit_status::Interrupted);
   }
-  writeMessage(state.endedMessage);
+  writeMessage("ended by a signal");
   endBySignal(signal);
 }
 
@@ -122,8 +136,8 @@ InterruptGuard::InterruptGuard(std::string_view program, bool ownsTerminal) {
   state.caught = 0;
   state.ownsTerminal = ownsTerminal;
   state.haveModes = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &state.shellModes) == 0;
-  setMessage(state.interruptedMessage, program, "interrupted");
-  setMessage(state.endedMessage, program, "ended by a signal");
+  state.workDone = 0;
+  setText(state.program, program);
   for (const int signal : Interrupts) install(signal, false);
   // A signal that the run was started with ignored (nohup, a background job) stays ignored:
   // its default would not have ended the run.
@@ -145,6 +159,7 @@ InterruptGuard::~InterruptGuard() {
     }
   sigaction(SIGPIPE, &state.previousPipe, nullptr);
   state.caught = 0;
+  state.workDone = 0;
 }
 
 int InterruptGuard::caught() {
@@ -155,10 +170,21 @@ void InterruptGuard::throwIfCaught() {
   if (int signal = state.caught) throw RunInterrupted(signal);
 }
 
+void InterruptGuard::markWorkDone(std::string_view done) {
+  if (state.workDone) return;
+  setText(state.done, done);
+  std::atomic_signal_fence(std::memory_order_release);  // the text before the flag
+  state.workDone = 1;
+}
+
 RunOutcome withCaughtSignal(std::string_view program, RunOutcome outcome) {
   const int signal = InterruptGuard::caught();
   if (signal == 0) return outcome;
   const RunInterrupted bySignal(signal);
+  if (state.workDone) {
+    if (bySignal.isInterrupt()) return outcome;
+    return {exit_status::Interrupted, bySignal.message(program) + " after " + state.done.data()};
+  }
   if (!outcome.message.empty() || !bySignal.isInterrupt())
     return {exit_status::Interrupted, bySignal.message(program)};
   return outcome;

@@ -55,6 +55,13 @@ class InterruptGuard {
   static int caught();
   // Throws RunInterrupted when a signal arrived.
   static void throwIfCaught();
+
+  // The run's work is done and cannot be undone (an import has committed): what is left is to
+  // report it. From now on an interrupt no longer makes the run's end an interrupt
+  // (withCaughtSignal keeps the outcome as it is), and a second signal, which ends the process
+  // at once, says `done` in its message: "t4slips-csv: interrupted after the import was
+  // written" for `done` "the import was written". Until the guard ends.
+  static void markWorkDone(std::string_view done);
 };
 
 // Ends the process as `signal` ends it by default (its handler put back to the default, then
@@ -69,7 +76,9 @@ struct RunOutcome {
 
 // The outcome once the signal that arrived, if any, is taken into account: a failure that a
 // signal caused (a write cut short) counts as the signal, and a signal other than an interrupt
-// ends the run as itself, whatever else ended it. A run that ended normally stays so.
+// ends the run as itself, whatever else ended it. A run that ended normally stays so, and so
+// does any run once its work is done (markWorkDone) unless a signal other than an interrupt
+// ends it, whose message then says what was done.
 RunOutcome withCaughtSignal(std::string_view program, RunOutcome outcome);
 
 // The outcome of a run that an exception ended, to be called in its catch block: a refused
