@@ -3,17 +3,20 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string_view>
 
 #include "common/amount.h"
 #include "csv/csv_columns.h"
+#include "csv/csv_options.h"
 #include "csv/export_rows.h"
 #include "platform/failures.h"
 #include "platform/files/output_file.h"
 #include "platform/signals/run_signals.h"
 #include "platform/sqlite/sqlite_indexed_file.h"
+#include "text/shown.h"
 #include "text/spaces.h"
 #include "text/utf8.h"
 
@@ -21,6 +24,24 @@ namespace t4::csv {
 namespace {
 
 constexpr std::string_view StandardStream = "-";
+
+// The note of an export that wrote exemption flags as a yes, not as stored; "" when none.
+std::string rewrittenFlagsNote(const ExportRows& rows) {
+  const long count = rows.rewrittenFlags();
+  if (count == 0) return {};
+  const ExportRows::RewrittenFlag& first = *rows.firstRewrittenFlag();
+  const std::string which = std::string(first.column) + " of " + shownCp437(first.key) + ": \"" +
+                            shownCp437(std::string_view(&first.stored, 1)) + "\"";
+  const std::string yes(ExportRows::WrittenYes);
+  if (count == 1)
+    return "1 exemption flag is written as " + yes + ", not as stored (" + which +
+           "): the stored character marks the T4 exempt, as any character does on the entry "
+           "screen and the slip, but an import would not read it as a yes";
+  return std::to_string(count) + " exemption flags are written as " + yes +
+         ", not as stored (the first: " + which +
+         "): the stored characters mark their T4s exempt, as any character does on the entry "
+         "screen and the slip, but an import would not read them as a yes";
+}
 
 }  // namespace
 
@@ -65,6 +86,8 @@ int exportT4s(const CsvRun& run) {
   } else if (std::fflush(stdout) != 0) {
     throw FileServiceFailure(std::string("cannot write standard output: ") + std::strerror(errno));
   }
+  if (const std::string note = rewrittenFlagsNote(rows); !note.empty())
+    std::fprintf(stderr, "%s: note: %s\n", std::string(CsvProgramName).c_str(), note.c_str());
   return 0;
 }
 

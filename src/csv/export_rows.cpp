@@ -2,6 +2,7 @@
 
 #include "common/amount.h"
 #include "csv/csv_columns.h"
+#include "csv/spreadsheet_forms.h"
 #include "text/utf8.h"
 
 namespace t4::csv {
@@ -18,6 +19,12 @@ void ExportRows::row(const T4InformationRecord& record) {
       appendPlainAmount(text_, amountOf(record, c.record), c.record.decimals);
     else
       appendCp437AsUtf8(text_, trimmedRight(record.get(c.record)));
+    if (c.kind == ColumnKind::Flag && !text_.empty() && flagSays(text_) != FlagSays::Yes) {
+      if (rewrittenFlags_++ == 0)
+        firstRewrittenFlag_ = RewrittenFlag{std::string(trimmedRight(record.get(t4_record::Key))),
+                                            c.name, record.get(c.record).front()};
+      text_ = WrittenYes;
+    }
     writer_.field(text_);
   }
   writer_.endRow();

@@ -4,9 +4,17 @@
 // a quote or a line end. Each field goes through the system's own edits (readZoned and
 // appendPlainAmount, appendCp437AsUtf8) and CsvWriter; the bytes go to the sink in pieces of
 // about CsvWriter::BufferSize.
+//
+// An exemption flag is the one field not always written as stored. Any character in it marks
+// the T4 exempt on the entry screen and on the slip, but an import reads only a yes (Y, X, 1,
+// in either case) as exempt, and N or 0 as not exempt. A flag stored as a yes is written as it
+// is; any other character (an N typed on the screen, say) is written as WrittenYes, so that
+// the T4 comes back exempt, and the export counts such flags for its note.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "common/records.h"
 #include "csv/csv_writer.h"
@@ -17,14 +25,30 @@ class ExportRows {
  public:
   explicit ExportRows(ByteSink sink) : writer_(std::move(sink)) {}
 
+  // The yes that an exemption flag stored as another character is written as.
+  static constexpr std::string_view WrittenYes = "X";
+
+  // An exemption flag written as WrittenYes, not as stored.
+  struct RewrittenFlag {
+    std::string key;          // the T4's KEY, as stored (code page 437)
+    std::string_view column;  // uic_exempt or cpp_exempt
+    char stored;              // the stored character (code page 437)
+  };
+
   void header();
   void row(const T4InformationRecord& record);
   // Hands the sink what is buffered.
   void flush() { writer_.flush(); }
 
+  // How many exemption flags were written as WrittenYes so far, and the first of them.
+  long rewrittenFlags() const { return rewrittenFlags_; }
+  const std::optional<RewrittenFlag>& firstRewrittenFlag() const { return firstRewrittenFlag_; }
+
  private:
   CsvWriter writer_;
   std::string text_;  // one field's text, kept from field to field
+  long rewrittenFlags_ = 0;
+  std::optional<RewrittenFlag> firstRewrittenFlag_;
 };
 
 }  // namespace t4::csv

@@ -152,6 +152,68 @@ TEST_F(CsvTool, ARoundTripKeepsEveryByte) {
   EXPECT_EQ(csv("export --drive B").out, exported.out);
 }
 
+// Any character in an exemption flag marks the T4 exempt on the entry screen and the slip; an
+// import reads only a yes as exempt. A flag stored as a yes, or blank, goes out and back as it
+// is; any other character goes out as X, with a note, and comes back as X: still exempt.
+TEST_F(CsvTool, AnExemptionFlagComesBackWithItsMeaning) {
+  ASSERT_EQ(csv("import " + quoted(sample)).status, 0);
+  const struct {
+    const char* key;
+    char stored;
+    const char* written;
+    char back;
+  } flags[] = {
+      {"E0001", 'N', "X", 'X'},    {"E0002", '0', "X", 'X'}, {"E0003", '!', "X", 'X'},
+      {"E0004", '\x82', "X", 'X'}, {"E0005", 'y', "y", 'y'}, {"E0006", '1', "1", '1'},
+      {"E0007", 'X', "X", 'X'},    {"E0008", ' ', "", ' '},
+  };
+  {
+    SqliteIndexedFile t4{DriveMap(drives)};
+    t4.openForUpdate("A:T4INFMTN.IND");
+    std::string record(IndexedFile::RecordLength, ' ');
+    for (const auto& f : flags) {
+      ASSERT_TRUE(t4.read(f.key, record).ok());
+      record[t4_record::UicExempt.offset] = f.stored;
+      ASSERT_TRUE(t4.rewrite(record).ok());
+    }
+    t4.close();
+  }
+  const std::vector<std::string> stored = recordsOn('A');
+  const CsvRunResult exported = csv("export");
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  EXPECT_EQ(exported.err,
+            "t4slips-csv: note: 4 exemption flags are written as X, not as stored (the first: "
+            "uic_exempt of E0001: \"N\"): the stored characters mark their T4s exempt, as any "
+            "character does on the entry screen and the slip, but an import would not read them "
+            "as a yes\n");
+  const std::vector<std::string> rows = linesOf(exported.out);
+  for (std::size_t n = 0; n < std::size(flags); ++n) {
+    SCOPED_TRACE(flags[n].key);
+    // uic_exempt is the tenth column; no field before it of these rows holds a comma.
+    std::size_t at = 0;
+    for (int comma = 0; comma < 9; ++comma) at = rows[n + 1].find(',', at) + 1;
+    EXPECT_EQ(rows[n + 1].substr(at, rows[n + 1].find(',', at) - at), flags[n].written);
+  }
+
+  const CsvRunResult again =
+      csv("import --drive B " + quoted(file("backup.csv", exported.out).string()));
+  ASSERT_EQ(again.status, 0) << again.out;
+  const std::vector<std::string> back = recordsOn('B');
+  ASSERT_EQ(back.size(), stored.size());
+  for (std::size_t n = 0; n < std::size(flags); ++n) {
+    SCOPED_TRACE(flags[n].key);
+    std::string expected = stored[n];
+    expected[t4_record::UicExempt.offset] = flags[n].back;
+    EXPECT_EQ(back[n], expected);
+  }
+  for (std::size_t n = std::size(flags); n < stored.size(); ++n) EXPECT_EQ(back[n], stored[n]);
+  // Taken out again, every flag is written as stored: no note.
+  const CsvRunResult second = csv("export --drive B");
+  EXPECT_EQ(second.err, "");
+  EXPECT_EQ(csv("import --drive C " + quoted(file("second.csv", second.out).string())).status, 0);
+  EXPECT_EQ(recordsOn('C'), back);
+}
+
 TEST_F(CsvTool, ARejectedImportWritesNothing) {
   ASSERT_EQ(csv("import " + quoted(sample)).status, 0);
   const std::vector<std::string> before = recordsOn('A');
