@@ -3,8 +3,9 @@
 // Both read the drive's T4 file through an open for input while they check the rows: nothing
 // is created or written then. An import writes only after every row has been checked and none
 // rejected: the records checked wait in a temporary file, and are then written in one
-// transaction through an open for update. A refused import, or one with nothing to write,
-// leaves the drive exactly as it was (no T4 file is made on a drive that has none).
+// transaction through an open for update. A refused import, or one with nothing to write (no
+// row, or only rows that give what the T4 under their KEY holds already), leaves the drive
+// exactly as it was (no T4 file is made on a drive that has none).
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -249,14 +250,16 @@ class Spool {
 // --- checking the rows ---
 
 struct Tally {
-  long rows = 0;      // T4 rows read (blank rows not counted)
-  long rejected = 0;  // rows rejected
-  long minor = 0;     // rows taken with minor errors
-  long warned = 0;    // rows with warnings
-  long changed = 0;   // rows taken that change a T4 on the drive
+  long rows = 0;       // T4 rows read (blank rows not counted)
+  long rejected = 0;   // rows rejected
+  long minor = 0;      // rows taken with minor errors
+  long warned = 0;     // rows with warnings
+  long changed = 0;    // rows taken that change the bytes of a T4 on the drive
+  long unchanged = 0;  // rows taken over a T4 on the drive that leave it as it is
   bool malformed = false;
 
-  long added() const { return rows - rejected - changed; }
+  long added() const { return rows - rejected - changed - unchanged; }
+  bool writesNothing() const { return added() == 0 && changed == 0; }
 };
 
 // What the header shows of the file as a whole, in notes on its line.
@@ -368,6 +371,11 @@ Tally checkEveryRow(const CsvRun& run, InputFile& input, Report& report, DriveT4
         continue;
       }
       tally.minor += outcome.minorErrors;
+      // A row that gives what the T4 on the drive holds leaves it as it is: nothing to write.
+      if (outcome.changesStored && checks.workingCopy() == *changing) {
+        ++tally.unchanged;
+        continue;
+      }
       tally.changed += outcome.changesStored;
       if (spool && tally.rejected == 0)
         spool->add(checks.workingCopy(), outcome.changesStored ? changing : nullptr);
@@ -428,8 +436,11 @@ int checkT4s(const CsvRun& run) {
   std::string closing = "checked " + countOf(tally.rows, "T4", "T4s") + ": " +
                         std::to_string(tally.rejected) + " rejected, " + takenCounts(tally);
   if (run.replace)
-    closing += "; an import adds " + std::to_string(tally.added()) + " and changes " +
-               std::to_string(tally.changed);
+    closing +=
+        "; an import adds " + std::to_string(tally.added()) +
+        (tally.unchanged == 0 ? " and changes " : ", changes ") + std::to_string(tally.changed) +
+        (tally.unchanged == 0 ? ""
+                              : " and leaves " + std::to_string(tally.unchanged) + " unchanged");
   report.closing(closing);
   return tally.rejected == 0 ? 0 : RowsRejected;
 }
@@ -452,11 +463,14 @@ int importT4s(const CsvRun& run) {
     return RowsRejected;
   }
   report.flush();
-  writeSpooled(run, spool);
+  if (!tally.writesNothing()) writeSpooled(run, spool);
+  const std::string unchanged =
+      tally.unchanged == 0 ? "" : ", " + std::to_string(tally.unchanged) + " unchanged";
   try {
     report.closing("imported " + countOf(tally.rows, "T4", "T4s") + " to drive " + run.drive +
                    ": " + std::to_string(tally.added()) + " added, " +
-                   std::to_string(tally.changed) + " changed (" + takenCounts(tally) + ")");
+                   std::to_string(tally.changed) + " changed" + unchanged + " (" +
+                   takenCounts(tally) + ")");
   } catch (const FileServiceFailure& failure) {
     throw FileServiceFailure(std::string(failure.what()) + " (the import was written)");
   }

@@ -283,26 +283,43 @@ TEST_F(CsvTool, ARefusedImportChangesNotAByteAndMakesNoFile) {
 }
 
 // import --replace with a file of two columns: the T4 keeps its names, SIN and gross pay, and
-// takes the tax given; check --replace says beforehand what the import does.
+// takes the tax given; check --replace says beforehand what the import does. A row that leaves
+// the stored bytes as they are (an empty cell, or the stored tax typed another way) counts as
+// unchanged, not changed; a file of only such rows writes nothing.
 TEST_F(CsvTool, APartialReplaceChangesOnlyWhatTheRowGives) {
   ASSERT_EQ(csv("import " + quoted(sample)).status, 0);
   const std::vector<std::string> before = recordsOn('A');
-  const fs::path input = file("tax.csv", "key,tax\r\nE0001,7000.00\r\nE0002,\r\n");
+  const fs::path input = file("tax.csv", "key,tax\r\nE0001,7000.00\r\nE0002,\r\nE0003,7815\r\n");
   const CsvRunResult check = csv("check --replace " + quoted(input.string()));
   EXPECT_EQ(check.status, 0) << check.err;
   EXPECT_EQ(linesOf(check.out).back(),
-            "checked 2 T4s: 0 rejected, 0 with minor errors, 0 with warnings; an import adds 0 "
-            "and changes 2");
+            "checked 3 T4s: 0 rejected, 0 with minor errors, 0 with warnings; an import adds 0, "
+            "changes 1 and leaves 2 unchanged");
   EXPECT_EQ(recordsOn('A'), before);
   const CsvRunResult import = csv("import --replace " + quoted(input.string()));
   EXPECT_EQ(import.status, 0) << import.err;
   EXPECT_EQ(linesOf(import.out).back(),
-            "imported 2 T4s to drive A: 0 added, 2 changed (0 with minor errors, 0 with "
-            "warnings)");
+            "imported 3 T4s to drive A: 0 added, 1 changed, 2 unchanged (0 with minor errors, 0 "
+            "with warnings)");
   std::vector<std::string> expected = before;
   expected[0].replace(t4_record::Tax.offset, t4_record::Tax.width, "000700000");
   EXPECT_EQ(recordsOn('A'), expected);
   EXPECT_EQ(expected[0].substr(0, 24), "E0001Abernathy          ");
+
+  // The same file again: every row now gives what is stored.
+  const fs::path t4 = drives / "A" / "T4INFMTN.IND";
+  const std::string bytes = readFile(t4);
+  const auto modified = fs::last_write_time(t4);
+  const CsvRunResult same = csv("import --replace " + quoted(input.string()));
+  EXPECT_EQ(same.status, 0) << same.err;
+  EXPECT_EQ(linesOf(same.out).back(),
+            "imported 3 T4s to drive A: 0 added, 0 changed, 3 unchanged (0 with minor errors, 0 "
+            "with warnings)");
+  EXPECT_TRUE(readFile(t4) == bytes) << "the T4 file changed";
+  EXPECT_EQ(fs::last_write_time(t4), modified);
+  EXPECT_EQ(linesOf(csv("check --replace " + quoted(input.string())).out).back(),
+            "checked 3 T4s: 0 rejected, 0 with minor errors, 0 with warnings; an import adds 0, "
+            "changes 0 and leaves 3 unchanged");
 }
 
 // A file saved by a spreadsheet with French-Canadian settings: semicolons, decimal commas,
