@@ -292,7 +292,8 @@ void tellTheFile(Report& report, const CsvRun& run, long line, const Header& hea
 // other T4 of the drive.
 class FileRules {
  public:
-  FileRules(const CsvRun& run, DriveT4s& drive) : run_(run), drive_(drive) {
+  FileRules(const CsvRun& run, DriveT4s& drive)
+      : run_(run), drive_(drive), keys_("KEYs"), sins_("social insurance numbers") {
     drive.forEach([&](const T4InformationRecord& stored) {
       const std::string_view sin = trimmedRight(stored.get(t4_record::Sin));
       if (!sin.empty()) sins_.insertWith(sin, 0, stored.get(t4_record::Key));

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -952,24 +953,57 @@ TEST_F(CsvTool, AnInterruptAfterTheCommitLetsTheImportSayWhatItImported) {
   }
 }
 
-// A full temporary folder is named in the message of the check that needs it.
+// A full temporary folder is named in the message of the check that needs it, with the list
+// that did not fit there: the KEYs of the rows, or the social insurance numbers that the check
+// reads first from the T4s on the drive.
 TEST_F(CsvTool, AFullTemporaryFolderIsNamed) {
   const fs::path small = dir.path() / "tmp";
   fs::create_directory(small);
   if (run("mount -t tmpfs -o size=64k tmpfs " + quoted(small.string()) + " 2>/dev/null").status !=
       0)
     GTEST_SKIP() << "a small tmpfs cannot be mounted here (not root)";
+  struct Unmounted {
+    const fs::path& folder;
+    ~Unmounted() { run("umount " + quoted(folder.string())); }
+  } unmounted{small};
   std::string rows = "key,surname\n";
   for (int n = 0; n < 60000; ++n) rows += lettered(n) + ",Name\n";
   const fs::path input = file("many.csv", rows);
-  const Command result =
-      run("TMPDIR=" + quoted(small.string()) + " " + T4SLIPS_CSV + " --drives " +
-          quoted(drives.string()) + " check " + quoted(input.string()) + " 2>&1 >/dev/null");
-  run("umount " + quoted(small.string()));
-  EXPECT_EQ(result.status, 2);
-  EXPECT_EQ(result.output, "t4slips-csv: the temporary folder " + small.string() +
-                               " is full: the list of KEYs read so far cannot be kept there "
-                               "(TMPDIR names another folder)\n");
+  const auto storeSins = [&] {
+    SqliteIndexedFile t4{DriveMap(drives)};
+    t4.openForUpdate("A:T4INFMTN.IND");
+    {
+      SqliteIndexedFile::WriteBatch batch = t4.beginBatch();
+      T4InformationRecord record;
+      for (int n = 0; n < 60000; ++n) {
+        record.set(t4_record::Key, lettered(n));
+        record.set(t4_record::Sin, std::to_string(100000000 + n));
+        batch.write(record.all(), false);
+      }
+      batch.commit();
+    }
+    t4.close();
+  };
+  const struct {
+    const char* what;
+    std::function<void()> drive;
+    const char* list;
+  } cases[] = {
+      {"rows of KEYs onto an empty drive", [] {}, "KEYs"},
+      {"a drive of T4s with social insurance numbers", storeSins, "social insurance numbers"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.drive();
+    const Command result =
+        run("TMPDIR=" + quoted(small.string()) + " " + T4SLIPS_CSV + " --drives " +
+            quoted(drives.string()) + " check " + quoted(input.string()) + " 2>&1 >/dev/null");
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.output, "t4slips-csv: the temporary folder " + small.string() +
+                                 " is full: the list of " + c.list +
+                                 " read so far cannot be kept there (TMPDIR names another "
+                                 "folder)\n");
+  }
 }
 
 }  // namespace

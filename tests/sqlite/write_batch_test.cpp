@@ -154,7 +154,7 @@ TEST(WriteBatch, AFileOpenForInputTakesNoBatch) {
 }
 
 TEST(SqliteKeySet, AnswersTheNumberAKeyWasFirstAddedUnder) {
-  SqliteKeySet keys;
+  SqliteKeySet keys("KEYs");
   EXPECT_EQ(keys.insert("K1", 2), 0);
   EXPECT_EQ(keys.insert("K2", 3), 0);
   EXPECT_EQ(keys.insert("K1   ", 4), 2);  // the same key, padded
@@ -165,7 +165,7 @@ TEST(SqliteKeySet, AnswersTheNumberAKeyWasFirstAddedUnder) {
 }
 
 TEST(SqliteKeySet, AnswersWhereATextWasFirstAddedAndByWhom) {
-  SqliteKeySet sins;
+  SqliteKeySet sins("social insurance numbers");
   EXPECT_FALSE(sins.insertWith("046454286", 0, "E0001"));
   EXPECT_FALSE(sins.insertWith("04645428", 3, "N1"));  // texts are not padded
   EXPECT_FALSE(sins.insertWith("123456782", 4, ""));

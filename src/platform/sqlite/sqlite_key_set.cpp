@@ -29,13 +29,15 @@ std::string temporaryFolder() {
   return ".";
 }
 
-[[noreturn]] void fail(sqlite3* db, int rc) {
+// `holds` names what the set holds.
+[[noreturn]] void fail(sqlite3* db, int rc, const std::string& holds) {
   const int code = (db ? sqlite3_errcode(db) : rc) & 0xff;
   if (code == SQLITE_FULL)
     throw FileServiceFailure("the temporary folder " + temporaryFolder() +
-                             " is full: the list of KEYs read so far cannot be kept there "
-                             "(TMPDIR names another folder)");
-  throw FileServiceFailure("the temporary list of KEYs in " + temporaryFolder() +
+                             " is full: the list of " + holds +
+                             " read so far cannot be kept there (TMPDIR names another "
+                             "folder)");
+  throw FileServiceFailure("the temporary list of " + holds + " in " + temporaryFolder() +
                            " failed: " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
 }
 
@@ -46,15 +48,15 @@ std::string temporaryFolder() {
 // cache is held to 256 KiB: the set's memory stops growing at a few thousand keys.
 class SqliteKeySet::Database {
  public:
-  Database() {
+  explicit Database(std::string_view holds) : holds_(holds) {
     int rc = sqlite3_open_v2("", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc != SQLITE_OK) fail(db_, rc);
+    if (rc != SQLITE_OK) fail(db_, rc, holds_);
     rc = sqlite3_exec(db_,
                       "PRAGMA synchronous=OFF; PRAGMA journal_mode=OFF; PRAGMA cache_size=-256;"
                       " CREATE TABLE key(key BLOB PRIMARY KEY NOT NULL, number INTEGER NOT NULL,"
                       " owner BLOB NOT NULL) WITHOUT ROWID; BEGIN",
                       nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) fail(db_, rc);
+    if (rc != SQLITE_OK) fail(db_, rc, holds_);
     prepare("INSERT INTO key(key, number, owner) VALUES (?1, ?2, ?3) ON CONFLICT(key) DO NOTHING",
             insert_);
     prepare("SELECT number, owner FROM key WHERE key = ?1", find_);
@@ -73,13 +75,13 @@ class SqliteKeySet::Database {
     bindText(insert_, 3, owner);
     const int rc = sqlite3_step(insert_);
     sqlite3_reset(insert_);
-    if (rc != SQLITE_DONE) fail(db_, rc);
+    if (rc != SQLITE_DONE) fail(db_, rc, holds_);
     if (sqlite3_changes(db_) == 1) return std::nullopt;
     bindText(find_, 1, key);
     const int found = sqlite3_step(find_);
     if (found != SQLITE_ROW) {
       sqlite3_reset(find_);
-      fail(db_, found);
+      fail(db_, found, holds_);
     }
     const auto* firstOwner = static_cast<const char*>(sqlite3_column_blob(find_, 1));
     FirstAdded earlier{
@@ -99,15 +101,16 @@ class SqliteKeySet::Database {
   }
   void prepare(const char* sql, sqlite3_stmt*& statement) {
     const int rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
-    if (rc != SQLITE_OK) fail(db_, rc);
+    if (rc != SQLITE_OK) fail(db_, rc, holds_);
   }
 
+  std::string holds_;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* insert_ = nullptr;
   sqlite3_stmt* find_ = nullptr;
 };
 
-SqliteKeySet::SqliteKeySet() : db_(std::make_unique<Database>()) {}
+SqliteKeySet::SqliteKeySet(std::string_view holds) : db_(std::make_unique<Database>(holds)) {}
 
 SqliteKeySet::~SqliteKeySet() = default;
 

@@ -13,7 +13,8 @@ namespace t4 {
 
 class SqliteKeySet {
  public:
-  SqliteKeySet();
+  // `holds` names what the set holds, for its messages: "KEYs", "social insurance numbers".
+  explicit SqliteKeySet(std::string_view holds);
   ~SqliteKeySet();
   SqliteKeySet(const SqliteKeySet&) = delete;
   SqliteKeySet& operator=(const SqliteKeySet&) = delete;
