@@ -3,6 +3,7 @@
 // program prints. Every program reads the fast-path mask of its table at start-up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -149,7 +150,10 @@ TEST(ManualPages, PagesReadAsWritten) {
         "[--encoding NAME] [--separator SEP] [FILE|-]\n",
         "\n       --drive X\n", "\n       --replace\n", "\n       --encoding NAME\n",
         "\n       --separator SEP\n", "\n       T4SLIPS_DRIVES\n", "\nEXIT STATUS\n",
-        "\n       65     Rows rejected, or malformed CSV: nothing was written.\n"}},
+        "\n       65     Rows rejected, or malformed CSV: nothing was written.\n",
+        "\n       export [--drive X] [FILE|-]\n              Writes every T4 of drive X",
+        "\n       check [--drive X] [--replace] FILE|-\n              Checks every row",
+        "\n       import [--drive X] [--replace] FILE|-\n              The same check"}},
       {"t4slips-return",
        {"\nSYNOPSIS\n       t4slips-return [--drives DIR] employer|summary|copies [--drive X] "
         "[COMMAND OPTIONS]\n",
@@ -160,6 +164,20 @@ TEST(ManualPages, PagesReadAsWritten) {
     const std::string page = pageText(program);
     for (std::string_view excerpt : excerpts)
       EXPECT_NE(page.find(excerpt), std::string::npos) << program << ":\n" << excerpt;
+    // A heading of a tagged paragraph given on more than one line of the source is cut after
+    // its first: each tag on a line of its own (its paragraph indented under it) closes every
+    // bracket it opens.
+    const std::string bodyStart = "\n" + std::string(PageIndent) + std::string(PageIndent);
+    for (std::size_t at = page.find(bodyStart); at != std::string::npos;
+         at = page.find(bodyStart, at + 1)) {
+      const std::size_t tagStart = page.rfind('\n', at - 1) + 1;
+      const std::string_view tag(page.data() + tagStart, at - tagStart);
+      if (!tag.starts_with(PageIndent) || tag.size() <= PageIndent.size() ||
+          tag[PageIndent.size()] == ' ')
+        continue;
+      EXPECT_EQ(std::count(tag.begin(), tag.end(), '['), std::count(tag.begin(), tag.end(), ']'))
+          << program << ": a heading cut short: " << tag;
+    }
   }
 }
 
