@@ -168,6 +168,26 @@ std::string_view blobOf(const Statement& statement, int column) {
   return {static_cast<const char*>(data), static_cast<std::size_t>(size)};
 }
 
+// A column of the row that a statement stands on, as SQLite holds it: one call into the
+// connection for the column, then its type and bytes read from the value itself, so that a
+// record is checked as read for a few comparisons, not a call for each of its properties.
+// `bytes` are a BLOB's (empty for any other type), valid until the statement steps or is reset.
+// Such a value is not guarded by the connection's mutex, which only a connection shared between
+// threads needs; the programs of this system run one thread.
+struct Cell {
+  bool blob = false;
+  std::string_view bytes;
+};
+
+Cell cellOf(const Statement& statement, int column) {
+  sqlite3_value* value = sqlite3_column_value(statement.handle(), column);
+  if (sqlite3_value_type(value) != SQLITE_BLOB) return {};
+  // A BLOB read from the file is held as it is: no conversion, no allocation.
+  const void* data = sqlite3_value_blob(value);
+  return {true,
+          {static_cast<const char*>(data), static_cast<std::size_t>(sqlite3_value_bytes(value))}};
+}
+
 // One execution of a statement with its parameters bound; the statement is reset afterwards.
 class Step {
  public:
@@ -483,22 +503,29 @@ class SqliteIndexedFile::OpenFile {
     }
     return *scan_;
   }
-  // The row the walk stands on, `stored` its record, is a record of 355 characters under its
-  // own 5-character key, and its key follows the last one walked.
-  void checkWalked(std::string_view stored) {
-    const std::string_view key = blobOf(*scan_, 0);
-    checkShape(*scan_, key, stored);
-    const int order = key.compare(walkedKey_);
+  // The record of the row the walk stands on, checked: 355 characters under its own
+  // 5-character key, and its key following the last one walked.
+  std::string_view walkedRecord() {
+    const Cell key = cellOf(*scan_, 0);
+    const Cell record = cellOf(*scan_, 1);
+    if (!key.blob || key.bytes.size() != KeyLength)
+      failShape(key.blob ? key.bytes : blobOf(*scan_, 0));  // the key as text, for the message
+    checkShape(key.bytes, record);
+    const int order = key.bytes.compare(walkedKey_);
     if (order < 0 || (order == 0 && !walkedKeyIncluded_))
-      fail(db_.path(), "is damaged (its records are not in key order: key \"" + shownCp437(key) +
-                           "\" is read after key \"" + shownCp437(walkedKey_) + "\")");
-    walkedKey_.assign(key);
+      fail(db_.path(), "is damaged (its records are not in key order: key \"" +
+                           shownCp437(key.bytes) + "\" is read after key \"" +
+                           shownCp437(walkedKey_) + "\")");
+    walkedKey_.assign(key.bytes);
     walkedKeyIncluded_ = false;
+    return record.bytes;
   }
-  // `stored`, the record that read gives for `key`, is a record of 355 characters under its
+  // The record that read gives for `key` (of 5 characters), checked: 355 characters under its
   // own key.
-  void checkRead(std::string_view key, std::string_view stored) {
-    checkShape(sql().read, key, stored);
+  std::string_view readRecord(std::string_view key) {
+    const Cell record = cellOf(sql().read, 0);
+    checkShape(key, record);
+    return record.bytes;
   }
   // The walk has given a row: the record of the read next that called it.
   void onRow(bool on) { onRow_ = on; }
@@ -519,21 +546,17 @@ class SqliteIndexedFile::OpenFile {
   bool inBatch = false;     // a write batch's transaction is open
 
  private:
-  // The key and the record of the statement's row (the record its last column) are BLOBs of
-  // 5 and 355 characters, and the record's first 5 characters are the key.
-  void checkShape(const Statement& statement, std::string_view key, std::string_view record) const {
-    sqlite3_stmt* row = statement.handle();
-    const int recordColumn = sqlite3_column_count(row) - 1;
-    // A read by key gives no key column: its key is the one asked for, of 5 characters.
-    const bool keyShaped = recordColumn == 0 ||
-                           (sqlite3_column_type(row, 0) == SQLITE_BLOB && key.size() == KeyLength);
-    if (!keyShaped || sqlite3_column_type(row, recordColumn) != SQLITE_BLOB ||
-        record.size() != RecordLength)
-      fail(db_.path(), "is damaged (the record under key \"" + shownCp437(key) +
-                           "\" is not 355 characters under a 5-character key)");
-    if (record.substr(0, KeyLength) != key)
+  // `record`, stored under `key` of 5 characters, is a BLOB of 355 characters whose first 5
+  // characters are the key.
+  void checkShape(std::string_view key, const Cell& record) const {
+    if (!record.blob || record.bytes.size() != RecordLength) failShape(key);
+    if (record.bytes.substr(0, KeyLength) != key)
       fail(db_.path(), "is damaged (the record under key \"" + shownCp437(key) +
                            "\" is stored under a key that is not its first 5 characters)");
+  }
+  [[noreturn]] void failShape(std::string_view key) const {
+    fail(db_.path(), "is damaged (the record under key \"" + shownCp437(key) +
+                         "\" is not 355 characters under a 5-character key)");
   }
 
   Database db_;
@@ -615,8 +638,7 @@ FileStatus SqliteIndexedFile::read(std::string_view key, std::span<char> record)
   Step step(file.sql().read);
   step.bind(1, wanted);
   if (!step.row()) return FileStatus::noSuchRecord();
-  const std::string_view stored = step.blob(0);
-  file.checkRead(wanted, stored);
+  const std::string_view stored = file.readRecord(wanted);
   std::memcpy(record.data(), stored.data(), RecordLength);
   return FileStatus::done();
 }
@@ -679,8 +701,7 @@ FileStatus SqliteIndexedFile::readNext(std::span<char> record) {
     file.stopScan();
     return FileStatus::atEndOfFile();
   }
-  const std::string_view stored = blobOf(scan, 1);
-  file.checkWalked(stored);
+  const std::string_view stored = file.walkedRecord();
   file.onRow(true);
   file.position = OpenFile::Position::After;
   std::memcpy(record.data(), stored.data(), RecordLength);
