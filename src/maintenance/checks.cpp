@@ -100,7 +100,7 @@ class CheckSteps {
   void mark(const EntryField& f, MarkReason reason) {
     if (markIsSpace(f)) checks_.setMark(f, marks::Minor, reason);
   }
-  Amount amount(const EntryField& f) const { return amountOf(record_, f.record); }
+  Amount amount(const EntryField& f) const { return checks_.amountIn(f); }
   bool positive(const EntryField& f) const { return amount(f) > Amount{}; }
 
   EntryChecks& checks_;

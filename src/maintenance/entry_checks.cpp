@@ -237,6 +237,8 @@ void EntryChecks::placeAmount(const EntryField& field, ShownAmount& shown) {
   static_assert(EntryAmountEdit.blankWhenZero);
   const std::string_view stored = workingCopy_.get(field.record);
   const Amount value = readZoned(stored, field.record.decimals);
+  shown.value = value;
+  std::copy(stored.begin(), stored.end(), shown.stored.begin());
   shown.unchangedByNormalising = false;
   if (value.isZero()) {
     EntryImage.fill(field.screen(), ' ');
@@ -247,8 +249,14 @@ void EntryChecks::placeAmount(const EntryField& field, ShownAmount& shown) {
   setField(EntryImage, field.screen(), shownWindow);
   if (!normalisesBackUnchanged(field, stored, value)) return;
   shown.unchangedByNormalising = true;
-  std::copy(stored.begin(), stored.end(), shown.stored.begin());
   std::copy(shownWindow.begin(), shownWindow.end(), shown.window.begin());
+}
+
+Amount EntryChecks::amountIn(const EntryField& field) const {
+  const ShownAmount& shown = shownAmounts_[AmountSlotAt[field.record.offset]];
+  const std::string_view held = workingCopy_.get(field.record);
+  if (held == std::string_view(shown.stored.data(), held.size())) return shown.value;
+  return readZoned(held, field.record.decimals);
 }
 
 }  // namespace t4::maintenance

@@ -100,13 +100,20 @@ class EntryChecks {
   // What `field` shows now: the normalised window of an amount taken, the text as typed, the
   // covered earnings in the calculated field when the cross-checks put them there.
   std::string_view shownIn(const EntryField& field) const { return EntryImage.get(field.screen()); }
+  // The amount that RecordToEntryImage last read from `recordField`, a record field that an
+  // amount field shows: the working copy's amount as it was placed, whatever the take-back made
+  // of it since.
+  Amount placedAmount(Field recordField) const {
+    return shownAmounts_[AmountSlotAt[recordField.offset]].value;
+  }
 
  private:
   friend class CheckSteps;
 
-  // What an amount field was last shown: its window, and the record amount it showed when
-  // that amount normalises back unchanged from the window.
+  // What an amount field was last shown: the record amount it showed (its characters and
+  // their value), and its window when that amount normalises back unchanged from it.
   struct ShownAmount {
+    Amount value;
     bool unchangedByNormalising = false;
     std::array<char, LongestStoredAmount> stored{};  // the record field's characters
     std::array<char, AmountFieldWidth> window{};
@@ -119,12 +126,26 @@ class EntryChecks {
   void takeRppNumber(const EntryField& field);
   void placeAmount(const EntryField& field, ShownAmount& shown);
   void setMark(const EntryField& field, char mark, MarkReason reason);
+  // The amount that the amount field `field` holds in the working copy: the one that
+  // RecordToEntryImage read from it while its characters are still those it placed, else read
+  // from them again. The cross-checks ask for the same amounts several times.
+  Amount amountIn(const EntryField& field) const;
 
   // For each position of EntryImage that is a mark column, its place in Reasons.
   static constexpr std::array<std::uint8_t, EntryImageSize> MarkSlotAt = [] {
     std::array<std::uint8_t, EntryImageSize> slots{};
     for (std::size_t i = 0; i < MarkOffsets.size(); ++i)
       slots[MarkOffsets[i]] = static_cast<std::uint8_t>(i);
+    return slots;
+  }();
+
+  // For the first position of each amount field's record field, the field's place in
+  // EntryFields.
+  static constexpr std::array<std::uint8_t, T4RecordLength> AmountSlotAt = [] {
+    std::array<std::uint8_t, T4RecordLength> slots{};
+    for (std::size_t i = 0; i < std::size(EntryFields); ++i)
+      if (EntryFields[i].kind == EntryKind::Amount)
+        slots[EntryFields[i].record.offset] = static_cast<std::uint8_t>(i);
     return slots;
   }();
 

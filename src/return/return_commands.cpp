@@ -235,7 +235,8 @@ int printSummary(const ReturnRun& run, LineDevice& printer) {
   T4Checker checker(run.shortcuts);
   T4InformationRecord record;
   for (long n = 1; file.readNext(record.all()).ok(); ++n) {
-    figures.add(record, checker.check(record));
+    const T4Verdict verdict = checker.check(record);
+    figures.add(checker, verdict);
     if (n % SignalCheckEvery == 0) InterruptGuard::throwIfCaught();
   }
   file.close();

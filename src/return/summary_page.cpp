@@ -2,10 +2,26 @@
 
 #include <algorithm>
 
+#include "maintenance/entry_tables.h"
 #include "text/utf8.h"
 
 namespace t4::employer_return {
 namespace {
+
+// Every amount summed is one that the entry screen shows, so the check has read it.
+consteval bool summedAmountsAreChecked() {
+  for (const Field summed : SummedFields) {
+    const bool shown =
+        std::any_of(std::begin(maintenance::EntryFields), std::end(maintenance::EntryFields),
+                    [&](const maintenance::EntryField& f) {
+                      return f.kind == maintenance::EntryKind::Amount &&
+                             f.record.offset == summed.offset && f.record.width == summed.width;
+                    });
+    if (!shown) return false;
+  }
+  return true;
+}
+static_assert(summedAmountsAreChecked());
 
 // ---------------------------------------------------------------------------------------------
 // The page. Columns count from 1; every column not named holds a space.
@@ -306,9 +322,9 @@ class PageBuilder {
 
 }  // namespace
 
-void SummaryFigures::add(const T4InformationRecord& record, const T4Verdict& verdict) {
+void SummaryFigures::add(const T4Checker& checked, const T4Verdict& verdict) {
   ++slips;
-  for (std::size_t k = 0; k < TotalCount; ++k) totals[k] += amountOf(record, SummedFields[k]);
+  for (std::size_t k = 0; k < TotalCount; ++k) totals[k] += checked.storedAmount(SummedFields[k]);
   if (verdict.serious) ++serious;
   if (verdict.minor) ++minor;
 }

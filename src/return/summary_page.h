@@ -48,8 +48,9 @@ struct SummaryFigures {
   std::uint64_t minor = 0;    // T4s with minor errors only
 
   Amount total(Total t) const { return totals[static_cast<std::size_t>(t)]; }
-  // Counts one T4, as stored, with the verdict of its checks.
-  void add(const T4InformationRecord& record, const T4Verdict& verdict);
+  // Counts the T4 that `checked` checked last, with the verdict of that check: its amounts as
+  // stored, which the check has read.
+  void add(const T4Checker& checked, const T4Verdict& verdict);
 };
 
 // The lines of the return worked out from the figures.

@@ -21,6 +21,9 @@ class T4Checker {
  public:
   explicit T4Checker(options::Shortcuts shortcuts) : checks_(shortcuts) {}
   T4Verdict check(const T4InformationRecord& record);
+  // An amount of the T4 last checked, as stored: `recordField` is one of the amounts that the
+  // entry screen shows, all of which the check reads.
+  Amount storedAmount(Field recordField) const { return checks_.placedAmount(recordField); }
 
  private:
   maintenance::EntryChecks checks_;
