@@ -1,6 +1,7 @@
 // The slip run of PRINTT4S over a T4 information file of many records, for the benchmarks: a
-// terminal that answers the settings, the lineup and the start of the slips, and the file built
-// once in a child process, so that its memory does not count for the runs.
+// terminal that answers the settings, the lineup and the start of the slips, and the file of
+// benchmark records built once in a child process, so that its memory does not count for the
+// runs.
 #pragma once
 
 #include <stdlib.h>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <deque>
 #include <filesystem>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -65,8 +67,18 @@ class NoConsole : public Console {
   void writeLine(std::string_view) override {}
 };
 
-// A record with every amount and text filled, different for every record.
-inline T4InformationRecord benchRecord(long n) {
+// How the amounts of a benchmark record are filled; the texts always are.
+enum class Filled {
+  Everything,  // every amount, with as many figures as its record field holds
+  AsEntered,   // every amount, within what the entry screen takes: the T4 passes its checks
+  AsMostT4s,   // as entered, the five amounts that most T4s have; the others "0"
+};
+inline constexpr Field MostT4sAmounts[] = {t4_record::GrossPay, t4_record::Tax,
+                                           t4_record::UicPremiums, t4_record::UicInsurable,
+                                           t4_record::CanadaPension};
+
+// A record with its texts and amounts filled, different for every record.
+inline T4InformationRecord benchRecord(long n, Filled filled = Filled::Everything) {
   T4InformationRecord r;
   const std::string key = zeroPadded(static_cast<std::uint64_t>(n), 5);
   r.set(t4_record::Key, key);
@@ -82,7 +94,15 @@ inline T4InformationRecord benchRecord(long n) {
     if (def.kind != Kind::Amount) continue;
     const Field f =
         T4InformationLayout.at(static_cast<std::size_t>(&def - &T4InformationFields[0]));
-    std::string digits = std::to_string(1000 + (n * 7919 + static_cast<long>(f.offset)) % 9000000);
+    const bool usual = std::any_of(std::begin(MostT4sAmounts), std::end(MostT4sAmounts),
+                                   [&](Field m) { return m.offset == f.offset; });
+    if (filled == Filled::AsMostT4s && !usual) {
+      r.fill(f, '0');
+      continue;
+    }
+    // As entered: 5.2 amounts under 10,000.00 and 7.2 ones under 100,000.00.
+    const long range = filled != Filled::Everything && f.width == 7 ? 900000 : 9000000;
+    std::string digits = std::to_string(1000 + (n * 7919 + static_cast<long>(f.offset)) % range);
     digits.insert(0, f.width - std::min(f.width, digits.size()), '0');
     r.set(f, digits.substr(digits.size() - f.width));
   }
@@ -100,23 +120,30 @@ inline long recordsOnFile(const fs::path& drives) {
   return n;
 }
 
-inline void buildFile(const fs::path& drives, long records) {
+// The records in one transaction.
+inline void buildFile(const fs::path& drives, long records, Filled filled) {
   fs::remove_all(drives / "A");
   SqliteIndexedFile file{DriveMap(drives)};
   file.openForUpdate(FileName);
-  for (long n = 0; n < records; ++n)
-    if (!file.write(benchRecord(n).all()).ok()) throw std::runtime_error("duplicate key");
+  {
+    SqliteIndexedFile::WriteBatch batch = file.beginBatch();
+    for (long n = 0; n < records; ++n)
+      if (!batch.write(benchRecord(n, filled).all(), false).ok())
+        throw std::runtime_error("duplicate key");
+    batch.commit();
+  }
   file.close();
 }
 
 // Builds the file in a child process, so that its memory does not count for the runs.
-inline void ensureFile(const fs::path& drives, long records) {
+inline void ensureFile(const fs::path& drives, long records, Filled filled = Filled::Everything) {
   if (recordsOnFile(drives) == records) return;
-  std::fprintf(stderr, "building %ld records...\n", records);
+  std::fprintf(stderr, "building %ld records in %s...\n", records, drives.c_str());
+  std::fflush(stdout);  // nothing of this process's output is copied into the child's
   const pid_t child = fork();
   if (child == 0) {
     try {
-      buildFile(drives, records);
+      buildFile(drives, records, filled);
       _exit(0);
     } catch (const std::exception& e) {
       std::fprintf(stderr, "%s\n", e.what());
