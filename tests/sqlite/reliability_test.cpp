@@ -423,6 +423,15 @@ TEST(SqliteReliability, ADamagedOrForeignFileIsReportedAndNeverWritten) {
        "is damaged (1 records are not 355 characters under a 5-character key)",
        "is damaged (the record under key \"ZZZZZ\" is not 355 characters under a 5-character "
        "key)"},
+      {"a record of 355 characters stored as text",
+       [](auto& p) {
+         rawExec(
+             p,
+             "INSERT INTO t4record VALUES (CAST('ZZZZZ' AS BLOB), 'ZZZZZ' || printf('%350s', ''))");
+       },
+       "is damaged (1 records are not 355 characters under a 5-character key)",
+       "is damaged (the record under key \"ZZZZZ\" is not 355 characters under a 5-character "
+       "key)"},
       {"a key of 4 characters",
        [](auto& p) {
          rawExec(p, "INSERT INTO t4record VALUES (CAST('ZZZZ' AS BLOB), zeroblob(355))");
