@@ -432,6 +432,14 @@ TEST(SqliteReliability, ADamagedOrForeignFileIsReportedAndNeverWritten) {
        "is damaged (1 records are not 355 characters under a 5-character key)",
        "is damaged (the record under key \"ZZZZZ\" is not 355 characters under a 5-character "
        "key)"},
+      {"a key stored as text, which sorts before every key of the walk",
+       [](auto& p) {
+         rawExec(p,
+                 "INSERT INTO t4record VALUES ('ZZZZZ', CAST('ZZZZZ' || printf('%350s', '') AS "
+                 "BLOB))");
+       },
+       "is damaged (1 records are not 355 characters under a 5-character key)",
+       "is damaged (a record is stored under a key that is not 5 characters)"},
       {"a key of 4 characters",
        [](auto& p) {
          rawExec(p, "INSERT INTO t4record VALUES (CAST('ZZZZ' AS BLOB), zeroblob(355))");

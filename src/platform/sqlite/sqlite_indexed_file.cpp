@@ -49,6 +49,9 @@ constexpr const char* ScanAfterSql = "SELECT key, record FROM t4record WHERE key
 constexpr const char* BadRowsSql =
     "SELECT count(*) FROM t4record WHERE NOT (typeof(key) = 'blob' AND length(key) = 5"
     " AND typeof(record) = 'blob' AND length(record) = 355 AND substr(record, 1, 5) = key)";
+// SQLite orders keys of another type (NULL, numbers, text) before every BLOB, so a walk from a
+// 5-character BLOB key never reaches them: the first key in key order tells whether there is one.
+constexpr const char* FirstKeyTypeSql = "SELECT typeof(key) FROM t4record ORDER BY key LIMIT 1";
 constexpr const char* WrongRowsCountSql =
     "SELECT count(*) FILTER (WHERE NOT shapeOk), count(*) FILTER (WHERE shapeOk AND NOT keyOk)"
     " FROM (SELECT typeof(key) = 'blob' AND length(key) = 5 AND typeof(record) = 'blob'"
@@ -600,7 +603,15 @@ void SqliteIndexedFile::openForUpdate(std::string_view fileName) {
   file_ = std::make_unique<OpenFile>(std::move(db), true);
 }
 
-// The records are not read through at open: each is checked as it is read.
+// A file whose table holds a key that is not a BLOB, which the walk would step past unread.
+void checkKeyTypes(const Database& db) {
+  const std::string type = db.value(FirstKeyTypeSql);
+  if (!type.empty() && type != "blob")
+    fail(db.path(), "is damaged (a record is stored under a key that is not 5 characters)");
+}
+
+// The records are not read through at open: each is checked as it is read, and the keys'
+// type once, from the first of them.
 void SqliteIndexedFile::openForInput(std::string_view fileName) {
   if (file_) throw std::logic_error("the T4 information file is open already");
   const fs::path path = drives_.pathFor(fileName);
@@ -611,6 +622,7 @@ void SqliteIndexedFile::openForInput(std::string_view fileName) {
   db.exec("BEGIN");  // one read transaction until close: the shared lock is held throughout
   checkIdentity(db);
   checkPages(db);
+  checkKeyTypes(db);
   file_ = std::make_unique<OpenFile>(std::move(db), false);
 }
 
