@@ -134,6 +134,18 @@ OutputPlace placeExisting(std::string_view what, const fs::path& destination, co
   }
 }
 
+// Flushes the folder that holds `file`, so that a rename into it is on disk; errno on failure.
+bool flushFolderOf(const fs::path& file) {
+  const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool flushed = ::fsync(fd) == 0;
+  const int error = errno;
+  ::close(fd);
+  errno = error;
+  return flushed;
+}
+
 }  // namespace
 
 OutputPlace placeOutput(const fs::path& destination, std::string_view what,
@@ -238,6 +250,12 @@ void OutputFile::commit(std::string_view cause) {
     if (placeOutput(destination_, what_, rules_).path != place_.path)
       fail("it changed while it was being written");
     if (std::rename(temporary_.c_str(), place_.path.c_str()) != 0) fail(std::strerror(errno));
+    committed_ = true;
+    // The new name is on disk only once its folder is flushed: until then a crash could leave
+    // the earlier file, or the temporary name, after the output was reported written.
+    if (!flushFolderOf(place_.path))
+      fail("it is in place, but its folder could not be flushed to disk (" +
+           std::string(std::strerror(errno)) + ")");
   }
   committed_ = true;
 }
