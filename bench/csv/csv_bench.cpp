@@ -28,38 +28,12 @@
 #include <vector>
 
 #include "platform/sqlite/sqlite_indexed_file.h"
+#include "support/timing.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-double timed(const std::function<void()>& work) {
-  const auto from = Clock::now();
-  work();
-  return std::chrono::duration<double>(Clock::now() - from).count();
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-double best(const std::vector<double>& v) {
-  return *std::min_element(v.begin(), v.end());
-}
-
-// One line of times against their floors: the median and best time, and the ratio of the
-// medians, the median of each repeat's own ratio, and the ratio of the best times.
-void shownAgainst(const char* what, const std::vector<double>& times,
-                  const std::vector<double>& floors) {
-  std::vector<double> ratios;
-  for (std::size_t i = 0; i < times.size(); ++i) ratios.push_back(times[i] / floors[i]);
-  std::printf(
-      "  %-44s median %6.3f s  best %6.3f s   ratio %5.2f  within repeats %5.2f  best %5.2f\n",
-      what, median(times), best(times), median(times) / median(floors), median(ratios),
-      best(times) / best(floors));
-}
+using namespace t4::bench;
 
 std::string amount(long cents) {
   char text[32];
@@ -114,32 +88,6 @@ void writeGeneratedCsv(const fs::path& path, long rows) {
 std::string readBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-struct ChildRun {
-  int status;
-  long maxRssKiB;
-  double seconds;
-};
-
-// A program, in a process of its own (found on PATH when `args[0]` has no slash), its standard
-// output to `output`: its exit status, maximum resident memory and time.
-ChildRun runProgram(const std::vector<std::string>& args, const fs::path& output) {
-  const auto from = Clock::now();
-  const pid_t child = fork();
-  if (child == 0) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    if (!std::freopen(output.c_str(), "w", stdout)) _exit(127);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  wait4(child, &status, 0, &usage);
-  const double seconds = std::chrono::duration<double>(Clock::now() - from).count();
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, usage.ru_maxrss, seconds};
 }
 
 void check(int rc, sqlite3* db, const char* what) {

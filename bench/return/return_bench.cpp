@@ -25,55 +25,18 @@
 #include <vector>
 
 #include "slip_run.h"
+#include "support/timing.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace t4;
 using namespace t4::bench;
-using SteadyClock = std::chrono::steady_clock;
 
-double timed(const std::function<void()>& work) {
-  const auto from = SteadyClock::now();
-  work();
-  return std::chrono::duration<double>(SteadyClock::now() - from).count();
-}
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-double best(const std::vector<double>& v) {
-  return *std::min_element(v.begin(), v.end());
-}
-
-void shownAgainst(const char* what, const std::vector<double>& times,
-                  const std::vector<double>& floors, double target) {
-  std::vector<double> ratios;
-  for (std::size_t i = 0; i < times.size(); ++i) ratios.push_back(times[i] / floors[i]);
-  std::printf(
-      "  %-40s median %7.3f s  best %7.3f s   ratio %5.2f  within repeats %5.2f  best "
-      "%5.2f  (target %.1f)\n",
-      what, median(times), best(times), median(times) / median(floors), median(ratios),
-      best(times) / best(floors), target);
-}
-
-// The real program in a process of its own, its output thrown away: its exit status.
+// The real program, its output thrown away: its exit status.
 int program(const std::vector<std::string>& args,
             const std::vector<std::string>& environment = {}) {
-  std::fflush(stdout);  // nothing of this process's output is copied into the child's
-  const pid_t child = fork();
-  if (child == 0) {
-    for (const std::string& setting : environment) putenv(const_cast<char*>(setting.c_str()));
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    if (!std::freopen("/dev/null", "w", stdout)) _exit(127);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return runProgram(args, "/dev/null", environment).status;
 }
 
 void mustSucceed(int status, const char* what) {
