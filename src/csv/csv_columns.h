@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "checks/entry_tables.h"
 #include "common/records.h"
-#include "maintenance/entry_tables.h"
 #include "text/spaces.h"
 
 namespace t4::csv {

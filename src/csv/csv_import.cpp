@@ -17,11 +17,11 @@
 #include <string>
 #include <string_view>
 
+#include "checks/entry_checks.h"
 #include "csv/csv_commands.h"
 #include "csv/csv_reader.h"
 #include "csv/encodings.h"
 #include "csv/row_check.h"
-#include "maintenance/entry_checks.h"
 #include "platform/failures.h"
 #include "platform/signals/run_signals.h"
 #include "platform/sqlite/sqlite_indexed_file.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "checks/check_tables.h"
 #include "common/amount.h"
 #include "csv/spreadsheet_forms.h"
-#include "maintenance/check_tables.h"
 #include "text/cp437.h"
 #include "text/shown.h"
 #include "text/spaces.h"

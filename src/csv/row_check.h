@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "checks/entry_checks.h"
 #include "csv/csv_columns.h"
 #include "csv/csv_reader.h"
-#include "maintenance/entry_checks.h"
 
 namespace t4::csv {
 

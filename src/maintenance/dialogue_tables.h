@@ -5,6 +5,7 @@
 #include <array>
 #include <string_view>
 
+#include "checks/unit_rows.h"
 #include "common/screen_image.h"
 #include "common/screen_rows.h"
 
@@ -19,15 +20,6 @@ inline constexpr std::string_view UnitName = "PRMAKET4";
 inline constexpr std::string_view EntryScreenName = "PRMAKET1";  // the entry screen
 inline constexpr std::string_view StartScreenName = "PRMAKET2";  // the start screen
 
-// Rows the unit uses.
-inline constexpr int TitleRow = 1;
-inline constexpr int BodyFirstRow = 5;  // first row of every screen body
-inline constexpr int BodyLastRow = 22;  // last row of the start, entry and list bodies
-inline constexpr int MenuLastRow = 20;  // last row of the menu body
-inline constexpr int FreeRow = 23;      // shown blank under every body
-inline constexpr int SpareRow = 24;     // blank; the menu clears it
-inline constexpr int MessageRow = 25;
-
 inline constexpr ScreenText Title{TitleRow, 25, "T4 INFORMATION MAINTENANCE"};
 static_assert(Title.column + static_cast<int>(Title.text.size()) - 1 == 50);
 
@@ -40,21 +32,6 @@ static_assert(AnswerFields.column == ReplyField.column &&
               KeyField.column + static_cast<int>(KeyField.length) ==
                   AnswerFields.column + static_cast<int>(AnswerFields.length));
 
-// How much of row 25 a message covers, and with it what else it clears.
-enum class MessageWidth : std::size_t {
-  KeepsAnswers = 70,   // the reply and KEY fields keep what the operator typed
-  Working = 79,        // the working message, shown on its own with "DM"
-  ClearsAnswers = 80,  // the reply and KEY fields are cleared as well
-};
-inline constexpr std::size_t MessageTextLimit = 55;
-
-struct RowMessage {
-  std::string_view text;
-  MessageWidth width;
-  constexpr Field field() const {
-    return screenField(MessageRow, 1, static_cast<std::size_t>(width));
-  }
-};
 static_assert(static_cast<int>(MessageWidth::KeepsAnswers) == ReplyField.column - 1);
 
 namespace messages {

@@ -3,8 +3,8 @@
 
 #include <string_view>
 
+#include "checks/entry_tables.h"
 #include "common/records.h"
-#include "maintenance/entry_tables.h"
 
 namespace t4::maintenance {
 

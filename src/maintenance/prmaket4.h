@@ -9,12 +9,12 @@
 #include <string_view>
 
 #include "abort/abortprg.h"
+#include "checks/entry_checks.h"
+#include "checks/entry_tables.h"
 #include "common/records.h"
 #include "common/screen_image.h"
 #include "common/stage_unit.h"
 #include "maintenance/dialogue_tables.h"
-#include "maintenance/entry_checks.h"
-#include "maintenance/entry_tables.h"
 #include "maintenance/report_lines.h"
 #include "platform/platform.h"
 #include "screens/screener.h"

@@ -1,7 +1,7 @@
 // The printed lines of the T4 error check report.
 #include "maintenance/report_lines.h"
 
-#include "maintenance/field_copy.h"
+#include "checks/field_copy.h"
 
 namespace t4::maintenance {
 

@@ -6,11 +6,11 @@
 #include <span>
 #include <string_view>
 
+#include "checks/check_tables.h"
 #include "common/amount.h"
 #include "common/print_line.h"
 #include "common/records.h"
 #include "common/screen_image.h"
-#include "maintenance/check_tables.h"
 
 namespace t4::maintenance {
 

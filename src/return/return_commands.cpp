@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "checks/entry_checks.h"
 #include "common/records.h"
-#include "maintenance/entry_checks.h"
 #include "platform/failures.h"
 #include "platform/files/output_file.h"
 #include "platform/preview/employee_copy.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "maintenance/entry_tables.h"
+#include "checks/entry_tables.h"
 #include "text/utf8.h"
 
 namespace t4::employer_return {

@@ -1,6 +1,6 @@
 #include "return/t4_verdict.h"
 
-#include "maintenance/entry_tables.h"
+#include "checks/entry_tables.h"
 
 namespace t4::employer_return {
 

@@ -5,8 +5,8 @@
 
 #include <vector>
 
+#include "checks/entry_checks.h"
 #include "common/records.h"
-#include "maintenance/entry_checks.h"
 #include "options/shortcuts.h"
 
 namespace t4::employer_return {

@@ -1,9 +1,9 @@
 // Cross-checks of a T4 against itself and the 1992 limits, and the error status of its marks.
 #include <array>
 
-#include "maintenance/check_tables.h"
-#include "maintenance/entry_checks.h"
-#include "maintenance/field_copy.h"
+#include "checks/check_tables.h"
+#include "checks/entry_checks.h"
+#include "checks/field_copy.h"
 
 namespace t4::maintenance {
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstddef>
 
-#include "maintenance/entry_tables.h"
+#include "checks/entry_tables.h"
 
 namespace t4::maintenance {
 

@@ -1,11 +1,11 @@
 // The check pass of the entry screen: placing a record on EntryImage and taking EntryImage back
 // into the record through the field rules.
-#include "maintenance/entry_checks.h"
+#include "checks/entry_checks.h"
 
 #include <algorithm>
 #include <array>
 
-#include "maintenance/field_copy.h"
+#include "checks/field_copy.h"
 #include "numbers/fixnumbr.h"
 #include "text/spaces.h"
 

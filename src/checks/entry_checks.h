@@ -19,9 +19,9 @@
 #include <string>
 #include <string_view>
 
+#include "checks/entry_marks.h"
+#include "checks/entry_tables.h"
 #include "common/records.h"
-#include "maintenance/entry_marks.h"
-#include "maintenance/entry_tables.h"
 #include "options/shortcuts.h"
 
 namespace t4::maintenance {

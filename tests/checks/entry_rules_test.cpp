@@ -2,7 +2,7 @@
 // amount rule through the normaliser, the text, flag and RPP number rules.
 #include <random>
 
-#include "maintenance_fixture.h"
+#include "maintenance/maintenance_fixture.h"
 #include "numbers/fixnumbr.h"
 
 namespace t4::testing {

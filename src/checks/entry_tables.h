@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <string_view>
 
+#include "checks/unit_rows.h"
 #include "common/amount.h"
 #include "common/records.h"
 #include "common/screen_image.h"
-#include "maintenance/dialogue_tables.h"
 
 namespace t4::maintenance {
 
