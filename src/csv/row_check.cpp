@@ -291,10 +291,20 @@ class RowChecker::Pass {
       typeColumn(column);
     checks_.EntryImageToRecord();
     checks_.SetEntryStatus();
-    for (const EntryField& f : maintenance::EntryFields)
-      if (f.hasMark()) tellMark(f);
-    checkSin();
+    const bool total = sumsOfRowsAbove();
+    if (total || namesNoEmployee()) {
+      // The entry screen's marks would speak of an employee who is not there.
+      out_.findings.push_back(
+          {"row", std::string(total ? TotalRowFinding : NoEmployeeFinding), Severity::Serious});
+      out_.rejected = true;
+    } else {
+      for (const EntryField& f : maintenance::EntryFields)
+        if (f.hasMark()) tellMark(f);
+      checkSin();
+    }
     settle();
+    if (total) checker_.sinceTotal_ = {};
+    if (!out_.rejected) addToSums();
     return std::move(out_);
   }
 
@@ -446,6 +456,48 @@ class RowChecker::Pass {
              ": a spreadsheet may have dropped the leading zeros of this social insurance "
              "number (format the sin column as text to keep them): ";
     add(sinColumn, what + shown(sin), Severity::Warning);
+  }
+
+  // The record has no surname, no first name and no SIN.
+  bool namesNoEmployee() const {
+    const T4InformationRecord& r = checks_.workingCopy();
+    return r.isSpaces(t4_record::Surname) && r.isSpaces(t4_record::FirstName) &&
+           r.isSpaces(t4_record::Sin);
+  }
+
+  // Each amount of the entry screen that the file has, in the record, with its column.
+  template <class Each>
+  void forEachAmount(Each each) const {
+    for (std::size_t column = 0; column < CsvColumns.size(); ++column)
+      if (CsvColumns[column].kind == ColumnKind::Amount && header_.fieldOf(column))
+        each(column, amountOf(checks_.workingCopy(), CsvColumns[column].record));
+  }
+
+  // Every amount of the row is the sum of that column over the rows taken above it (all of
+  // them, or those since the last total row), at least two rows with amounts, not all zero.
+  bool sumsOfRowsAbove() const {
+    const auto sumOf = [&](const Sums& sums) {
+      if (sums.rows < 2) return false;
+      bool equal = true, nonZero = false;
+      forEachAmount([&](std::size_t column, t4::Amount amount) {
+        equal = equal && amount == sums.amounts[column];
+        nonZero = nonZero || !amount.isZero();
+      });
+      return equal && nonZero;
+    };
+    return sumOf(checker_.all_) || sumOf(checker_.sinceTotal_);
+  }
+
+  void addToSums() {
+    bool nonZero = false;
+    forEachAmount([&](std::size_t column, t4::Amount amount) {
+      for (Sums* sums : {&checker_.all_, &checker_.sinceTotal_})
+        sums->amounts[column] = sums->amounts[column] + amount;
+      nonZero = nonZero || !amount.isZero();
+    });
+    if (!nonZero) return;
+    ++checker_.all_.rows;
+    ++checker_.sinceTotal_.rows;
   }
 
   // The findings in column order, and the row's verdict.

@@ -5,6 +5,10 @@
 // cross-checks and the error status). Beside the marks, the rules of taking a T4 in from a file:
 // a text is never cut, a character must be one the keyboard can type, the KEY must be usable.
 //
+// A row that names no employee (no surname, no first name and no SIN in the record it makes),
+// and a row whose amounts are the sums of the rows above it, is a total or a note that the
+// spreadsheet holds beside its T4s: serious, with the one finding that says so.
+//
 // What spreadsheets write is taken in its plain form first (see spreadsheet_forms.h): the
 // amount "$42,500.00" is typed as 42500.00. Each such form is told once per file, in a note on
 // the first row that has it.
@@ -17,6 +21,7 @@
 #include <vector>
 
 #include "checks/entry_checks.h"
+#include "common/amount.h"
 #include "csv/csv_columns.h"
 #include "csv/csv_reader.h"
 
@@ -100,7 +105,19 @@ class RowChecker {
   char separator_;
   unsigned told_ = 0;         // the forms told in a note so far (bits of Normalised)
   bool toldNotUtf8_ = false;  // NotUtf8Hint told
+  // The amounts of the rows taken so far, by column: of all of them, and of those since the
+  // last total row (a subtotal's rows).
+  struct Sums {
+    std::array<t4::Amount, CsvColumns.size()> amounts{};
+    long rows = 0;
+  };
+  Sums all_, sinceTotal_;
 };
+
+// The findings of a row that is no T4.
+inline constexpr std::string_view NoEmployeeFinding = "no employee on this row (a total or a note?)";
+inline constexpr std::string_view TotalRowFinding =
+    "no employee on this row (a total row: its amounts are the sums of the rows above it)";
 
 // Text of a CSV field in code page 437: what it could be taken as, and what stops it.
 struct Cp437Text {

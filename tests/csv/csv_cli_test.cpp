@@ -249,6 +249,36 @@ TEST_F(CsvTool, ARejectedImportWritesNothing) {
   EXPECT_EQ(recordsOn('A'), before);
 }
 
+// A total row under the employees, or a note, is no T4: check and import refuse it, named by
+// its row, and nothing is written.
+TEST_F(CsvTool, ATotalRowOrANoteIsNoEmployee) {
+  const fs::path input =
+      file("totals.csv",
+           "key,surname,first_name,sin,address_1,post_code,gross_pay,tax,uic_premiums,"
+           "uic_insurable,canada_pension\r\n"
+           "E1,Abernathy,Claire,046454286,1 Main St,N0B 2K0,20000.00,3000.00,600.00,20000.00,"
+           "500.00\r\n"
+           "E2,Bell,Tom,095742359,2 Main St,N0B 2K0,10000.00,1000.00,300.00,10000.00,250.00\r\n"
+           "Total,,,,,,30000.00,4000.00,900.00,30000.00,750.00\r\n"
+           ",,,,,,,,,,\r\n"
+           "Note,,,,,,,,,,\r\n");
+  const std::string name = input.string();
+  const std::vector<std::string> findings = {
+      name + ":4: Total: row: no employee on this row (a total row: its amounts are the sums of "
+             "the rows above it) (serious)",
+      name + ":6: Note: row: no employee on this row (a total or a note?) (serious)"};
+  const CsvRunResult check = csv("check " + quoted(name));
+  EXPECT_EQ(check.status, 65);
+  std::vector<std::string> expected = findings;
+  expected.push_back("checked 4 T4s: 2 rejected, 0 with minor errors, 0 with warnings");
+  EXPECT_EQ(withoutNotes(linesOf(check.out)), expected);
+  const CsvRunResult import = csv("import " + quoted(name));
+  EXPECT_EQ(import.status, 65);
+  expected.back() = "nothing imported: 2 of 4 rows rejected";
+  EXPECT_EQ(withoutNotes(linesOf(import.out)), expected);
+  EXPECT_FALSE(fs::exists(drives));
+}
+
 // A refused import, or one that has nothing to import, leaves the drive as it was, byte for
 // byte: the rows are checked against the T4 file opened for input, and onto a drive without
 // one no file is made.

@@ -172,10 +172,21 @@ TEST_F(RowCheckTest, EachRowGivesTheFindingsOfTheEntryScreenAndOfTakingItIn) {
         "rpp_number: missing, though there are RPP contributions (minor)"},
        false},
       {"required items missing",
-       {{"surname", ""}, {"first_name", "  "}, {"sin", ""}, {"address_1", ""}, {"post_code", ""}},
-       {"surname: missing (minor)", "first_name: missing (minor)", "sin: missing (minor)",
-        "address_1: missing (minor)", "post_code: missing (minor)"},
+       {{"surname", ""}, {"first_name", "  "}, {"address_1", ""}, {"post_code", ""}},
+       {"surname: missing (minor)", "first_name: missing (minor)", "address_1: missing (minor)",
+        "post_code: missing (minor)"},
        false},
+      {"the SIN alone names the employee", {{"surname", ""}, {"first_name", ""}}, {"surname: missing (minor)", "first_name: missing (minor)"}, false},
+      {"no surname, no first name and no SIN: no employee, whatever else the row gives",
+       {{"surname", ""}, {"first_name", " "}, {"sin", ""}, {"tax", "2l45.00"}},
+       {"row: no employee on this row (a total or a note?) (serious)"},
+       true},
+      {"no employee, and a text the entry screen cannot take",
+       {{"surname", ""}, {"first_name", ""}, {"sin", ""}, {"address_1", "Total \xE2\x82\xAC"}},
+       {"row: no employee on this row (a total or a note?) (serious)",
+        "address_1: holds \xE2\x82\xAC (U+20AC), which the 1992 character set (code page 437) "
+        "lacks (rejected)"},
+       true},
       {"a surname of 20 characters: marked as the entry screen marks it",
        {{"surname", longSurname}},
        {"surname: longer than the 19 characters that the entry screen keeps: " + longSurname +
@@ -254,6 +265,53 @@ TEST_F(RowCheckTest, EachRowGivesTheFindingsOfTheEntryScreenAndOfTakingItIn) {
     EXPECT_EQ(outcome.minorErrors, !c.rejected && !c.findings.empty() &&
                                        c.findings.front().find("(minor)") != std::string::npos)
         << c.what;
+  }
+}
+
+// A row whose amounts are the sums of the rows taken above it (all of them, or those since the
+// last total row) is a total row, whatever names it gives; the entry screen's marks of its
+// amounts are not reported. One row above is no sum: an employee may be paid as another is.
+TEST_F(RowCheckTest, ARowOfTheSumsOfTheRowsAboveIsATotalRow) {
+  using Changes = std::vector<std::pair<std::string, std::string>>;
+  const auto amounts = [](const char* key, const char* gross, const char* tax, const char* uic,
+                          const char* cpp) {
+    return Changes{{"key", key},          {"gross_pay", gross}, {"tax", tax},
+                   {"uic_premiums", uic}, {"uic_insurable", gross}, {"canada_pension", cpp}};
+  };
+  const auto named = [](Changes changes, const char* surname) {
+    changes.insert(changes.end(), {{"surname", surname}, {"first_name", ""}, {"sin", ""}});
+    return changes;
+  };
+  const std::string total =
+      "row: no employee on this row (a total row: its amounts are the sums of the rows above it) "
+      "(serious)";
+  const struct {
+    const char* what;
+    Changes changes;
+    std::vector<std::string> findings;
+  } rows[] = {
+      {"an employee", amounts("E1", "20000", "3000", "600", "500"), {}},
+      {"one row above: the same amounts are another employee's",
+       amounts("E2", "20000", "3000", "600", "500"),
+       {}},
+      {"an employee", amounts("E3", "10000", "1000", "300", "250"), {}},
+      {"the total, named Total in the surname",
+       named(amounts("T1", "50000.00", "7000", "1500", "1250"), "Total"),
+       {total}},
+      {"an employee after the total", amounts("E4", "1000", "100", "30", "25"), {}},
+      {"an employee", amounts("E5", "2000", "200", "60", "50"), {}},
+      {"a subtotal of the rows since the total", amounts("S2", "3000", "300", "90", "75"), {total}},
+      {"the grand total, without names",
+       named(amounts("T", "53000", "7300", "1590", "1325"), ""),
+       {total}},
+      {"the sums but for one amount: an employee, checked as one",
+       amounts("E6", "53000", "7300", "1000", "600"),
+       {"uic_insurable: more than the 33333.33 that the UIC premiums cover (minor)"}},
+  };
+  for (const auto& row : rows) {
+    const RowOutcome outcome = check(row.changes);
+    EXPECT_EQ(linesOf(outcome), row.findings) << row.what;
+    EXPECT_EQ(outcome.rejected, row.findings == std::vector<std::string>{total}) << row.what;
   }
 }
 

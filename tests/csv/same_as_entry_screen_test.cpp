@@ -243,14 +243,14 @@ TEST_F(SameAsTheEntryScreen, SpreadsheetFilesStoreWhatTheirPlainValuesTypedStore
        Encoding::Utf8,
        {{"K10", {{"Sin", "46454286"}}}}},
       {"yes and no in the exemption flags",
-       "key,uic_exempt,cpp_exempt\r\nF1,YES,no\r\nF2,true,FALSE\r\nF3,x,0\r\nF4,1,N\r\n"
-       "F5, Y ,\r\n",
+       "key,surname,uic_exempt,cpp_exempt\r\nF1,Ng,YES,no\r\nF2,Ng,true,FALSE\r\nF3,Ng,x,0\r\n"
+       "F4,Ng,1,N\r\nF5,Ng, Y ,\r\n",
        Encoding::Utf8,
-       {{"F1", {{"UicExempt", "Y"}}},
-        {"F2", {{"UicExempt", "Y"}}},
-        {"F3", {{"UicExempt", "x"}}},
-        {"F4", {{"UicExempt", "1"}}},
-        {"F5", {{"UicExempt", "Y"}}}},
+       {{"F1", {{"Surname", "Ng"}, {"UicExempt", "Y"}}},
+        {"F2", {{"Surname", "Ng"}, {"UicExempt", "Y"}}},
+        {"F3", {{"Surname", "Ng"}, {"UicExempt", "x"}}},
+        {"F4", {{"Surname", "Ng"}, {"UicExempt", "1"}}},
+        {"F5", {{"Surname", "Ng"}, {"UicExempt", "Y"}}}},
        1},
       {"typographic punctuation",
        "key,surname,first_name,address_1,address_3\r\n"
@@ -268,7 +268,10 @@ TEST_F(SameAsTheEntryScreen, SpreadsheetFilesStoreWhatTheirPlainValuesTypedStore
        "key,surname,,,\r\nT1,Smith,,,\r\nT2,Jones,,\r\n",
        Encoding::Utf8,
        {{"T1", {{"Surname", "Smith"}}}, {"T2", {{"Surname", "Jones"}}}}},
-      {"columns missing", "key,tax\r\nM1,100\r\n", Encoding::Utf8, {{"M1", {{"Tax", "100"}}}}},
+      {"columns missing",
+       "key,first_name,tax\r\nM1,Ann,100\r\n",
+       Encoding::Utf8,
+       {{"M1", {{"FirstName", "Ann"}, {"Tax", "100"}}}}},
   };
   for (const SpreadsheetFile& file : files) {
     SCOPED_TRACE(file.what);
