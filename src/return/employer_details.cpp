@@ -300,7 +300,10 @@ std::optional<EmployerDetails> readDetailsFile(const std::filesystem::path& path
 void writeDetailsFile(const std::filesystem::path& path, const EmployerDetails& details,
                       char drive) {
   files::makePrivateFolder(path.parent_path(), "the folder of drive " + std::string(1, drive));
-  files::OutputFile out(path, "the employer's details");
+  // The drive's own file, beside its T4 information file: the one output that may be there.
+  files::OutputRules rules;
+  rules.driveOwnFile = path;
+  files::OutputFile out(path, "the employer's details", rules);
   if (!out.write(detailsText(details, drive))) out.commit();  // reports the write's cause
   out.commit();
 }

@@ -33,6 +33,10 @@ constexpr std::string_view Bytes = "key,surname\r\nK0001,Tremblay\r\n";
 constexpr std::string_view Earlier = "what the file held before";
 
 // Every name in `folder` and its subfolders, relative to it, sorted; a link shows its target.
+fs::path besideFile(const fs::path& path, const char* suffix) {
+  return fs::path(path.string() + suffix);
+}
+
 std::vector<std::string> listing(const fs::path& folder) {
   std::vector<std::string> names;
   for (const auto& entry : fs::recursive_directory_iterator(folder)) {
@@ -163,6 +167,60 @@ TEST_F(OutputService, EachKindOfDestinationGetsWhatTheRulesSay) {
        unchanged(std::string(Earlier)),
        {"drives", "drives/A", "drives/A/T4.CSV",
         "link.csv -> " + (drives / "A" / "T4.CSV").string()}},
+      {"an empty write-ahead log beside a T4 file elsewhere",
+       [&] {
+         const fs::path path = besideFile(t4File(dir.path() / "usb"), "-wal");
+         withBytes(path, "");
+         return path;
+       },
+       "will not write the output %: its name is that of the SQLite write-ahead log of "
+       "T4INFMTN.IND beside it",
+       unchanged(""),
+       {"usb", "usb/A", "usb/A/T4INFMTN.IND", "usb/A/T4INFMTN.IND-wal"}},
+      {"the name of a shared-memory file of a file beside it",
+       [&] {
+         withBytes(dir.path() / "x.db", Earlier);
+         return dir.path() / "x.db-shm";
+       },
+       "will not write the output %: its name is that of the SQLite shared-memory file of x.db "
+       "beside it",
+       [](const fs::path& path) { EXPECT_FALSE(fs::exists(path)); },
+       {"x.db"}},
+      {"the name of a journal with no file beside it",
+       [&] { return dir.path() / "y.db-journal"; },
+       "",
+       holdsTheOutput,
+       {"y.db-journal"}},
+      {"a new file beside a T4 file elsewhere",
+       [&] {
+         t4File(dir.path() / "usb");
+         return dir.path() / "usb" / "A" / "out.csv";
+       },
+       "will not write the output %: it is in the folder of the T4 information file " +
+           (fs::canonical(dir.path()) / "usb" / "A" / "T4INFMTN.IND").string(),
+       [](const fs::path& path) { EXPECT_FALSE(fs::exists(path)); },
+       {"usb", "usb/A", "usb/A/T4INFMTN.IND"}},
+      {"a new file through a link to a folder that holds a T4 file",
+       [&] {
+         t4File(dir.path() / "usb");
+         fs::create_directory_symlink("usb/A", dir.path() / "mnt");
+         return dir.path() / "mnt" / "out.csv";
+       },
+       "will not write the output %: it is in the folder of the T4 information file " +
+           (fs::canonical(dir.path()) / "usb" / "A" / "T4INFMTN.IND").string(),
+       [](const fs::path& path) { EXPECT_FALSE(fs::exists(path)); },
+       {"mnt -> usb/A", "usb", "usb/A", "usb/A/T4INFMTN.IND"}},
+      {"a new file through a drive's folder that is a link to another disk",
+       [&] {
+         fs::create_directories(dir.path() / "usb");
+         fs::create_directories(drives);
+         fs::create_directory_symlink(dir.path() / "usb", drives / "B");
+         return drives / "B" / "out.csv";
+       },
+       "will not write the output %: it is in the drives folder " + drives.string() +
+           ", which holds the T4 information files",
+       [](const fs::path& path) { EXPECT_FALSE(fs::exists(path)); },
+       {"drives", "drives/B -> " + (dir.path() / "usb").string(), "usb"}},
       {"a FIFO with a reader",
        [&] {
          const fs::path path = dir.path() / "fifo";
@@ -332,6 +390,139 @@ TEST_F(OutputService, ASecondSignalStillRemovesTheTemporaryFile) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 130);
   EXPECT_EQ(fileBytes(file), Earlier);
+  EXPECT_EQ(listing(dir.path()), std::vector<std::string>{"out.csv"});
+}
+
+// A symbolic link is followed where it is the user's, or where its folder is not one that
+// anyone may make files in (world-writable and sticky): another user's link there is refused
+// and its target left as it was, as the kernel's protected_symlinks has it.
+TEST_F(OutputService, ALinkIsFollowedOnlyWhereNoOtherUserCouldHavePlantedIt) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to give a link to another user";
+  constexpr uid_t OtherUser = 65534;
+  const struct {
+    const char* what;
+    fs::perms folderMode;
+    bool othersLink;
+    bool followed;
+  } cases[] = {
+      {"another user's link in a sticky folder anyone may write to", fs::perms(01777), true,
+       false},
+      {"the user's own link there", fs::perms(01777), false, true},
+      {"another user's link in a folder anyone may write to, not sticky", fs::perms(0777), true,
+       true},
+      {"another user's link in a sticky folder only its owner writes to", fs::perms(01755), true,
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path target = withBytes(dir.path() / "mine.txt", Earlier);
+    const fs::path shared = dir.path() / "shared";
+    fs::create_directory(shared);
+    fs::permissions(shared, c.folderMode);
+    const fs::path link = shared / "out.csv";
+    fs::create_symlink(target, link);
+    if (c.othersLink) {
+      ASSERT_EQ(::lchown(link.c_str(), OtherUser, OtherUser), 0);
+    }
+    const std::string message = writeWhole(link, rules);
+    if (c.followed) {
+      EXPECT_EQ(message, "(no failure)");
+      EXPECT_EQ(fileBytes(target), Bytes);
+    } else {
+      EXPECT_EQ(message, "will not write the output " + link.string() + ": " + link.string() +
+                             " is another user's symbolic link in " + shared.string() +
+                             ", a folder where anyone may make files: it is not followed; give "
+                             "the path of the file itself");
+      EXPECT_EQ(fileBytes(target), Earlier);
+    }
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(listing(dir.path()), (std::vector<std::string>{"mine.txt", "shared",
+                                                            "shared/out.csv -> " +
+                                                                target.string()}));
+    fs::remove_all(shared);
+    fs::remove(target);
+  }
+}
+
+// The drive's own file that the rules name (the employer's details) is the one output that
+// may be beside a T4 information file.
+TEST_F(OutputService, TheDrivesOwnFileIsTheOneOutputBesideItsT4File) {
+  const fs::path t4 = t4File(dir.path() / "usb");
+  OutputRules own;
+  own.driveOwnFile = t4.parent_path() / "T4EMPLYR.TXT";
+  EXPECT_EQ(writeWhole(own.driveOwnFile, own), "(no failure)");
+  EXPECT_EQ(fileBytes(own.driveOwnFile), Bytes);
+  EXPECT_EQ(writeWhole(t4.parent_path() / "OTHER.TXT", own),
+            "will not write the output " + (t4.parent_path() / "OTHER.TXT").string() +
+                ": it is in the folder of the T4 information file " +
+                fs::canonical(t4).string());
+  EXPECT_EQ(listing(dir.path() / "usb"),
+            (std::vector<std::string>{"A", "A/T4EMPLYR.TXT", "A/T4INFMTN.IND"}));
+}
+
+// A kill leaves an output's temporary file behind; the next output of the same name knows it
+// by its name and by no running output holding it, and removes it. What is not such a file of
+// the user's stays: another output's, one a running output holds, one of another user, a FIFO,
+// a name of the user's own.
+TEST_F(OutputService, ATemporaryFileThatAKillLeftIsRemovedByTheNextOutputOfItsName) {
+  const fs::path file = withBytes(dir.path() / "out.csv", Earlier);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    OutputFile out(file, "the output", rules);
+    out.write(Bytes);
+    ::kill(::getpid(), SIGKILL);
+    ::_exit(0);  // not reached
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  std::vector<std::string> left = listing(dir.path());
+  ASSERT_EQ(left.size(), 2u);
+  const std::string killed = left[0] == "out.csv" ? left[1] : left[0];
+  EXPECT_EQ(temporaryFileOf(killed), "out.csv") << killed;
+  EXPECT_EQ(fileBytes(dir.path() / killed), Bytes);
+
+  std::vector<std::string> kept = {".other.csv.t4slips-abc123", ".out.csv.backup",
+                                   ".out.csv.t4slips-fifo01", "out.csv"};
+  withBytes(dir.path() / kept[0], "another output's");
+  withBytes(dir.path() / kept[1], "the user's own");
+  ASSERT_EQ(::mkfifo((dir.path() / kept[2]).c_str(), 0600), 0);
+  if (::geteuid() == 0) {
+    kept.push_back(".out.csv.t4slips-theirs");
+    withBytes(dir.path() / kept.back(), "another user's");
+    ASSERT_EQ(::chown((dir.path() / kept.back()).c_str(), 65534, 65534), 0);
+  }
+  OutputFile running(file, "the output", rules);  // holds its own temporary file meanwhile
+  const std::vector<std::string> withRunning = listing(dir.path());
+  EXPECT_EQ(writeWhole(file, rules), "(no failure)");
+  EXPECT_EQ(fileBytes(file), Bytes);
+  std::vector<std::string> expected = withRunning;
+  std::erase(expected, killed);
+  EXPECT_EQ(listing(dir.path()), expected);
+  EXPECT_EQ(expected.size(), kept.size() + 1);  // and the running output's
+}
+
+// A deferred commit leaves the destination as it was until the output is completed; dropped
+// before that, the output leaves nothing.
+TEST_F(OutputService, ADeferredCommitReplacesTheFileOnlyWhenCompleted) {
+  const fs::path file = withBytes(dir.path() / "out.csv", Earlier);
+  {
+    OutputFile out(file, "the output", rules);
+    out.deferCommit();
+    EXPECT_TRUE(out.write(Bytes));
+    out.commit();
+    EXPECT_EQ(fileBytes(file), Earlier);
+  }
+  EXPECT_EQ(listing(dir.path()), std::vector<std::string>{"out.csv"});
+  EXPECT_EQ(fileBytes(file), Earlier);
+  OutputFile out(file, "the output", rules);
+  out.deferCommit();
+  EXPECT_TRUE(out.write(Bytes));
+  out.commit();
+  out.completeDeferred();
+  flushFolder(dir.path(), "the folder");
+  EXPECT_EQ(fileBytes(file), Bytes);
   EXPECT_EQ(listing(dir.path()), std::vector<std::string>{"out.csv"});
 }
 

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +23,7 @@
 #include "platform/failures.h"
 #include "sqlite_test_support.h"
 #include "support/fake_platform.h"
+#include "support/shell_command.h"
 
 namespace t4::testing {
 namespace {
@@ -825,6 +827,134 @@ TEST(SqliteReliability, FullDiskLosesNothingWritten) {
   EXPECT_EQ(readRest(file), expected);
   file.close();
   EXPECT_EQ(namesIn(drives), (std::set<std::string>{"A", "A/T4INFMTN.IND"}));
+}
+
+// --- outputs aimed at the journals of a T4 file in use ---
+
+std::string onDrive(char drive) {
+  std::string name(T4FileName);
+  name[0] = drive;
+  return name;
+}
+
+// The child: stage 1 holding drive `drive` open for changes. It acknowledges the opening; on a
+// byte from `goFd` it adds the T4 `key` and acknowledges it once the write has returned; it
+// never closes the file.
+[[noreturn]] void holdForChanges(const fs::path& drives, char drive, const std::string& key,
+                                 int goFd, int ackFd) {
+  try {
+    SqliteIndexedFile file{DriveMap(drives)};
+    file.openForUpdate(onDrive(drive));
+    const char ack = 1;
+    char go;
+    if (::write(ackFd, &ack, 1) != 1 || ::read(goFd, &go, 1) != 1) ::_exit(4);
+    if (!file.write(recordOf(key, 'k')).ok()) ::_exit(3);
+    if (::write(ackFd, &ack, 1) != 1) ::_exit(4);
+    ::pause();
+  } catch (...) {
+    ::_exit(2);
+  }
+  ::_exit(0);
+}
+
+// While stage 1 holds a drive, its write-ahead log is there and may be empty: no output may
+// take its place, or that of the file's other companions, whether the writing tool is given
+// the drives folder or not, and through a drive's folder that is a link to another disk. Each
+// is refused with status 64 and leaves the log as it was; a T4 kept in stage 1 afterwards is
+// still there after stage 1 is killed.
+TEST(SqliteReliability, NoOutputTakesThePlaceOfTheJournalsOfAT4FileInUse) {
+  useRealDiskForTemporaryFolders();
+  TempDir temp;
+  const fs::path drives = temp.path() / "drives";
+  const fs::path usb = temp.path() / "usb";
+  {
+    SqliteIndexedFile file{DriveMap(drives)};
+    file.openForUpdate(T4FileName);
+    ASSERT_EQ(code(file.write(recordOf("E0001"))), "00");
+    file.close();
+  }
+  // Drives B and C are other disks, their folders links to them; mnt is another link to C's.
+  for (const char* drive : {"B", "C"}) {
+    fs::create_directories(usb / drive);
+    fs::create_directory_symlink(usb / drive, drives / drive);
+  }
+  fs::create_directory_symlink(usb / "C", temp.path() / "mnt");
+  writeFile(temp.path() / "cap.prn", "A LINE OF THE PRINTER\r\n\f");
+
+  const std::string lst = std::string(T4SLIPS_LST) + " ";
+  const std::string csv = std::string(T4SLIPS_CSV) + " --drives drives ";
+  const struct {
+    char drive;           // the drive stage 1 holds
+    bool emptyLog;        // its write-ahead log is empty still (no T4 kept since it was made)
+    std::string command;  // run in the test's folder
+    std::string refusal;  // what the message says of the destination
+  } cases[] = {
+      {'A', true, lst + "-o drives/A/T4INFMTN.IND-wal cap.prn",
+       "its name is that of the SQLite write-ahead log of T4INFMTN.IND beside it"},
+      {'A', false, lst + "-o drives/A/T4INFMTN.IND-shm cap.prn",
+       "its name is that of the SQLite shared-memory file of T4INFMTN.IND beside it"},
+      {'A', false, lst + "-o drives/A/T4INFMTN.IND-journal cap.prn",
+       "its name is that of the SQLite journal of T4INFMTN.IND beside it"},
+      {'B', true, csv + "export --drive A drives/B/T4INFMTN.IND-wal",
+       "it is in the drives folder drives, which holds the T4 information files"},
+      {'C', true, lst + "-o mnt/T4INFMTN.IND-wal cap.prn",
+       "its name is that of the SQLite write-ahead log of T4INFMTN.IND beside it"},
+      {'C', false, lst + "-o mnt/out.pdf cap.prn",
+       "it is in the folder of the T4 information file " +
+           (fs::canonical(usb) / "C" / "T4INFMTN.IND").string()},
+  };
+  int n = 1;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    const fs::path folder = c.drive == 'A' ? drives / "A" : usb / std::string(1, c.drive);
+    const fs::path wal = folder / "T4INFMTN.IND-wal";
+    int go[2], acks[2];
+    ASSERT_EQ(::pipe(go), 0);
+    ASSERT_EQ(::pipe(acks), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(go[1]);
+      ::close(acks[0]);
+      holdForChanges(drives, c.drive, keyOf(n), go[0], acks[1]);
+    }
+    ::close(go[0]);
+    ::close(acks[1]);
+    char ack;
+    ASSERT_EQ(::read(acks[0], &ack, 1), 1);
+    ASSERT_TRUE(fs::exists(wal));
+    const std::string walBefore = fileBytes(wal);
+    if (c.emptyLog) {
+      EXPECT_EQ(walBefore, "");
+    }
+    struct stat before {};
+    ASSERT_EQ(::stat(wal.c_str(), &before), 0);
+
+    const Command tool = run("cd " + quoted(temp.path().string()) + " && " + c.command +
+                             " </dev/null 2>&1");
+    EXPECT_EQ(tool.status, 64) << tool.output;
+    EXPECT_NE(tool.output.find(": " + c.refusal + "\n"), std::string::npos) << tool.output;
+    struct stat after {};
+    ASSERT_EQ(::stat(wal.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(fileBytes(wal), walBefore);
+    EXPECT_FALSE(fs::exists(temp.path() / "mnt" / "out.pdf"));
+
+    // A T4 kept after the refusal survives the end of stage 1 by a kill.
+    ASSERT_EQ(::write(go[1], "g", 1), 1);
+    ASSERT_EQ(::read(acks[0], &ack, 1), 1);
+    ::kill(child, SIGKILL);
+    ASSERT_TRUE(WIFSIGNALED(waitFor(child)));
+    ::close(go[1]);
+    ::close(acks[0]);
+    SqliteIndexedFile file{DriveMap(drives)};
+    file.openForInput(onDrive(c.drive));
+    std::string record(355, ' ');
+    EXPECT_EQ(code(file.read(keyOf(n), record)), "00") << "the T4 kept in stage 1 is lost";
+    EXPECT_EQ(record, recordOf(keyOf(n), 'k'));
+    file.close();
+    ++n;
+  }
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "platform/files/output_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +23,12 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int MostLinks = 40;  // links followed before the chain counts as a loop, as the kernel
+
+// A temporary file's name: "." and its destination's name, the mark, and the six characters
+// that mkostemp(3) puts in place of the X's.
+constexpr std::string_view TemporaryMark = ".t4slips-";
+constexpr std::string_view TemporaryTemplate = "XXXXXX";
+constexpr int TemporaryTries = 16;  // names tried when a sweep takes each one as it is made
 
 std::string describe(std::string_view what, const fs::path& destination) {
   return std::string(what) + " " + destination.string();
@@ -70,12 +78,67 @@ fs::path entryPath(const fs::path& path) {
   return fs::weakly_canonical(absolute.parent_path(), unused) / name;
 }
 
-bool isWithin(const fs::path& path, const fs::path& folder) {
-  std::error_code unused;
-  const fs::path entry = entryPath(path);
-  const fs::path top = fs::weakly_canonical(fs::absolute(folder, unused), unused);
+bool startsWithFolder(const fs::path& entry, const fs::path& top) {
   const auto [inTop, inEntry] = std::mismatch(top.begin(), top.end(), entry.begin(), entry.end());
   return inTop == top.end() || (std::next(inTop) == top.end() && inTop->empty());
+}
+
+// Whether `path` is in `folder`, as named or with the links of both resolved: a path through a
+// link in the folder (a drive's folder that is a link to a disk) is in it as much as one whose
+// links lead into it.
+bool isWithin(const fs::path& path, const fs::path& folder) {
+  std::error_code unused;
+  const fs::path top = fs::weakly_canonical(fs::absolute(folder, unused), unused);
+  return startsWithFolder(entryPath(path), top) ||
+         startsWithFolder(fs::absolute(path, unused).lexically_normal(),
+                          fs::absolute(folder, unused).lexically_normal());
+}
+
+// A name that SQLite gives a journal, write-ahead log or shared-memory file of a file beside it
+// is refused whatever it holds: a write-ahead log is empty until the first change after a
+// checkpoint, yet replacing it loses what the database's writer keeps in it.
+void refuseJournalName(std::string_view what, const fs::path& destination, const fs::path& path) {
+  const std::string name = path.filename().string();
+  for (const SqliteCompanion& companion : SqliteCompanions) {
+    if (!name.ends_with(companion.suffix) || name.size() == companion.suffix.size()) continue;
+    const std::string database = name.substr(0, name.size() - companion.suffix.size());
+    struct stat status {};
+    if (::lstat((folderOf(path) / database).c_str(), &status) == 0)
+      refuse(what, destination,
+             "its name is that of the SQLite " + std::string(companion.words) + " of " +
+                 database + " beside it");
+  }
+}
+
+// Nothing goes into a folder that holds a T4 information file, whichever drives folder the
+// program was given, but the drive's own file that the rules name.
+void refuseBesideT4File(std::string_view what, const fs::path& destination, const fs::path& path,
+                        const OutputRules& rules) {
+  char* resolved = ::realpath(folderOf(path).c_str(), nullptr);
+  if (resolved == nullptr) return;  // a folder that is not there holds nothing
+  const fs::path folder(resolved);
+  std::free(resolved);
+  const fs::path t4File = folder / T4InformationFileName;
+  struct stat status {};
+  if (::lstat(t4File.c_str(), &status) != 0) return;
+  if (!rules.driveOwnFile.empty() && entryPath(rules.driveOwnFile) == folder / path.filename())
+    return;
+  refuse(what, destination, "it is in the folder of the T4 information file " + t4File.string());
+}
+
+// A symbolic link is followed only where it is the user's, or where its folder is not one that
+// anyone may make files in (world-writable and sticky, as /tmp): there a link of another user
+// may lead the output onto any file of the user's.
+void refuseForeignLink(std::string_view what, const fs::path& destination, const fs::path& link,
+                       const struct stat& linkStatus) {
+  if (linkStatus.st_uid == ::geteuid()) return;
+  struct stat folder {};
+  if (::stat(folderOf(link).c_str(), &folder) != 0) cannot(what, destination, std::strerror(errno));
+  if ((folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0)
+    refuse(what, destination,
+           link.string() + " is another user's symbolic link in " + folderOf(link).string() +
+               ", a folder where anyone may make files: it is not followed; give the path of "
+               "the file itself");
 }
 
 bool startsWith(const std::array<unsigned char, SqliteHeaderLength>& header, std::size_t got,
@@ -134,9 +197,8 @@ OutputPlace placeExisting(std::string_view what, const fs::path& destination, co
   }
 }
 
-// Flushes the folder that holds `file`, so that a rename into it is on disk; errno on failure.
-bool flushFolderOf(const fs::path& file) {
-  const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+// Flushes `folder`, so that a rename into it is on disk; errno on failure.
+bool flushFolderOf(const fs::path& folder) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
   const bool flushed = ::fsync(fd) == 0;
@@ -146,17 +208,99 @@ bool flushFolderOf(const fs::path& file) {
   return flushed;
 }
 
+// Makes the temporary file of `name` in `folder` (O_EXCL, mode 0600) and holds a lock on it
+// while the output lives, so that no sweep of left temporary files takes it; a sweep that took
+// it in the moment before the lock leaves it unlinked, and another name is made. The
+// descriptor, with its path in `made`, or -1 with errno.
+int holdNewTemporary(const fs::path& folder, const std::string& name, std::string& made) {
+  for (int tries = 0; tries < TemporaryTries; ++tries) {
+    std::string path = (folder / ("." + name + std::string(TemporaryMark) +
+                                  std::string(TemporaryTemplate)))
+                           .string();
+    const int fd = ::mkostemp(path.data(), O_CLOEXEC);
+    if (fd < 0) return -1;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    // A filesystem without locks: the file is not held, and no sweep there removes any.
+    const bool unlockable = !held && errno != EWOULDBLOCK;
+    struct stat status {};
+    if ((held || unlockable) && ::fstat(fd, &status) == 0 && status.st_nlink > 0) {
+      made = std::move(path);
+      return fd;
+    }
+    ::close(fd);
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+bool isTemporaryCharacter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
 }  // namespace
+
+std::string temporaryFileOf(std::string_view name) {
+  const std::size_t tail = TemporaryMark.size() + TemporaryTemplate.size();
+  if (name.size() <= 1 + tail || name.front() != '.') return {};
+  const std::string_view ending = name.substr(name.size() - tail);
+  if (!ending.starts_with(TemporaryMark) ||
+      !std::all_of(ending.begin() + static_cast<std::ptrdiff_t>(TemporaryMark.size()),
+                   ending.end(), isTemporaryCharacter))
+    return {};
+  return std::string(name.substr(1, name.size() - 1 - tail));
+}
+
+bool removeLeftTemporary(const fs::path& file) {
+  struct stat status {};
+  if (::lstat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
+      status.st_uid != ::geteuid())
+    return false;
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const auto same = [](const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+  };
+  struct stat opened {};
+  struct stat now {};
+  // A running output holds its temporary file locked; one that a kill ended holds nothing.
+  const bool removed = ::fstat(fd, &opened) == 0 && same(opened, status) &&
+                       ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(file.c_str(), &now) == 0 &&
+                       same(now, opened) && ::unlink(file.c_str()) == 0;
+  ::close(fd);
+  return removed;
+}
+
+std::size_t removeLeftTemporaries(const fs::path& folder,
+                                  const std::function<bool(std::string_view)>& mine) {
+  DIR* entries = ::opendir(folder.c_str());
+  if (entries == nullptr) return 0;
+  std::size_t removed = 0;
+  while (const struct dirent* entry = ::readdir(entries)) {
+    const std::string_view name = entry->d_name;
+    const std::string of = temporaryFileOf(name);
+    if (!of.empty() && mine(of) && removeLeftTemporary(folder / name)) ++removed;
+  }
+  ::closedir(entries);
+  return removed;
+}
+
+void flushFolder(const fs::path& folder, std::string_view what) {
+  if (!flushFolderOf(folder))
+    cannot(what, folder,
+           "it could not be flushed to disk (" + std::string(std::strerror(errno)) + ")");
+}
 
 OutputPlace placeOutput(const fs::path& destination, std::string_view what,
                         const OutputRules& rules) {
   if (destination.empty()) refuse(what, destination, "no file name given");
   // Each step of a chain of links is looked at: what it holds first, then where it lies.
-  const auto refuseInDrivesFolder = [&](const fs::path& path) {
+  const auto refuseByPlace = [&](const fs::path& path) {
     if (!rules.drivesFolder.empty() && isWithin(path, rules.drivesFolder))
       refuse(what, destination,
              "it is in the drives folder " + rules.drivesFolder.string() +
                  ", which holds the T4 information files");
+    refuseJournalName(what, destination, path);
+    refuseBesideT4File(what, destination, path, rules);
   };
   fs::path path = destination;
   for (int links = 0;; ++links) {
@@ -164,16 +308,17 @@ OutputPlace placeOutput(const fs::path& destination, std::string_view what,
     struct stat status {};
     if (::lstat(path.c_str(), &status) != 0) {
       if (errno != ENOENT) cannot(what, destination, std::strerror(errno));
-      refuseInDrivesFolder(path);
+      refuseByPlace(path);
       if (path.filename().empty()) refuse(what, destination, "no file name given");
       return {path, OutputWay::Replaced, -1};
     }
     if (!S_ISLNK(status.st_mode)) {
       const OutputPlace place = placeExisting(what, destination, path, status);
-      refuseInDrivesFolder(path);
+      refuseByPlace(path);
       return place;
     }
-    refuseInDrivesFolder(path);
+    refuseByPlace(path);
+    refuseForeignLink(what, destination, path, status);
     if (links == MostLinks) cannot(what, destination, std::strerror(ELOOP));
     std::error_code error;
     const fs::path target = fs::read_symlink(path, error);
@@ -183,7 +328,7 @@ OutputPlace placeOutput(const fs::path& destination, std::string_view what,
 }
 
 OutputFile::OutputFile(fs::path destination, std::string what, const OutputRules& rules,
-                       OnSignal onSignal)
+                       OnSignal onSignal, LeftTemporaries leftTemporaries)
     : destination_(std::move(destination)),
       what_(std::move(what)),
       rules_(rules),
@@ -205,8 +350,11 @@ OutputFile::OutputFile(fs::path destination, std::string what, const OutputRules
       break;
   }
   const fs::path folder = folderOf(place_.path);
-  std::string name = (folder / ("." + place_.path.filename().string() + ".XXXXXX")).string();
-  fd_ = ::mkstemp(name.data());
+  const std::string fileName = place_.path.filename().string();
+  if (leftTemporaries == LeftTemporaries::Removed)
+    removeLeftTemporaries(folder, [&](std::string_view of) { return of == fileName; });
+  std::string name;
+  fd_ = holdNewTemporary(folder, fileName, name);
   if (fd_ < 0) {
     if (errno == ENOENT) fail("its folder " + folder.string() + " does not exist");
     fail(std::strerror(errno));
@@ -239,24 +387,44 @@ bool OutputFile::write(std::string_view bytes) {
 }
 
 void OutputFile::commit(std::string_view cause) {
+  if (deferred_ && place_.way == OutputWay::Replaced) {
+    if (error_ != 0) fail(std::strerror(error_));
+    if (!cause.empty()) fail(cause);
+    // Only a hint to the kernel: the flush that counts is completeDeferred()'s fsync.
+    ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+    ready_ = true;
+    return;
+  }
+  completeFile(cause);
+  // The new name is on disk only once its folder is flushed: until then a crash could leave
+  // the earlier file, or the temporary name, after the output was reported written.
+  if (place_.way == OutputWay::Replaced && !flushFolderOf(folderOf(place_.path)))
+    fail("it is in place, but its folder could not be flushed to disk (" +
+         std::string(std::strerror(errno)) + ")");
+}
+
+void OutputFile::completeDeferred() {
+  if (committed_) return;
+  if (!ready_) fail("it was not completed");
+  completeFile({});
+}
+
+// Everything commit() does but the flush of the folder. The temporary file is renamed while it
+// is still open, and so still held against a sweep of left temporary files.
+void OutputFile::completeFile(std::string_view cause) {
   if (error_ != 0) fail(std::strerror(error_));
   if (!cause.empty()) fail(cause);
-  if (place_.way == OutputWay::Replaced && ::fsync(fd_) != 0) fail(std::strerror(errno));
-  const int closed = ::close(fd_);
-  fd_ = -1;
-  if (closed != 0 && errno != EINTR) fail(std::strerror(errno));
   if (place_.way == OutputWay::Replaced) {
+    if (::fsync(fd_) != 0) fail(std::strerror(errno));
     // What the destination has become meanwhile is looked at again before it is replaced.
     if (placeOutput(destination_, what_, rules_).path != place_.path)
       fail("it changed while it was being written");
     if (std::rename(temporary_.c_str(), place_.path.c_str()) != 0) fail(std::strerror(errno));
     committed_ = true;
-    // The new name is on disk only once its folder is flushed: until then a crash could leave
-    // the earlier file, or the temporary name, after the output was reported written.
-    if (!flushFolderOf(place_.path))
-      fail("it is in place, but its folder could not be flushed to disk (" +
-           std::string(std::strerror(errno)) + ")");
   }
+  const int closed = ::close(fd_);
+  fd_ = -1;
+  if (closed != 0 && errno != EINTR) fail(std::strerror(errno));
   committed_ = true;
 }
 

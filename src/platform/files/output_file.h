@@ -2,21 +2,28 @@
 // the place of a T4 information file, a device or a link, and none leaves a part behind.
 //
 // What a destination gets:
-// - a T4 information file, any other SQLite database or journal, a folder, a block device, a
-//   socket, or any path in the drives folder: refused (OutputRefused) before anything is
-//   written;
+// - a T4 information file, any other SQLite database or journal, a name of a journal,
+//   write-ahead log or shared-memory file of a file beside it (whatever it holds, for a live
+//   write-ahead log may be empty), a folder, a block device, a socket, any path in the drives
+//   folder, or any path in a folder that holds a T4 information file (folders compared with their
+//   links resolved): refused (OutputRefused) before anything is written;
 // - a FIFO, a character device, or a descriptor of the process named as /dev/stdout,
 //   /dev/stderr, /dev/fd/N or /proc/self/fd/N: written straight through, without a temporary
 //   file or a rename; a failed write is still a failure;
-// - a symbolic link: followed; its target is what the rules look at and what is replaced, in
-//   the target's folder, and the link stays;
+// - a symbolic link: followed where it is the user's or lies in a folder that is not both
+//   world-writable and sticky (as the kernel's protected_symlinks has it, kept whether or not the
+//   kernel does), refused otherwise; its target is what the rules look at and what is replaced,
+//   in the target's folder, and the link stays;
 // - a regular file, or a name not yet taken: written under a temporary name beside it and
 //   renamed over it only when complete, so it holds either its earlier content or the whole
 //   new one. The temporary file (mode 0600) is removed on every failure, when the output is
-//   dropped, and when a signal ends the process.
+//   dropped, and when a signal ends the process. One that a kill left is known by its name
+//   and by no running output holding it, and the next output of the same name removes it.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,6 +37,9 @@ struct OutputRules {
   // The drives folder, which holds the T4 information files: nothing in it is written. Empty
   // when the program has none.
   std::filesystem::path drivesFolder;
+  // The one file beside a T4 information file that this output may be: the drive's own file
+  // that a program keeps there (the employer's details). Empty for every other output.
+  std::filesystem::path driveOwnFile{};
 };
 
 // How the bytes reach a destination.
@@ -58,6 +68,13 @@ enum class OnSignal {
   Finish  // it is written whole: what the run's end keeps of an unfinished printing
 };
 
+// What an output does about the temporary files that earlier outputs of its name left in its
+// folder when a kill ended them.
+enum class LeftTemporaries {
+  Removed,  // removed as the output is made: one look through its folder
+  Swept     // the caller removed them already, in one look for many outputs of one folder
+};
+
 // One output, written by the rules above: make it, write to it, commit it. Dropped without a
 // commit, it leaves the destination as it was (what went straight through stays sent).
 class OutputFile {
@@ -66,7 +83,8 @@ class OutputFile {
   // or a copy of the inherited descriptor. Throws OutputRefused or FileServiceFailure naming
   // `what` and the destination; nothing is written then.
   OutputFile(std::filesystem::path destination, std::string what, const OutputRules& rules = {},
-             OnSignal onSignal = OnSignal::Stop);
+             OnSignal onSignal = OnSignal::Stop,
+             LeftTemporaries leftTemporaries = LeftTemporaries::Removed);
   ~OutputFile();  // abandons the output unless committed
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
@@ -78,6 +96,13 @@ class OutputFile {
   // Completes the output: a replaced file is flushed to disk and renamed over the destination.
   // Throws FileServiceFailure on failure, naming `cause` when given, else the system's cause.
   void commit(std::string_view cause = {});
+  // For many outputs made into one folder, their flushes overlapping instead of one after
+  // another: after deferCommit(), commit() checks the output as it does and starts writing a
+  // replaced file to disk without waiting for it; completeDeferred() then flushes it and
+  // renames it over the destination, and flushFolder() flushes the folder once after the last.
+  // Until then the destination is as it was. Each throws as commit() does.
+  void deferCommit() { deferred_ = true; }
+  void completeDeferred();
   // For the part of an output that could not be completed, kept beside its destination: from
   // now on the output goes to `other`, looked at by the same rules, and commit() renames it over
   // `other`. It is written whole, as OnSignal::Finish says. Only an output
@@ -90,6 +115,7 @@ class OutputFile {
 
  private:
   [[noreturn]] void fail(std::string_view cause) const;
+  void completeFile(std::string_view cause);
 
   std::filesystem::path destination_;
   std::string what_;
@@ -101,7 +127,26 @@ class OutputFile {
   int fd_ = -1;
   int error_ = 0;  // errno of the first failed write
   bool committed_ = false;
+  bool deferred_ = false;  // commit() only starts the flush
+  bool ready_ = false;     // committed so, waiting for completeDeferred()
 };
+
+// Flushes `folder` to disk, so that what was renamed into it keeps its name after a crash.
+// Throws FileServiceFailure naming `what`, the folder and the cause.
+void flushFolder(const std::filesystem::path& folder, std::string_view what);
+
+// The name of the destination whose temporary file a folder's entry `name` is named as ("." and
+// the destination's name, ".t4slips-" and six characters), or "" when it is not named so.
+std::string temporaryFileOf(std::string_view name);
+
+// Removes `file` when it is a temporary file that a kill left: a regular file of the user that
+// no running output holds; answers whether it went. Anything else stays as it is.
+bool removeLeftTemporary(const std::filesystem::path& file);
+
+// Removes from `folder` the temporary files left by kills (as removeLeftTemporary says) of the
+// destinations whose names `mine` accepts; answers how many went.
+std::size_t removeLeftTemporaries(const std::filesystem::path& folder,
+                                  const std::function<bool(std::string_view)>& mine);
 
 // Writes `text` to standard output and flushes it; throws FileServiceFailure when it cannot be
 // written (a full disk, a closed pipe), for an answer that is not written is a failed write.

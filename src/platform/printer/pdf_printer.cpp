@@ -1,5 +1,6 @@
 #include "platform/printer/pdf_printer.h"
 
+#include <algorithm>
 #include <exception>
 #include <string>
 
@@ -8,6 +9,8 @@
 
 namespace t4 {
 namespace {
+
+constexpr std::string_view PartialMark = ".partial";  // in the name of a printing's partial file
 
 class PdfPrinter : public LineDevice {
  public:
@@ -27,6 +30,7 @@ class PdfPrinter : public LineDevice {
     kind_ = PrintingKind::Unnamed;
     current_ = numberedFileOf(file_, ++openings_);
     out_ = std::make_unique<files::OutputFile>(current_, std::string(preview::PreviewWhat), rules_);
+    if (openings_ == 1) removeLeftTemporaries();
     pdf_ = std::make_unique<preview::PdfRendering>(*out_, options_);
   }
   // Each form is drawn as soon as the paper leaves it. A signal that ends the run stops the
@@ -73,6 +77,25 @@ class PdfPrinter : public LineDevice {
     }
   }
   std::string abandonedNote() const override { return note_; }
+
+  // The temporary files that printings of an earlier run left when a kill ended it, those of
+  // FILE and of the files named after it (FILE-2.pdf, FILE.partial.pdf, FILE-2.partial.pdf),
+  // are removed once the folder is known to be one that the printings may use.
+  void removeLeftTemporaries() const {
+    const std::string stem = file_.stem().string();
+    const std::string extension = file_.extension().string();
+    const auto isPrinting = [&](std::string_view name) {
+      if (!name.starts_with(stem) || !name.ends_with(extension)) return false;
+      name = name.substr(stem.size(), name.size() - stem.size() - extension.size());
+      if (name.ends_with(PartialMark)) name.remove_suffix(PartialMark.size());
+      if (name.empty()) return true;
+      return name.size() > 1 && name.front() == '-' &&
+             std::all_of(name.begin() + 1, name.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    const std::filesystem::path folder =
+        file_.has_parent_path() ? file_.parent_path() : std::filesystem::path(".");
+    files::removeLeftTemporaries(folder, isPrinting);
+  }
   void name(PrintingKind kind) override { kind_ = kind; }
   std::vector<PrintingRecord> printings() const override { return printings_; }
 
@@ -95,7 +118,8 @@ class PdfPrinter : public LineDevice {
 
 std::filesystem::path partialFileOf(const std::filesystem::path& file) {
   std::filesystem::path partial = file;
-  partial.replace_filename(file.stem().string() + ".partial" + file.extension().string());
+  partial.replace_filename(file.stem().string() + std::string(PartialMark) +
+                           file.extension().string());
   return partial;
 }
 
