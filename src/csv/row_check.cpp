@@ -227,6 +227,11 @@ struct FormNote {
 };
 constexpr FormNote FormNotes[] = {
     {DollarSign, "amounts are read without a leading $"},
+    {TrailingDollarSign, "amounts are read without the $ after them"},
+    {AccountingZero, "a dash alone in an amount is read as 0.00, the zero of accounting formats"},
+    {WrittenDecimalComma,
+     "amounts written in the French-Canadian form (a $ after them, a comma followed by one or "
+     "two digits, or a comma after digit groups of spaces) are read with a decimal comma"},
     {DigitGroups, "amounts are read without the separators of their digit groups"},
     {DecimalComma,
      "amounts are read with a decimal comma, as in a file whose fields are separated by "

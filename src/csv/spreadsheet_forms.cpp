@@ -68,18 +68,58 @@ std::optional<std::string> joinedGroups(std::string_view text, std::string_view 
   return digits;
 }
 
+// The spaces that separate digit groups, or an amount from its "$": a space, a no-break space,
+// a narrow no-break space, a figure space.
+constexpr std::array<std::string_view, 4> GroupSpaces{" ", "\xC2\xA0", "\xE2\x80\xAF",
+                                                      "\xE2\x80\x87"};
+
+bool holdsGroupSpace(std::string_view text) {
+  return std::any_of(GroupSpaces.begin(), GroupSpaces.end(), [&](std::string_view space) {
+    return text.find(space) != std::string_view::npos;
+  });
+}
+
+// `text` without the group spaces at its start and end.
+std::string_view withoutGroupSpaces(std::string_view text) {
+  for (bool cut = true; cut;) {
+    cut = false;
+    for (const std::string_view space : GroupSpaces) {
+      if (text.starts_with(space)) text.remove_prefix(space.size()), cut = true;
+      if (text.ends_with(space)) text.remove_suffix(space.size()), cut = true;
+    }
+  }
+  return text;
+}
+
 // The integer digits of an amount with its digit groups joined, when it has groups.
 std::optional<std::string> ungrouped(std::string_view integer, char decimalMark) {
-  static constexpr std::array<std::string_view, 1> PointFileGroups{","};
-  static constexpr std::array<std::string_view, 5> CommaFileGroups{" ", "\xC2\xA0", "\xE2\x80\xAF",
-                                                                   "\xE2\x80\x87", "."};
+  static constexpr std::array<std::string_view, 5> PointMarkGroups{
+      ",", GroupSpaces[0], GroupSpaces[1], GroupSpaces[2], GroupSpaces[3]};
+  static constexpr std::array<std::string_view, 5> CommaMarkGroups{
+      GroupSpaces[0], GroupSpaces[1], GroupSpaces[2], GroupSpaces[3], "."};
   const auto tryEach = [&](const auto& separators) -> std::optional<std::string> {
     for (const std::string_view separator : separators)
       if (integer.find(separator) != std::string_view::npos)
         return joinedGroups(integer, separator);
     return std::nullopt;
   };
-  return decimalMark == '.' ? tryEach(PointFileGroups) : tryEach(CommaFileGroups);
+  return decimalMark == '.' ? tryEach(PointMarkGroups) : tryEach(CommaMarkGroups);
+}
+
+// The dashes that stand alone for a zero in an accounting format: -, en dash, em dash.
+constexpr std::array<std::string_view, 3> ZeroDashes{"-", "\xE2\x80\x93", "\xE2\x80\x94"};
+
+// Whether an amount with no "$" after it, in a file not separated by semicolons, is written
+// with a decimal comma: a comma and no point, the comma followed by one or two digits, or
+// coming after digit groups of spaces.
+bool writtenWithDecimalComma(std::string_view amount) {
+  const std::size_t comma = amount.rfind(',');
+  if (comma == std::string_view::npos || amount.find('.') != std::string_view::npos ||
+      amount.find(',') != comma)
+    return false;
+  const std::string_view decimals = amount.substr(comma + 1);
+  return (!decimals.empty() && decimals.size() <= 2 && allDigits(decimals)) ||
+         holdsGroupSpace(amount.substr(0, comma));
 }
 
 std::string upperCase(std::string_view text) {
@@ -120,16 +160,25 @@ PlainText plainPunctuation(std::string_view utf8) {
 PlainText plainAmount(std::string_view text, char separator) {
   PlainText out{std::string(text)};
   std::string_view rest = text;
-  if (rest.starts_with(DollarSignCharacter) && !trimmed(rest.substr(1)).empty()) {
-    rest = trimmed(rest.substr(1));
+  if (rest.starts_with(DollarSignCharacter) && !withoutGroupSpaces(rest.substr(1)).empty()) {
+    rest = withoutGroupSpaces(rest.substr(1));
     out = {std::string(rest), DollarSign};
   }
+  const bool dollarAfter = out.changes == NoChange && rest.ends_with(DollarSignCharacter) &&
+                           !withoutGroupSpaces(rest.substr(0, rest.size() - 1)).empty();
+  if (dollarAfter) {
+    rest = withoutGroupSpaces(rest.substr(0, rest.size() - 1));
+    out = {std::string(rest), TrailingDollarSign};
+  }
+  if (std::find(ZeroDashes.begin(), ZeroDashes.end(), rest) != ZeroDashes.end())
+    return {"0.00", AccountingZero};  // its "$" is part of the form
   std::string_view sign;
   if (rest.starts_with('-') || rest.starts_with('+')) {
     sign = rest.substr(0, 1);
     rest.remove_prefix(1);
   }
-  const char decimalMark = separator == Semicolon ? ',' : '.';
+  const bool writtenComma = separator != Semicolon && (dollarAfter || writtenWithDecimalComma(rest));
+  const char decimalMark = separator == Semicolon || writtenComma ? ',' : '.';
   const std::size_t mark = rest.find(decimalMark);
   const std::string_view integer = rest.substr(0, mark);
   const std::string_view decimals =
@@ -139,7 +188,8 @@ PlainText plainAmount(std::string_view text, char separator) {
   if (!joined && !allDigits(integer)) return out;
   unsigned changes = out.changes;
   if (joined) changes |= DigitGroups;
-  if (mark != std::string_view::npos && decimalMark == ',') changes |= DecimalComma;
+  if (mark != std::string_view::npos && decimalMark == ',')
+    changes |= writtenComma ? WrittenDecimalComma : DecimalComma;
   if (changes == out.changes) return out;
   std::string plain = std::string(sign) + (joined ? *joined : std::string(integer));
   if (mark != std::string_view::npos) plain += "." + std::string(decimals);

@@ -19,6 +19,9 @@ enum Normalised : unsigned {
   SinGroups = 1u << 3,     // "046 454 286", "046-454-286"
   Punctuation = 1u << 4,   // "O’Brien", "Smith – Jones", a no-break space
   FlagWord = 1u << 5,      // "YES", "TRUE", "N", "NO", "0", "FALSE" in an exemption flag
+  TrailingDollarSign = 1u << 6,  // "44 572,34 $", "2850,00$"
+  AccountingZero = 1u << 7,      // " $ -   ", "-", "–" alone: the zero of an accounting format
+  WrittenDecimalComma = 1u << 8,  // "1,50", "44 572,34 $" in a file not separated by semicolons
 };
 
 struct PlainText {
@@ -30,11 +33,15 @@ struct PlainText {
 // ..., a no-break space (U+00A0, U+2007, U+202F) as a space.
 PlainText plainPunctuation(std::string_view utf8);
 
-// An amount (without spaces around it) as the entry screen takes it: a leading "$" taken off,
-// digit groups joined, a decimal comma made a point. The decimal mark is the comma in a file
-// whose fields are separated by semicolons, else the point; the digit groups are separated by
-// commas where the point is the decimal mark, and by spaces, no-break spaces or points where
-// the comma is. Groups must be whole (1 to 3 digits, then 3 each), or the text stands as it is.
+// An amount (without spaces around it) as the entry screen takes it: a "$" before or after it
+// taken off (with the spaces between), digit groups joined, a decimal comma made a point, and
+// a dash alone (the zero of an accounting format) made 0.00. The decimal mark is the comma in a
+// file whose fields are separated by semicolons, and in an amount written in French-Canadian
+// form: with a "$" after it, or with a comma and no point where the comma is followed by one or
+// two digits (never a digit group) or comes after digit groups of spaces; else the point. The
+// digit groups are separated by commas or spaces where the point is the decimal mark, and by
+// spaces or points where the comma is (a space may be a no-break, narrow no-break or figure
+// space). Groups must be whole (1 to 3 digits, then 3 each), or the text stands as it is.
 PlainText plainAmount(std::string_view text, char separator);
 
 // A social insurance number given in three digit groups separated by spaces or dashes

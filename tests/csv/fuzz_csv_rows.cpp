@@ -12,9 +12,9 @@
 // - a rejected row says why;
 // - each form of the file is told once: no note twice;
 // - the spreadsheet forms give plain text: an amount with its digit groups joined or a decimal
-//   comma is a sign, digits and at most one point; a SIN read from its groups is 7 to 9 digits;
-//   plain punctuation holds none of the typographic forms; a flag is typed as at most one
-//   character.
+//   comma is a sign, digits and at most one point, an accounting zero 0.00 alone, and no other
+//   form longer than it was; a SIN read from its groups is 7 to 9 digits; plain punctuation
+//   holds none of the typographic forms; a flag is typed as at most one character.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -80,9 +80,13 @@ bool plainNumber(std::string_view text) {
 // The spreadsheet forms of one field's text, in a file separated by `separator`.
 void checkForms(const std::string& field, char separator) {
   const PlainText amount = plainAmount(field, separator);
-  if ((amount.changes & (DigitGroups | DecimalComma)) != 0 && !plainNumber(amount.text))
+  if ((amount.changes & (DigitGroups | DecimalComma | WrittenDecimalComma)) != 0 &&
+      !plainNumber(amount.text))
     fail("an amount made plain is no plain number", field);
-  if (amount.text.size() > field.size()) fail("an amount made plain grew", field);
+  if ((amount.changes & AccountingZero) != 0
+          ? amount.changes != AccountingZero || amount.text != "0.00"
+          : amount.text.size() > field.size())
+    fail("an amount made plain grew, or an accounting zero is not 0.00 alone", field);
   const PlainText sin = plainSin(field);
   if (sin.changes != NoChange &&
       (sin.text.size() < 7 || sin.text.size() > 9 || !plainNumber(sin.text) ||

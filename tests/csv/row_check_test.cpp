@@ -205,6 +205,14 @@ TEST_F(RowCheckTest, EachRowGivesTheFindingsOfTheEntryScreenAndOfTakingItIn) {
         "canada_pension: no Canada Pension contributions on the gross pay, and cpp_exempt is "
         "blank (minor)"},
        true},
+      {"French-Canadian currency with three decimals",
+       {{"tax", "3 000,005 $"}},
+       {"tax: more than 2 decimals: 3 000,005 $ (serious)"},
+       true},
+      {"a dash and more is no accounting zero",
+       {{"tax", "- 5"}},
+       {"tax: negative, which the entry screen does not take: - 5 (serious)"},
+       true},
       {"a character that code page 437 lacks",
        {{"address_1", "1 Euro \xE2\x82\xAC Lane"}},
        {"address_1: holds \xE2\x82\xAC (U+20AC), which the 1992 character set (code page 437) "
