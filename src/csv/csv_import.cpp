@@ -148,12 +148,13 @@ class Report {
 // --- the drive, read while the rows are checked ---
 
 // The T4s on the drive: its T4 file opened for input when the drive has one. A drive without
-// one holds no T4, and nothing is created to find that out.
+// one holds no T4, nor does one whose T4 file is an empty file of 0 bytes (left by a run that
+// stopped as it made the file); nothing is created to find that out.
 class DriveT4s {
  public:
   explicit DriveT4s(const CsvRun& run) : file_{DriveMap(run.drives)} {
     const std::string name = t4FileName(run.drive);
-    open_ = std::filesystem::exists(DriveMap(run.drives).pathFor(name));
+    open_ = file_.isOnDrive(name);
     if (open_) file_.openForInput(name);
   }
 

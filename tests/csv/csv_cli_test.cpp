@@ -764,6 +764,64 @@ TEST_F(CsvTool, ACsvFileThatCannotBeReadIsAFailureAndLeavesTheDriveAlone) {
   EXPECT_FALSE(fs::exists(drives));
 }
 
+// A T4 path that cannot be looked at is named, with the cause, in a failure of status 2 by check
+// and import alike, and the drives are left as they were. A folder of mode 000 stops only a user
+// other than root, so that case runs as another user where the test runs as root.
+TEST_F(CsvTool, AT4PathThatCannotBeLookedAtIsNamedWithStatus2) {
+  const fs::path input = file("in.csv", "key,surname\nK1,Smith\n");
+  fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  fs::permissions(input, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const std::string longFolder = (dir.path() / std::string(5000, 'd')).string();
+  const fs::path looped = dir.path() / "looped";
+  const fs::path closed = dir.path() / "closed";
+  const bool root = ::geteuid() == 0;
+  const struct {
+    const char* what;
+    std::string drives;
+    std::function<void()> make;
+    std::string user;  // the prefix that runs the program as another user
+    std::string cause;
+  } cases[] = {
+      {"a T4 file that is a link loop", looped.string(),
+       [&] {
+         fs::create_directories(looped / "A");
+         fs::create_symlink("T4INFMTN.IND", looped / "A" / "T4INFMTN.IND");
+       },
+       "", "Too many levels of symbolic links"},
+      {"a drives folder of 5000 characters", longFolder, [] {}, "", "File name too long"},
+      {"a drive folder of mode 000", closed.string(),
+       [&] {
+         fs::create_directories(closed / "A");
+         fs::permissions(closed, fs::perms::owner_all | fs::perms::others_exec);
+         fs::permissions(closed / "A", fs::perms::none);
+       },
+       root ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "", "Permission denied"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.make();
+    const fs::path err = file("stderr", "");
+    const auto names = [&] {  // the names under the test's folder, links not followed
+      std::set<std::string> all;
+      for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
+        all.insert(entry.path().lexically_relative(dir.path()).string());
+      return all;
+    };
+    const std::set<std::string> before = names();
+    for (const std::string command : {"check", "import"}) {
+      const Command result = run("cd " + quoted(dir.path().string()) + " && " + c.user +
+                                 T4SLIPS_CSV + " --drives " + quoted(c.drives) + " " + command +
+                                 " in.csv 2>" + quoted(err.string()));
+      EXPECT_EQ(result.status, 2) << command;
+      EXPECT_EQ(readFile(err), "t4slips-csv: T4 information file " + c.drives +
+                                   "/A/T4INFMTN.IND cannot be looked at (" + c.cause + ")\n")
+          << command;
+      EXPECT_EQ(result.output, "") << command;
+      EXPECT_EQ(names(), before) << command;
+    }
+  }
+}
+
 // With standard error a terminal, a large input gets a progress line there, every 10,000 rows,
 // each over the last, and wiped before the closing line.
 TEST_F(CsvTool, ALargeInputShowsItsProgressOnATerminal) {

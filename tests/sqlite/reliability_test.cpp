@@ -253,7 +253,9 @@ TEST(SqliteReliability, AFileLeftEmptyBeforeItsFirstCommitOpensAsANewFile) {
   SqliteIndexedFile file{DriveMap(temp.path())};
   EXPECT_EQ(failureOf([&] { file.openForInput(T4FileName); }),
             "T4 information file " + (temp.path() / "A" / "T4INFMTN.IND").string() +
-                " is empty: it is not a T4 information file");
+                " is empty (0 bytes, left by a run that stopped as it made the file): it holds no "
+                "T4; an import or stage 1 on the drive makes it a T4 information file, or "
+                "remove it");
   file.openForUpdate(T4FileName);
   ASSERT_EQ(code(file.write(recordOf("AAAAA"))), "00");
   file.close();

@@ -24,6 +24,12 @@ constexpr int BusyTimeoutMs = 200;  // a lock held by another run is reported, n
 constexpr mode_t FileMode = 0600;
 constexpr mode_t FolderMode = 0700;
 
+// What the readers say of a T4 file of 0 bytes, which a run that stopped as it made the file
+// (an older version, or another tool) can leave: it holds nothing, and is not yet a database.
+constexpr const char* EmptyFile =
+    "is empty (0 bytes, left by a run that stopped as it made the file): it holds no T4; an "
+    "import or stage 1 on the drive makes it a T4 information file, or remove it";
+
 // The one table of a T4 information file. The key is a BLOB, so rows are kept in byte order,
 // which is the order of the character codes.
 constexpr const char* TableSql =
@@ -57,8 +63,14 @@ constexpr const char* WrongRowsCountSql =
     " FROM (SELECT typeof(key) = 'blob' AND length(key) = 5 AND typeof(record) = 'blob'"
     " AND length(record) = 355 AS shapeOk, substr(record, 1, 5) = key AS keyOk FROM t4record)";
 
+// A path as a message shows it: a control character in a name (which could retitle or clear the
+// terminal the message goes to) as an escape.
+std::string shownPath(const fs::path& path) {
+  return shownUtf8(path.native());
+}
+
 [[noreturn]] void fail(const fs::path& path, const std::string& cause) {
-  throw FileServiceFailure("T4 information file " + path.string() + " " + cause);
+  throw FileServiceFailure("T4 information file " + shownPath(path) + " " + cause);
 }
 
 std::string systemError(int error) {
@@ -291,8 +303,9 @@ void makeFolder(const fs::path& file, const fs::path& folder) {
     }
     error = errno;
   }
-  if (error == EEXIST && fs::is_directory(folder)) return;
-  fail(file, "cannot be created: its folder " + folder.string() + " cannot be made (" +
+  struct stat status {};
+  if (error == EEXIST && ::stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return;
+  fail(file, "cannot be created: its folder " + shownPath(folder) + " cannot be made (" +
                  systemError(error) + ")");
 }
 
@@ -339,8 +352,8 @@ void requireFile(const fs::path& path) {
   struct stat status {};
   if (::stat(path.c_str(), &status) == 0) return;
   if (errno == ENOENT || errno == ENOTDIR)
-    throw FileServiceFailure("There is no T4 information file " + path.string() + " on drive " +
-                             driveOf(path));
+    throw FileServiceFailure("There is no T4 information file " + shownPath(path) +
+                             " on drive " + driveOf(path));
   fail(path, "cannot be opened (" + systemError(errno) + ")");
 }
 
@@ -388,10 +401,10 @@ void requireJournalCanBeTakenIn(const fs::path& path) {
   const fs::path folder = path.parent_path();
   if (::access(folder.c_str(), W_OK) == 0) return;
   if (lockedByAnotherRun(path)) fail(path, "is in use by another run");
-  fail(path, "cannot be read: its folder " + folder.string() +
+  fail(path, "cannot be read: its folder " + shownPath(folder) +
                  " cannot be written, and the last changes of a run that did not close the "
                  "file (in " +
-                 wal.filename().string() + ") can only be taken in where it can be written");
+                 shownPath(wal.filename()) + ") can only be taken in where it can be written");
 }
 
 // A run that stopped in the middle of a rollback-journal commit (creating the file, or leaving
@@ -424,7 +437,7 @@ void requireFolderTakesJournal(const fs::path& path) {
   const int error = errno;
   if (error == EROFS || error == EACCES)
     fail(path, "cannot be written: the file or its folder is read-only");
-  fail(path, "cannot be opened for update: its folder " + folder.string() +
+  fail(path, "cannot be opened for update: its folder " + shownPath(folder) +
                  " does not let the file's journal be created beside it (" + systemError(error) +
                  ")");
 }
@@ -610,6 +623,17 @@ void checkKeyTypes(const Database& db) {
     fail(db.path(), "is damaged (a record is stored under a key that is not 5 characters)");
 }
 
+bool SqliteIndexedFile::isOnDrive(std::string_view fileName) const {
+  const fs::path path = drives_.pathFor(fileName);
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return false;
+    fail(path, "cannot be looked at (" + systemError(errno) + ")");
+  }
+  if (!S_ISREG(status.st_mode)) fail(path, "is not a file");
+  return !holdsNothing(path);
+}
+
 // The records are not read through at open: each is checked as it is read, and the keys'
 // type once, from the first of them.
 void SqliteIndexedFile::openForInput(std::string_view fileName) {
@@ -617,7 +641,7 @@ void SqliteIndexedFile::openForInput(std::string_view fileName) {
   const fs::path path = drives_.pathFor(fileName);
   requireFile(path);
   finishInterruptedCommit(path);
-  if (holdsNothing(path)) fail(path, "is empty: it is not a T4 information file");
+  if (holdsNothing(path)) fail(path, EmptyFile);
   Database db(path, SQLITE_OPEN_READONLY);
   db.exec("BEGIN");  // one read transaction until close: the shared lock is held throughout
   checkIdentity(db);

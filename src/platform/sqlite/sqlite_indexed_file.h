@@ -35,6 +35,11 @@ class SqliteIndexedFile : public IndexedFile {
   // damage where it is reached, after the records before it.
   void openForUpdate(std::string_view fileName) override;
   void openForInput(std::string_view fileName) override;
+  // Whether the drive holds T4 information file `fileName` to read: false when it has none, or
+  // only an empty file of 0 bytes (left by a run that stopped as it made the file), which holds
+  // no T4. A path that cannot be looked at (a folder without permission, a link loop, a name too
+  // long) is a FileServiceFailure that names it.
+  bool isOnDrive(std::string_view fileName) const;
   FileStatus read(std::string_view key, std::span<char> record) override;
   FileStatus write(std::span<const char> record) override;
   FileStatus rewrite(std::span<const char> record) override;
