@@ -40,8 +40,7 @@ std::string rowsOf(const std::vector<T4InformationRecord>& records) {
 }
 
 // What an amount field may hold: the zoned digits the system stores, a stored negative, a
-// negative zero, spaces (a field never typed into), leading spaces, and any byte at all (the
-// low four bits read, 10 to 15 as 0 to 5, the negative mark on the last).
+// negative zero, and spaces (a field never typed into).
 std::string storedAmount(std::mt19937& random, std::size_t width) {
   const auto digits = [&] {
     std::string d;
@@ -49,7 +48,7 @@ std::string storedAmount(std::mt19937& random, std::size_t width) {
     return d;
   };
   std::string field;
-  switch (random() % 8) {
+  switch (random() % 6) {
     case 0:
       return std::string(width, '0');
     case 1:
@@ -61,13 +60,6 @@ std::string storedAmount(std::mt19937& random, std::size_t width) {
     case 3:
       return std::string(width, ' ');
     case 4:
-      field = digits();
-      for (std::size_t i = 0, spaces = random() % width; i < spaces; ++i) field[i] = ' ';
-      return field;
-    case 5:
-      for (std::size_t i = 0; i < width; ++i) field += static_cast<char>(random() % 256);
-      return field;
-    case 6:
       field = std::string(width, '0');
       field.back() = static_cast<char>('0' + NegativeMark);
       return field;
@@ -79,22 +71,35 @@ std::string storedAmount(std::mt19937& random, std::size_t width) {
   }
 }
 
-// A text field: any of the 256 characters, or printable ASCII only (as most texts are), then
+// The 223 characters of the code page that a text field may hold, in order: all but the
+// control codes 0-31 and 127.
+std::string textCharacters() {
+  std::string all;
+  for (int code = 0x20; code < 0x100; ++code)
+    if (code != 0x7F) all += static_cast<char>(code);
+  return all;
+}
+
+// A text field: any character a text may hold, or printable ASCII only (as most texts are), then
 // trailing spaces, sometimes nothing but spaces, sometimes a comma or a quote in it.
 std::string storedText(std::mt19937& random, std::size_t width) {
+  static const std::string Characters = textCharacters();
   std::string field(width, ' ');
   if (random() % 5 == 0) return field;
   const std::size_t used = 1 + random() % width;
   const bool printable = random() % 2 == 0;
   for (std::size_t i = 0; i < used; ++i)
-    field[i] = static_cast<char>(printable ? ' ' + random() % 95 : random() % 256);
+    field[i] = printable ? static_cast<char>(' ' + random() % 95)
+                         : Characters[random() % Characters.size()];
   if (random() % 4 == 0) field[random() % used] = random() % 2 ? ',' : '"';
   return field;
 }
 
-// Records of every kind of stored content under distinct keys in ascending order; the first
-// ones hold the 256 characters of the code page in their surnames, in order.
+// Records of every kind of content a T4 holds under distinct keys in ascending order; the first
+// ones hold the 223 characters of a text in their surnames, in order.
 std::vector<T4InformationRecord> variedRecords(int count) {
+  static const std::string Characters = textCharacters();
+  const std::size_t kinds = Characters.size();
   std::mt19937 random(1992);
   std::vector<T4InformationRecord> records;
   for (int n = 0; n < count; ++n) {
@@ -102,16 +107,15 @@ std::vector<T4InformationRecord> variedRecords(int count) {
     for (const CsvColumn& c : CsvColumns)
       record.set(c.record, c.isAmount() ? storedAmount(random, c.record.width)
                                         : storedText(random, c.record.width));
-    // The KEY: two bytes that count, the rest any characters; a stored record's KEY is its
+    // The KEY: two characters that count, the rest any characters; a stored record's KEY is its
     // first 5 characters, and keys are in byte order.
     std::string key = storedText(random, 5);
-    key[0] = static_cast<char>(n / 256);
-    key[1] = static_cast<char>(n % 256);
+    key[0] = Characters[static_cast<std::size_t>(n) / kinds];
+    key[1] = Characters[static_cast<std::size_t>(n) % kinds];
     record.set(t4_record::Key, key);
-    if (n * 19 < 256)
+    if (static_cast<std::size_t>(n * 19) < kinds)
       for (std::size_t i = 0; i < t4_record::Surname.width; ++i)
-        record[t4_record::Surname.offset + i] =
-            static_cast<char>((n * 19 + static_cast<int>(i)) % 256);
+        record[t4_record::Surname.offset + i] = Characters[(n * 19 + i) % kinds];
     records.push_back(record);
   }
   return records;
@@ -195,7 +199,7 @@ TEST(ExportT4s, AFileGetsTheRowsOfEveryRecordInKeyOrder) {
     for (const CsvColumn& c : CsvColumns)
       if (!c.isAmount())
         for (const char ch : r.get(c.record)) inTexts.insert(static_cast<unsigned char>(ch));
-  ASSERT_EQ(inTexts.size(), 256u) << "every character of the code page in the texts";
+  ASSERT_EQ(inTexts.size(), 223u) << "every character of a text in the texts";
   storeOnDriveA(drives, records);
   const fs::path out = dir.path() / "out.csv";
   ASSERT_EQ(exportTo(drives, out), 0);

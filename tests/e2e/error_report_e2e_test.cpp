@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "e2e/tmux_session.h"
@@ -11,6 +12,7 @@
 #include "platform/sqlite/sqlite_indexed_file.h"
 #include "sqlite/sqlite_test_support.h"
 #include "support/files.h"
+#include "support/shell_command.h"
 
 namespace t4::e2e {
 namespace {
@@ -20,7 +22,10 @@ using testing::ExpectedLine;
 using testing::fileBytes;
 using testing::headingBytes;
 using testing::printed;
+using testing::quoted;
 using testing::readable;
+using testing::run;
+using testing::Command;
 
 // A T4 that passes every check, in the 355 characters of the stored record.
 std::string cleanT4(std::string_view key) {
@@ -44,8 +49,8 @@ std::string cleanT4(std::string_view key) {
   return r;
 }
 
-// Opens stage 1 on drive A and prints the error check report with E.
-void reportFromStageOne(TmuxSession& session) {
+// Starts stage 1 and opens drive A.
+void openDriveInStageOne(TmuxSession& session) {
   session.start({.arguments = {"REPORT"}, .environment = {}});
   ASSERT_TRUE(session.waitFor("Press the Enter (or Return) key to continue"))
       << session.screenText();
@@ -55,6 +60,11 @@ void reportFromStageOne(TmuxSession& session) {
   session.press("Enter");
   ASSERT_TRUE(session.waitFor("Type the disk drive")) << session.screenText();
   session.press("Enter");
+}
+
+// Opens stage 1 on drive A and prints the error check report with E.
+void reportFromStageOne(TmuxSession& session) {
+  openDriveInStageOne(session);
   ASSERT_TRUE(session.waitFor("Enter the LETTER, & the KEY if required")) << session.screenText();
   session.type("e");
   session.press("Enter");
@@ -135,6 +145,90 @@ TEST(ErrorReportEndToEnd, ARowOutOfKeyOrderEndsTheRunWithStatus2) {
   EXPECT_EQ(printedBytes, expected) << "expected:\n"
                                     << readable(expected) << "\nprinted:\n"
                                     << readable(printedBytes);
+}
+
+// A stored record that no T4 holds (written by another tool, or damaged): a control character in
+// a text, an amount that is not zoned digits, a KEY below five spaces. Each is damage in every
+// reader: the report, the export, the summary and the copies each end with status 2 and say
+// where: stage 1 when it opens the drive, before its report prints anything, the export, the
+// summary and the copies where they read it. None leaves a file, and the T4 file is unchanged.
+TEST(ErrorReportEndToEnd, AStoredRecordThatNoT4HoldsIsDamageInEveryReader) {
+  const auto withField = [](std::size_t offset, std::string_view bytes) {
+    std::string record = cleanT4("K0002");
+    record.replace(offset, bytes.size(), bytes);
+    return record;
+  };
+  const std::string underLowKey = "\x10" + cleanT4("K0002").substr(1);
+  // clang-format off
+  const struct {
+    const char* what;
+    std::string crafted;  // stored after K0001, before K0003
+    std::string cause;
+  } cases[] = {
+      {"a surname that retitles and clears the terminal",
+       withField(5, "\x1B]0;owned\x07\x1B[2J"),
+       "is damaged (the record under key \"K0002\" holds a control character in its field "
+       "Surname: \"\\x1B]0;owned\\x07\\x1B[2J\")"},
+      {"a gross pay that is not zoned digits", withField(137, "003A45000"),
+       "is damaged (the record under key \"K0002\" holds \"003A45000\" in its field GrossPay, "
+       "which is not an amount)"},
+      {"a KEY below five spaces", underLowKey,
+       "is damaged (a record is stored under the key \"\\x10" "0002\", which is below five "
+       "spaces: no T4 has such a KEY)"},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TmuxSession session(T4SLIPS_BINARY);
+    const std::filesystem::path drives = session.drives();
+    {
+      SqliteIndexedFile file{DriveMap(drives)};
+      file.openForUpdate("A:T4INFMTN.IND");
+      for (const std::string& record : {cleanT4("K0001"), c.crafted, cleanT4("K0003")})
+        ASSERT_TRUE(file.write(record).ok());
+      file.close();
+    }
+    const std::filesystem::path t4 = drives / "A" / "T4INFMTN.IND";
+    const std::string before = fileBytes(t4);
+    const std::string message = "T4 information file " + t4.string() + " " + c.cause;
+
+    // Stage 1 reads the whole file through when it opens the drive, before the report: the run
+    // ends there, nothing printed.
+    openDriveInStageOne(session);
+    ASSERT_EQ(session.waitForExit(), 2) << session.screenText();
+    EXPECT_NE(session.screenJoined().find("t4slips: " + message), std::string::npos)
+        << session.screenText();
+    EXPECT_EQ(fileBytes(session.printerFile()), "");
+
+    const std::filesystem::path folder = drives.parent_path() / "readers";
+    std::filesystem::create_directory(folder);
+    const std::string cd = "cd " + testing::quoted(folder.string()) + " && ";
+    const std::string csv = std::string(T4SLIPS_CSV) + " --drives " + quoted(drives.string());
+    const std::string tool = std::string(T4SLIPS_RETURN) + " --drives " + quoted(drives.string());
+    ASSERT_EQ(run(tool + " employer --name 'Pinecrest Hardware Ltd.' --address '12 Main Street' "
+                         "--province on --account 123456789 >/dev/null 2>&1")
+                  .status,
+              0);
+    const std::string employer = fileBytes(drives / "A" / "T4EMPLYR.TXT");
+    const struct {
+      std::string command;
+      std::string program;
+    } readers[] = {{csv + " export out.csv", "t4slips-csv"},
+                   {tool + " summary --printer summary.prn", "t4slips-return"},
+                   {tool + " copies --out copies", "t4slips-return"}};
+    for (const auto& reader : readers) {
+      SCOPED_TRACE(reader.command);
+      const Command result = run(cd + reader.command + " 2>&1 >/dev/null");
+      EXPECT_EQ(result.status, 2);
+      EXPECT_EQ(result.output, reader.program + ": " + message + "\n");
+    }
+    std::set<std::string> left;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+      left.insert(entry.path().lexically_relative(folder).string());
+    EXPECT_EQ(left, std::set<std::string>{}) << "a reader left a file";
+    EXPECT_TRUE(fileBytes(t4) == before) << "the T4 file was changed";
+    EXPECT_EQ(fileBytes(drives / "A" / "T4EMPLYR.TXT"), employer);
+  }
 }
 
 }  // namespace

@@ -112,10 +112,12 @@ TEST_F(SqliteFileTest, KeysAreFiveCharactersPadded) {
 
 // A two-character key is stored with three spaces, and the record comes back whole.
 TEST_F(SqliteFileTest, TwoCharacterKeyIsPadded) {
-  // The working copy of 350 characters followed by the 5 spaces of every write.
+  // The working copy of 350 characters followed by the 5 spaces of every write: every character
+  // that a text holds (not the control codes), the amounts in digits.
   std::string record = "AB   ";
-  for (int i = 0; record.size() < 350; ++i) record += static_cast<char>(0x20 + i % 0xDF);
-  record += "     ";
+  for (int i = 0; record.size() < 350; ++i)
+    if (0x20 + i % 0xE0 != 0x7F) record += static_cast<char>(0x20 + i % 0xE0);
+  record = withDigitAmounts(record + "     ");
   openWith({});
   ASSERT_EQ(code(file.write(record)), "00");
   file.close();

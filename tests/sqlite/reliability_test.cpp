@@ -460,6 +460,30 @@ TEST(SqliteReliability, ADamagedOrForeignFileIsReportedAndNeverWritten) {
        "is damaged (1 records are stored under a key that is not their first 5 characters)",
        "is damaged (the record under key \"ZZZZZ\" is stored under a key that is not its first 5 "
        "characters)"},
+      {"a surname with control characters",
+       [](auto& p) {
+         rawExec(p,
+                 "UPDATE t4record SET record = CAST(substr(record, 1, 6) || char(27, 93) ||"
+                 " substr(record, 9) AS BLOB) WHERE key = CAST('00007' AS BLOB)");
+       },
+       "is damaged (the record under key \"00007\" holds a control character in its field "
+       "Surname: \"0\\x1B]xxxxxxxxxxxxxxxx\")"},
+      {"a gross pay that is not zoned digits",
+       [](auto& p) {
+         rawExec(p,
+                 "UPDATE t4record SET record = CAST(substr(record, 1, 137) || '003A45000' ||"
+                 " substr(record, 147) AS BLOB) WHERE key = CAST('00007' AS BLOB)");
+       },
+       "is damaged (the record under key \"00007\" holds \"003A45000\" in its field GrossPay, "
+       "which is not an amount)"},
+      {"a KEY below five spaces",
+       [](auto& p) {
+         rawExec(p,
+                 "INSERT INTO t4record SELECT x'1030303037', CAST(x'1030303037' ||"
+                 " substr(record, 6) AS BLOB) FROM t4record WHERE key = CAST('00007' AS BLOB)");
+       },
+       "is damaged (a record is stored under the key \"\\x100007\", which is below five spaces: "
+       "no T4 has such a KEY)"},
       {"the root page of the table with one child fewer", dropLastChildOfRoot,
        "is damaged (*** in database main ***"},
       {"another application id", [](auto& p) { rawExec(p, "PRAGMA application_id=1"); },

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/records.h"
 #include "platform/sqlite/sqlite_indexed_file.h"
 #include "support/files.h"
 
@@ -22,13 +23,25 @@ namespace fs = std::filesystem;
 inline constexpr std::string_view T4FileName =
     "A:T4INFMTN.IND          ";  // 24, as the units keep it
 
+// `record` (355) with the characters of its amount fields made digits (each its code's last
+// decimal digit), as the amounts of every T4 stored are.
+inline std::string withDigitAmounts(std::string record) {
+  for (std::size_t k = 0; k < std::size(T4InformationFields); ++k) {
+    const Field field = T4InformationLayout.at(k);
+    if (field.kind != Kind::Amount) continue;
+    for (std::size_t i = field.offset; i < field.end(); ++i)
+      record[i] = static_cast<char>('0' + static_cast<unsigned char>(record[i]) % 10);
+  }
+  return record;
+}
+
 // A 355-character record: the key padded to 5, 345 characters that tell records apart, and the
-// 5 spaces that end every stored record.
+// 5 spaces that end every stored record. Its amount fields hold digits, as every T4 stored does.
 inline std::string recordOf(std::string_view key, char fill = 'x') {
   std::string record(key.substr(0, 5));
   record.resize(5, ' ');
   for (int i = 0; i < 345; ++i) record += i % 23 == 0 ? key[0] : fill;
-  return record + "     ";
+  return withDigitAmounts(record + "     ");
 }
 
 inline std::string keyOf(int n) {  // five digits

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -12,8 +13,11 @@
 #include <stdexcept>
 #include <utility>
 
+#include "common/amount.h"
+#include "common/records.h"
 #include "platform/failures.h"
 #include "text/shown.h"
+#include "text/spaces.h"
 
 namespace t4 {
 namespace {
@@ -56,8 +60,13 @@ constexpr const char* BadRowsSql =
     "SELECT count(*) FROM t4record WHERE NOT (typeof(key) = 'blob' AND length(key) = 5"
     " AND typeof(record) = 'blob' AND length(record) = 355 AND substr(record, 1, 5) = key)";
 // SQLite orders keys of another type (NULL, numbers, text) before every BLOB, so a walk from a
-// 5-character BLOB key never reaches them: the first key in key order tells whether there is one.
-constexpr const char* FirstKeyTypeSql = "SELECT typeof(key) FROM t4record ORDER BY key LIMIT 1";
+// 5-character BLOB key never reaches them; nor does a walk from five spaces, where the listing
+// and the report start, reach a key below five spaces. The first key in key order tells whether
+// there is either.
+constexpr const char* FirstKeySql =
+    "SELECT typeof(key), key < CAST('     ' AS BLOB), key FROM t4record ORDER BY key LIMIT 1";
+// Every row, for the fields of each record read through.
+constexpr const char* EveryRowSql = "SELECT key, record FROM t4record ORDER BY key";
 constexpr const char* WrongRowsCountSql =
     "SELECT count(*) FILTER (WHERE NOT shapeOk), count(*) FILTER (WHERE shapeOk AND NOT keyOk)"
     " FROM (SELECT typeof(key) = 'blob' AND length(key) = 5 AND typeof(record) = 'blob'"
@@ -183,24 +192,10 @@ std::string_view blobOf(const Statement& statement, int column) {
   return {static_cast<const char*>(data), static_cast<std::size_t>(size)};
 }
 
-// A column of the row that a statement stands on, as SQLite holds it: one call into the
-// connection for the column, then its type and bytes read from the value itself, so that a
-// record is checked as read for a few comparisons, not a call for each of its properties.
-// `bytes` are a BLOB's (empty for any other type), valid until the statement steps or is reset.
-// Such a value is not guarded by the connection's mutex, which only a connection shared between
-// threads needs; the programs of this system run one thread.
-struct Cell {
-  bool blob = false;
-  std::string_view bytes;
-};
-
-Cell cellOf(const Statement& statement, int column) {
-  sqlite3_value* value = sqlite3_column_value(statement.handle(), column);
-  if (sqlite3_value_type(value) != SQLITE_BLOB) return {};
-  // A BLOB read from the file is held as it is: no conversion, no allocation.
-  const void* data = sqlite3_value_blob(value);
-  return {true,
-          {static_cast<const char*>(data), static_cast<std::size_t>(sqlite3_value_bytes(value))}};
+// Whether the column of the row that a statement stands on holds a BLOB, as every key and record
+// of a T4 information file is stored; asked before the column is read, which could convert it.
+bool isBlob(const Statement& statement, int column) {
+  return sqlite3_column_type(statement.handle(), column) == SQLITE_BLOB;
 }
 
 // One execution of a statement with its parameters bound; the statement is reset afterwards.
@@ -237,6 +232,54 @@ std::string Database::value(const char* sql) const {
   Statement statement(*this, sql);
   Step step(statement);
   return step.row() ? step.text(0) : std::string();
+}
+
+// --- what a stored record may hold ---
+
+[[noreturn]] void failShapeOf(const fs::path& path, std::string_view key) {
+  fail(path, "is damaged (the record under key \"" + shownCp437(key) +
+                 "\" is not 355 characters under a 5-character key)");
+}
+
+// An amount as this system stores it: zoned digits, the last one perhaps carrying the negative
+// mark; or only spaces, as a new T4 holds the amounts that the entry screen does not show.
+bool isStoredAmount(std::string_view field) {
+  if (allSpaces(field)) return true;
+  return std::all_of(field.begin(), field.end() - 1, isDigit) &&
+         (isDigit(field.back()) || isMarkedDigit(field.back()));
+}
+
+// A control character (codes 0-31 and 127), which no field of a T4 holds: printed or shown, it
+// would reach the printer or the terminal as a command.
+bool holdsControlCharacter(std::string_view field) {
+  return std::any_of(field.begin(), field.end(), [](char c) {
+    const auto code = static_cast<unsigned char>(c);
+    return code < 0x20 || code == 0x7F;
+  });
+}
+
+// `record`, stored under `key` of 5 characters, is a BLOB of 355 characters whose first 5
+// characters are the key, and each of its fields holds what this system stores there.
+void checkRecord(const fs::path& path, std::string_view key, bool isBlob,
+                 std::string_view record) {
+  if (!isBlob || record.size() != IndexedFile::RecordLength) failShapeOf(path, key);
+  if (record.substr(0, IndexedFile::KeyLength) != key)
+    fail(path, "is damaged (the record under key \"" + shownCp437(key) +
+                   "\" is stored under a key that is not its first 5 characters)");
+  std::size_t offset = 0;
+  for (const FieldDef& field : T4InformationFields) {
+    const std::string_view bytes = record.substr(offset, field.width);
+    offset += field.width;
+    const bool amount = field.kind == Kind::Amount;
+    if (amount ? isStoredAmount(bytes) : !holdsControlCharacter(bytes)) continue;
+    const std::string held = "\"" + shownCp437(trimmedRight(bytes)) + "\"";
+    const std::string where = "the record under key \"" + shownCp437(key) + "\"";
+    const std::string name(field.name);
+    fail(path, "is damaged (" + where +
+                   (amount ? " holds " + held + " in its field " + name + ", which is not an amount)"
+                           : " holds a control character in its field " + name + ": " + held +
+                                 ")"));
+  }
 }
 
 // --- what makes a file a T4 information file ---
@@ -442,6 +485,27 @@ void requireFolderTakesJournal(const fs::path& path) {
                  ")");
 }
 
+// A file whose table holds a key that is not a BLOB, or one below five spaces, which no T4 has
+// and a walk would step past unread.
+void checkFirstKey(const Database& db) {
+  Statement first(db, FirstKeySql);
+  Step step(first);
+  if (!step.row()) return;
+  if (step.text(0) != "blob")
+    fail(db.path(), "is damaged (a record is stored under a key that is not 5 characters)");
+  if (step.text(1) == "1")
+    fail(db.path(), "is damaged (a record is stored under the key \"" + shownCp437(step.blob(2)) +
+                        "\", which is below five spaces: no T4 has such a KEY)");
+}
+
+// The fields of every record, read through at an open for update, so that a file with a record
+// that no T4 holds is never written. The keys and lengths are checked already.
+void checkEveryRecord(const Database& db) {
+  Statement every(db, EveryRowSql);
+  Step step(every);
+  while (step.row()) checkRecord(db.path(), step.blob(0), true, step.blob(1));
+}
+
 void initialise(const Database& db) {
   const std::string sql =
       std::string("BEGIN IMMEDIATE;") + TableSql +
@@ -522,26 +586,26 @@ class SqliteIndexedFile::OpenFile {
   // The record of the row the walk stands on, checked: 355 characters under its own
   // 5-character key, and its key following the last one walked.
   std::string_view walkedRecord() {
-    const Cell key = cellOf(*scan_, 0);
-    const Cell record = cellOf(*scan_, 1);
-    if (!key.blob || key.bytes.size() != KeyLength)
-      failShape(key.blob ? key.bytes : blobOf(*scan_, 0));  // the key as text, for the message
-    checkShape(key.bytes, record);
-    const int order = key.bytes.compare(walkedKey_);
+    const bool keyIsBlob = isBlob(*scan_, 0);
+    const bool recordIsBlob = isBlob(*scan_, 1);
+    const std::string_view key = blobOf(*scan_, 0);  // a key of another type as text
+    if (!keyIsBlob || key.size() != KeyLength) failShape(key);
+    const std::string_view record = blobOf(*scan_, 1);
+    checkRecord(db_.path(), key, recordIsBlob, record);
+    const int order = key.compare(walkedKey_);
     if (order < 0 || (order == 0 && !walkedKeyIncluded_))
-      fail(db_.path(), "is damaged (its records are not in key order: key \"" +
-                           shownCp437(key.bytes) + "\" is read after key \"" +
-                           shownCp437(walkedKey_) + "\")");
-    walkedKey_.assign(key.bytes);
+      fail(db_.path(), "is damaged (its records are not in key order: key \"" + shownCp437(key) +
+                           "\" is read after key \"" + shownCp437(walkedKey_) + "\")");
+    walkedKey_.assign(key);
     walkedKeyIncluded_ = false;
-    return record.bytes;
+    return record;
   }
-  // The record that read gives for `key` (of 5 characters), checked: 355 characters under its
-  // own key.
+  // The record that read gives for `key` (of 5 characters), checked as the walk checks it.
   std::string_view readRecord(std::string_view key) {
-    const Cell record = cellOf(sql().read, 0);
-    checkShape(key, record);
-    return record.bytes;
+    const bool recordIsBlob = isBlob(sql().read, 0);
+    const std::string_view record = blobOf(sql().read, 0);
+    checkRecord(db_.path(), key, recordIsBlob, record);
+    return record;
   }
   // The walk has given a row: the record of the read next that called it.
   void onRow(bool on) { onRow_ = on; }
@@ -562,18 +626,7 @@ class SqliteIndexedFile::OpenFile {
   bool inBatch = false;     // a write batch's transaction is open
 
  private:
-  // `record`, stored under `key` of 5 characters, is a BLOB of 355 characters whose first 5
-  // characters are the key.
-  void checkShape(std::string_view key, const Cell& record) const {
-    if (!record.blob || record.bytes.size() != RecordLength) failShape(key);
-    if (record.bytes.substr(0, KeyLength) != key)
-      fail(db_.path(), "is damaged (the record under key \"" + shownCp437(key) +
-                           "\" is stored under a key that is not its first 5 characters)");
-  }
-  [[noreturn]] void failShape(std::string_view key) const {
-    fail(db_.path(), "is damaged (the record under key \"" + shownCp437(key) +
-                         "\" is not 355 characters under a 5-character key)");
-  }
+  [[noreturn]] void failShape(std::string_view key) const { failShapeOf(db_.path(), key); }
 
   Database db_;
   bool update_;
@@ -600,6 +653,8 @@ void SqliteIndexedFile::openForUpdate(std::string_view fileName) {
     const Database check(path, SQLITE_OPEN_READONLY);
     checkIdentity(check);
     checkIntact(check);
+    checkFirstKey(check);
+    checkEveryRecord(check);
   }
   requireFolderTakesJournal(path);
   Database db(path, SQLITE_OPEN_READWRITE);
@@ -616,12 +671,6 @@ void SqliteIndexedFile::openForUpdate(std::string_view fileName) {
   file_ = std::make_unique<OpenFile>(std::move(db), true);
 }
 
-// A file whose table holds a key that is not a BLOB, which the walk would step past unread.
-void checkKeyTypes(const Database& db) {
-  const std::string type = db.value(FirstKeyTypeSql);
-  if (!type.empty() && type != "blob")
-    fail(db.path(), "is damaged (a record is stored under a key that is not 5 characters)");
-}
 
 bool SqliteIndexedFile::isOnDrive(std::string_view fileName) const {
   const fs::path path = drives_.pathFor(fileName);
@@ -646,7 +695,7 @@ void SqliteIndexedFile::openForInput(std::string_view fileName) {
   db.exec("BEGIN");  // one read transaction until close: the shared lock is held throughout
   checkIdentity(db);
   checkPages(db);
-  checkKeyTypes(db);
+  checkFirstKey(db);
   file_ = std::make_unique<OpenFile>(std::move(db), false);
 }
 

@@ -28,11 +28,13 @@ class SqliteIndexedFile : public IndexedFile {
 
   // Both opens run SQLite's quick check, which reads every page and finds a page that is
   // damaged, or one that the table no longer reaches (its records would be missing from a
-  // walk, every page well formed). Open for update then reads every record through, so that a
-  // file with a damaged record is never written. Either way each record is checked when read
-  // or read next gives it: 355 characters under a 5-character key that is its own first 5
-  // characters, and the keys of read next rising strictly. A record that fails is reported as
-  // damage where it is reached, after the records before it.
+  // walk, every page well formed), and find a key below five spaces, which no T4 has and the
+  // walks from five spaces would pass by. Open for update then reads every record through, so
+  // that a file with a damaged record is never written. Either way each record is checked when
+  // read or read next gives it: 355 characters under a 5-character key that is its own first 5
+  // characters, the keys of read next rising strictly, and each field holding what this system
+  // stores there (an amount zoned digits, or spaces; any other field no control character). A
+  // record that fails is reported as damage where it is reached, after the records before it.
   void openForUpdate(std::string_view fileName) override;
   void openForInput(std::string_view fileName) override;
   // Whether the drive holds T4 information file `fileName` to read: false when it has none, or
