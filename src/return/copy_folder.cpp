@@ -1,7 +1,11 @@
 #include "return/copy_folder.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -19,6 +23,10 @@ namespace fs = std::filesystem;
 inline constexpr char Joiner = '-';
 inline constexpr std::string_view NoName = "T4";
 inline constexpr std::size_t ForeignShown = 3;  // files a refusal names
+inline constexpr unsigned WritableByOthers = 022;  // group and others
+// The six characters that mkstemp(3) put after a copy's temporary name in earlier versions,
+// which named a temporary file "." and the copy's name, "." and those six.
+inline constexpr std::size_t EarlierTemporaryTail = 6;
 
 // The plain letters of the accented letters of code page 437, from code 0x80 on.
 inline constexpr std::string_view PlainLetters[] = {
@@ -72,6 +80,78 @@ bool isCopyName(std::string_view name) {
   return true;
 }
 
+// Whether `name` is that of a temporary file of a copy or of the list, in this version's form
+// or an earlier one's.
+bool isTemporaryOfTheCopies(std::string_view name) {
+  const auto ours = [](std::string_view of) { return of == CopyListName || isCopyName(of); };
+  if (const std::string of = files::temporaryFileOf(name); !of.empty()) return ours(of);
+  const std::size_t tail = 1 + EarlierTemporaryTail;
+  if (name.size() <= 1 + tail || name.front() != '.' || name[name.size() - tail] != '.')
+    return false;
+  const std::string_view random = name.substr(name.size() - EarlierTemporaryTail);
+  return std::all_of(random.begin(), random.end(), isPlainLetterOrDigit) &&
+         ours(name.substr(1, name.size() - 1 - tail));
+}
+
+// A path as a shell command takes it: quoted when it holds more than letters, digits and
+// "/._-".
+std::string shellWord(const std::string& path) {
+  const bool plain = !path.empty() && std::all_of(path.begin(), path.end(), [](char c) {
+    return isPlainLetterOrDigit(c) || c == '/' || c == '.' || c == '_' || c == '-';
+  });
+  if (plain) return path;
+  std::string quoted = "'";
+  for (char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+std::string modeText(mode_t mode) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+  return text;
+}
+
+// The copies hold SINs: their folder is used only when it is the user's and no one else may
+// make, replace or remove files in it, as ssh asks of the folders of its keys.
+void refuseUnlessPrivate(const fs::path& folder) {
+  struct stat status {};
+  if (::stat(folder.c_str(), &status) != 0)
+    throw FileServiceFailure("cannot use the folder of the copies " + folder.string() + ": " +
+                             std::strerror(errno));
+  const std::string why =
+      ": the copies hold SINs, so they are made only in a folder of yours that no one else may "
+      "write to; ";
+  if (status.st_uid != ::geteuid())
+    throw FolderRefused(folder.string() + " belongs to another user (uid " +
+                        std::to_string(status.st_uid) + ")" + why +
+                        "give a folder of your own, or a new one (made with mode 0700)");
+  if ((status.st_mode & WritableByOthers) != 0)
+    throw FolderRefused(folder.string() + " may be written by others (mode " +
+                        modeText(status.st_mode) + ")" + why + "make it so with `chmod 700 " +
+                        shellWord(folder.string()) + "`, or give a new folder");
+}
+
+// What an entry that is not a regular file of the user's is, in words; "" for one that is.
+std::string notOwnFile(const struct stat& status) {
+  switch (status.st_mode & S_IFMT) {
+    case S_IFREG:
+      return status.st_uid == ::geteuid() ? "" : "a file of another user";
+    case S_IFLNK:
+      return "a symbolic link";
+    case S_IFIFO:
+      return "a FIFO";
+    case S_IFDIR:
+      return "a folder";
+    case S_IFCHR:
+    case S_IFBLK:
+      return "a device";
+    case S_IFSOCK:
+      return "a socket";
+    default:
+      return "not a file";
+  }
+}
+
 }  // namespace
 
 std::string copyBaseName(std::string_view key, std::string_view surname) {
@@ -94,22 +174,46 @@ std::string CopyNames::next(std::string_view key, std::string_view surname) {
 CopyFolder::CopyFolder(fs::path folder, bool replace, files::OutputRules rules)
     : folder_(std::move(folder)), rules_(std::move(rules)) {
   made_ = files::makePrivateFolder(folder_, "the folder of the copies");
+  refuseUnlessPrivate(folder_);
   if (made_) return;
+  // Every entry is looked at as it is, never through a link. One that a run would write, read
+  // or remove (a copy's name or the list's) must be a regular file of the user's: what is
+  // there under such a name otherwise, a FIFO, a link, a device, was not made by this program.
+  std::vector<std::string> entries;
+  std::error_code error;
+  for (fs::directory_iterator entry(folder_, error), end; !error && entry != end;
+       entry.increment(error)) {
+    const std::string name = entry->path().filename().string();
+    // A temporary file that a kill left is removed; one that a running copy holds is its own.
+    if (isTemporaryOfTheCopies(name)) {
+      files::removeLeftTemporary(entry->path());
+      continue;
+    }
+    if (name == CopyListName || isCopyName(name)) {
+      struct stat status {};
+      if (::lstat(entry->path().c_str(), &status) != 0)
+        throw FileServiceFailure("cannot read the folder of the copies " + folder_.string() +
+                                 ": " + std::strerror(errno));
+      if (const std::string kind = notOwnFile(status); !kind.empty())
+        throw FolderRefused(folder_.string() + " holds " + name + ", which is " + kind +
+                            ", not a file of yours: a copy is never written through it or in "
+                            "its place; remove it, or give a new folder");
+    }
+    entries.push_back(name);
+  }
+  if (error)
+    throw FileServiceFailure("cannot read the folder of the copies " + folder_.string() + ": " +
+                             error.message());
+  // The list is believed now that it is known to be the user's, in a folder only the user
+  // writes to.
   std::ifstream list(folder_ / CopyListName);
   for (std::string line; std::getline(list, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (isCopyName(line)) listed_.insert(line);
   }
   std::vector<std::string> foreign;
-  std::error_code error;
-  for (fs::directory_iterator entry(folder_, error), end; !error && entry != end;
-       entry.increment(error)) {
-    const std::string name = entry->path().filename().string();
+  for (const std::string& name : entries)
     if (name != CopyListName && !listed_.contains(name)) foreign.push_back(name);
-  }
-  if (error)
-    throw FileServiceFailure("cannot read the folder of the copies " + folder_.string() + ": " +
-                             error.message());
   if (foreign.empty() || replace) return;
   std::sort(foreign.begin(), foreign.end());
   std::string names;

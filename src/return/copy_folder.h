@@ -1,7 +1,8 @@
 // Where the employee copies go: one PDF file per T4 in a folder of their own, named from the
-// T4's KEY and surname. The folder keeps a list of the files that the program made there
-// (.t4slips-copies), so that a later run replaces its own copies and removes the ones of T4s
-// that are gone, and never writes over a file it did not make unless told to.
+// T4's KEY and surname. The copies hold SINs, so the folder is used only when it is the user's
+// and no one else may write to it. The folder keeps a list of the files that the program made
+// there (.t4slips-copies), so that a later run replaces its own copies and removes the ones of
+// T4s that are gone, and never writes over a file it did not make unless told to.
 #pragma once
 
 #include <filesystem>
@@ -34,7 +35,8 @@ class CopyNames {
   std::set<std::string> taken_;  // in lower case, with the extension
 };
 
-// A folder that the run may not write into: it holds files that the program did not make.
+// A folder that the run may not write into: another user's, or one that others may write to,
+// or one that holds files that the program did not make.
 class FolderRefused : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -42,9 +44,12 @@ class FolderRefused : public std::runtime_error {
 
 class CopyFolder {
  public:
-  // Makes `folder` (mode 0700) when it is missing. One that is there may hold the files its
-  // list names; any other file in it is refused with FolderRefused, unless `replace`, which
-  // lets the copies be made beside them (a file with a copy's name replaced).
+  // Makes `folder` (mode 0700) when it is missing. One that is there is refused with
+  // FolderRefused unless it is the user's and not writable by group or others, or when an
+  // entry named as a copy or as the list is not a regular file of the user's (a link, a FIFO);
+  // temporary files of copies that a kill left are removed. It may hold the files its list
+  // names; any other file in it is refused with FolderRefused, unless `replace`, which lets
+  // the copies be made beside them (a file with a copy's name replaced).
   // Its list is written by the output service's `rules`.
   CopyFolder(std::filesystem::path folder, bool replace, files::OutputRules rules = {});
 

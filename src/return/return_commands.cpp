@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -36,6 +37,9 @@ inline constexpr std::string_view InUseCause = "is in use by another run";
 inline constexpr long SignalCheckEvery = 1024;  // records read between looks at the signals
 inline constexpr long ProgressEvery = 25;       // copies between updates of the progress line
 inline constexpr int ProgressWidth = 60;
+// Copies open at a time in a batch: enough for the disk to write many at once, well within
+// the descriptors a process may hold.
+inline constexpr std::size_t CopiesInBatch = 64;
 
 // The DOS name of a file on the run's drive.
 std::string onDrive(const ReturnRun& run, std::string_view name) {
@@ -192,11 +196,46 @@ void reportSerious(const PlannedCopy& t4) {
                fields.empty() ? "see the error check report" : listed(fields).c_str());
 }
 
-void makeCopy(const ReturnRun& run, const fs::path& file, const T4InformationRecord& record,
-              const EmployerDetails& employer) {
-  files::OutputFile out(file, "the employee copy", files::OutputRules{run.drives});
-  preview::writeEmployeeCopy(copyPage(record, employer), out);
-}
+// The copies are flushed in batches rather than one after another: each copy is written under
+// its temporary name and its writeback started at once; then each is flushed and renamed, and
+// counts as made only then; after the last, the folder is flushed once. A kill at any moment
+// leaves only whole copies under their names, and temporary files that the next run removes.
+class CopyBatch {
+ public:
+  CopyBatch(const ReturnRun& run, const fs::path& folder, Progress& progress)
+      : run_(run), folder_(folder), progress_(progress) {}
+
+  void make(const fs::path& file, const T4InformationRecord& record,
+            const EmployerDetails& employer) {
+    auto out = std::make_unique<files::OutputFile>(
+        file, "the employee copy", files::OutputRules{run_.drives}, files::OnSignal::Stop,
+        files::LeftTemporaries::Swept);  // the folder removed them as it was opened
+    out->deferCommit();
+    preview::writeEmployeeCopy(copyPage(record, employer), *out);
+    waiting_.push_back(std::move(out));
+    if (waiting_.size() == CopiesInBatch) completeWaiting();
+  }
+  // The copies made so far in place and the folder flushed: what a finished run has made.
+  void finish() {
+    completeWaiting();
+    files::flushFolder(folder_, "the folder of the copies");
+  }
+
+ private:
+  void completeWaiting() {
+    for (const std::unique_ptr<files::OutputFile>& copy : waiting_) {
+      copy->completeDeferred();
+      progress_.made(++made_);
+    }
+    waiting_.clear();
+  }
+
+  const ReturnRun& run_;
+  fs::path folder_;
+  Progress& progress_;
+  std::vector<std::unique_ptr<files::OutputFile>> waiting_;  // written, not yet flushed
+  std::size_t made_ = 0;
+};
 
 }  // namespace
 
@@ -309,12 +348,11 @@ int makeCopies(const ReturnRun& run) {
   folder.listAlso(made);
   {
     Progress progress(run, made.size());
-    std::size_t done = 0;
+    CopyBatch batch(run, folder.path(), progress);
     T4InformationRecord record;
     const auto copy = [&](const PlannedCopy& t4) {
       if (t4.verdict.serious) return;
-      makeCopy(run, folder.fileFor(t4.name), record, employer);
-      progress.made(++done);
+      batch.make(folder.fileFor(t4.name), record, employer);
       InterruptGuard::throwIfCaught();
     };
     if (wanted) {
@@ -331,6 +369,7 @@ int makeCopies(const ReturnRun& run) {
         copy(t4);
       }
     }
+    batch.finish();
   }
   file.close();
   const std::size_t removed = wanted ? 0 : folder.keepOnly(made);

@@ -1,17 +1,22 @@
 // t4slips-return, the real binary, on temporary drives: the T4 Summary of a table of drives
 // byte for byte against figures worked out by hand, the employer's details kept and shown,
 // details missing or wrong, the T4 file in use, the copies of the sample, a T4 with serious
-// errors, the copies' folder, an interrupt, and bad usage.
+// errors, the copies' folder and what may not be trusted in it, an interrupt, a kill at each
+// stage of the copies, and bad usage.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -753,6 +758,203 @@ TEST_F(ReturnTool, AnInterruptLeavesOnlyWholeCopies) {
   EXPECT_LT(whole, 2000u);
   // What was made is the program's: the next run takes the folder without --replace.
   EXPECT_EQ(tool("copies --out copies --key K0000").status, 0);
+}
+
+// The copies hold SINs: their folder is used only when it is the user's and no one else may
+// write to it, and an entry named as a copy or as the list must be a regular file of the
+// user's; otherwise the run is refused (status 64) with what to do, before anything is
+// written, and what was planted stays as it was: nothing is written through a FIFO or a link.
+TEST_F(ReturnTool, TheCopiesGoOnlyIntoAFolderOfTheUsersThatNoOneElseMayWriteTo) {
+  store({abernathy()});
+  keepEmployer();
+  constexpr uid_t OtherUser = 65534;
+  const fs::path folder = dir.path() / "copies";
+  const fs::path victim = dir.path() / "victim.txt";
+  const std::string copy = "E0001-Abernathy.pdf";
+  const std::string why =
+      ": the copies hold SINs, so they are made only in a folder of yours that no one else may "
+      "write to; ";
+  const auto plantedList = [&] {
+    writeFile(folder / ".t4slips-copies", copy + "\n");
+  };
+  const struct {
+    const char* what;
+    bool needsRoot;
+    std::function<void()> plant;  // in the folder, made with mode 0700
+    std::string options;
+    std::string message;
+  } cases[] = {
+      {"another user's folder", true,
+       [&] {
+         plantedList();
+         ASSERT_EQ(::chown(folder.c_str(), OtherUser, OtherUser), 0);
+       },
+       "", "copies belongs to another user (uid 65534)" + why +
+               "give a folder of your own, or a new one (made with mode 0700)"},
+      {"a folder anyone may write to, with a FIFO named as a copy", false,
+       [&] {
+         plantedList();
+         ASSERT_EQ(::mkfifo((folder / copy).c_str(), 0666), 0);
+         fs::permissions(folder, fs::perms::all);
+       },
+       "", "copies may be written by others (mode 0777)" + why +
+               "make it so with `chmod 700 copies`, or give a new folder"},
+      {"a folder its group may write to", false, [&] { fs::permissions(folder, fs::perms(0770)); },
+       "--replace", "copies may be written by others (mode 0770)" + why +
+                        "make it so with `chmod 700 copies`, or give a new folder"},
+      {"a FIFO named as a copy", false,
+       [&] { ASSERT_EQ(::mkfifo((folder / copy).c_str(), 0600), 0); }, "--replace",
+       "copies holds " + copy +
+           ", which is a FIFO, not a file of yours: a copy is never written through it or in "
+           "its place; remove it, or give a new folder"},
+      {"a link named as a copy in a planted list", false,
+       [&] {
+         plantedList();
+         fs::create_symlink(victim, folder / copy);
+       },
+       "", "copies holds " + copy +
+               ", which is a symbolic link, not a file of yours: a copy is never written "
+               "through it or in its place; remove it, or give a new folder"},
+      {"another user's list", true,
+       [&] {
+         plantedList();
+         ASSERT_EQ(::chown((folder / ".t4slips-copies").c_str(), OtherUser, OtherUser), 0);
+       },
+       "", "copies holds .t4slips-copies, which is a file of another user, not a file of "
+           "yours: a copy is never written through it or in its place; remove it, or give a "
+           "new folder"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.needsRoot && ::geteuid() != 0) {
+      std::printf("skipped %s: needs root, to give a file to another user\n", c.what);
+      continue;
+    }
+    writeFile(victim, "the user's own file");
+    fs::create_directory(folder);
+    fs::permissions(folder, fs::perms::owner_all);
+    c.plant();
+    const std::set<std::string> planted = filesIn(folder);
+    const unsigned mode = modeOf(folder);
+    const ToolResult copies = tool("copies --out copies " + c.options);
+    EXPECT_EQ(copies.status, 64);
+    EXPECT_EQ(copies.err, "t4slips-return: " + c.message + "\n");
+    EXPECT_EQ(copies.out, "");
+    EXPECT_EQ(filesIn(folder), planted);
+    EXPECT_EQ(modeOf(folder), mode);
+    EXPECT_EQ(fileBytes(victim), "the user's own file");
+    if (planted.contains(copy)) {
+      EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(folder / copy)));
+    }
+    fs::remove_all(folder);
+  }
+  // A folder made private again is taken: a list of its owner's is believed there.
+  fs::create_directory(folder);
+  fs::permissions(folder, fs::perms::all);
+  plantedList();
+  ASSERT_EQ(tool("copies --out copies").status, 64);
+  ASSERT_EQ(run("chmod 700 " + quoted(folder.string())).status, 0);
+  const ToolResult mended = tool("copies --out copies");
+  EXPECT_EQ(mended.status, 0) << mended.err;
+  EXPECT_EQ(filesIn(folder), (std::set<std::string>{".t4slips-copies", copy}));
+}
+
+// A SIGKILL at each stage of the copies' batch: while the first copies are written under
+// their temporary names, while they are flushed and renamed, in a later batch, and while the
+// list is written after the last. Each leaves only whole copies under their names, each named
+// in the list; the next run is not refused for what the kill left: it removes the temporary
+// files and makes every copy.
+TEST_F(ReturnTool, AKillAtEachStageOfTheCopiesLeavesWholeCopiesAndTheNextRunMakesThemAll) {
+  constexpr int T4s = 100;
+  std::vector<T4InformationRecord> many;
+  for (int n = 0; n < T4s; ++n) {
+    T4InformationRecord r = abernathy();
+    r.set(t4_record::Key, "K" + std::to_string(10000 + n).substr(1));
+    many.push_back(r);
+  }
+  store(many);
+  keepEmployer();
+  const fs::path folder = dir.path() / "copies";
+  const auto isTemporary = [](const std::string& name) {
+    return name.front() == '.' && name.find(".t4slips-", 1) != std::string::npos;
+  };
+  const struct {
+    const char* what;
+    std::uint32_t event;
+    std::function<bool(const std::string&)> named;
+    int count;  // the event for the count-th name so
+  } stages[] = {
+      {"a copy written under its temporary name", IN_CREATE,
+       [&](const std::string& name) { return isTemporary(name) && name.find(".pdf.") != std::string::npos; },
+       1},
+      {"the first copy flushed and renamed", IN_MOVED_TO,
+       [](const std::string& name) { return name.ends_with(".pdf"); }, 1},
+      {"a copy of a later batch renamed", IN_MOVED_TO,
+       [](const std::string& name) { return name.ends_with(".pdf"); }, 70},
+      {"the list written after the last copy", IN_CREATE,
+       [](const std::string& name) { return name.starts_with("..t4slips-copies.t4slips-"); }, 2},
+  };
+  std::size_t temporariesLeft = 0;
+  for (const auto& stage : stages) {
+    SCOPED_TRACE(stage.what);
+    fs::create_directory(folder);
+    fs::permissions(folder, fs::perms::owner_all);
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, folder.c_str(), IN_CREATE | IN_MOVED_TO), 0);
+    const std::string program = T4SLIPS_RETURN;
+    const std::string drivesOption = "--drives=" + drives.string();
+    const std::string out = "--out=" + folder.string();
+    std::vector<char*> argv = {const_cast<char*>(program.c_str()),
+                               const_cast<char*>(drivesOption.c_str()),
+                               const_cast<char*>("copies"), const_cast<char*>(out.c_str()),
+                               nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+    int seen = 0;
+    alignas(inotify_event) char buffer[16384];
+    while (seen < stage.count) {
+      pollfd ready{watch, POLLIN, 0};
+      if (::poll(&ready, 1, 10000) != 1) break;
+      const ssize_t got = ::read(watch, buffer, sizeof buffer);
+      for (ssize_t at = 0; at < got && seen < stage.count;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        if ((event->mask & stage.event) != 0 && event->len > 0 && stage.named(event->name))
+          ++seen;
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ::close(watch);
+    ASSERT_EQ(seen, stage.count) << "the stage was not reached";
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the run ended before the kill, status " << status;
+
+    const std::string list = fileBytes(folder / ".t4slips-copies");
+    for (const std::string& name : filesIn(folder)) {
+      if (name == ".t4slips-copies") continue;
+      if (isTemporary(name)) {
+        ++temporariesLeft;
+        continue;
+      }
+      const std::string bytes = fileBytes(folder / name);
+      EXPECT_NE(bytes.find("%%EOF", bytes.size() > 8 ? bytes.size() - 8 : 0), std::string::npos)
+          << name << " is not whole";
+      EXPECT_NE(list.find("\n" + name + "\n"), std::string::npos) << name << " is not listed";
+    }
+    const ToolResult again = tool("copies --out copies");
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.out, "made 100 employee copies in copies\n");
+    const std::set<std::string> names = filesIn(folder);
+    EXPECT_EQ(names.size(), static_cast<std::size_t>(T4s) + 1);
+    EXPECT_TRUE(names.contains(".t4slips-copies"));
+    for (const std::string& name : names)
+      EXPECT_TRUE(name == ".t4slips-copies" || (name.starts_with("K") && name.ends_with(".pdf")))
+          << name;
+    fs::remove_all(folder);
+  }
+  EXPECT_GE(temporariesLeft, 1u) << "no kill left a temporary file for the next run to remove";
 }
 
 // The output service writes nothing into the drives folder, which holds the T4 files: neither
