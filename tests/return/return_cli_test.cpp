@@ -957,6 +957,42 @@ TEST_F(ReturnTool, AKillAtEachStageOfTheCopiesLeavesWholeCopiesAndTheNextRunMake
   EXPECT_GE(temporariesLeft, 1u) << "no kill left a temporary file for the next run to remove";
 }
 
+// The temporary files that kills left of the employer's details and of the printings of a
+// summary to a PDF file (the file, its numbered and its partial files) are removed by the
+// next run of the command: only those of its own files, in the folder it writes to.
+TEST_F(ReturnTool, TheTemporaryFilesThatAKillLeftAreRemovedByTheNextRun) {
+  store({abernathy()});
+  keepEmployer();
+  const struct {
+    const char* what;
+    std::string command;
+    fs::path folder;
+    std::vector<std::string> left;  // by kills, removed
+    std::vector<std::string> kept;  // of other files, kept
+  } cases[] = {
+      {"the employer's details", "employer --contact 'Jane Doe'", drives / "A",
+       {".T4EMPLYR.TXT.t4slips-k1ll3d"},
+       {".T4FILED.IND.t4slips-k1ll3d"}},
+      {"a summary to a PDF file", "summary --printer pdf:summary.pdf", dir.path(),
+       {".summary.pdf.t4slips-k1ll3d", ".summary-2.pdf.t4slips-k1ll3d",
+        ".summary.partial.pdf.t4slips-k1ll3d", ".summary-3.partial.pdf.t4slips-Zz0042"},
+       {".other.pdf.t4slips-k1ll3d", ".summary.pdf.t4slips-short", ".summary.pdf.backup"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& name : c.left) writeFile(c.folder / name, "part of a file");
+    for (const std::string& name : c.kept) writeFile(c.folder / name, "another file");
+    const std::set<std::string> before = filesIn(c.folder);
+    const ToolResult result = tool(c.command);
+    EXPECT_EQ(result.status, 0) << result.err;
+    std::set<std::string> expected = before;
+    for (const std::string& name : c.left) expected.erase(name);
+    if (c.folder == dir.path()) expected.insert("summary.pdf");
+    EXPECT_EQ(filesIn(c.folder), expected);
+    for (const std::string& name : c.kept) EXPECT_EQ(fileBytes(c.folder / name), "another file");
+  }
+}
+
 // The output service writes nothing into the drives folder, which holds the T4 files: neither
 // a printer file nor the copies' folder may be there. The employer's details are the drive's
 // own, kept beside its T4 file.
