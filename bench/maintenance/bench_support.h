@@ -43,13 +43,11 @@ class NoPrinter : public LineDevice {
   void close() override {}
 };
 
-// The real screen handler, abort handler and normaliser around the unit, with the fast paths
-// given.
+// The real screen handler, abort handler and normaliser around the unit.
 struct Stage1 {
-  Stage1(IndexedFile& file, const std::filesystem::path& folder,
-         options::Shortcuts shortcuts = options::Shortcuts::all())
+  Stage1(IndexedFile& file, const std::filesystem::path& folder)
       : abortFile(folder / "ABORTOUT.DTA"),
-        platform{terminal, clock, console, file, printer, abortFile, shortcuts},
+        platform{terminal, clock, console, file, printer, abortFile},
         abortHandler(terminal, clock, abortFile),
         screener(terminal, clock, abortHandler),
         unit(platform, screener, abortHandler) {}

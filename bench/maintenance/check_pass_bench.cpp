@@ -61,11 +61,10 @@ maintenance::EntryImageBlock everyAmountTyped(PRMAKET4& unit) {
 // Check passes over the complete T4 placed on the entry image, with every amount left as shown
 // or, when `typed`, typed again: then each round starts from the typed image again (a copy of
 // the image, part of the time measured) and the pass takes all eighteen through the normaliser.
-void checkPasses(benchmark::State& state, bool typed, bool shortcut = true) {
+void checkPasses(benchmark::State& state, bool typed) {
   testing::TempDir temp;
   NoFile file;
-  const auto all = options::Shortcuts::all();
-  Stage1 stage(file, temp.path(), shortcut ? all : all.without(options::Shortcut::ShownAmount));
+  Stage1 stage(file, temp.path());
   stage.unit.workingCopy() = fullRecord();
   stage.unit.RecordToEntryImage();
   const maintenance::EntryImageBlock image =
@@ -85,12 +84,6 @@ void checkPassAmountsAsShown(benchmark::State& state) {
   checkPasses(state, false);
 }
 BENCHMARK(checkPassAmountsAsShown);
-
-// The same with the shown-amount shortcut switched off: every amount through the normaliser.
-void checkPassAmountsAsShownShortcutOff(benchmark::State& state) {
-  checkPasses(state, false, false);
-}
-BENCHMARK(checkPassAmountsAsShownShortcutOff);
 
 void checkPassEveryAmountTyped(benchmark::State& state) {
   checkPasses(state, true);

@@ -129,13 +129,12 @@ class DroppingPrinter : public LineDevice {
 };
 
 // Stage 1 over the drives and a printer of the caller's, its terminal given the start screen's
-// drive as shown. `shortcuts` are the fast paths it may take.
+// drive as shown.
 struct Stage1 {
-  Stage1(const fs::path& drives, LineDevice& printer, const fs::path& abortPath,
-         options::Shortcuts shortcuts = options::Shortcuts::all())
+  Stage1(const fs::path& drives, LineDevice& printer, const fs::path& abortPath)
       : abortFile(abortPath),
         t4File(DriveMap(drives)),
-        platform{terminal, clock, console, t4File, printer, abortFile, shortcuts},
+        platform{terminal, clock, console, t4File, printer, abortFile},
         abortprg(terminal, clock, abortFile),
         screener(terminal, clock, abortprg),
         unit(platform, screener, abortprg) {
@@ -170,13 +169,9 @@ void runReport(const fs::path& drives, const fs::path& printerPath, const fs::pa
 }
 
 // The report alone: stage 1 started (the file opened and checked), then only the report's own
-// step timed, printing to `printer`, then the file closed. `shortcut` switches the check pass's
-// shown-amount shortcut.
-double timedReportOn(const fs::path& drives, LineDevice& printer, const fs::path& abortPath,
-                     bool shortcut = true) {
-  const auto all = options::Shortcuts::all();
-  Stage1 stage(drives, printer, abortPath,
-               shortcut ? all : all.without(options::Shortcut::ShownAmount));
+// step timed, printing to `printer`, then the file closed.
+double timedReportOn(const fs::path& drives, LineDevice& printer, const fs::path& abortPath) {
+  Stage1 stage(drives, printer, abortPath);
   stage.unit.StartUp();
   const double seconds = secondsOf([&] { stage.unit.ErrorReport(); });
   stage.unit.CloseFiles();
@@ -185,10 +180,10 @@ double timedReportOn(const fs::path& drives, LineDevice& printer, const fs::path
 
 // The same, printing to a fresh printer file.
 double timedReportAlone(const fs::path& drives, const fs::path& printerPath,
-                        const fs::path& abortPath, bool shortcut = true) {
+                        const fs::path& abortPath) {
   fs::remove(printerPath);
   auto printer = makePrinterDevice(printerPath.string());
-  return timedReportOn(drives, *printer, abortPath, shortcut);
+  return timedReportOn(drives, *printer, abortPath);
 }
 
 // The floor's scan: every record in key order through one raw statement.
@@ -274,7 +269,7 @@ int main(int argc, char** argv) {
 
   DroppingPrinter dropping;
   std::vector<double> report, alone, aloneDropping, scan, write, serviceOpen, serviceWalk,
-      unprinted, startOnly, once, aloneWithoutShortcut;
+      unprinted, startOnly, once;
   std::size_t checksum = 0;
   for (int i = 0; i < repeats; ++i) {
     alone.push_back(timedReportAlone(drives, printerPath, abortPath));
@@ -288,7 +283,6 @@ int main(int argc, char** argv) {
     once.push_back(secondsOf([&] { writeOnce(floorPath, reportBytes); }));
     unprinted.push_back(secondsOf([&] { runStage1(drives, dropping, abortPath, "E"); }));
     startOnly.push_back(secondsOf([&] { runStage1(drives, dropping, abortPath, ""); }));
-    aloneWithoutShortcut.push_back(timedReportAlone(drives, printerPath, abortPath, false));
   }
   const double floor = median(scan) + median(write);
   std::printf("records %d, printed bytes %zu in %zu lines, %d repeats (medians)\n", records,
@@ -322,12 +316,6 @@ int main(int argc, char** argv) {
   };
   std::printf("  best report alone %.1f ms / best floor %.1f ms: %.2f\n", best(alone) * 1e3,
               (best(scan) + best(write)) * 1e3, best(alone) / (best(scan) + best(write)));
-  // What the check pass's shown-amount shortcut saves: the same report with it switched off.
-  std::printf(
-      "  the report alone with the shown-amount shortcut off: %.1f ms, best %.1f ms;"
-      " the shortcut saves %.0f%% of that best time\n",
-      median(aloneWithoutShortcut) * 1e3, best(aloneWithoutShortcut) * 1e3,
-      (1 - best(alone) / best(aloneWithoutShortcut)) * 100);
   std::printf("whole stage-1 call with the report (open, check, E, close): %.1f ms\n",
               median(report) * 1e3);
   std::printf("ratio whole call / floor: %.2f\n", median(report) / floor);

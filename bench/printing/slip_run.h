@@ -168,8 +168,7 @@ inline double timeSlipRun(const fs::path& dir, const std::string& target) {
   FileAppendFile abortFile(dir / "ABORTOUT.DTA");
   SqliteIndexedFile t4File{DriveMap(dir / "drives")};
   auto printer = makePrinterDevice(target, {.slipCaptions = SlipCaptions});
-  Platform platform{
-      terminal, clock, console, t4File, *printer, abortFile, options::Shortcuts::all()};
+  Platform platform{terminal, clock, console, t4File, *printer, abortFile};
   ABORTPRG abortprg(terminal, clock, abortFile);
   SCREENER screener(terminal, clock, abortprg);
   PRINTT4S unit(platform, screener);

@@ -1,7 +1,7 @@
 // t4slips-return against its floors, on a real disk, in the same run:
 // - the summary of N T4s (the real program, in a process of its own, to a text printer file)
 //   against a plain scan of the same file through the indexed file service (open for input,
-//   read next to the end, close), and the same summary with T4_SHORTCUTS=off;
+//   read next to the end, close);
 // - the copies of M T4s (the real program: one PDF file each) against the slip run of the same
 //   file to "pdf+captions:" (PRINTT4S on the benchmarks' scripted terminal, in this process).
 //
@@ -34,9 +34,8 @@ using namespace t4;
 using namespace t4::bench;
 
 // The real program, its output thrown away: its exit status.
-int program(const std::vector<std::string>& args,
-            const std::vector<std::string>& environment = {}) {
-  return runProgram(args, "/dev/null", environment).status;
+int program(const std::vector<std::string>& args) {
+  return runProgram(args).status;
 }
 
 void mustSucceed(int status, const char* what) {
@@ -75,13 +74,11 @@ void summaries(const fs::path& dir, long records, int repeat, Filled filled) {
   const fs::path printed = dir / "SUMMARY.PRN";
   const std::vector<std::string> args = {T4SLIPS_RETURN, "--drives",  drives.string(),
                                          "summary",      "--printer", printed.string()};
-  std::vector<double> runs, plain, floors;
+  std::vector<double> runs, floors;
   for (int i = 0; i < repeat; ++i) {
     floors.push_back(plainScan(drives));
     fs::remove(printed);
     runs.push_back(timed([&] { mustSucceed(program(args), "summary"); }));
-    fs::remove(printed);
-    plain.push_back(timed([&] { mustSucceed(program(args, {"T4_SHORTCUTS=off"}), "summary"); }));
   }
   std::printf(
       "summary of %ld T4s with %s (floor: a plain scan of the file, median %.3f s, best "
@@ -89,7 +86,6 @@ void summaries(const fs::path& dir, long records, int repeat, Filled filled) {
       records, filled == Filled::AsEntered ? "every amount filled" : "five amounts each",
       median(floors), best(floors));
   shownAgainst("t4slips-return summary", runs, floors, 2.0);
-  shownAgainst("the same, T4_SHORTCUTS=off", plain, floors, 2.0);
 }
 
 void copies(const fs::path& dir, long records, int repeat) {

@@ -3,7 +3,6 @@
 
 #include "checks/check_tables.h"
 #include "checks/entry_checks.h"
-#include "checks/field_copy.h"
 
 namespace t4::maintenance {
 
@@ -69,9 +68,8 @@ class CheckSteps {
     const bool notCovered = covered < insurable;
     if (notCovered || (insurable.isZero() && !amount(UicPremiums).isZero())) {
       mark(Calculated, notCovered ? MarkReason::InsurableNotCovered : MarkReason::InsurableMissing);
-      setField(image_, Calculated.screen(),
-               std::string_view(editAmount(covered, EntryAmountEdit))
-                   .substr(Calculated.window - 1, Calculated.width));
+      image_.set(Calculated.screen(), std::string_view(editAmount(covered, EntryAmountEdit))
+                                          .substr(Calculated.window - 1, Calculated.width));
     } else {
       image_.fill(Calculated.screen(), ' ');
     }

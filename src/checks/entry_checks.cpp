@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 
-#include "checks/field_copy.h"
 #include "numbers/fixnumbr.h"
 #include "text/spaces.h"
 
@@ -36,18 +35,10 @@ std::string_view window(std::string_view edit, const EntryField& field) {
   return edit.substr(static_cast<std::size_t>(field.window - 1), field.width);
 }
 
-// The amount display edit, in a buffer of the caller's.
-using EntryAmountText = std::array<char, static_cast<std::size_t>(EntryAmountEdit.width())>;
-EntryAmountText entryEdit(Amount value) {
-  EntryAmountText text;
-  editAmountInto(text, value, EntryAmountEdit);
-  return text;
-}
-
 // An amount field shows the window of a display edit: every amount field is AmountFieldWidth
 // wide and its window lies inside the edit (the entry fields' table checks both).
 void showWindow(EntryImageBlock& image, const EntryField& field, std::string_view edit) {
-  setField(image, field.screen(), window(edit, field));
+  image.set(field.screen(), window(edit, field));
 }
 
 consteval bool windowsShowTheDigitsAllowed() {
@@ -66,17 +57,6 @@ consteval bool windowsShowTheDigitsAllowed() {
   return true;
 }
 static_assert(windowsShowTheDigitsAllowed());
-
-// True when normalising the window that a record amount shows is known to give the same amount
-// back, the same window and no mark: the amount is stored as digits only (not negative, as
-// setAmount stores it), is at least 1.00 and has no more integer digits than the field's format
-// allows. Most amounts other than zero that a T4 keeps are such amounts.
-bool normalisesBackUnchanged(const EntryField& field, std::string_view stored, Amount value) {
-  const std::int64_t cents = value.units(EntryAmountEdit.decimals);
-  return cents >= 100 &&
-         cents < Amount::pow10(field.integerDigitsAllowed() + EntryAmountEdit.decimals) &&
-         std::all_of(stored.begin(), stored.end(), isDigit);
-}
 
 // Whether the normaliser's digits are a number: the test it makes before it looks at the
 // decimals and the integer digits, which a text that is no number fails.
@@ -106,19 +86,18 @@ void EntryChecks::prepareNewRecord(std::string_view key) {
 
 void EntryChecks::RecordToEntryImage() {
   placeEntryLabels(EntryImage);
-  for (std::size_t slot = 0; slot < std::size(EntryFields); ++slot) {
-    const EntryField& f = EntryFields[slot];
+  for (const EntryField& f : EntryFields) {
     switch (f.kind) {
       case EntryKind::Shown:
       case EntryKind::Text:
       case EntryKind::RppNumber:
-        setField(EntryImage, f.screen(), workingCopy_.get(f.record));
+        EntryImage.set(f.screen(), workingCopy_.get(f.record));
         break;
       case EntryKind::Flag:
-        setField(EntryImage, f.screen(), workingCopy_.get(f.record).substr(0, 1));
+        EntryImage.set(f.screen(), workingCopy_.get(f.record).substr(0, 1));
         break;
       case EntryKind::Amount:
-        placeAmount(f, shownAmounts_[slot]);
+        placeAmount(f);
         break;
       case EntryKind::Calculated:
         break;
@@ -129,8 +108,7 @@ void EntryChecks::RecordToEntryImage() {
 void EntryChecks::EntryImageToRecord() {
   for (const std::size_t mark : MarkOffsets) EntryImage[mark] = marks::None;
   reasons_.fill(MarkReason::None);
-  for (std::size_t slot = 0; slot < std::size(EntryFields); ++slot) {
-    const EntryField& f = EntryFields[slot];
+  for (const EntryField& f : EntryFields) {
     switch (f.kind) {
       case EntryKind::Text:
         takeText(f);
@@ -139,7 +117,7 @@ void EntryChecks::EntryImageToRecord() {
         takeFlag(f);
         break;
       case EntryKind::Amount:
-        takeAmount(f, shownAmounts_[slot]);
+        takeAmount(f);
         break;
       case EntryKind::RppNumber:
         takeRppNumber(f);
@@ -153,7 +131,7 @@ void EntryChecks::EntryImageToRecord() {
 }
 
 void EntryChecks::typeInto(const EntryField& field, std::string_view text) {
-  setField(EntryImage, field.screen(), text);
+  EntryImage.set(field.screen(), text);
 }
 
 void EntryChecks::NormaliseAmount() {
@@ -175,7 +153,7 @@ void EntryChecks::takeText(const EntryField& field) {
   if (allSpaces(typed)) return;
   if (trimmedRight(typed).size() > field.record.width)
     return setMark(field, marks::TooBig, MarkReason::TooLong);
-  setField(workingCopy_, field.record, typed);
+  workingCopy_.set(field.record, typed);
 }
 
 // A space keeps the flag, a lone "!" clears it, any other character sets it.
@@ -186,18 +164,10 @@ void EntryChecks::takeFlag(const EntryField& field) {
 }
 
 // A blank field keeps the record's amount; any other text goes through the normaliser, and a
-// usable result is stored and shown as the normaliser gives it. With the shown-amount shortcut
-// on, a field left as it was shown, over the record amount it was shown from, is left as it is
-// when normalising it would give just that back (see normalisesBackUnchanged): the same
-// outcome without the normaliser, for the check passes over stored T4s (the report, change and
-// delete).
-void EntryChecks::takeAmount(const EntryField& field, const ShownAmount& shown) {
+// usable result is stored and shown as the normaliser gives it.
+void EntryChecks::takeAmount(const EntryField& field) {
   const std::string_view typed = EntryImage.get(field.screen());
   if (allSpaces(typed)) return;
-  if (shortcuts_.on(options::Shortcut::ShownAmount) && shown.unchangedByNormalising &&
-      typed == std::string_view(shown.window.data(), shown.window.size()) &&
-      workingCopy_.get(field.record) == std::string_view(shown.stored.data(), field.record.width))
-    return;
   numberFix_.set(number_fix::AmountText, typed);
   numberFix_.set(number_fix::Format, field.format);
   NormaliseAmount();
@@ -227,36 +197,18 @@ void EntryChecks::takeRppNumber(const EntryField& field) {
   if (typed.find_first_not_of(ClearCharacter) == std::string_view::npos)
     workingCopy_.fill(field.record, ' ');
   else
-    setField(workingCopy_, field.record, typed);
+    workingCopy_.set(field.record, typed);
 }
 
 // The edit shows a zero as spaces over its whole width, so a zero amount's window is spaces;
-// any other amount shows the window of its edit. What the field shows, and the record amount it
-// shows, are kept for taking the field back.
-void EntryChecks::placeAmount(const EntryField& field, ShownAmount& shown) {
+// any other amount shows the window of its edit.
+void EntryChecks::placeAmount(const EntryField& field) {
   static_assert(EntryAmountEdit.blankWhenZero);
-  const std::string_view stored = workingCopy_.get(field.record);
-  const Amount value = readZoned(stored, field.record.decimals);
-  shown.value = value;
-  std::copy(stored.begin(), stored.end(), shown.stored.begin());
-  shown.unchangedByNormalising = false;
-  if (value.isZero()) {
-    EntryImage.fill(field.screen(), ' ');
-    return;
-  }
-  const EntryAmountText edit = entryEdit(value);
-  const std::string_view shownWindow = window({edit.data(), edit.size()}, field);
-  setField(EntryImage, field.screen(), shownWindow);
-  if (!normalisesBackUnchanged(field, stored, value)) return;
-  shown.unchangedByNormalising = true;
-  std::copy(shownWindow.begin(), shownWindow.end(), shown.window.begin());
+  showWindow(EntryImage, field, editAmount(amountIn(field), EntryAmountEdit));
 }
 
 Amount EntryChecks::amountIn(const EntryField& field) const {
-  const ShownAmount& shown = shownAmounts_[AmountSlotAt[field.record.offset]];
-  const std::string_view held = workingCopy_.get(field.record);
-  if (held == std::string_view(shown.stored.data(), held.size())) return shown.value;
-  return readZoned(held, field.record.decimals);
+  return readZoned(workingCopy_.get(field.record), field.record.decimals);
 }
 
 }  // namespace t4::maintenance

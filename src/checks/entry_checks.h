@@ -22,7 +22,6 @@
 #include "checks/entry_marks.h"
 #include "checks/entry_tables.h"
 #include "common/records.h"
-#include "options/shortcuts.h"
 
 namespace t4::maintenance {
 
@@ -53,10 +52,6 @@ std::string_view leftJustified(std::string_view key);
 
 class EntryChecks {
  public:
-  // `shortcuts` says whether the pass may take its fast path, the shown-amount shortcut: the
-  // same results either way, fewer normaliser calls with it.
-  explicit EntryChecks(options::Shortcuts shortcuts) : shortcuts_(shortcuts) {}
-
   // Step 5 of the add action: the working copy := `key` (cut or padded to 5), spaces, and "0"
   // digits in the eighteen amounts that the entry screen maintains.
   void prepareNewRecord(std::string_view key);
@@ -100,35 +95,18 @@ class EntryChecks {
   // What `field` shows now: the normalised window of an amount taken, the text as typed, the
   // covered earnings in the calculated field when the cross-checks put them there.
   std::string_view shownIn(const EntryField& field) const { return EntryImage.get(field.screen()); }
-  // The amount that RecordToEntryImage last read from `recordField`, a record field that an
-  // amount field shows: the working copy's amount as it was placed, whatever the take-back made
-  // of it since.
-  Amount placedAmount(Field recordField) const {
-    return shownAmounts_[AmountSlotAt[recordField.offset]].value;
-  }
 
  private:
   friend class CheckSteps;
 
-  // What an amount field was last shown: the record amount it showed (its characters and
-  // their value), and its window when that amount normalises back unchanged from it.
-  struct ShownAmount {
-    Amount value;
-    bool unchangedByNormalising = false;
-    std::array<char, LongestStoredAmount> stored{};  // the record field's characters
-    std::array<char, AmountFieldWidth> window{};
-  };
-
   // Entry rules for one field of the entry screen.
   void takeText(const EntryField& field);
   void takeFlag(const EntryField& field);
-  void takeAmount(const EntryField& field, const ShownAmount& shown);
+  void takeAmount(const EntryField& field);
   void takeRppNumber(const EntryField& field);
-  void placeAmount(const EntryField& field, ShownAmount& shown);
+  void placeAmount(const EntryField& field);
   void setMark(const EntryField& field, char mark, MarkReason reason);
-  // The amount that the amount field `field` holds in the working copy: the one that
-  // RecordToEntryImage read from it while its characters are still those it placed, else read
-  // from them again. The cross-checks ask for the same amounts several times.
+  // The amount that the amount field `field` holds in the working copy.
   Amount amountIn(const EntryField& field) const;
 
   // For each position of EntryImage that is a mark column, its place in Reasons.
@@ -139,23 +117,11 @@ class EntryChecks {
     return slots;
   }();
 
-  // For the first position of each amount field's record field, the field's place in
-  // EntryFields.
-  static constexpr std::array<std::uint8_t, T4RecordLength> AmountSlotAt = [] {
-    std::array<std::uint8_t, T4RecordLength> slots{};
-    for (std::size_t i = 0; i < std::size(EntryFields); ++i)
-      if (EntryFields[i].kind == EntryKind::Amount)
-        slots[EntryFields[i].record.offset] = static_cast<std::uint8_t>(i);
-    return slots;
-  }();
-
   T4InformationRecord workingCopy_;
   EntryImageBlock EntryImage;
   NumberFixBlock numberFix_;
   std::string_view EntryStatus = No;
   std::string_view MinorStatus = Yes;
-  options::Shortcuts shortcuts_;
-  std::array<ShownAmount, std::size(EntryFields)> shownAmounts_;  // amount fields only
   std::array<MarkReason, MarkOffsets.size()> reasons_{};
 };
 

@@ -2,7 +2,6 @@
 // columns and amount formats, the amount display edit and the messages of the entry dialogue.
 #pragma once
 
-#include <algorithm>
 #include <string_view>
 
 #include "checks/unit_rows.h"
@@ -160,15 +159,6 @@ consteval bool entryFieldsFit() {
   return amounts == 18;
 }
 static_assert(entryFieldsFit());
-
-// The widest record field that an amount field shows.
-consteval std::size_t longestStoredAmount() {
-  std::size_t longest = 0;
-  for (const auto& f : EntryFields)
-    if (f.kind == EntryKind::Amount) longest = std::max(longest, f.record.width);
-  return longest;
-}
-inline constexpr std::size_t LongestStoredAmount = longestStoredAmount();
 
 // Messages of the entry dialogue.
 namespace messages {

@@ -41,13 +41,14 @@ void writeZoned(std::span<char> out, int decimals, Amount value) {
 // positions left of them are leading zeros, shown as spaces), the point between; digits beyond
 // the integer positions are dropped, and kept integer digits that are all zeros are leading
 // zeros too. Then a zero shown is blanked if the edit says so, and the sign is put.
-void editAmountInto(std::span<char> out, Amount value, const AmountEdit& edit) {
+std::string editAmount(Amount value, const AmountEdit& edit) {
+  const auto width = static_cast<std::size_t>(edit.width());
+  std::string out(width, ' ');
   const std::int64_t units = value.units(edit.decimals);
   std::uint64_t rest = magnitudeOf(units);
   const auto integers = static_cast<std::size_t>(edit.integerPositions);
   const std::size_t firstDecimal = integers + (edit.point ? 1 : 0);
   const std::size_t digitsEnd = firstDecimal + static_cast<std::size_t>(edit.decimals);
-  const auto width = static_cast<std::size_t>(edit.width());
   bool shownNonZero = false;
   for (std::size_t i = digitsEnd; i > firstDecimal; rest /= 10) {
     const auto digit = static_cast<char>(rest % 10);
@@ -64,17 +65,9 @@ void editAmountInto(std::span<char> out, Amount value, const AmountEdit& edit) {
   while (i > 0) out[--i] = ' ';
   for (; i < integers && out[i] == '0'; ++i) out[i] = ' ';
 
-  if (edit.blankWhenZero && !shownNonZero) {
-    for (std::size_t k = 0; k < width; ++k) out[k] = ' ';
-    return;
-  }
+  if (edit.blankWhenZero && !shownNonZero) return std::string(width, ' ');
   if (edit.sign == AmountEdit::Sign::Trailing)
     out[digitsEnd] = units < 0 && shownNonZero ? '-' : ' ';
-}
-
-std::string editAmount(Amount value, const AmountEdit& edit) {
-  std::string out(static_cast<std::size_t>(edit.width()), ' ');
-  editAmountInto(out, value, edit);
   return out;
 }
 

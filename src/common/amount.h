@@ -111,8 +111,6 @@ struct AmountEdit {
 };
 
 std::string editAmount(Amount value, const AmountEdit& edit);
-// The same edit written into `out`, which holds exactly edit.width() characters.
-void editAmountInto(std::span<char> out, Amount value, const AmountEdit& edit);
 
 // `value` as a plain decimal number with `decimals` decimals (0 to 4), for files read by other
 // programs: "42500.00", "0.00", "-12.34"; decimals beyond are dropped.

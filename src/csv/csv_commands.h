@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 
-#include "options/shortcuts.h"
 #include "csv/encodings.h"
 
 namespace t4::csv {
@@ -23,7 +22,6 @@ struct CsvRun {
   std::optional<char> separator;       // check and import: forced, or found from the header
   std::FILE* report = stdout;          // findings and the closing line
   std::FILE* progress = nullptr;       // a terminal for the progress line, or none
-  options::Shortcuts shortcuts = options::Shortcuts::all();  // the fast paths (T4_SHORTCUTS)
 };
 
 // Whether the run's FILE is standard input or output.

@@ -350,7 +350,7 @@ Tally checkEveryRow(const CsvRun& run, InputFile& input, Report& report, DriveT4
     const long headerLine = row.line;
     tellTheFile(report, run, headerLine, header, reader.separator());
     reader.keepFields(header.namedCount() + 1);
-    maintenance::EntryChecks checks(run.shortcuts);
+    maintenance::EntryChecks checks;
     RowChecker checker(checks, header, reader.separator());
     FileRules rules(run, drive);
     const T4InformationRecord* changing = nullptr;

@@ -106,7 +106,6 @@ Arguments parse(const std::vector<std::string_view>& words) {
   run.drives = options::drivesFolder(global, options::processEnvironment);
   if (auto drive = local.value(csv::DriveOption.name)) run.drive = driveLetter(*drive);
   run.replace = local.flag(csv::ReplaceOption.name);
-  run.shortcuts = options::shortcutsFrom(options::processEnvironment);
   for (const options::Option& option :
        {csv::ReplaceOption, csv::EncodingOption, csv::SeparatorOption})
     if (arguments.command == Command::Export && local.value(option.name))

@@ -9,7 +9,6 @@
 
 #include "options/option_table.h"
 #include "options/shared_options.h"
-#include "options/shortcuts.h"
 
 namespace t4::csv {
 
@@ -51,7 +50,7 @@ inline constexpr options::Option SeparatorOption{
     "the one that the header line holds (a comma when it holds none)."};
 inline constexpr std::array CsvOptions{
     options::DrivesOption, DriveOption,         ReplaceOption,          EncodingOption,
-    SeparatorOption,       options::HelpOption, options::VersionOption, options::ShortcutsVariable};
+    SeparatorOption,       options::HelpOption, options::VersionOption};
 
 // Where each option may stand.
 inline constexpr std::array GlobalOptions{options::DrivesOption.name, options::HelpOption.name,

@@ -49,9 +49,6 @@ Arguments parse(const std::vector<std::string_view>& args) {
   arguments.help = parsed.help;
   arguments.version = parsed.version;
   if (parsed.help || parsed.version) return arguments;
-  // No step of this program has a fast path: the mask is read so that a bad T4_SHORTCUTS is
-  // refused as every program refuses it.
-  options::shortcutsFrom(options::processEnvironment);
   arguments.captions = parsed.flag(CaptionsOption.name);
   arguments.drives = options::drivesFolder(parsed, options::processEnvironment);
   arguments.output = parsed.value(OutputOption.name);

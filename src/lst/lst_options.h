@@ -7,7 +7,6 @@
 
 #include "options/option_table.h"
 #include "options/shared_options.h"
-#include "options/shortcuts.h"
 
 namespace t4::lst {
 
@@ -30,9 +29,8 @@ inline constexpr options::Option CaptionsOption{
     "--captions", options::OptionKind::Flag,
     "",           "",
     "",           "With --output: name each printed field on the 24-line T4 slip forms."};
-inline constexpr std::array LstOptions{OutputOption,           CaptionsOption,
-                                       options::DrivesOption,  options::HelpOption,
-                                       options::VersionOption, options::ShortcutsVariable};
+inline constexpr std::array LstOptions{OutputOption, CaptionsOption, options::DrivesOption,
+                                       options::HelpOption, options::VersionOption};
 inline constexpr options::ProgramUsage LstUsage{
     LstProgramName, "[--captions] [-o FILE.pdf] [CAPTURE]",
     "Renders what the program sent to the printer (a capture such as LST.PRN; standard input "

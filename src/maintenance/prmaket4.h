@@ -98,8 +98,8 @@ class PRMAKET4 : public StageUnit {
   T4FileNameBlock T4FileName{t4_file_name::Initial};
   char menuLetter_ = ' ';
   // The check pass and its state: the working copy, EntryImage and EntryStatus, which the
-  // unit's steps reach under their own names. It takes the run's fast paths.
-  maintenance::EntryChecks checks_{platform_.shortcuts};
+  // unit's steps reach under their own names.
+  maintenance::EntryChecks checks_;
   T4InformationRecord& workingCopy_ = checks_.workingCopy();
   EntryImageBlock& EntryImage = checks_.entryImage();
   std::string_view& EntryStatus = checks_.entryStatus();

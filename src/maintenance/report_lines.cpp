@@ -1,8 +1,6 @@
 // The printed lines of the T4 error check report.
 #include "maintenance/report_lines.h"
 
-#include "checks/field_copy.h"
-
 namespace t4::maintenance {
 
 namespace {
@@ -16,11 +14,10 @@ bool blankOrLonePeriod(std::string_view text) {
 }
 
 void putText(PrintLine& line, const PrintColumns& at, std::string_view text) {
-  setField(line, at.field(), text);
+  line.set(at.field(), text);
 }
-// An amount edited straight into its columns.
 void putAmount(PrintLine& line, const PrintColumns& at, Amount value, const AmountEdit& edit) {
-  editAmountInto(line.span(at.field()), value, edit);
+  line.set(at.field(), editAmount(value, edit));
 }
 void putMark(PrintLine& line, const PrintColumns& at, char mark) {
   line[at.field().offset] = mark;

@@ -326,10 +326,9 @@ void Normaliser::editValue() {
   AmountEdit edit = OtherEditedLayout;
   for (const auto& layout : EditedLayouts)
     if (layout.decimalDigitsAllowed == DecimalDigitsAllowed()) edit = layout.edit;
-  const std::span<char> shown = block_.span(number_fix::EditedAmount);
-  const auto width = static_cast<std::size_t>(edit.width());
-  editAmountInto(shown.first(width), value, edit);
-  shown[width] = value.isNegative() ? '-' : Blank;
+  const std::string shown = editAmount(value, edit);
+  block_.put(number_fix::EditedAmount.offset, shown);
+  block_[number_fix::EditedAmount.offset + shown.size()] = value.isNegative() ? '-' : Blank;
 }
 
 }  // namespace

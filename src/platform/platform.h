@@ -2,7 +2,6 @@
 // Only main() knows the concrete classes; tests hand in fakes and real files.
 #pragma once
 
-#include "options/shortcuts.h"
 #include "platform/append_file.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -17,10 +16,9 @@ struct Platform {
   Terminal& terminal;
   Clock& clock;
   Console& console;
-  IndexedFile& t4File;           // the T4 information file service
-  LineDevice& printer;           // "LST:"
-  AppendFile& abortFile;         // ABORTOUT.DTA
-  options::Shortcuts shortcuts;  // the fast paths the run may take (T4_SHORTCUTS)
+  IndexedFile& t4File;    // the T4 information file service
+  LineDevice& printer;    // "LST:"
+  AppendFile& abortFile;  // ABORTOUT.DTA
 };
 
 }  // namespace t4

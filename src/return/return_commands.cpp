@@ -271,7 +271,7 @@ int printSummary(const ReturnRun& run, LineDevice& printer) {
   SqliteIndexedFile file{DriveMap(run.drives)};
   openT4File(file, run);
   SummaryFigures figures;
-  T4Checker checker(run.shortcuts);
+  T4Checker checker;
   T4InformationRecord record;
   for (long n = 1; file.readNext(record.all()).ok(); ++n) {
     const T4Verdict verdict = checker.check(record);
@@ -305,7 +305,7 @@ int makeCopies(const ReturnRun& run) {
   // copies are made.
   std::vector<PlannedCopy> planned;
   {
-    T4Checker checker(run.shortcuts);
+    T4Checker checker;
     CopyNames names;
     T4InformationRecord record;
     for (long n = 1; file.readNext(record.all()).ok(); ++n) {

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "common/amount.h"
-#include "options/shortcuts.h"
 #include "platform/line_device.h"
 #include "return/employer_details.h"
 
@@ -35,8 +34,7 @@ struct ReturnRun {
   std::optional<std::filesystem::path> out;  // copies: the folder
   std::optional<std::string> key;            // copies: one T4 only (as typed, UTF-8)
   bool replace = false;                      // copies: beside files it did not make
-  options::Shortcuts shortcuts = options::Shortcuts::all();  // the fast paths (T4_SHORTCUTS)
-  std::FILE* report = stdout;                                // what was done
+  std::FILE* report = stdout;                // what was done
   std::FILE* progress = nullptr;  // a terminal for the progress line, or none
 };
 

@@ -166,7 +166,6 @@ Arguments parse(const std::vector<std::string_view>& words) {
     run.replace = local.flag(ReplaceOption.name);
     if (::isatty(STDERR_FILENO)) run.progress = stderr;
   }
-  run.shortcuts = options::shortcutsFrom(options::processEnvironment);
   return arguments;
 }
 

@@ -9,7 +9,6 @@
 
 #include "options/option_table.h"
 #include "options/shared_options.h"
-#include "options/shortcuts.h"
 
 namespace t4::employer_return {
 
@@ -107,8 +106,7 @@ inline constexpr std::array ReturnOptions{options::DrivesOption,
                                           KeyOption,
                                           ReplaceOption,
                                           options::HelpOption,
-                                          options::VersionOption,
-                                          options::ShortcutsVariable};
+                                          options::VersionOption};
 
 // Where each option may stand: before the command word, or after the commands named.
 inline constexpr std::array GlobalOptions{options::DrivesOption.name, options::HelpOption.name,

@@ -5,6 +5,7 @@
 namespace t4::employer_return {
 
 T4Verdict T4Checker::check(const T4InformationRecord& record) {
+  checked_ = record;
   checks_.workingCopy() = record;
   checks_.workingCopy().fill(t4_record::StoredTail, ' ');
   checks_.RecordToEntryImage();

@@ -7,7 +7,6 @@
 
 #include "checks/entry_checks.h"
 #include "common/records.h"
-#include "options/shortcuts.h"
 
 namespace t4::employer_return {
 
@@ -19,14 +18,15 @@ struct T4Verdict {
 
 class T4Checker {
  public:
-  explicit T4Checker(options::Shortcuts shortcuts) : checks_(shortcuts) {}
   T4Verdict check(const T4InformationRecord& record);
-  // An amount of the T4 last checked, as stored: `recordField` is one of the amounts that the
-  // entry screen shows, all of which the check reads.
-  Amount storedAmount(Field recordField) const { return checks_.placedAmount(recordField); }
+  // An amount of the T4 last checked, as stored.
+  Amount storedAmount(Field recordField) const {
+    return readZoned(checked_.get(recordField), recordField.decimals);
+  }
 
  private:
   maintenance::EntryChecks checks_;
+  T4InformationRecord checked_;  // the T4 last checked, as it was handed in
 };
 
 }  // namespace t4::employer_return

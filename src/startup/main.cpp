@@ -98,7 +98,7 @@ RunOutcome runUnits(const ProgramSettings& settings, LineDevice& printer) {
     SqliteIndexedFile t4File{DriveMap{settings.drives}};
     FileAppendFile abortFile{std::filesystem::path(AbortFileName),
                              files::OutputRules{settings.drives}};
-    Platform platform{terminal, clock, console, t4File, printer, abortFile, settings.shortcuts};
+    Platform platform{terminal, clock, console, t4File, printer, abortFile};
 
     ABORTPRG abortHandler(terminal, clock, abortFile);
     SCREENER screener(terminal, clock, abortHandler);

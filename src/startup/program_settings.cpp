@@ -43,7 +43,6 @@ ProgramSettings parseProgramSettings(std::span<const std::string_view> arguments
   settings.plain = parsed.flag(PlainOption.name);
   settings.bell = !parsed.flag(NoBellOption.name);
   if (!parsed.operands.empty()) settings.commandLineText = joined(parsed.operands);
-  settings.shortcuts = options::shortcutsFrom(env);
   return settings;
 }
 

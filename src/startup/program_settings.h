@@ -11,7 +11,6 @@
 
 #include "options/option_table.h"
 #include "options/shared_options.h"
-#include "options/shortcuts.h"
 
 namespace t4 {
 
@@ -47,8 +46,7 @@ inline constexpr std::array ProgramOptions{options::DrivesOption,
                                            PlainOption,
                                            NoBellOption,
                                            options::HelpOption,
-                                           options::VersionOption,
-                                           options::ShortcutsVariable};
+                                           options::VersionOption};
 
 inline constexpr options::ProgramUsage ProgramUsageText{
     ProgramName, "[OPTIONS] [TEXT...]",
@@ -67,7 +65,6 @@ struct ProgramSettings {
   bool plain = false;                          // input fields without their attribute
   bool bell = true;                            // the bell at every accept
   std::optional<std::string> commandLineText;  // the TEXT words joined by spaces, if any
-  options::Shortcuts shortcuts = options::Shortcuts::all();  // T4_SHORTCUTS
 };
 
 // A command line the program does not take: the run ends with status 64.

@@ -95,8 +95,8 @@ TEST_F(EntryRulesTest, StoredAmountsComeBackUnchangedFromTheirWindows) {
 
 // Every amount that a stored T4 can show and get back unchanged: for each amount field, values
 // from 1.00 to the most that its format allows, stored as digits. Normalising the window the
-// field shows gives the same digits, the same window and no verdict, so a check pass may take
-// such a field back as it stands.
+// field shows gives the same digits, the same window and no verdict, and a check pass over the
+// stored T4 leaves the field as it was.
 TEST_F(EntryRulesTest, ShownStoredAmountsNormaliseBackToThemselves) {
   std::mt19937_64 random(1992);
   for (const auto& f : maintenance::EntryFields) {
@@ -137,10 +137,9 @@ TEST_F(EntryRulesTest, ShownStoredAmountsNormaliseBackToThemselves) {
   }
 }
 
-// A window is taken back as it stands only when it shows what the record holds now, stored as
-// the normaliser stores it: any other stored form, or a record changed since the window was
-// shown, goes through the normaliser.
-TEST_F(EntryRulesTest, OnlyAWindowOfTheStoredDigitsIsTakenAsItStands) {
+// Taking a window back stores the amount as the normaliser gives it: a stored amount in another
+// form comes back as digits, and a window typed again over a changed record gives its amount.
+TEST_F(EntryRulesTest, TakingAWindowBackStoresTheNormalisedDigits) {
   // Spaces read as zero digits: the window shows 523.47, and taking it back stores digits.
   unit.workingCopy().assign(newRecord("K1", {{t4_record::GrossPay, "  0052347"}}));
   unit.RecordToEntryImage();

@@ -128,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Header header(row);
     const long headerLine = row.line;
     reader.keepFields(header.namedCount() + 1);
-    maintenance::EntryChecks checks(options::shortcutsFrom(options::processEnvironment));
+    maintenance::EntryChecks checks;
     RowChecker checker(checks, header, reader.separator());
     std::set<std::string> notes;
     while (reader.next(row)) {

@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "options/shortcuts.h"
-
 namespace t4::csv {
 namespace {
 
@@ -91,8 +89,7 @@ class RowCheckTest : public ::testing::Test {
   std::string field(Field f) const { return std::string(checks.workingCopy().get(f)); }
 
   Header header{rowOf(Columns, 1)};
-  // The fast paths as every program reads them (T4_SHORTCUTS).
-  maintenance::EntryChecks checks{options::shortcutsFrom(options::processEnvironment)};
+  maintenance::EntryChecks checks;
   RowChecker checker{checks, header};
 };
 

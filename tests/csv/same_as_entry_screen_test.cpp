@@ -87,7 +87,7 @@ class SameAsTheEntryScreen : public MaintenanceTest {
     if (!reader.next(row)) return read;
     const csv::Header header(row);
     reader.keepFields(header.namedCount() + 1);
-    maintenance::EntryChecks checks(options::shortcutsFrom(options::processEnvironment));
+    maintenance::EntryChecks checks;
     csv::RowChecker checker(checks, header, reader.separator());
     T4InformationRecord stored;
     const csv::StoredT4 find = [&](std::string_view key) -> const T4InformationRecord* {
@@ -122,7 +122,7 @@ class SameAsTheEntryScreen : public MaintenanceTest {
     header.fieldCount = header.fields.size();
     row.fieldCount = row.fields.size();
     const csv::Header columns(header);
-    maintenance::EntryChecks checks(options::shortcutsFrom(options::processEnvironment));
+    maintenance::EntryChecks checks;
     csv::RowChecker checker(checks, columns);
     const csv::RowOutcome outcome = checker.check(row);
     if (outcome.rejected) return "(rejected)";

@@ -287,9 +287,6 @@ class TmuxSession {
         "FAKETIME_DONT_FAKE_MONOTONIC=1",      "HOME=" + home().string(),
         "T4SLIPS_DRIVES=" + drives().string(), "T4SLIPS_PRINTER=" + printerFile().string(),
     };
-    // A test run with its fast paths switched off runs the program so too.
-    if (const char* shortcuts = std::getenv("T4_SHORTCUTS"))
-      env.push_back(std::string("T4_SHORTCUTS=") + shortcuts);
     env.insert(env.end(), how.environment.begin(), how.environment.end());
     return env;
   }

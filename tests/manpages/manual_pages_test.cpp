@@ -135,10 +135,7 @@ TEST(ManualPages, PagesReadAsWritten) {
         "\n       --printer TARGET\n",
         "\n       T4SLIPS_PRINTER\n              The value of --printer when that option is not "
         "given; an empty value counts as not set.\n",
-        "\n       --     End of the options.\n", "\nEXIT STATUS\n", "t4slips 92.1",
-        "\n       T4_SHORTCUTS\n              Set to off, every fast path of the program is "
-        "switched off: the same results, the plain way (slower). Not set, empty or on: the fast "
-        "paths are taken.\n"}},
+        "\n       --     End of the options.\n", "\nEXIT STATUS\n", "t4slips 92.1"}},
       {"t4slips-lst",
        {"\nSYNOPSIS\n       t4slips-lst [--captions] [-o FILE.pdf] [CAPTURE]\n",
         "\n       -o, --output FILE.pdf\n",
@@ -178,28 +175,6 @@ TEST(ManualPages, PagesReadAsWritten) {
       EXPECT_EQ(std::count(tag.begin(), tag.end(), '['), std::count(tag.begin(), tag.end(), ']'))
           << program << ": a heading cut short: " << tag;
     }
-  }
-}
-
-// Every program reads T4_SHORTCUTS at start-up, before its work, and refuses a value it does
-// not know alike (status 64); "off" is taken.
-TEST(ManualPages, EveryProgramReadsT4ShortcutsAtStartUp) {
-  const std::pair<std::string_view, std::string_view> runs[] = {
-      {"t4slips", "TEXT </dev/null"},
-      {"t4slips-lst", "/dev/null"},
-      {"t4slips-csv", "--drives /nonexistent export"},
-      {"t4slips-return", "--drives /nonexistent summary --name N --address A --account 123456789"},
-  };
-  for (const auto& [program, arguments] : runs) {
-    ASSERT_NE(manualSource(program), nullptr) << program;
-    const std::string command =
-        quoted((BinaryDir / program).string()) + " " + std::string(arguments) + " 2>&1";
-    const auto bad = run("T4_SHORTCUTS=fast " + command);
-    EXPECT_EQ(bad.status, 64) << program;
-    EXPECT_EQ(bad.output, std::string(program) +
-                              ": T4_SHORTCUTS is \"fast\": it takes off or on\nTry '" +
-                              std::string(program) + " --help' for more information.\n");
-    EXPECT_NE(run("T4_SHORTCUTS=off " + command).status, 64) << program;
   }
 }
 

@@ -1062,11 +1062,6 @@ TEST_F(ReturnTool, BadUsageIsRefusedBeforeAnythingIsDone) {
         << c.args;
     EXPECT_EQ(bad.out, "") << c.args;
   }
-  const Command mask = run("T4_SHORTCUTS=fast " + std::string(T4SLIPS_RETURN) + " employer 2>&1");
-  EXPECT_EQ(mask.status, 64);
-  EXPECT_EQ(mask.output,
-            "t4slips-return: T4_SHORTCUTS is \"fast\": it takes off or on\n"
-            "Try 't4slips-return --help' for more information.\n");
   EXPECT_FALSE(fs::exists(drives));
   EXPECT_EQ(filesIn(dir.path()), std::set<std::string>{"stderr"});
 }

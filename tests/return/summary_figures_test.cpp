@@ -57,7 +57,7 @@ void addChecked(SummaryFigures& figures, T4Checker& checker, const T4Information
 
 TEST(ReturnLines, FollowTheLinesOfTheForm) {
   SummaryFigures figures;
-  T4Checker checker(options::Shortcuts::all());
+  T4Checker checker;
   addChecked(figures, checker,
              testing::t4Record({{t4_record::GrossPay, "003845000"},
                                 {t4_record::Tax, "000696200"},
@@ -77,48 +77,44 @@ TEST(ReturnLines, FollowTheLinesOfTheForm) {
 
 // The totals hold the amounts as the T4s store them, also those that the check refuses (a
 // negative amount, one with more figures than the entry screen takes) or would store otherwise
-// (spaces read as zeros), with the shortcuts on and off, and the verdicts are counted.
+// (spaces read as zeros), and the verdicts are counted.
 TEST(SummaryFigures, HoldTheAmountsAsStored) {
-  for (const options::Shortcuts shortcuts :
-       {options::Shortcuts::all(), options::Shortcuts::none()}) {
-    SCOPED_TRACE(shortcuts == options::Shortcuts::all() ? "shortcuts on" : "shortcuts off");
-    SummaryFigures figures;
-    T4Checker checker(shortcuts);
-    const auto named = [](T4InformationRecord record) {
-      for (const auto& [field, text] : {std::pair{t4_record::Surname, "ROY"},
-                                        {t4_record::FirstName, "ANNE"},
-                                        {t4_record::Sin, "046454286"},
-                                        {t4_record::Address1, "12 MAIN STREET"},
-                                        {t4_record::PostCode, "K1A0B1"}})
-        record.set(field, text);
-      return record;
-    };
-    addChecked(figures, checker,
-               named(testing::t4Record({{t4_record::GrossPay, "  1234500"},
-                                        {t4_record::Tax, "000250000"},
-                                        {t4_record::UicPremiums, "0030000"},
-                                        {t4_record::UicInsurable, "001234500"},
-                                        {t4_record::CanadaPension, "0020000"},
-                                        {t4_record::QuebecPension, "0004500"},
-                                        {t4_record::UnionDues, "000012345"}})));
-    addChecked(figures, checker,
-               named(testing::t4Record({{t4_record::GrossPay, "001000000"},
-                                        {t4_record::Tax, "000100000"},
-                                        {t4_record::UicPremiums, "9999999"},
-                                        {t4_record::CanadaPension, "0010000"},
-                                        {t4_record::UnionDues, testing::negative("000001250")},
-                                        {t4_record::CharitableDonations, "000000050"}})));
-    EXPECT_EQ(figures.slips, 2U);
-    EXPECT_EQ(figures.serious, 1U);
-    EXPECT_EQ(figures.total(Total::GrossPay), cents(1234500 + 1000000));
-    EXPECT_EQ(figures.total(Total::Tax), cents(250000 + 100000));
-    EXPECT_EQ(figures.total(Total::UicPremiums), cents(30000 + 9999999));
-    EXPECT_EQ(figures.total(Total::CanadaPension), cents(20000 + 10000));
-    EXPECT_EQ(figures.total(Total::UnionDues), cents(12345 - 1250));
-    EXPECT_EQ(figures.total(Total::CharitableDonations), cents(50));
-    EXPECT_EQ(figures.total(Total::QuebecPension), cents(4500));
-    EXPECT_EQ(figures.total(Total::RppContributions), cents(0));
-  }
+  SummaryFigures figures;
+  T4Checker checker;
+  const auto named = [](T4InformationRecord record) {
+    for (const auto& [field, text] : {std::pair{t4_record::Surname, "ROY"},
+                                      {t4_record::FirstName, "ANNE"},
+                                      {t4_record::Sin, "046454286"},
+                                      {t4_record::Address1, "12 MAIN STREET"},
+                                      {t4_record::PostCode, "K1A0B1"}})
+      record.set(field, text);
+    return record;
+  };
+  addChecked(figures, checker,
+             named(testing::t4Record({{t4_record::GrossPay, "  1234500"},
+                                      {t4_record::Tax, "000250000"},
+                                      {t4_record::UicPremiums, "0030000"},
+                                      {t4_record::UicInsurable, "001234500"},
+                                      {t4_record::CanadaPension, "0020000"},
+                                      {t4_record::QuebecPension, "0004500"},
+                                      {t4_record::UnionDues, "000012345"}})));
+  addChecked(figures, checker,
+             named(testing::t4Record({{t4_record::GrossPay, "001000000"},
+                                      {t4_record::Tax, "000100000"},
+                                      {t4_record::UicPremiums, "9999999"},
+                                      {t4_record::CanadaPension, "0010000"},
+                                      {t4_record::UnionDues, testing::negative("000001250")},
+                                      {t4_record::CharitableDonations, "000000050"}})));
+  EXPECT_EQ(figures.slips, 2U);
+  EXPECT_EQ(figures.serious, 1U);
+  EXPECT_EQ(figures.total(Total::GrossPay), cents(1234500 + 1000000));
+  EXPECT_EQ(figures.total(Total::Tax), cents(250000 + 100000));
+  EXPECT_EQ(figures.total(Total::UicPremiums), cents(30000 + 9999999));
+  EXPECT_EQ(figures.total(Total::CanadaPension), cents(20000 + 10000));
+  EXPECT_EQ(figures.total(Total::UnionDues), cents(12345 - 1250));
+  EXPECT_EQ(figures.total(Total::CharitableDonations), cents(50));
+  EXPECT_EQ(figures.total(Total::QuebecPension), cents(4500));
+  EXPECT_EQ(figures.total(Total::RppContributions), cents(0));
 }
 
 std::string printed(const std::vector<PageLine>& page) {

@@ -27,16 +27,8 @@ namespace t4::testing {
 class RunPlatform {
  public:
   // The platform handed to a unit; a test may put its own T4 file or printer in their place.
-  // Its fast paths are read from T4_SHORTCUTS as every program reads them: a test program
-  // registered a second time with T4_SHORTCUTS=off checks the plain way.
   Platform platformWith(IndexedFile& t4File, LineDevice& lineDevice) {
-    return {terminal,
-            clock,
-            console,
-            t4File,
-            lineDevice,
-            abortFile,
-            options::shortcutsFrom(options::processEnvironment)};
+    return {terminal, clock, console, t4File, lineDevice, abortFile};
   }
   Platform platformWith(IndexedFile& t4File) { return platformWith(t4File, printer); }
 
