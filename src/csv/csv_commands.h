@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "csv/csv_columns.h"
 #include "csv/encodings.h"
 
 namespace t4::csv {
@@ -20,6 +21,7 @@ struct CsvRun {
   std::optional<std::string> file;     // the CSV file; none or "-" is standard input or output
   Encoding encoding = Encoding::Utf8;  // check and import: the encoding of the file
   std::optional<char> separator;       // check and import: forced, or found from the header
+  GivenNames columnNames;              // check and import: header names given on the command line
   std::FILE* report = stdout;          // findings and the closing line
   std::FILE* progress = nullptr;       // a terminal for the progress line, or none
 };

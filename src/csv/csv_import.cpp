@@ -346,7 +346,7 @@ Tally checkEveryRow(const CsvRun& run, InputFile& input, Report& report, DriveT4
       tally.malformed = true;
       return tally;
     }
-    const Header header(row);
+    const Header header(row, run.columnNames);
     const long headerLine = row.line;
     tellTheFile(report, run, headerLine, header, reader.separator());
     reader.keepFields(header.namedCount() + 1);

@@ -72,6 +72,19 @@ char separatorOf(const std::string& value) {
   throw options::BadUsage("--separator takes comma, semicolon or tab, not \"" + value + "\"");
 }
 
+// --column 'NAME=COLUMN': the name as compared, and the column that COLUMN names.
+std::pair<std::string, std::size_t> columnName(const std::string& value) {
+  const std::size_t equals = value.rfind('=');
+  const std::string name = equals == std::string::npos ? "" : value.substr(0, equals);
+  if (csv::comparedName(name).empty())
+    throw options::BadUsage("--column takes NAME=COLUMN, such as 'Emp No=key', not \"" + value +
+                            "\"");
+  const std::string column = value.substr(equals + 1);
+  if (const auto named = csv::columnNamed(column)) return {csv::comparedName(name), *named};
+  throw options::BadUsage("--column " + value + ": \"" + column +
+                          "\" is no column of a T4 nor a known name of one");
+}
+
 Arguments parse(const std::vector<std::string_view>& words) {
   Arguments arguments;
   const options::ParsedOptions global =
@@ -107,13 +120,15 @@ Arguments parse(const std::vector<std::string_view>& words) {
   if (auto drive = local.value(csv::DriveOption.name)) run.drive = driveLetter(*drive);
   run.replace = local.flag(csv::ReplaceOption.name);
   for (const options::Option& option :
-       {csv::ReplaceOption, csv::EncodingOption, csv::SeparatorOption})
+       {csv::ReplaceOption, csv::EncodingOption, csv::SeparatorOption, csv::ColumnOption})
     if (arguments.command == Command::Export && local.value(option.name))
       throw options::BadUsage(std::string(option.name) +
                               " is an option of import and check, not of export");
   if (auto encoding = local.value(csv::EncodingOption.name)) run.encoding = encodingOf(*encoding);
   if (auto separator = local.value(csv::SeparatorOption.name))
     run.separator = separatorOf(*separator);
+  for (const std::string& value : local.values(csv::ColumnOption.name))
+    run.columnNames.push_back(columnName(value));
   if (local.operands.size() > 1)
     throw options::BadUsage(std::string(word) + " takes one FILE, not " +
                             std::to_string(local.operands.size()));

@@ -48,9 +48,18 @@ inline constexpr options::Option SeparatorOption{
     "",
     "After check or import: what separates the fields, comma, semicolon or tab. Without it, "
     "the one that the header line holds (a comma when it holds none)."};
+inline constexpr options::Option ColumnOption{
+    "--column",
+    options::OptionKind::Value,
+    "'NAME=COLUMN'",
+    "",
+    "",
+    "After check or import, as often as needed: the header name NAME (compared as the known "
+    "names are) is the column COLUMN, a column's own name or a known name of it, as in "
+    "--column 'Emp No=key'."};
 inline constexpr std::array CsvOptions{
     options::DrivesOption, DriveOption,         ReplaceOption,          EncodingOption,
-    SeparatorOption,       options::HelpOption, options::VersionOption};
+    SeparatorOption,       ColumnOption,        options::HelpOption,    options::VersionOption};
 
 // Where each option may stand.
 inline constexpr std::array GlobalOptions{options::DrivesOption.name, options::HelpOption.name,
@@ -59,7 +68,7 @@ inline constexpr std::array GlobalOptions{options::DrivesOption.name, options::H
 inline constexpr options::ProgramUsage CsvUsage{
     CsvProgramName,
     "[--drives DIR] export|check|import [--drive X] [--replace] [--encoding NAME] "
-    "[--separator SEP] [FILE|-]",
+    "[--separator SEP] [--column 'NAME=COLUMN']... [FILE|-]",
     "Exports the T4s of a drive as a CSV file, and checks or imports a CSV file of T4s exactly "
     "as the entry screen checks a T4 typed on it.",
     "export [--drive X] [FILE|-]: every T4 of the drive in KEY order as CSV (RFC 4180, UTF-8, a "
@@ -75,7 +84,9 @@ inline constexpr options::ProgramUsage CsvUsage{
     "nothing.\n\n"
     "import [--drive X] [--replace] FILE|-: the same check; when no row is rejected, every row "
     "is written in one transaction, else nothing is, and the T4 file is not touched.\n\n"
-    "CSV files as spreadsheets save them are read: UTF-8 or another --encoding, fields "
+    "CSV files as spreadsheets save them are read: the usual English and French header names "
+    "(Last Name, Nom, S.I.N., Income Tax, ...; case, accents and punctuation do not count), "
+    "UTF-8 or another --encoding, fields "
     "separated by commas, semicolons or tabs, amounts such as $42,500.00 or 42 500,00, a SIN in "
     "groups (046 454 286), yes and no words in the exemption flags, typographic quotes and "
     "dashes, empty columns at the end.\n\n"

@@ -131,30 +131,57 @@ std::size_t filledFields(const CsvRow& row) {
   return filled;
 }
 
-Header::Header(const CsvRow& row) : fieldCount_(row.fieldCount), namedCount_(filledFields(row)) {
+namespace {
+
+// The message of the header's names that are no column, each with the nearest known name.
+std::string unknownNames(const std::vector<std::string_view>& names) {
+  const auto nearestTo = [](std::string_view name) {
+    const auto [nearest, column] = nearestName(name);
+    const std::string_view own = CsvColumns[column].name;
+    return " (the nearest known name: " + std::string(nearest) +
+           (nearest == own ? "" : ", of " + std::string(own)) + ")";
+  };
+  std::string what;
+  if (names.size() == 1) {
+    what = "a column \"" + shown(names.front()) + "\" that a T4 does not have" +
+           nearestTo(names.front());
+  } else {
+    what = std::to_string(names.size()) + " columns that a T4 does not have: ";
+    for (std::size_t i = 0; i < names.size(); ++i)
+      what += (i == 0 ? "\"" : ", \"") + shown(names[i]) + "\"" + nearestTo(names[i]);
+  }
+  return "the header names " + what +
+         "; --column 'NAME=COLUMN' makes a name that of a column (the manual page lists the "
+         "names known)";
+}
+
+}  // namespace
+
+Header::Header(const CsvRow& row, const GivenNames& given)
+    : fieldCount_(row.fieldCount), namedCount_(filledFields(row)) {
   if (row.fields.size() < namedCount_)
     throw CsvError(row.line, "the header names " + std::to_string(namedCount_) +
                                  " fields, more than a T4 has columns");
+  std::vector<std::string_view> unknown;
   for (std::size_t i = 0; i < namedCount_; ++i) {
     const std::string where = "field " + std::to_string(i + 1) + " of the header";
-    const Cp437Text name = toCp437(row.fields[i]);
+    // A name may hold typographic punctuation (a curly apostrophe); else it must be typeable.
+    const Cp437Text name = toCp437(plainPunctuation(row.fields[i]).text);
     if (name.problem)
       throw CsvError(row.line, where + ": " + *name.problem +
                                    (name.notUtf8 ? "; " + std::string(NotUtf8Hint) : ""));
     if (trimmed(row.fields[i]).empty()) throw CsvError(row.line, where + " has no name");
-    const std::optional<std::size_t> column = columnNamed(row.fields[i]);
+    const std::optional<std::size_t> column = columnNamed(row.fields[i], given);
     if (!column) {
-      std::string names;
-      for (const CsvColumn& c : CsvColumns)
-        names += (names.empty() ? "" : ", ") + std::string(c.name);
-      throw CsvError(row.line, "the header names a column \"" + shown(row.fields[i]) +
-                                   "\" that a T4 does not have; the columns are " + names);
+      unknown.push_back(trimmed(row.fields[i]));
+      continue;
     }
     if (fieldOf_[*column])
       throw CsvError(row.line, "the header names the column " +
                                    std::string(CsvColumns[*column].name) + " twice");
     fieldOf_[*column] = i;
   }
+  if (!unknown.empty()) throw CsvError(row.line, unknownNames(unknown));
   if (!fieldOf_[KeyColumn]) throw CsvError(row.line, "the header has no key column");
 }
 

@@ -44,10 +44,11 @@ struct Finding {
 // The columns of a file, from its header row.
 class Header {
  public:
-  // Throws CsvError (at the header's line) for a name that is no column, a column named twice,
-  // a field without a name before the last named one, a name that is not UTF-8, or a header
-  // without the key column.
-  explicit Header(const CsvRow& row);
+  // Each name is a column's own, one of its HeaderNames, or one that `given` names. Throws
+  // CsvError (at the header's line) for the names that are no column (all of them in one
+  // message, each with the nearest known name), a column named twice, a field without a name
+  // before the last named one, a name that is not UTF-8, or a header without the key column.
+  explicit Header(const CsvRow& row, const GivenNames& given = {});
 
   // The fields of the header row, and of them those up to the last that names a column; the
   // fields after it have no name, and their cells must be empty.

@@ -398,6 +398,32 @@ TEST_F(CsvTool, ASpreadsheetFileIsTakenWithEachFormToldOnce) {
   EXPECT_EQ(recordsOn('A'), std::vector<std::string>{});
 }
 
+// Headers as a payroll program writes them, the KEY and another column named by --column (as
+// often as needed): every unknown name is told at once, then the file is taken.
+TEST_F(CsvTool, HeadersAsPeopleWriteThemAndColumnsNamedOnTheCommandLine) {
+  const fs::path input =
+      file("payroll.csv",
+           "Emp No,Last Name,Given,S.I.N.,Address,Postal Code,Salary,Income Tax,UI,"
+           "Insurable Earnings,CPP\r\n"
+           "7,Smith,John,046454286,1 Main St,K1A 0B1,30000.00,5000.00,900.00,30000.00,600.00\r\n");
+  const std::string name = input.string();
+  const CsvRunResult unknown = csv("check " + quoted(name));
+  EXPECT_EQ(unknown.status, 65);
+  EXPECT_EQ(unknown.out,
+            name + ":1: the header names 2 columns that a T4 does not have: \"Emp No\" (the nearest "
+                   "known name: Imp\xC3\xB4t, of tax), \"Given\" (the nearest known name: sin); "
+                   "--column 'NAME=COLUMN' makes a name that of a column (the manual page lists the "
+                   "names known)\n");
+  const CsvRunResult import =
+      csv("import --column 'emp no=key' --column 'Given=First Name' " + quoted(name));
+  EXPECT_EQ(import.status, 0) << import.out;
+  EXPECT_EQ(linesOf(import.out).back(),
+            "imported 1 T4 to drive A: 1 added, 0 changed (0 with minor errors, 0 with warnings)");
+  const std::vector<std::string> records = recordsOn('A');
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].substr(0, 49), "7    Smith              John            046454286");
+}
+
 // A SIN on two rows, or on a row and a T4 stored under another KEY, is worth a look: a warning,
 // counted in the closing line. A row that changes the stored T4 with its own SIN is no
 // repetition.
@@ -548,14 +574,11 @@ TEST_F(CsvTool, BadInputGetsAClearMessageAndWritesNothing) {
         "(rejected)",
         "nothing imported: 1 of 1 row rejected"}},
       {"an unknown column",
-       "key,salary\nK1,100\n",
+       "key,bonus\nK1,100\n",
        65,
-       {"FILE:1: the header names a column \"salary\" that a T4 does not have; the columns are "
-        "key, surname, first_name, initials, sin, address_1, address_2, address_3, post_code, "
-        "uic_exempt, cpp_exempt, gross_pay, tax, uic_premiums, uic_insurable, canada_pension, "
-        "cpp_pensionable, quebec_pension, reserved_amount_2, board, housing, auto, "
-        "loan_interest, medical_travel, other_travel, other_benefits, commissions, "
-        "dpsp_payments, charitable_donations, union_dues, rpp_contributions, rpp_number",
+       {"FILE:1: the header names a column \"bonus\" that a T4 does not have (the nearest "
+        "known name: Dons, of charitable_donations); --column 'NAME=COLUMN' makes a name that of a column "
+        "(the manual page lists the names known)",
         "nothing imported"}},
       {"too many and too few fields",
        header + "K1,A,100,10,extra\nK2,B,100\n",
@@ -628,6 +651,12 @@ TEST_F(CsvTool, BadUsageExits64WithAClearMessage) {
        "--encoding takes utf-8, windows-1252, iso-8859-1 or cp437, not \"utf-16\""},
       {"check --separator pipe a.csv", "--separator takes comma, semicolon or tab, not \"pipe\""},
       {"import --force a.csv", "unknown option --force"},
+      {"check --column 'Emp No' a.csv",
+       "--column takes NAME=COLUMN, such as 'Emp No=key', not \"Emp No\""},
+      {"check --column '=key' a.csv", "--column takes NAME=COLUMN, such as 'Emp No=key', not \"=key\""},
+      {"check --column 'Emp No=employee' a.csv",
+       "--column Emp No=employee: \"employee\" is no column of a T4 nor a known name of one"},
+      {"export --column 'Emp No=key'", "--column is an option of import and check, not of export"},
   };
   for (const auto& [args, message] : cases) {
     const CsvRunResult result = csv(args);
@@ -641,7 +670,7 @@ TEST_F(CsvTool, BadUsageExits64WithAClearMessage) {
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(linesOf(help.out).front(),
             "Usage: t4slips-csv [--drives DIR] export|check|import [--drive X] [--replace] "
-            "[--encoding NAME] [--separator SEP] [FILE|-]");
+            "[--encoding NAME] [--separator SEP] [--column 'NAME=COLUMN']... [FILE|-]");
   EXPECT_EQ(csv("--version").out, "t4slips-csv 92.1\n");
 }
 

@@ -38,13 +38,18 @@ TEST(CsvHeader, NamesTheColumnsInAnyOrderAndAnyCase) {
 }
 
 TEST(CsvHeader, AHeaderThatIsNotOneOfT4ColumnsIsAnError) {
-  EXPECT_EQ(headerError({"key", "salary"}),
-            "1: the header names a column \"salary\" that a T4 does not have; the columns are "
-            "key, surname, first_name, initials, sin, address_1, address_2, address_3, "
-            "post_code, uic_exempt, cpp_exempt, gross_pay, tax, uic_premiums, uic_insurable, "
-            "canada_pension, cpp_pensionable, quebec_pension, reserved_amount_2, board, housing, "
-            "auto, loan_interest, medical_travel, other_travel, other_benefits, commissions, "
-            "dpsp_payments, charitable_donations, union_dues, rpp_contributions, rpp_number");
+  EXPECT_EQ(headerError({"key", "salery"}),
+            "1: the header names a column \"salery\" that a T4 does not have (the nearest known "
+            "name: Salary, of gross_pay); --column 'NAME=COLUMN' makes a name that of a column "
+            "(the manual page lists the names known)");
+  // Every unknown name in one message, each with the nearest known name.
+  EXPECT_EQ(headerError({"Emp No", "Last Name", "Frist Name", "Incme Tax", "D\xC3\xA9partement"}),
+            "1: the header names 4 columns that a T4 does not have: \"Emp No\" (the nearest known "
+            "name: Imp\xC3\xB4t, of tax), \"Frist Name\" (the nearest known name: first_name), "
+            "\"Incme Tax\" (the nearest known name: Income Tax, of tax), \"D\xC3\xA9partement\" "
+            "(the nearest known name: Logement, of housing); "
+            "--column 'NAME=COLUMN' makes a name that of a column (the manual page lists the "
+            "names known)");
   EXPECT_EQ(headerError({"key", "tax", "Tax"}), "1: the header names the column tax twice");
   EXPECT_EQ(headerError({"surname", "tax"}), "1: the header has no key column");
   EXPECT_EQ(headerError({"key", " ", "tax"}), "1: field 2 of the header has no name");
@@ -52,6 +57,55 @@ TEST(CsvHeader, AHeaderThatIsNotOneOfT4ColumnsIsAnError) {
             "1: field 2 of the header: not UTF-8 text: the byte 0xFF at byte 4 starts no "
             "character; the file is not UTF-8 text; a file that a spreadsheet saves as CSV on "
             "Windows is in Windows-1252, and is read with --encoding windows-1252");
+}
+
+// The usual English and French headings, compared without case, spaces, punctuation or
+// accents; a name given on the command line comes first.
+TEST(CsvHeader, TakesTheNamesPeopleWrite) {
+  const std::pair<std::string, std::string_view> names[] = {
+      {"Last Name", "surname"},
+      {"NOM DE FAMILLE", "surname"},
+      {"Nom", "surname"},
+      {"Pr\xC3\xA9nom", "first_name"},
+      {"prenom", "first_name"},
+      {"S.I.N.", "sin"},
+      {"Social Insurance Number", "sin"},
+      {"N.A.S.", "sin"},
+      {"Revenus d\xE2\x80\x99" "emploi", "gross_pay"},
+      {"Box 14", "gross_pay"},
+      {"Employment Income", "gross_pay"},
+      {"Imp\xC3\xB4t", "tax"},
+      {"INCOME-TAX DEDUCTED", "tax"},
+      {"UI Premiums", "uic_premiums"},
+      {"AE", "uic_premiums"},
+      {"CPP", "canada_pension"},
+      {"RPC", "canada_pension"},
+      {"Postal Code", "post_code"},
+      {"Code postal", "post_code"},
+      {"first_name", "first_name"},
+  };
+  for (const auto& [name, column] : names) {
+    const std::optional<std::size_t> found = columnNamed(name);
+    ASSERT_TRUE(found) << name;
+    EXPECT_EQ(CsvColumns[*found].name, column) << name;
+  }
+  EXPECT_EQ(columnNamed("Emp No"), std::nullopt);
+  const GivenNames given = {{comparedName("Emp No"), 0}, {comparedName("Nom"), 2}};
+  EXPECT_EQ(columnNamed("EMP. NO.", given), 0u);
+  EXPECT_EQ(columnNamed("Nom", given), 2u) << "a name given beats a known name";
+  const Header header(rowOf({"Emp No", "Nom de famille", "S.I.N."}, 1), given);
+  EXPECT_EQ(header.fieldOf(0), 0u);
+  EXPECT_EQ(header.fieldOf(1), 1u);
+  EXPECT_EQ(header.fieldOf(4), 2u);
+}
+
+// No two known names are one name as compared: each finds its own column.
+TEST(CsvHeader, EveryKnownNameFindsItsOwnColumn) {
+  for (const HeaderName& h : HeaderNames) {
+    const std::optional<std::size_t> found = columnNamed(h.name);
+    ASSERT_TRUE(found) << h.name;
+    EXPECT_EQ(CsvColumns[*found].name, h.column) << h.name;
+  }
 }
 
 // The columns every case below fills, in this order.

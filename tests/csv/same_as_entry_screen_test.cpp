@@ -71,7 +71,8 @@ class SameAsTheEntryScreen : public MaintenanceTest {
   };
   Read readAsImported(const std::string& bytes, csv::Encoding encoding,
                       std::optional<char> separator = {},
-                      const std::vector<std::string>& onDrive = {}) {
+                      const std::vector<std::string>& onDrive = {},
+                      const csv::GivenNames& given = {}) {
     std::size_t at = 0;
     csv::CsvReader reader(csv::inUtf8(
                               [&](char* buffer, std::size_t size) {
@@ -85,7 +86,7 @@ class SameAsTheEntryScreen : public MaintenanceTest {
     csv::CsvRow row;
     Read read;
     if (!reader.next(row)) return read;
-    const csv::Header header(row);
+    const csv::Header header(row, given);
     reader.keepFields(header.namedCount() + 1);
     maintenance::EntryChecks checks;
     csv::RowChecker checker(checks, header, reader.separator());
@@ -181,6 +182,7 @@ struct SpreadsheetFile {
   csv::Encoding encoding = csv::Encoding::Utf8;
   std::vector<std::pair<std::string, Typing>> rows;  // KEY, the plain typing
   std::size_t notes = 0;                             // each said once however many rows have it
+  csv::GivenNames columns = {};                      // as --column gives them
 };
 
 TEST_F(SameAsTheEntryScreen, SpreadsheetFilesStoreWhatTheirPlainValuesTypedStore) {
@@ -266,6 +268,46 @@ TEST_F(SameAsTheEntryScreen, SpreadsheetFilesStoreWhatTheirPlainValuesTypedStore
        {{"C4",
          {{"Surname", "Roy"}, {"GrossPay", "1234.5"}, {"Tax", "1234"}, {"Board", "1234.56"}}}},
        2},
+      {"French headers as LibreOffice in French-Canadian settings saves them",
+       "Cl\xC3\xA9;Nom;Pr\xC3\xA9nom;NAS;Adresse;Code postal;Revenus d\xE2\x80\x99"
+       "emploi;Imp\xC3\xB4t;Cotisations AE;Gains assurables;RPC;Exemption RPC;Cotisations "
+       "syndicales\r\n"
+       "H1;B\xC3\xA9langer;Val\xC3\xA9rie;046454286;12 Rue Principale;G1A 1A1;30000;5000;900;"
+       "30000;600;;120\r\n",
+       Encoding::Utf8,
+       {{"H1",
+         {{"Surname", "B\x82langer"},
+          {"FirstName",
+           "Val\x82"
+           "rie"},
+          {"Sin", "046454286"},
+          {"Address1", "12 Rue Principale"},
+          {"PostCode", "G1A 1A1"},
+          {"GrossPay", "30000"},
+          {"Tax", "5000"},
+          {"UicPremiums", "900"},
+          {"UicInsurable", "30000"},
+          {"CanadaPension", "600"},
+          {"UnionDues", "120"}}}}},
+      {"English headers of a payroll program, the key under a name that --column gives",
+       "Emp No,Last Name,First Name,S.I.N.,Postal Code,Employment Income,Income Tax,"
+       "UI Premiums,Insurable Earnings,CPP,RPP,RPP Registration Number\r\n"
+       "0042,Smith,John,046454286,K1A 0B1,30000.00,5000.00,900.00,30000.00,600.00,1000,0995751\r\n",
+       Encoding::Utf8,
+       {{"0042",
+         {{"Surname", "Smith"},
+          {"FirstName", "John"},
+          {"Sin", "046454286"},
+          {"PostCode", "K1A 0B1"},
+          {"GrossPay", "30000.00"},
+          {"Tax", "5000.00"},
+          {"UicPremiums", "900.00"},
+          {"UicInsurable", "30000.00"},
+          {"CanadaPension", "600.00"},
+          {"RppContributions", "1000"},
+          {"RppNumber", "0995751"}}}},
+       0,
+       {{"empno", 0}}},
       {"a SIN in groups of spaces or of dashes",
        "key,sin\r\nK7,046 454 286\r\nK8,046-454-286\r\nK9,046454286\r\n",
        Encoding::Utf8,
@@ -310,7 +352,7 @@ TEST_F(SameAsTheEntryScreen, SpreadsheetFilesStoreWhatTheirPlainValuesTypedStore
   };
   for (const SpreadsheetFile& file : files) {
     SCOPED_TRACE(file.what);
-    const Read read = readAsImported(file.bytes, file.encoding);
+    const Read read = readAsImported(file.bytes, file.encoding, {}, {}, file.columns);
     EXPECT_EQ(read.findings, std::vector<std::string>{});
     EXPECT_EQ(read.notes.size(), file.notes) << ::testing::PrintToString(read.notes);
     EXPECT_EQ(std::set<std::string>(read.notes.begin(), read.notes.end()).size(),
