@@ -12,6 +12,7 @@ packages=(
   clang libclang-rt-dev clang-tidy
   libcairo2-dev fonts-dejavu-core poppler-utils
   libcsv-dev
+  libxml2-dev libxml2-utils
   sqlite3
 )
 

@@ -60,18 +60,65 @@ std::string provinceList() {
   return list;
 }
 
+// A business number's characters without the blanks and dashes it may be typed with.
+std::string withoutSeparators(std::string_view text) {
+  std::string out;
+  for (char c : text)
+    if (c != ' ' && c != '-') out += c;
+  return out;
+}
+
+bool allDigits(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return isDigit(c); });
+}
+
+// The check of a social insurance number's ninth digit, which a business number's nine digits
+// pass too: every second digit doubled (its digits added), the sum a multiple of 10.
+bool ninthDigitHolds(std::string_view nine) {
+  int sum = 0;
+  for (std::size_t k = 0; k < nine.size(); ++k) {
+    const int digit = nine[k] - '0';
+    const int doubled = 2 * digit;
+    sum += k % 2 == 0 ? digit : doubled / 10 + doubled % 10;
+  }
+  return sum % 10 == 0;
+}
+
+constexpr std::size_t BnRootDigits = 9;
+constexpr std::string_view BnProgram = "RP";
+constexpr std::size_t BnAccountDigits = 4;
+
+std::string businessNumberProblem(std::string_view value) {
+  const std::string bn = asUpper(withoutSeparators(value));
+  const std::string_view text(bn);
+  if (text.size() != BnRootDigits + BnProgram.size() + BnAccountDigits ||
+      !allDigits(text.substr(0, BnRootDigits)) ||
+      text.substr(BnRootDigits, BnProgram.size()) != BnProgram ||
+      !allDigits(text.substr(BnRootDigits + BnProgram.size())))
+    return "is not a business number of the payroll program: 9 digits, RP and 4 digits, such "
+           "as 123456782RP0001";
+  if (!ninthDigitHolds(text.substr(0, BnRootDigits)))
+    return "is not a business number: the check digit of its first 9 digits does not hold";
+  return {};
+}
+
+std::string emailProblem(std::string_view value) {
+  const std::size_t at = value.find('@');
+  const bool blank = value.find_first_of(" \t") != std::string_view::npos;
+  if (at == std::string_view::npos || at == 0 || value.find('@', at + 1) != std::string_view::npos ||
+      value.find('.', at + 2) == std::string_view::npos || value.back() == '.' || blank)
+    return "is not an e-mail address such as payroll@example.ca";
+  return {};
+}
+
 std::string formProblem(const DetailDef& def, std::string_view value) {
   switch (def.form) {
     case DetailForm::Text:
       return {};
-    case DetailForm::Province: {
-      const std::string code = asUpper(value);
-      if (std::find(std::begin(ProvinceCodes), std::end(ProvinceCodes), code) !=
-          std::end(ProvinceCodes))
-        return {};
-      return "is not a province or territory code of 1992: one of " + provinceList() +
-             " (Newfoundland is NF)";
-    }
+    case DetailForm::Province:
+      if (provinceCode(value)) return {};
+      return "is not a province or territory of 1992: one of " + provinceList() +
+             " (Newfoundland is NF), a form such as Ont., B.C. or P.E.I., or the full name";
     case DetailForm::Rate: {
       const std::optional<Amount> rate = parseRate(value);
       if (!rate) return "is not a decimal number such as 1.4 (at most 4 decimals)";
@@ -80,7 +127,42 @@ std::string formProblem(const DetailDef& def, std::string_view value) {
                "is lower)";
       return {};
     }
+    case DetailForm::Phone:
+      if (phoneParts(value)) return {};
+      return "is not a telephone number of an area code and 7 digits, such as 905-555-0100";
+    case DetailForm::BusinessNumber:
+      return businessNumberProblem(value);
+    case DetailForm::Digits:
+      if (allDigits(value)) return {};
+      return "is not a number of digits only";
+    case DetailForm::Email:
+      return emailProblem(value);
+    case DetailForm::Language:
+      if (value == "E" || value == "e" || value == "F" || value == "f") return {};
+      return "is not E (English) or F (French)";
   }
+  return {};
+}
+
+// What is wrong with `value` as text of `def`: its characters and its length.
+std::string textProblem(const DetailDef& def, std::string_view value) {
+  std::size_t characters = 0;
+  for (std::size_t at = 0; at < value.size(); ++characters) {
+    const std::size_t from = at;
+    const std::optional<char32_t> c = decodeUtf8(value, at);
+    if (!c) return "is not UTF-8 text";
+    if (isControl(*c))
+      return "holds the control character " + shownText(value.substr(from, at - from));
+    const std::optional<unsigned char> code = unicodeToCp437(*c);
+    if (!code)
+      return "holds " + quotedCharacter(*c) +
+             ", which the printer's character set (code page 437) does not have";
+    if (isControlPicture(*code))
+      return "holds " + quotedCharacter(*c) + ", which would reach the printer as a control code";
+  }
+  if (characters > def.longest)
+    return "is " + std::to_string(characters) + " characters long: at most " +
+           std::to_string(def.longest);
   return {};
 }
 
@@ -125,25 +207,24 @@ bool EmployerDetails::empty() const {
                      [](const std::string& v) { return v.empty(); });
 }
 
+std::optional<PhoneParts> phoneParts(std::string_view text) {
+  constexpr std::size_t Digits = 10;
+  std::string digits;
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    const char c = text[k];
+    if (isDigit(c))
+      digits += c;
+    else if (c == '+' ? !digits.empty() : std::string_view(" -.()").find(c) == std::string_view::npos)
+      return std::nullopt;
+  }
+  if (digits.size() == Digits + 1 && digits.front() == '1') digits.erase(0, 1);
+  if (digits.size() != Digits) return std::nullopt;
+  return PhoneParts{digits.substr(0, 3), digits.substr(3, 3) + "-" + digits.substr(6)};
+}
+
 std::string problemWith(Detail detail, std::string_view value) {
   const DetailDef& def = defOf(detail);
-  std::size_t characters = 0;
-  for (std::size_t at = 0; at < value.size(); ++characters) {
-    const std::size_t from = at;
-    const std::optional<char32_t> c = decodeUtf8(value, at);
-    if (!c) return "is not UTF-8 text";
-    if (isControl(*c))
-      return "holds the control character " + shownText(value.substr(from, at - from));
-    const std::optional<unsigned char> code = unicodeToCp437(*c);
-    if (!code)
-      return "holds " + quotedCharacter(*c) +
-             ", which the printer's character set (code page 437) does not have";
-    if (isControlPicture(*code))
-      return "holds " + quotedCharacter(*c) + ", which would reach the printer as a control code";
-  }
-  if (characters > def.longest)
-    return "is " + std::to_string(characters) + " characters long: at most " +
-           std::to_string(def.longest);
+  if (std::string problem = textProblem(def, value); !problem.empty()) return problem;
   return formProblem(def, value);
 }
 
@@ -152,9 +233,22 @@ std::string normalForm(Detail detail, std::string_view value) {
     case DetailForm::Text:
       return std::string(value);
     case DetailForm::Province:
+      if (const std::optional<std::string_view> code = provinceCode(value))
+        return std::string(*code);
       return asUpper(value);
     case DetailForm::Rate:
       if (const std::optional<Amount> rate = parseRate(value)) return rateText(*rate);
+      return std::string(value);
+    case DetailForm::Phone:
+      if (const std::optional<PhoneParts> parts = phoneParts(value))
+        return parts->areaCode + "-" + parts->number;
+      return std::string(value);
+    case DetailForm::BusinessNumber:
+      return asUpper(withoutSeparators(value));
+    case DetailForm::Language:
+      return asUpper(value);
+    case DetailForm::Digits:
+    case DetailForm::Email:
       return std::string(value);
   }
   return std::string(value);
@@ -237,7 +331,10 @@ EmployerDetails parseDetails(std::string_view text, std::string_view shownName) 
     }
     seen = number;
     if (value.empty()) continue;
-    if (const std::string wrong = problemWith(def->detail, value); !wrong.empty()) {
+    std::string wrong = problemWith(def->detail, value);
+    if (def->detail == Detail::Phone && !wrong.empty() && textProblem(*def, value).empty())
+      wrong.clear();  // a telephone number kept before it had to have its parts
+    if (!wrong.empty()) {
       problem(std::string(def->key) + " \"" + shownText(value) + "\" " + wrong);
       continue;
     }

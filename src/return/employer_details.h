@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/amount.h"
+#include "return/provinces.h"
 
 namespace t4::employer_return {
 
@@ -32,13 +33,23 @@ enum class Detail : std::uint8_t {
   Contact,
   Phone,
   UicRate,
+  BusinessNumber,
+  TransmitterBn,
+  Extension,
+  Email,
+  Language,
 };
 
 // What a value must be, beside text of printable characters.
 enum class DetailForm : std::uint8_t {
   Text,      // any printable characters of code page 437
-  Province,  // a province or territory code of 1992
-  Rate,      // the employer's UIC rate: a decimal number above 0, at most 1.4, 4 decimals
+  Province,        // a province or territory of 1992, as a code, a short form or its name
+  Rate,            // the employer's UIC rate: a decimal number above 0, at most 1.4, 4 decimals
+  Phone,           // an area code and 7 digits, with any common punctuation
+  BusinessNumber,  // 9 digits that pass the SIN's check digit, RP and 4 digits
+  Digits,          // digits only
+  Email,           // an e-mail address: one @ with text on both sides, no blank
+  Language,        // E or F
 };
 
 struct DetailDef {
@@ -55,11 +66,19 @@ inline constexpr DetailDef DetailDefs[] = {
     {Detail::Address1, "address-1", "--address", "the first address line", 60},
     {Detail::Address2, "address-2", "--address", "the second address line", 60},
     {Detail::Address3, "address-3", "--address", "the third address line", 60},
-    {Detail::Province, "province", "--province", "the province", 2, DetailForm::Province},
+    {Detail::Province, "province", "--province", "the province", 30, DetailForm::Province},
     {Detail::Account, "account", "--account", "the account number", 15},
     {Detail::Contact, "contact", "--contact", "the contact person", 60},
-    {Detail::Phone, "phone", "--phone", "the telephone number", 20},
+    {Detail::Phone, "phone", "--phone", "the telephone number", 20, DetailForm::Phone},
     {Detail::UicRate, "uic-rate", "--uic-rate", "the employer's UIC rate", 6, DetailForm::Rate},
+    {Detail::BusinessNumber, "bn", "--bn", "the business number", 20, DetailForm::BusinessNumber},
+    {Detail::TransmitterBn, "transmitter-bn", "--transmitter-bn", "the transmitter's business number",
+     20, DetailForm::BusinessNumber},
+    {Detail::Extension, "extension", "--extension", "the telephone extension", 7,
+     DetailForm::Digits},
+    {Detail::Email, "email", "--email", "the contact's e-mail address", 60, DetailForm::Email},
+    {Detail::Language, "language", "--language", "the language of the return", 1,
+     DetailForm::Language},
 };
 inline constexpr std::size_t DetailCount = std::size(DetailDefs);
 inline constexpr std::size_t AddressLines = 3;
@@ -75,10 +94,6 @@ static_assert(detailsInOrder());
 constexpr const DetailDef& defOf(Detail detail) {
   return DetailDefs[static_cast<std::size_t>(detail)];
 }
-
-// The provinces and territories of 1992 (Newfoundland is NF).
-inline constexpr std::string_view ProvinceCodes[] = {"AB", "BC", "MB", "NB", "NF", "NS",
-                                                     "NT", "ON", "PE", "QC", "SK", "YT"};
 
 // The employer's UIC premium rate, times the employees' premiums, when none is given.
 inline constexpr Amount DefaultUicRate = Amount::fromUnits(14, 1);
@@ -101,13 +116,25 @@ class EmployerDetails {
   std::string values_[DetailCount];
 };
 
+// A telephone number as the return files it: the area code and the number, "905" and
+// "555-0100".
+struct PhoneParts {
+  std::string areaCode;
+  std::string number;
+};
+// The parts of a telephone number given as 10 digits (11 with a leading 1) among blanks,
+// dashes, points, parentheses and a leading +; nullopt for anything else.
+std::optional<PhoneParts> phoneParts(std::string_view text);
+
 // What is wrong with `value` as `detail`, in words that follow its name ("is 61 characters
 // long: at most 60"); "" when nothing is. Checked: UTF-8, no control character (nor a picture
 // of one that would reach the printer as one), every character in code page 437 (the printer's
 // character set), the length, and the province or rate form.
 std::string problemWith(Detail detail, std::string_view value);
 
-// The value as it is kept: a province in capitals, a rate with its trailing zeros dropped.
+// The value as it is kept: a province as its code, a rate with its trailing zeros dropped, a
+// telephone number as 905-555-0100, a business number without blanks or dashes and in
+// capitals, a language in capitals.
 std::string normalForm(Detail detail, std::string_view value);
 
 // A plain decimal number, exactly: 1 to `longestWhole` digits, then a point and 1 to
@@ -138,7 +165,9 @@ class DetailsFileRejected : public std::runtime_error {
 // The details of a file's text. `shownName` names the file in messages. Blank lines and lines
 // that start with "#" are skipped; names ignore case, and "_" stands for "-"; CRLF line ends
 // and a UTF-8 byte order mark are taken. An unknown name, a name given twice, a line without
-// "=", a bad value: DetailsFileRejected, every problem of the file listed.
+// "=", a bad value: DetailsFileRejected, every problem of the file listed. A telephone number
+// kept before it had to be an area code and 7 digits is taken as written (the summary prints
+// it; the electronic return asks for one of that form).
 EmployerDetails parseDetails(std::string_view text, std::string_view shownName);
 
 // The file's text for `details`, with a comment that says what it is.

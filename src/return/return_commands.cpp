@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -21,6 +23,7 @@
 #include "return/copy_page.h"
 #include "return/summary_page.h"
 #include "return/t4_verdict.h"
+#include "return/xml_return.h"
 #include "text/shown.h"
 #include "text/spaces.h"
 #include "text/utf8.h"
@@ -130,8 +133,9 @@ void showDetails(const ReturnRun& run, const EmployerDetails& details, const fs:
     if (def.detail == Detail::UicRate && value.empty())
       value = rateText(DefaultUicRate) + " (the full rate: none given)";
     if (value.empty()) continue;
+    constexpr std::size_t ValueColumn = 13;  // after the longer names, one blank
     std::string line = "  " + std::string(def.key);
-    line.resize(13, ' ');
+    line.resize(std::max(ValueColumn, line.size() + 1), ' ');
     say(run, line + value);
   }
   std::vector<std::string> options;
@@ -237,6 +241,22 @@ class CopyBatch {
   std::size_t made_ = 0;
 };
 
+// Every T4 of the open `file` checked as the error check report checks it and counted on the
+// summary's figures, in KEY order; `each` is given every T4 with its verdict.
+template <class Each>
+SummaryFigures checkedFigures(SqliteIndexedFile& file, Each each) {
+  SummaryFigures figures;
+  T4Checker checker;
+  T4InformationRecord record;
+  for (long n = 1; file.readNext(record.all()).ok(); ++n) {
+    const T4Verdict verdict = checker.check(record);
+    figures.add(checker, verdict);
+    each(record, verdict);
+    if (n % SignalCheckEvery == 0) InterruptGuard::throwIfCaught();
+  }
+  return figures;
+}
+
 }  // namespace
 
 int keepEmployerDetails(const ReturnRun& run) {
@@ -270,14 +290,7 @@ int printSummary(const ReturnRun& run, LineDevice& printer) {
     files::placeOutput(*file, "the printer output", files::OutputRules{run.drives});
   SqliteIndexedFile file{DriveMap(run.drives)};
   openT4File(file, run);
-  SummaryFigures figures;
-  T4Checker checker;
-  T4InformationRecord record;
-  for (long n = 1; file.readNext(record.all()).ok(); ++n) {
-    const T4Verdict verdict = checker.check(record);
-    figures.add(checker, verdict);
-    if (n % SignalCheckEvery == 0) InterruptGuard::throwIfCaught();
-  }
+  const SummaryFigures figures = checkedFigures(file, [](const auto&, const auto&) {});
   file.close();
   InterruptGuard::throwIfCaught();
   printPage(printer, summaryPage(figures, employer, run.remitted));
@@ -383,6 +396,96 @@ int makeCopies(const ReturnRun& run) {
     closing += "; " + countOf(serious, "T4 has", "T4s have") + " serious errors and no copy";
   say(run, closing);
   return serious == 0 ? 0 : InputRejected;
+}
+
+namespace {
+
+// The reference of a submission made today: its date, YYYYMMDD.
+std::string referenceOfToday() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  char text[16];
+  std::strftime(text, sizeof text, "%Y%m%d", &local);
+  return text;
+}
+
+void listFindings(const std::vector<Finding>& findings) {
+  for (const Finding& finding : findings)
+    std::fprintf(stderr, "t4slips-return: %s: %s: %s\n", finding.serious ? "serious" : "note",
+                 finding.about.c_str(), finding.what.c_str());
+}
+
+}  // namespace
+
+int writeXmlReturn(const ReturnRun& run) {
+  const EmployerDetails employer = detailsOf(run);
+  const bool madeReference = !run.reference;
+  std::vector<Finding> findings;
+  const Filer filer = filerOf(employer, run.reference.value_or(referenceOfToday()), findings);
+  const files::OutputRules rules{run.drives};
+  files::placeOutput(*run.out, "the XML return", rules);
+  SqliteIndexedFile file{DriveMap(run.drives)};
+  openT4File(file, run);
+
+  // The checks first: nothing is written while one of them is serious.
+  const SummaryFigures figures =
+      checkedFigures(file, [&](const T4InformationRecord& record, const T4Verdict& verdict) {
+        findingsOfSlip(record, verdict, findings);
+      });
+  InterruptGuard::throwIfCaught();
+  if (figures.slips == 0)
+    findings.push_back({true, "drive " + std::string(1, run.drive), "no T4 to file"});
+  findingsOfTotals(figures, employer.uicRate(), findings);
+  const auto serious = static_cast<std::size_t>(
+      std::count_if(findings.begin(), findings.end(), [](const Finding& f) { return f.serious; }));
+  const auto refuse = [&](std::size_t count) {
+    listFindings(findings);
+    std::fprintf(stderr, "t4slips-return: %s: no XML return written\n",
+                 countOf(count, "serious finding", "serious findings").c_str());
+    return InputRejected;
+  };
+  if (serious != 0) {
+    file.close();
+    return refuse(serious);
+  }
+
+  std::uint64_t slips = 0;
+  {
+    files::OutputFile out(*run.out, "the XML return", rules);
+    try {
+      SubmissionWriter writer(out, filer);
+      writer.begin();
+      file.start(std::string(T4KeyLength, ' '));
+      T4InformationRecord record;
+      std::uint64_t read = 0;
+      for (; file.readNext(record.all()).ok(); ++read) {
+        writer.slip(record);
+        if (read % SignalCheckEvery == 0) InterruptGuard::throwIfCaught();
+      }
+      if (read != figures.slips)
+        throw FileServiceFailure("T4 information file " + t4FileName(run) +
+                                 " changed while it was open for input");
+      writer.finish(figures, employer.uicRate());
+      slips = writer.slips();
+    } catch (const SubmissionTooLarge& tooLarge) {
+      findings.push_back({true, "the submission", tooLarge.what()});
+      file.close();
+      return refuse(1);
+    }
+    InterruptGuard::throwIfCaught();
+    out.commit();
+  }
+  file.close();
+  listFindings(findings);
+  std::string closing = "wrote the T4 return of drive " + std::string(1, run.drive) + " to " +
+                        run.out->string() + ": " + countOf(slips, "T4 slip", "T4 slips");
+  if (slips != figures.slips) closing += " for " + countOf(figures.slips, "T4", "T4s");
+  closing += " and the T4 Summary, submission reference " + filer.reference;
+  if (madeReference) closing += " (made from the date; --reference ID gives another)";
+  if (!findings.empty()) closing += "; " + countOf(findings.size(), "note", "notes") + " above";
+  say(run, closing);
+  return 0;
 }
 
 }  // namespace t4::employer_return

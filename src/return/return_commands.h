@@ -1,5 +1,5 @@
-// The three commands of t4slips-return over one drive: the employer's details, the T4 Summary
-// and the employee copies.
+// The commands of t4slips-return over one drive: the employer's details, the T4 Summary, the
+// employee copies and the return filed electronically.
 #pragma once
 
 #include <cstdio>
@@ -31,7 +31,8 @@ struct ReturnRun {
   bool addressGiven = false;                 // --address given: it replaces every address line kept
   std::string printer;                       // summary: the printer target
   std::optional<Amount> remitted;            // summary: --remitted
-  std::optional<std::filesystem::path> out;  // copies: the folder
+  std::optional<std::filesystem::path> out;  // copies: the folder; xml: the file
+  std::optional<std::string> reference;      // xml: the submission's reference
   std::optional<std::string> key;            // copies: one T4 only (as typed, UTF-8)
   bool replace = false;                      // copies: beside files it did not make
   std::FILE* report = stdout;                // what was done
@@ -45,5 +46,6 @@ struct ReturnRun {
 int keepEmployerDetails(const ReturnRun& run);
 int printSummary(const ReturnRun& run, LineDevice& printer);
 int makeCopies(const ReturnRun& run);
+int writeXmlReturn(const ReturnRun& run);
 
 }  // namespace t4::employer_return

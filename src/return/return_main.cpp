@@ -23,6 +23,7 @@
 #include "return/return_commands.h"
 #include "return/return_options.h"
 #include "return/summary_page.h"
+#include "return/xml_return.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ constexpr std::string_view Program = ReturnProgramName;
 constexpr std::string_view DefaultPrinter = "LST.PRN";
 constexpr std::size_t MostAddressLines = AddressLines;
 
-enum class Command { Employer, Summary, Copies, Help, Version };
+enum class Command { Employer, Summary, Copies, Xml, Help, Version };
 
 struct CommandDef {
   std::string_view word;
@@ -45,8 +46,9 @@ constexpr CommandDef Commands[] = {
     {"employer", Command::Employer, true, {}},
     {"summary", Command::Summary, true, SummaryOptions},
     {"copies", Command::Copies, true, CopiesOptions},
+    {"xml", Command::Xml, true, XmlOptions},
 };
-constexpr std::string_view CommandWords = "employer, summary or copies";
+constexpr std::string_view CommandWords = "employer, summary, copies or xml";
 
 struct Arguments {
   Command command = Command::Help;
@@ -166,6 +168,15 @@ Arguments parse(const std::vector<std::string_view>& words) {
     run.replace = local.flag(ReplaceOption.name);
     if (::isatty(STDERR_FILENO)) run.progress = stderr;
   }
+  if (chosen->command == Command::Xml) {
+    if (auto out = local.value(OutOption.name)) run.out = *out;
+    if (!run.out) throw BadUsage("xml needs --out FILE, the file the return is written to");
+    if (auto reference = local.value(ReferenceOption.name)) {
+      if (const std::string problem = referenceProblem(*reference); !problem.empty())
+        throw BadUsage("--reference \"" + shownText(*reference) + "\" " + problem);
+      run.reference = *reference;
+    }
+  }
   return arguments;
 }
 
@@ -224,6 +235,8 @@ RunOutcome runCommand(const Arguments& arguments) {
         return summary(arguments.run);
       case Command::Copies:
         return {makeCopies(arguments.run), {}};
+      case Command::Xml:
+        return {writeXmlReturn(arguments.run), {}};
     }
     return {};
   } catch (...) {

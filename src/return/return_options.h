@@ -41,7 +41,9 @@ inline constexpr Option ProvinceOption{
     "XX",
     "",
     "",
-    "The province or territory of employment: AB, BC, MB, NB, NF, NS, NT, ON, PE, QC, SK or YT."};
+    "The province or territory of employment: AB, BC, MB, NB, NF, NS, NT, ON, PE, QC, SK or YT, "
+    "a form such as Ont., Que., B.C. or P.E.I., or the full name, in any case; the code is "
+    "kept."};
 inline constexpr Option AccountOption{
     "--account", OptionKind::Value,
     "TEXT",      "",
@@ -49,7 +51,41 @@ inline constexpr Option AccountOption{
 inline constexpr Option ContactOption{
     "--contact", OptionKind::Value, "TEXT", "", "", "The person to contact about the return."};
 inline constexpr Option PhoneOption{
-    "--phone", OptionKind::Value, "TEXT", "", "", "The contact's telephone number."};
+    "--phone",
+    OptionKind::Value,
+    "NUMBER",
+    "",
+    "",
+    "The contact's telephone number: the area code and 7 digits, with any common punctuation "
+    "(kept as 905-555-0100)."};
+inline constexpr Option ExtensionOption{
+    "--extension", OptionKind::Value, "DIGITS", "", "",
+    "The contact's telephone extension (at most 7 digits)."};
+inline constexpr Option EmailOption{"--email",
+                                    OptionKind::Value,
+                                    "ADDRESS",
+                                    "",
+                                    "",
+                                    "The contact's e-mail address (at most 60 characters), "
+                                    "for the electronic return."};
+inline constexpr Option BnOption{
+    "--bn",
+    OptionKind::Value,
+    "BN",
+    "",
+    "",
+    "The employer's business number for payroll: 9 digits, RP and 4 digits, such as "
+    "123456782RP0001 (blanks and dashes taken and dropped), for the electronic return."};
+inline constexpr Option TransmitterBnOption{
+    "--transmitter-bn",
+    OptionKind::Value,
+    "BN",
+    "",
+    "the employer's business number",
+    "The business number of whoever sends the electronic return, when it is not the employer."};
+inline constexpr Option LanguageOption{
+    "--language", OptionKind::Value, "E|F", "", "E",
+    "The language of the electronic return: E (English) or F (French)."};
 inline constexpr Option UicRateOption{
     "--uic-rate",
     OptionKind::Value,
@@ -73,11 +109,19 @@ inline constexpr Option RemittedOption{
     "0.00",       "After summary: what was remitted during the year (line 82), such as 41350.27."};
 inline constexpr Option OutOption{"--out",
                                   OptionKind::Value,
-                                  "FOLDER",
+                                  "FOLDER|FILE",
                                   "",
                                   "",
                                   "After copies: the folder the copies are made in (made when "
-                                  "missing, with mode 0700)."};
+                                  "missing, with mode 0700). After xml: the file of the "
+                                  "electronic return (mode 0600)."};
+inline constexpr Option ReferenceOption{
+    "--reference",
+    OptionKind::Value,
+    "ID",
+    "",
+    "the date, as YYYYMMDD",
+    "After xml: the submission's reference number, 1 to 8 letters and digits."};
 inline constexpr Option KeyOption{
     "--key", OptionKind::Value,
     "K",     "",
@@ -99,10 +143,16 @@ inline constexpr std::array ReturnOptions{options::DrivesOption,
                                           AccountOption,
                                           ContactOption,
                                           PhoneOption,
+                                          ExtensionOption,
+                                          EmailOption,
                                           UicRateOption,
+                                          BnOption,
+                                          TransmitterBnOption,
+                                          LanguageOption,
                                           PrinterOption,
                                           RemittedOption,
                                           OutOption,
+                                          ReferenceOption,
                                           KeyOption,
                                           ReplaceOption,
                                           options::HelpOption,
@@ -112,30 +162,40 @@ inline constexpr std::array ReturnOptions{options::DrivesOption,
 inline constexpr std::array GlobalOptions{options::DrivesOption.name, options::HelpOption.name,
                                           options::VersionOption.name};
 inline constexpr std::array DetailOptions{
-    NameOption.name,    AddressOption.name, ProvinceOption.name, AccountOption.name,
-    ContactOption.name, PhoneOption.name,   UicRateOption.name};
+    NameOption.name,      AddressOption.name,   ProvinceOption.name,      AccountOption.name,
+    ContactOption.name,   PhoneOption.name,     ExtensionOption.name,     EmailOption.name,
+    UicRateOption.name,   BnOption.name,        TransmitterBnOption.name, LanguageOption.name};
 inline constexpr std::array SummaryOptions{PrinterOption.name, RemittedOption.name};
 inline constexpr std::array CopiesOptions{OutOption.name, KeyOption.name, ReplaceOption.name};
+inline constexpr std::array XmlOptions{OutOption.name, ReferenceOption.name};
 
 inline constexpr options::ProgramUsage ReturnUsage{
-    ReturnProgramName, "[--drives DIR] employer|summary|copies [--drive X] [COMMAND OPTIONS]",
+    ReturnProgramName, "[--drives DIR] employer|summary|copies|xml [--drive X] [COMMAND OPTIONS]",
     "Makes the employer's T4 return of a drive: keeps the employer's details, prints the T4 "
-    "Summary for 1992 and makes a PDF copy of each T4 slip for its employee.",
+    "Summary for 1992, makes a PDF copy of each T4 slip for its employee and writes the return "
+    "as the XML file that is filed electronically.",
     "employer [--drive X] [--name TEXT] [--address TEXT]... [--province XX] [--account TEXT] "
-    "[--contact TEXT] [--phone TEXT] [--uic-rate R]: keeps the details given in X:T4EMPLYR.TXT "
-    "beside the drive's T4 file (details not given stay as they were); without them, shows the "
-    "details kept.\n\n"
+    "[--contact TEXT] [--phone NUMBER] [--extension DIGITS] [--email ADDRESS] [--uic-rate R] "
+    "[--bn BN] [--transmitter-bn BN] [--language E|F]: keeps the details given in "
+    "X:T4EMPLYR.TXT beside the drive's T4 file (details not given stay as they were); without "
+    "them, shows the details kept.\n\n"
     "summary [--drive X] [--printer TARGET] [--remitted AMOUNT] [DETAILS]: prints the T4 "
     "Summary of every T4 on the drive: the totals, the employer's CPP contributions and UIC "
     "premiums, the remittances and the balance.\n\n"
     "copies [--drive X] --out FOLDER [--key K] [--replace] [DETAILS]: makes one PDF file per T4 "
     "in FOLDER, the employee's copy, named from its KEY and surname.\n\n"
+    "xml [--drive X] --out FILE [--reference ID] [DETAILS]: writes the T4 return of every T4 "
+    "as one XML submission (T619 transmittal, a T4 slip per T4, the T4 Summary) for filing "
+    "electronically; it needs the business number, the province, the contact, telephone and "
+    "e-mail address. Every finding is listed; with a serious one (a T4 with serious errors or "
+    "without a surname, a detail missing, an amount too wide for the return) nothing is "
+    "written.\n\n"
     "The summary and the copies take the employer's details kept for the drive; a detail given "
     "on their command line is used in its place (and not kept). Both run the error check "
     "report's checks on every T4: a T4 with serious errors is counted on the summary and gets "
     "no copy. The T4 file is opened for input: they run while no stage-1 run holds the drive.\n\n"
     "Exit status: 0 done; 65 the employer's details file cannot be taken, a T4 has serious "
-    "errors (the other copies are made) or no T4 has the KEY; 2 a file service or I/O failure "
+    "errors (the other copies are made; no XML file is written) or no T4 has the KEY; 2 a file service or I/O failure "
     "(the T4 file in use by a stage-1 run among them); 64 bad usage, a detail that is missing "
     "or wrong, or a FOLDER that holds other files; 130 interrupted."};
 

@@ -153,7 +153,7 @@ TEST(ManualPages, PagesReadAsWritten) {
         "\n       check [--drive X] [--replace] FILE|-\n              Checks every row",
         "\n       import [--drive X] [--replace] FILE|-\n              The same check"}},
       {"t4slips-return",
-       {"\nSYNOPSIS\n       t4slips-return [--drives DIR] employer|summary|copies [--drive X] "
+       {"\nSYNOPSIS\n       t4slips-return [--drives DIR] employer|summary|copies|xml [--drive X] "
         "[COMMAND OPTIONS]\n",
         "\n       --uic-rate R\n", "\n       --remitted AMOUNT\n", "\n       T4SLIPS_PRINTER\n",
         "\n   The T4 Summary\n", "\nEXIT STATUS\n"}},

@@ -18,6 +18,20 @@ namespace {
 namespace fs = std::filesystem;
 using testing::TempDir;
 
+const std::string NotAProvince =
+    "is not a province or territory of 1992: one of AB BC MB NB NF NS NT ON PE QC SK YT "
+    "(Newfoundland is NF), a form such as Ont., B.C. or P.E.I., or the full name";
+const std::string NotAPhone =
+    "is not a telephone number of an area code and 7 digits, such as 905-555-0100";
+const std::string NotABn =
+    "is not a business number of the payroll program: 9 digits, RP and 4 digits, such as "
+    "123456782RP0001";
+const std::string NotAnEmail = "is not an e-mail address such as payroll@example.ca";
+// The names a details file takes, as a message lists them.
+const std::string KnownNames =
+    "(the names are name, address-1, address-2, address-3, province, account, contact, phone, "
+    "uic-rate, bn, transmitter-bn, extension, email, language)";
+
 struct ValueCase {
   const char* name;
   Detail detail;
@@ -48,10 +62,31 @@ const ValueCase ValueCases[] = {
      "holds \"\xE2\x99\xAA\", which would reach the printer as a control code"},
     {"Province", Detail::Province, "on", ""},
     {"Newfoundland1992", Detail::Province, "NF", ""},
-    {"NotAProvince", Detail::Province, "XX",
-     "is not a province or territory code of 1992: one of AB BC MB NB NF NS NT ON PE QC SK YT "
-     "(Newfoundland is NF)"},
-    {"ProvinceWord", Detail::Province, "Ont.", "is 4 characters long: at most 2"},
+    {"NotAProvince", Detail::Province, "XX", NotAProvince},
+    {"ProvinceForm", Detail::Province, "Ont.", ""},
+    {"ProvinceName", Detail::Province, "prince edward island", ""},
+    {"ProvinceTooLong", Detail::Province, std::string(31, 'a'), "is 31 characters long: at most 30"},
+    {"Phone", Detail::Phone, "(905) 555-0100", ""},
+    {"PhoneWithCountryCode", Detail::Phone, "+1 905.555.0100", ""},
+    {"PhoneWithoutAreaCode", Detail::Phone, "555-0100", NotAPhone},
+    {"PhoneWithWords", Detail::Phone, "905-555-0100 ext 22", NotAPhone},
+    {"BusinessNumber", Detail::BusinessNumber, "123456782RP0001", ""},
+    {"BusinessNumberAsTyped", Detail::BusinessNumber, "123 456 782-rp-0001", ""},
+    {"BusinessNumberCheckDigit", Detail::BusinessNumber, "123456789RP0001",
+     "is not a business number: the check digit of its first 9 digits does not hold"},
+    {"BusinessNumberOtherProgram", Detail::BusinessNumber, "123456782RT0001", NotABn},
+    {"BusinessNumberShort", Detail::BusinessNumber, "12345678RP0001", NotABn},
+    {"TransmitterBn", Detail::TransmitterBn, "000000000RP0002", ""},
+    {"Extension", Detail::Extension, "1234567", ""},
+    {"ExtensionTooLong", Detail::Extension, "12345678", "is 8 characters long: at most 7"},
+    {"ExtensionWord", Detail::Extension, "x22", "is not a number of digits only"},
+    {"Email", Detail::Email, "payroll@pinecrest.ca", ""},
+    {"EmailWithoutDomain", Detail::Email, "payroll@", NotAnEmail},
+    {"EmailWithBlank", Detail::Email, "pay roll@pinecrest.ca", NotAnEmail},
+    {"EmailTwoAts", Detail::Email, "a@b@c.ca", NotAnEmail},
+    {"Language", Detail::Language, "f", ""},
+    {"LanguageWord", Detail::Language, "French", "is 6 characters long: at most 1"},
+    {"LanguageOther", Detail::Language, "D", "is not E (English) or F (French)"},
     {"AccountOf15", Detail::Account, "123456789RP0001", ""},
     {"FullRate", Detail::UicRate, "1.4", ""},
     {"ReducedRate", Detail::UicRate, "1.2345", ""},
@@ -137,28 +172,24 @@ TEST(DetailsFile, EveryProblemIsNamedWithItsLine) {
                        "name = C\n"
                        "just some words\n"
                        "uic-rate = 14\n"
-                       "province = Ontario\n"
+                       "province = Ontari\n"
                        "phone = 555\x1B[2J\n"
                        "= 12\n"),
             (std::vector<std::string>{
-                "T4EMPLYR.TXT:2: unknown name \"nmae\" (the names are name, address-1, "
-                "address-2, address-3, province, account, contact, phone, uic-rate)",
+                "T4EMPLYR.TXT:2: unknown name \"nmae\" " + KnownNames,
                 "T4EMPLYR.TXT:3: name is given twice (first on line 1)",
                 "T4EMPLYR.TXT:4: \"just some words\" is not a \"name = value\" line",
                 "T4EMPLYR.TXT:5: uic-rate \"14\" is not a rate above 0 and at most 1.4 (the full "
                 "rate of 1992; a reduced rate is lower)",
-                "T4EMPLYR.TXT:6: province \"Ontario\" is 7 characters long: at most 2",
+                "T4EMPLYR.TXT:6: province \"Ontari\" " + NotAProvince,
                 "T4EMPLYR.TXT:7: phone \"555\\x1B[2J\" holds the control character \\x1B",
-                "T4EMPLYR.TXT:8: unknown name \"\" (the names are name, address-1, address-2, "
-                "address-3, province, account, contact, phone, uic-rate)",
+                "T4EMPLYR.TXT:8: unknown name \"\" " + KnownNames,
             }));
   // Binary junk: every line is reported, none is taken, nothing breaks.
   const std::vector<std::string> junk = problemsOf(std::string("\0\x01\x02=\xFF\xFE\n", 7));
   ASSERT_EQ(junk.size(), 1u);
   EXPECT_EQ(junk.front(),
-            "T4EMPLYR.TXT:1: unknown name \"\\x00\\x01\\x02\" (the names are name, "
-            "address-1, address-2, address-3, province, account, contact, phone, "
-            "uic-rate)");
+            "T4EMPLYR.TXT:1: unknown name \"\\x00\\x01\\x02\" " + KnownNames);
 }
 
 TEST(DetailsFile, IsWrittenPrivatelyAndReadBackTheSame) {
@@ -201,6 +232,56 @@ TEST(DetailsFile, IsWrittenPrivatelyAndReadBackTheSame) {
   for (const auto& entry : fs::directory_iterator(path.parent_path()))
     names.push_back(entry.path().filename().string());
   EXPECT_EQ(names, std::vector<std::string>{"T4EMPLYR.TXT"});
+}
+
+TEST(DetailsFile, TheFilingDetailsAreKeptInTheirPlainForms) {
+  TempDir dir;
+  const fs::path path = dir.path() / "drives" / "A" / "T4EMPLYR.TXT";
+  EmployerDetails details;
+  details.set(Detail::Name, "Pinecrest Hardware Ltd.");
+  details.set(Detail::Province, "Ont.");
+  details.set(Detail::Phone, "(905) 555.0100");
+  details.set(Detail::BusinessNumber, "123 456 782-rp-0001");
+  details.set(Detail::Extension, "22");
+  details.set(Detail::Email, "payroll@pinecrest.ca");
+  details.set(Detail::Language, "f");
+  writeDetailsFile(path, details, 'A');
+  EXPECT_EQ(testing::fileBytes(path),
+            "# The employer's details of drive A, for the T4 Summary and the employee copies of "
+            "t4slips-return.\n"
+            "# One \"name = value\" a line; `t4slips-return employer --drive A` shows and changes "
+            "them.\n"
+            "name = Pinecrest Hardware Ltd.\n"
+            "province = ON\n"
+            "phone = 905-555-0100\n"
+            "bn = 123456782RP0001\n"
+            "extension = 22\n"
+            "email = payroll@pinecrest.ca\n"
+            "language = F\n");
+  const std::optional<EmployerDetails> back = readDetailsFile(path);
+  ASSERT_TRUE(back.has_value());
+  for (const DetailDef& def : DetailDefs)
+    EXPECT_EQ(back->get(def.detail), details.get(def.detail)) << def.key;
+  const std::optional<PhoneParts> parts = phoneParts(back->get(Detail::Phone));
+  ASSERT_TRUE(parts.has_value());
+  EXPECT_EQ(parts->areaCode, "905");
+  EXPECT_EQ(parts->number, "555-0100");
+}
+
+TEST(DetailsFile, AnOlderFileStillReads) {
+  // Kept before the filing details and before a telephone number needed its area code: the
+  // number is taken as written, and printed so on the summary.
+  const EmployerDetails details = parseDetails(
+      "name = Pinecrest Hardware Ltd.\nprovince = on\nphone = 555-0100, ask Jane\n",
+      "T4EMPLYR.TXT");
+  EXPECT_EQ(details.get(Detail::Phone), "555-0100, ask Jane");
+  EXPECT_EQ(phoneParts(details.get(Detail::Phone)), std::nullopt);
+  EXPECT_EQ(details.get(Detail::Province), "ON");
+  EXPECT_FALSE(details.has(Detail::BusinessNumber));
+  EXPECT_EQ(problemsOf("phone = " + std::string(21, '5') + "\n"),
+            std::vector<std::string>{
+                "T4EMPLYR.TXT:1: phone \"" + std::string(21, '5') +
+                "\" is 21 characters long: at most 20"});
 }
 
 TEST(DetailsFile, MissingIsNoneAndOneThatIsNotADetailsFileIsRefused) {

@@ -29,6 +29,7 @@
 #include "support/fake_platform.h"
 #include "support/files.h"
 #include "support/printed_bytes.h"
+#include "return/return_tool.h"
 #include "support/shell_command.h"
 
 extern char** environ;
@@ -37,12 +38,6 @@ namespace t4::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct ToolResult {
-  int status;
-  std::string out;
-  std::string err;
-};
 
 // One printed line: its advance and its text (padded to 80 here).
 struct Printed {
@@ -106,11 +101,7 @@ class ReturnTool : public ::testing::Test {
  protected:
   // Runs t4slips-return with `args` (shell words) on this test's drives, in its folder.
   ToolResult tool(const std::string& args) {
-    const fs::path err = dir.path() / "stderr";
-    const Command command =
-        run("cd " + quoted(dir.path().string()) + " && " + T4SLIPS_RETURN + " --drives " +
-            quoted(drives.string()) + " " + args + " </dev/null 2>" + quoted(err.string()));
-    return ToolResult{command.status, command.output, readFile(err)};
+    return runReturnTool(dir.path(), drives, args);
   }
   void importSample(char drive = 'A') {
     const Command import =
@@ -140,23 +131,6 @@ class ReturnTool : public ::testing::Test {
   TempDir dir;
   fs::path drives = dir.path() / "drives";
 };
-
-// The first T4 of the sample, complete and without errors.
-T4InformationRecord abernathy() {
-  return t4Record({{t4_record::Key, "E0001"},
-                   {t4_record::Surname, "Abernathy"},
-                   {t4_record::FirstName, "Claire"},
-                   {t4_record::SecondInitial, "M"},
-                   {t4_record::Sin, "095576179"},
-                   {t4_record::Address1, "14 Birchwood Cres"},
-                   {t4_record::Address2, "Pinecrest ON"},
-                   {t4_record::PostCode, "N0B 2K0"},
-                   {t4_record::GrossPay, "003845000"},
-                   {t4_record::Tax, "000696200"},
-                   {t4_record::UicPremiums, "0110760"},
-                   {t4_record::UicInsurable, "003692000"},
-                   {t4_record::CanadaPension, "0069600"}});
-}
 
 // A T4 whose UIC insurable earnings are stored with more integer digits (1234567.00) than the
 // entry screen takes for them (6): the check pass marks them "S", a serious error.
@@ -532,7 +506,8 @@ TEST_F(ReturnTool, ADetailsFileThatCannotBeTakenIsNamedLineByLine) {
   const fs::path file = drives / "A" / "T4EMPLYR.TXT";
   writeFile(file, fileBytes(file) + "acount = 42\r\nuic-rate = 1,4\r\nname = Again\r\n");
   const std::string before = fileBytes(file);
-  for (const char* command : {"summary", "copies --out copies", "employer", "employer --phone 1"}) {
+  for (const char* command :
+       {"summary", "copies --out copies", "employer", "employer --phone 905-555-0100"}) {
     const ToolResult rejected = tool(command);
     EXPECT_EQ(rejected.status, 65) << command;
     EXPECT_EQ(rejected.err,
@@ -540,7 +515,8 @@ TEST_F(ReturnTool, ADetailsFileThatCannotBeTakenIsNamedLineByLine) {
               "  " +
                   file.string() +
                   ":8: unknown name \"acount\" (the names are name, address-1, "
-                  "address-2, address-3, province, account, contact, phone, uic-rate)\n"
+                  "address-2, address-3, province, account, contact, phone, uic-rate, bn, "
+                  "transmitter-bn, extension, email, language)\n"
                   "  " +
                   file.string() +
                   ":9: uic-rate \"1,4\" is not a decimal number such as 1.4 "
@@ -1019,11 +995,11 @@ TEST_F(ReturnTool, BadUsageIsRefusedBeforeAnythingIsDone) {
     std::string args;
     std::string message;
   } cases[] = {
-      {"", "no command: employer, summary or copies"},
-      {"return", "unknown command return: employer, summary or copies"},
+      {"", "no command: employer, summary, copies or xml"},
+      {"return", "unknown command return: employer, summary, copies or xml"},
       {"--drive A summary",
        "--drive is an option of a command: give it after employer, "
-       "summary or copies"},
+       "summary, copies or xml"},
       {"summary --drives x", "--drives goes before the command word"},
       {"employer --remitted 5", "--remitted is not an option of employer"},
       {"summary --out x", "--out is not an option of summary"},
@@ -1044,7 +1020,22 @@ TEST_F(ReturnTool, BadUsageIsRefusedBeforeAnythingIsDone) {
       {"employer --uic-rate 14",
        "--uic-rate \"14\" is not a rate above 0 and at most 1.4 (the "
        "full rate of 1992; a reduced rate is lower)"},
-      {"employer --province Ontario", "--province \"Ontario\" is 7 characters long: at most 2"},
+      {"employer --province Ontari",
+       "--province \"Ontari\" is not a province or territory of 1992: one of AB BC MB NB NF NS "
+       "NT ON PE QC SK YT (Newfoundland is NF), a form such as Ont., B.C. or P.E.I., or the "
+       "full name"},
+      {"employer --phone 555-0100",
+       "--phone \"555-0100\" is not a telephone number of an area code and 7 digits, such as "
+       "905-555-0100"},
+      {"employer --bn 123456789RP0001",
+       "--bn \"123456789RP0001\" is not a business number: the check digit of its first 9 "
+       "digits does not hold"},
+      {"employer --email payroll", "--email \"payroll\" is not an e-mail address such as "
+                                   "payroll@example.ca"},
+      {"employer --language D", "--language \"D\" is not E (English) or F (French)"},
+      {"xml", "xml needs --out FILE, the file the return is written to"},
+      {"xml --out x --reference 2027-01", "--reference \"2027-01\" is not 1 to 8 letters and digits"},
+      {"xml --out x --key E0001", "--key is not an option of xml"},
       {"employer --name \"$(printf 'A\\033[2J')\"",
        "--name \"A\\x1B[2J\" holds the control character \\x1B"},
       {"employer --address 1 --address 2 --address 3 --address 4",

@@ -1,0 +1,48 @@
+// What the tests of the real t4slips-return share: a run of the program on a test's drives, and
+// the first T4 of the sample.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "common/records.h"
+#include "printing/t4_records.h"
+#include "support/shell_command.h"
+
+namespace t4::testing {
+
+struct ToolResult {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+// Runs t4slips-return with `args` (shell words) on the drives folder `drives`, in `folder`,
+// its standard error kept in `folder`/stderr.
+inline ToolResult runReturnTool(const std::filesystem::path& folder,
+                                const std::filesystem::path& drives, const std::string& args) {
+  const std::filesystem::path err = folder / "stderr";
+  const Command command =
+      run("cd " + quoted(folder.string()) + " && " + T4SLIPS_RETURN + " --drives " +
+          quoted(drives.string()) + " " + args + " </dev/null 2>" + quoted(err.string()));
+  return ToolResult{command.status, command.output, readFile(err)};
+}
+
+// The first T4 of the sample, complete and without errors.
+inline T4InformationRecord abernathy() {
+  return t4Record({{t4_record::Key, "E0001"},
+                   {t4_record::Surname, "Abernathy"},
+                   {t4_record::FirstName, "Claire"},
+                   {t4_record::SecondInitial, "M"},
+                   {t4_record::Sin, "095576179"},
+                   {t4_record::Address1, "14 Birchwood Cres"},
+                   {t4_record::Address2, "Pinecrest ON"},
+                   {t4_record::PostCode, "N0B 2K0"},
+                   {t4_record::GrossPay, "003845000"},
+                   {t4_record::Tax, "000696200"},
+                   {t4_record::UicPremiums, "0110760"},
+                   {t4_record::UicInsurable, "003692000"},
+                   {t4_record::CanadaPension, "0069600"}});
+}
+
+}  // namespace t4::testing
