@@ -5,7 +5,9 @@
 // rejected: the records checked wait in a temporary file, and are then written in one
 // transaction through an open for update. A refused import, or one with nothing to write (no
 // row, or only rows that give what the T4 under their KEY holds already), leaves the drive
-// exactly as it was (no T4 file is made on a drive that has none).
+// exactly as it was (no T4 file is made on a drive that has none). Onto a drive without a T4
+// file, the import makes the file whole at its commit: until then there is none, however the
+// run ends.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -399,7 +401,7 @@ Tally checkEveryRow(const CsvRun& run, InputFile& input, Report& report, DriveT4
 void writeSpooled(const CsvRun& run, Spool& spool) {
   const std::string name = t4FileName(run.drive);
   SqliteIndexedFile file{DriveMap(run.drives)};
-  file.openForUpdate(name);
+  file.openToTakeIn(name);
   {
     SqliteIndexedFile::WriteBatch batch = file.beginBatch();
     T4InformationRecord now;

@@ -9,7 +9,9 @@
 
 #include <chrono>
 #include <csignal>
+#include <algorithm>
 #include <functional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -1121,6 +1123,167 @@ TEST_F(CsvTool, AFullTemporaryFolderIsNamed) {
                                  " read so far cannot be kept there (TMPDIR names another "
                                  "folder)\n");
   }
+}
+
+// --- a T4 file made whole by an import ---
+
+// What an import leaves on drive A of `drives`: the names in the drive's folder (none when it
+// has none), and the number of T4s of its T4 file when it holds one (-1 when it has none).
+struct DriveAfter {
+  std::set<std::string> names;
+  long t4s = -1;
+};
+
+DriveAfter driveAfter(const fs::path& drives) {
+  DriveAfter after;
+  const fs::path folder = drives / "A";
+  if (!fs::exists(folder)) return after;
+  for (const auto& entry : fs::directory_iterator(folder))
+    after.names.insert(entry.path().filename().string());
+  if (!after.names.contains("T4INFMTN.IND")) return after;
+  SqliteIndexedFile t4{DriveMap(drives)};
+  t4.openForInput("A:T4INFMTN.IND");
+  std::string record(IndexedFile::RecordLength, ' ');
+  for (after.t4s = 0; t4.readNext(record).ok();) ++after.t4s;
+  t4.close();
+  return after;
+}
+
+// The temporary names of new T4 files among `names`.
+std::set<std::string> newFileNames(const std::set<std::string>& names) {
+  std::set<std::string> found;
+  for (const std::string& name : names)
+    if (name.starts_with(".T4INFMTN.IND.new-")) found.insert(name);
+  return found;
+}
+
+// rows of `count` new T4s after a header.
+std::string newcomers(int count) {
+  std::string rows = "key,surname\n";
+  for (int n = 0; n < count; ++n) rows += lettered(n) + ",Newcomer\n";
+  return rows;
+}
+
+// An import onto a drive without a T4 file, ended by SIGKILL or SIGINT at moments from its start
+// to its end: the drive then has no T4 file or the whole one, never an empty one. After an
+// interrupt, no temporary file either (status 130 when nothing was written); a killed run may
+// leave one, which the next import removes.
+TEST_F(CsvTool, AnImportEndedAtAnyMomentLeavesNoT4FileOrTheWholeOne) {
+  const fs::path input = file("many.csv", newcomers(4000));
+  // The moments spread over the time an import takes here, from its start to past its end.
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_EQ(run(std::string(T4SLIPS_CSV) + " --drives " + quoted((dir.path() / "timed").string()) +
+                " import " + quoted(input.string()) + " >/dev/null")
+                .status,
+            0);
+  const auto whole = std::chrono::steady_clock::now() - started;
+  bool sawNone = false, sawWhole = false;
+  fs::path leftBehind;
+  for (int round = 0; round < 16; ++round) {
+    const int signal = round % 2 == 0 ? SIGKILL : SIGINT;
+    SCOPED_TRACE("round " + std::to_string(round) + (signal == SIGKILL ? ", SIGKILL" : ", SIGINT"));
+    const fs::path roundDrives = dir.path() / ("drives" + std::to_string(round));
+    SpawnedProgram importing(
+        {T4SLIPS_CSV, "--drives", roundDrives.string(), "import", input.string()}, dir.path(),
+        dir.path() / "stdout", dir.path() / "stderr");
+    importing.closeInput();
+    std::this_thread::sleep_for(whole * round / 12);
+    importing.signal(signal);
+    const int status = importing.waitForExit();
+    const DriveAfter after = driveAfter(roundDrives);
+    std::set<std::string> names = after.names;
+    const std::set<std::string> left = newFileNames(names);
+    for (const std::string& name : left) names.erase(name);
+    if (signal == SIGINT) {
+      EXPECT_EQ(left, std::set<std::string>{}) << "an interrupt leaves none";
+    }
+    if (!left.empty()) leftBehind = roundDrives;
+    if (names.empty()) {
+      sawNone = true;
+      if (signal == SIGINT) {
+        EXPECT_EQ(status, 130);
+      }
+    } else {
+      ASSERT_EQ(names, std::set<std::string>{"T4INFMTN.IND"});
+      EXPECT_EQ(after.t4s, 4000) << "the T4 file is the whole import";
+      sawWhole = true;
+    }
+  }
+  EXPECT_TRUE(sawNone && sawWhole) << "the rounds end the import before and after its commit";
+  if (leftBehind.empty()) return;
+  const Command again = run(std::string(T4SLIPS_CSV) + " --drives " +
+                            quoted(leftBehind.string()) + " import " + quoted(input.string()));
+  EXPECT_EQ(again.status, 0);
+  const DriveAfter after = driveAfter(leftBehind);
+  EXPECT_EQ(after.names, std::set<std::string>{"T4INFMTN.IND"}) << "the left file removed";
+  EXPECT_EQ(after.t4s, 4000);
+}
+
+// Two imports of the same rows at once onto a drive without a T4 file: one makes the file, the
+// other finds it (its rows then on the drive), finds it in use, or finds it made meanwhile; the
+// file holds each T4 once, and no other file is left.
+TEST_F(CsvTool, TwoImportsAtOnceOntoANewDriveMakeOneFile) {
+  const fs::path input = file("many.csv", newcomers(3000));
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const fs::path roundDrives = dir.path() / ("drives" + std::to_string(round));
+    const std::vector<std::string> argv = {T4SLIPS_CSV, "--drives", roundDrives.string(),
+                                           "import", input.string()};
+    SpawnedProgram first(argv, dir.path(), dir.path() / "out1", dir.path() / "err1");
+    SpawnedProgram second(argv, dir.path(), dir.path() / "out2", dir.path() / "err2");
+    first.closeInput();
+    second.closeInput();
+    const int statuses[] = {first.waitForExit(), second.waitForExit()};
+    const std::string errors[] = {readFile(dir.path() / "err1"), readFile(dir.path() / "err2")};
+    const int winner = statuses[0] == 0 ? 0 : 1;
+    EXPECT_EQ(statuses[winner], 0) << errors[winner];
+    EXPECT_EQ(errors[winner], "");
+    const int loser = 1 - winner;
+    const std::string t4 = (roundDrives / "A" / "T4INFMTN.IND").string();
+    const std::vector<std::string> losses = {
+        "t4slips-csv: T4 information file " + t4 + " is in use by another run\n",
+        "t4slips-csv: T4 information file " + t4 +
+            " was made by another run meanwhile, and is kept as that run made it: nothing of this "
+            "batch was written\n",
+        "t4slips-csv: T4 information file A:T4INFMTN.IND changed while the rows were checked (the "
+        "T4 A0000): nothing imported; run the import again\n",
+        ""};  // rejected rows: each KEY already on the drive
+    EXPECT_NE(std::find(losses.begin(), losses.end(), errors[loser]), losses.end())
+        << errors[loser];
+    EXPECT_EQ(statuses[loser], errors[loser].empty() ? 65 : 2) << errors[loser];
+    const DriveAfter after = driveAfter(roundDrives);
+    EXPECT_EQ(after.names, std::set<std::string>{"T4INFMTN.IND"});
+    EXPECT_EQ(after.t4s, 3000);
+  }
+}
+
+// A disk that fills while an import makes a new T4 file: status 2, the disk named full, and no
+// T4 file nor temporary file left; with room again, the same import makes the whole file.
+TEST_F(CsvTool, AFullDiskLeavesNoT4FileBehind) {
+  const fs::path small = dir.path() / "small";
+  fs::create_directory(small);
+  if (run("mount -t tmpfs -o size=256k tmpfs " + quoted(small.string()) + " 2>/dev/null")
+          .status != 0)
+    GTEST_SKIP() << "a small tmpfs cannot be mounted here (not root)";
+  struct Unmounted {
+    const fs::path& folder;
+    ~Unmounted() { run("umount " + quoted(folder.string())); }
+  } unmounted{small};
+  const fs::path input = file("many.csv", newcomers(3000));
+  const fs::path err = dir.path() / "err";
+  const std::string import = std::string(T4SLIPS_CSV) + " --drives " + quoted(small.string()) +
+                             " import " + quoted(input.string()) + " >/dev/null 2>" +
+                             quoted(err.string());
+  EXPECT_EQ(run(import).status, 2);
+  EXPECT_EQ(readFile(err), "t4slips-csv: T4 information file " + (small / "A" / "T4INFMTN.IND").string() +
+                               " cannot be written: the disk is full\n");
+  DriveAfter after = driveAfter(small);
+  EXPECT_EQ(after.names, std::set<std::string>{});
+  ASSERT_EQ(run("mount -o remount,size=16m " + quoted(small.string())).status, 0);
+  EXPECT_EQ(run(import).status, 0) << readFile(err);
+  after = driveAfter(small);
+  EXPECT_EQ(after.names, std::set<std::string>{"T4INFMTN.IND"});
+  EXPECT_EQ(after.t4s, 3000);
 }
 
 }  // namespace

@@ -324,6 +324,76 @@ std::string tryOpen(const fs::path& drives, bool update) {
   return "opened and read " + std::to_string(readRest(file).size()) + " records";
 }
 
+// Records taken in onto a drive without a T4 file, or with an empty file of 0 bytes: nothing is
+// in the T4 file's place until the batch's commit, which puts the whole file there; a batch
+// that ends without its commit leaves no file. A file put there by another run meanwhile is
+// kept, and the commit fails. Another run finds the empty file in use while it is replaced.
+TEST(SqliteReliability, RecordsTakenInOntoANewDriveMakeTheFileWholeOrNotAtAll) {
+  TempDir temp;
+  const fs::path path = temp.path() / "A" / "T4INFMTN.IND";
+  const std::string name = "T4 information file " + path.string();
+  const auto takeIn = [&](bool commit) {
+    SqliteIndexedFile file{DriveMap(temp.path())};
+    file.openToTakeIn(T4FileName);
+    {
+      SqliteIndexedFile::WriteBatch batch = file.beginBatch();
+      ASSERT_TRUE(batch.write(recordOf("AAAAA"), false).ok());
+      ASSERT_TRUE(batch.write(recordOf("BBBBB"), false).ok());
+      EXPECT_EQ(tryOpen(temp.path(), false),
+                "There is no T4 information file " + path.string() + " on drive A");
+      if (commit) batch.commit();
+    }
+    file.close();
+  };
+
+  takeIn(false);
+  EXPECT_EQ(namesIn(temp.path()), (std::set<std::string>{"A"}));
+  takeIn(true);
+  EXPECT_EQ(namesIn(temp.path()), (std::set<std::string>{"A", "A/T4INFMTN.IND"}));
+  EXPECT_EQ(tryOpen(temp.path(), false), "opened and read 2 records");
+
+  // An empty file in place: held while the new file is made, then replaced by it whole.
+  fs::remove(path);
+  putFileBytes(path, "");
+  {
+    SqliteIndexedFile file{DriveMap(temp.path())};
+    file.openToTakeIn(T4FileName);
+    SqliteIndexedFile::WriteBatch batch = file.beginBatch();
+    ASSERT_TRUE(batch.write(recordOf("AAAAA"), false).ok());
+    SecondRun other([&] { return tryOpen(temp.path(), true); });
+    EXPECT_EQ(other.run(), name + " is in use by another run");
+    EXPECT_EQ(fs::file_size(path), 0u);
+    ASSERT_TRUE(batch.write(recordOf("BBBBB"), false).ok());
+    batch.commit();
+  }
+  EXPECT_EQ(namesIn(temp.path()), (std::set<std::string>{"A", "A/T4INFMTN.IND"}));
+  EXPECT_EQ(tryOpen(temp.path(), false), "opened and read 2 records");
+
+  // Another run puts a file in place meanwhile: it is kept, and the commit fails.
+  fs::remove(path);
+  {
+    SqliteIndexedFile file{DriveMap(temp.path())};
+    file.openToTakeIn(T4FileName);
+    SqliteIndexedFile::WriteBatch batch = file.beginBatch();
+    ASSERT_TRUE(batch.write(recordOf("AAAAA"), false).ok());
+    SecondRun other([&] {
+      SqliteIndexedFile first{DriveMap(temp.path())};
+      first.openForUpdate(T4FileName);
+      const bool written = first.write(recordOf("CCCCC")).ok();
+      first.close();
+      return written ? "written" : "not written";
+    });
+    EXPECT_EQ(other.run(), "written");
+    EXPECT_EQ(failureOf([&] { batch.commit(); }),
+              name + " was made by another run meanwhile, and is kept as that run made it: "
+                     "nothing of this batch was written");
+  }
+  EXPECT_EQ(namesIn(temp.path()), (std::set<std::string>{"A", "A/T4INFMTN.IND"}));
+  SqliteIndexedFile file{DriveMap(temp.path())};
+  file.openForInput(T4FileName);
+  EXPECT_EQ(readRest(file), std::vector<std::string>{recordOf("CCCCC")});
+}
+
 // A second run cannot open a file that is open for update, and the first goes on.
 TEST(SqliteReliability, SecondRunCannotOpenForUpdate) {
   TempDir temp;

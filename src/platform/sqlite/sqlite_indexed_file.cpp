@@ -1,7 +1,9 @@
 #include "platform/sqlite/sqlite_indexed_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include <optional>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "common/amount.h"
 #include "common/records.h"
@@ -121,19 +124,23 @@ struct CloseDatabase {
   void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
 };
 
-// One connection to one database file; every failure names the file.
+// One connection to one database file; every failure names the file, or the T4 file that a new
+// file under a temporary name is to become.
 class Database {
  public:
-  Database(fs::path path, int flags) : path_(std::move(path)) {
+  Database(const fs::path& path, int flags) : Database(path, flags, path) {}
+  Database(fs::path file, int flags, fs::path named)
+      : path_(std::move(named)), file_(std::move(file)) {
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path_.c_str(), &db, flags | SQLITE_OPEN_EXRESCODE, nullptr);
+    const int rc = sqlite3_open_v2(file_.c_str(), &db, flags | SQLITE_OPEN_EXRESCODE, nullptr);
     db_.reset(db);
     if (rc != SQLITE_OK) failWith(rc);
     sqlite3_busy_timeout(db, BusyTimeoutMs);
   }
 
   sqlite3* handle() const { return db_.get(); }
-  const fs::path& path() const { return path_; }
+  const fs::path& path() const { return path_; }  // the name its messages give
+  const fs::path& file() const { return file_; }  // where it is
   bool readOnly() const { return sqlite3_db_readonly(handle(), "main") == 1; }
 
   [[noreturn]] void failWith(int rc, bool changing = false) const {
@@ -148,6 +155,7 @@ class Database {
 
  private:
   fs::path path_;
+  fs::path file_;
   std::unique_ptr<sqlite3, CloseDatabase> db_;
 };
 
@@ -369,21 +377,6 @@ struct stat statusOf(const fs::path& path) {
   return status;
 }
 
-// Creates a missing file empty with mode 0600; true when it did.
-bool createIfMissing(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, FileMode);
-  if (fd < 0) {
-    if (errno != EEXIST) fail(path, "cannot be created (" + systemError(errno) + ")");
-    statusOf(path);
-    return false;
-  }
-  const int changed = ::fchmod(fd, FileMode);  // exact, whatever the umask
-  const int error = errno;
-  ::close(fd);
-  if (changed != 0) fail(path, "cannot be created (" + systemError(error) + ")");
-  return true;
-}
-
 // True when the file holds nothing yet: left empty by a run that stopped before its first
 // commit (the table is created in the first commit, in the file itself, not in a WAL).
 bool holdsNothing(const fs::path& path) {
@@ -514,6 +507,139 @@ void initialise(const Database& db) {
   db.exec(sql.c_str());
 }
 
+// --- a new file, made whole beside its place ---
+
+// The temporary names of new T4 files beside `path`: "." and its name, ".new-", the number of
+// the process that makes it, "-" and six characters that mkstemp picks.
+constexpr std::string_view NewFileMark = ".new-";
+
+std::string newFilePrefix(const fs::path& path) {
+  return "." + path.filename().string() + std::string(NewFileMark);
+}
+
+// The process that made the new file `name` (of `prefix`), or 0 when the name is not such a one.
+pid_t makerOf(std::string_view name, std::string_view prefix) {
+  if (!name.starts_with(prefix)) return 0;
+  const std::string_view rest = name.substr(prefix.size());
+  const std::size_t dash = rest.find('-');
+  if (dash == 0 || dash == rest.npos || rest.size() - dash != 7 || dash > 9) return 0;
+  pid_t pid = 0;
+  for (const char c : rest.substr(0, dash)) {
+    if (c < '0' || c > '9') return 0;
+    pid = pid * 10 + (c - '0');
+  }
+  return pid;
+}
+
+// A new file that a run left beside `path` when it was killed before putting it in place: one
+// of the user's, under such a name, whose maker has ended. Removed, so that a killed run leaves
+// nothing behind for long; a run still at work keeps its own.
+void removeLeftNewFiles(const fs::path& path) {
+  const fs::path folder = path.parent_path();
+  const std::string prefix = newFilePrefix(path);
+  DIR* entries = ::opendir(folder.c_str());
+  if (!entries) return;
+  std::vector<fs::path> left;
+  while (const dirent* entry = ::readdir(entries)) {
+    const pid_t maker = makerOf(entry->d_name, prefix);
+    if (maker > 0 && maker != ::getpid() && ::kill(maker, 0) != 0 && errno == ESRCH)
+      left.push_back(folder / entry->d_name);
+  }
+  ::closedir(entries);
+  for (const fs::path& file : left) {
+    struct stat status {};
+    if (::lstat(file.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+        status.st_uid == ::geteuid())
+      ::unlink(file.c_str());
+  }
+}
+
+// The settings of a new file's connection: held exclusively, each commit flushed, and its
+// journal in memory, for a file that no other run sees before it is in place has nothing to
+// recover: a run that stops before then leaves no T4 file.
+constexpr const char* NewFileSettings =
+    "PRAGMA locking_mode=EXCLUSIVE; PRAGMA synchronous=FULL; PRAGMA journal_mode=MEMORY;";
+
+// A new T4 information file, empty and committed, under a temporary name beside `path`; the
+// connection that made it, which holds it.
+Database makeNewFile(const fs::path& path) {
+  std::string name =
+      (path.parent_path() / (newFilePrefix(path) + std::to_string(::getpid()) + "-XXXXXX"))
+          .string();
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) fail(path, "cannot be created (" + systemError(errno) + ")");
+  const int changed = ::fchmod(fd, FileMode);  // exact, whatever the umask
+  const int error = errno;
+  ::close(fd);
+  try {
+    if (changed != 0) fail(path, "cannot be created (" + systemError(error) + ")");
+    Database db(name, SQLITE_OPEN_READWRITE, path);
+    db.exec(NewFileSettings);
+    initialise(db);
+    return db;
+  } catch (...) {
+    ::unlink(name.c_str());
+    throw;
+  }
+}
+
+// The folder's entries on disk, so that a file put in place keeps its name after a crash.
+void flushFolder(const fs::path& path) {
+  const int fd = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+// Puts the new file `made` in place as `path`, complete: linked there, never over a file that
+// another run has put there meanwhile (false then), its temporary name removed either way.
+bool putInPlace(const fs::path& made, const fs::path& path) {
+  const bool linked = ::link(made.c_str(), path.c_str()) == 0;
+  const int error = errno;
+  ::unlink(made.c_str());
+  if (!linked && error != EEXIST) fail(path, "cannot be created (" + systemError(error) + ")");
+  flushFolder(path);
+  return linked;
+}
+
+// An empty file of 0 bytes in a T4 file's place (left by a run that stopped as it made the
+// file), held by a lock on the whole of it while a run builds the file that replaces it: another
+// run that would open or replace it finds it in use.
+class HeldEmptyFile {
+ public:
+  explicit HeldEmptyFile(const fs::path& path) {
+    fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd_ < 0) fail(path, "cannot be opened (" + systemError(errno) + ")");
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    if (::fcntl(fd_, F_SETLK, &whole) != 0 || !inPlace(path)) {
+      ::close(fd_);
+      fail(path, "is in use by another run");
+    }
+  }
+  ~HeldEmptyFile() { ::close(fd_); }
+  HeldEmptyFile(const HeldEmptyFile&) = delete;
+  HeldEmptyFile& operator=(const HeldEmptyFile&) = delete;
+
+  // Whether `path` still names the file held, with nothing in it.
+  bool inPlace(const fs::path& path) const {
+    struct stat held {};
+    struct stat named {};
+    return ::fstat(fd_, &held) == 0 && ::stat(path.c_str(), &named) == 0 &&
+           held.st_dev == named.st_dev && held.st_ino == named.st_ino && held.st_size == 0 &&
+           !isThere(besideFile(path, "-wal"));
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+// What the commit of a file made whole says when another run has put a file in its place since.
+constexpr const char* MadeMeanwhile =
+    "was made by another run meanwhile, and is kept as that run made it: nothing of this batch "
+    "was written";
+
 // Exclusive for the life of the connection, one flushed WAL commit per change.
 void takeForUpdate(const Database& db) {
   if (db.value("PRAGMA journal_mode=WAL") != "wal")
@@ -553,6 +679,7 @@ class SqliteIndexedFile::OpenFile {
     // it cannot (a full disk), the WAL stays and the next open for update recovers it.
     sqlite3_exec(db_.handle(), update_ ? "PRAGMA journal_mode=DELETE" : "COMMIT", nullptr, nullptr,
                  nullptr);
+    if (newFile && !newFile->placed) ::unlink(db_.file().c_str());
   }
 
   struct Statements {
@@ -621,9 +748,33 @@ class SqliteIndexedFile::OpenFile {
     onRow_ = false;
   }
 
+  // A file made whole: built under a temporary name (the connection's), put in `place` by the
+  // commit of its first batch. Until then nothing of it is on the drive but that name, which a
+  // file closed without the commit removes.
+  struct NewFile {
+    fs::path place;
+    std::unique_ptr<HeldEmptyFile> emptyInPlace;  // the empty file it replaces, if any
+    bool placed = false;
+  };
+  // Puts the new file in its place, complete; a place taken meanwhile fails, and is kept.
+  void putNewFileInPlace() {
+    const fs::path& place = newFile->place;
+    if (newFile->emptyInPlace) {
+      if (!newFile->emptyInPlace->inPlace(place)) fail(place, MadeMeanwhile);
+      if (::rename(db_.file().c_str(), place.c_str()) != 0)
+        fail(place, "cannot be created (" + systemError(errno) + ")");
+      flushFolder(place);
+    } else if (!putInPlace(db_.file(), place)) {
+      fail(place, MadeMeanwhile);
+    }
+    newFile->placed = true;
+    newFile->emptyInPlace.reset();
+  }
+
   Position position = Position::From;
   std::string positionKey;  // empty: before the first record
   bool inBatch = false;     // a write batch's transaction is open
+  std::optional<NewFile> newFile;
 
  private:
   [[noreturn]] void failShape(std::string_view key) const { failShapeOf(db_.path(), key); }
@@ -645,7 +796,12 @@ void SqliteIndexedFile::openForUpdate(std::string_view fileName) {
   if (file_) throw std::logic_error("the T4 information file is open already");
   const fs::path path = drives_.pathFor(fileName);
   makeFolder(path, path.parent_path());
-  if (!createIfMissing(path)) finishInterruptedCommit(path);
+  if (!isThere(path)) {
+    removeLeftNewFiles(path);
+    const Database made = makeNewFile(path);
+    putInPlace(made.file(), path);  // or the file that another run has put there meanwhile
+  }
+  finishInterruptedCommit(path);
   const bool fresh = holdsNothing(path);
   if (!fresh) {
     // Checked on a read-only connection first, so that a foreign or damaged file is never
@@ -671,6 +827,20 @@ void SqliteIndexedFile::openForUpdate(std::string_view fileName) {
   file_ = std::make_unique<OpenFile>(std::move(db), true);
 }
 
+
+void SqliteIndexedFile::openToTakeIn(std::string_view fileName) {
+  if (file_) throw std::logic_error("the T4 information file is open already");
+  const fs::path path = drives_.pathFor(fileName);
+  makeFolder(path, path.parent_path());
+  std::unique_ptr<HeldEmptyFile> emptyInPlace;
+  if (isThere(path)) {
+    if (!holdsNothing(path)) return openForUpdate(fileName);
+    emptyInPlace = std::make_unique<HeldEmptyFile>(path);
+  }
+  removeLeftNewFiles(path);
+  file_ = std::make_unique<OpenFile>(makeNewFile(path), true);
+  file_->newFile = OpenFile::NewFile{path, std::move(emptyInPlace)};
+}
 
 bool SqliteIndexedFile::isOnDrive(std::string_view fileName) const {
   const fs::path path = drives_.pathFor(fileName);
@@ -711,6 +881,9 @@ SqliteIndexedFile::OpenFile& SqliteIndexedFile::openForChange(std::string_view o
     fail(file.db().path(), "is open for input only: " + std::string(operation) + " is not allowed");
   if (file.inBatch)
     throw std::logic_error("the T4 information file has a write batch open (" +
+                           std::string(operation) + ")");
+  if (file.newFile && file.newFile->placed)
+    throw std::logic_error("the T4 information file made by a batch is to be opened again (" +
                            std::string(operation) + ")");
   file.stopScan();
   return file;
@@ -829,6 +1002,7 @@ void SqliteIndexedFile::WriteBatch::commit() {
   const int rc = sqlite3_exec(file.db().handle(), "COMMIT", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) file.db().failWith(rc, true);
   file.inBatch = false;
+  if (file.newFile) file.putNewFileInPlace();
 }
 
 void SqliteIndexedFile::close() {

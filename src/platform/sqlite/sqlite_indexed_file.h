@@ -77,6 +77,16 @@ class SqliteIndexedFile : public IndexedFile {
   // Begins a batch; the file must be open for update, with no batch open.
   WriteBatch beginBatch();
 
+  // Open for update for one batch that takes records in. On a drive with a T4 file, as
+  // openForUpdate. On a drive without one, or whose T4 file is an empty file of 0 bytes (left by
+  // a run that stopped as it made the file), nothing is on the drive until the batch's commit:
+  // the batch goes into a new file under a temporary name beside the T4 file's, which the commit
+  // puts in place whole, never over a file that another run has put there meanwhile (the commit
+  // then fails, and that file is kept). A run that stops before its commit, even killed, leaves
+  // no T4 file; the temporary name it may leave is removed by the next open on the drive. Once
+  // in place, the file is to be closed and opened again for more changes.
+  void openToTakeIn(std::string_view fileName);
+
   // Identity of a T4 information file, kept in the database header.
   static constexpr int ApplicationId = static_cast<int>(T4ApplicationId);
   static constexpr int FormatVersion = 1;  // PRAGMA user_version
