@@ -56,30 +56,56 @@ std::string comparedName(std::string_view name) {
   return out;
 }
 
+namespace {
+
+// Every known name as written, as compared, and its column: the columns' own names first.
+struct KnownName {
+  std::string_view written;
+  std::string compared;
+  std::size_t column;
+};
+
+const std::vector<KnownName>& knownNames() {
+  static const std::vector<KnownName> Known = [] {
+    std::vector<KnownName> names;
+    for (std::size_t i = 0; i < CsvColumns.size(); ++i)
+      names.push_back({CsvColumns[i].name, comparedName(CsvColumns[i].name), i});
+    for (const HeaderName& h : HeaderNames) {
+      const auto own = std::find_if(names.begin(), names.begin() + CsvColumns.size(),
+                                    [&](const KnownName& n) { return n.written == h.column; });
+      names.push_back({h.name, comparedName(h.name), own->column});
+    }
+    return names;
+  }();
+  return Known;
+}
+
+// The letters of a name that the nearest known name is looked for with: no known name is
+// longer, and a name of a field of any length is compared quickly.
+constexpr std::size_t NearestCompared = 48;
+
+}  // namespace
+
 std::optional<std::size_t> columnNamed(std::string_view name, const GivenNames& given) {
   const std::string wanted = comparedName(name);
   for (const auto& [givenName, column] : given)
     if (givenName == wanted) return column;
-  for (std::size_t i = 0; i < CsvColumns.size(); ++i)
-    if (comparedName(CsvColumns[i].name) == wanted) return i;
-  for (const HeaderName& h : HeaderNames)
-    if (comparedName(h.name) == wanted) return columnNamed(h.column);
+  for (const KnownName& known : knownNames())
+    if (known.compared == wanted) return known.column;
   return std::nullopt;
 }
 
 std::pair<std::string_view, std::size_t> nearestName(std::string_view name) {
-  const std::string wanted = comparedName(name);
-  std::pair<std::string_view, std::size_t> nearest{CsvColumns[0].name, 0};
-  std::size_t best = distance(wanted, comparedName(nearest.first));
-  const auto consider = [&](std::string_view known, std::string_view column) {
-    const std::size_t d = distance(wanted, comparedName(known));
-    if (d >= best) return;
+  const std::string wanted = comparedName(name).substr(0, NearestCompared);
+  const KnownName* nearest = nullptr;
+  std::size_t best = 0;
+  for (const KnownName& known : knownNames()) {
+    const std::size_t d = distance(wanted, known.compared);
+    if (nearest && d >= best) continue;
     best = d;
-    nearest = {known, *columnNamed(column)};
-  };
-  for (const CsvColumn& c : CsvColumns) consider(c.name, c.name);
-  for (const HeaderName& h : HeaderNames) consider(h.name, h.column);
-  return nearest;
+    nearest = &known;
+  }
+  return {nearest->written, nearest->column};
 }
 
 }  // namespace t4::csv

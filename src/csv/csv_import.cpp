@@ -353,7 +353,7 @@ Tally checkEveryRow(const CsvRun& run, InputFile& input, Report& report, DriveT4
     tellTheFile(report, run, headerLine, header, reader.separator());
     reader.keepFields(header.namedCount() + 1);
     maintenance::EntryChecks checks;
-    RowChecker checker(checks, header, reader.separator());
+    RowChecker checker(checks, header, reader.separator(), run.encoding);
     FileRules rules(run, drive);
     const T4InformationRecord* changing = nullptr;
     const StoredT4 stored = [&](std::string_view key) {

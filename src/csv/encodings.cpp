@@ -18,12 +18,6 @@ namespace {
 constexpr std::size_t ChunkSize = 16384;
 constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
 
-std::string_view nameOf(Encoding encoding) {
-  for (const EncodingName& e : Encodings)
-    if (e.encoding == encoding) return e.name;
-  return "";
-}
-
 // Reads a source in another encoding and gives its text as UTF-8, chunk by chunk.
 class Decoder {
  public:
@@ -32,7 +26,7 @@ class Decoder {
       if (e.encoding == encoding)
         converter_ = iconv_open("UTF-8", std::string(e.iconvName).c_str());
     if (converter_ == reinterpret_cast<iconv_t>(-1))
-      throw std::runtime_error("iconv cannot read " + std::string(nameOf(encoding)));
+      throw std::runtime_error("iconv cannot read " + std::string(encodingName(encoding)));
   }
   ~Decoder() { iconv_close(converter_); }
   Decoder(const Decoder&) = delete;
@@ -89,7 +83,7 @@ class Decoder {
     std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(pending_[at]));
     throw CsvError(lines_ + 1, "the byte " + std::string(byte) + " at byte " +
                                    std::to_string(bytesRead_ + at + 1) + " is no character of " +
-                                   std::string(nameOf(encoding_)));
+                                   std::string(encodingName(encoding_)));
   }
 
   ByteSource source_;
@@ -103,6 +97,12 @@ class Decoder {
 };
 
 }  // namespace
+
+std::string_view encodingName(Encoding encoding) {
+  for (const EncodingName& e : Encodings)
+    if (e.encoding == encoding) return e.name;
+  return "";
+}
 
 std::optional<Encoding> encodingNamed(std::string_view name) {
   for (const EncodingName& e : Encodings)

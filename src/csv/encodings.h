@@ -25,6 +25,9 @@ inline constexpr std::array Encodings{
     EncodingName{Encoding::Cp437, "cp437", "CP437"},
 };
 
+// The name of `encoding` as --encoding takes it.
+std::string_view encodingName(Encoding encoding);
+
 // The encoding --encoding names (case does not count), if any.
 std::optional<Encoding> encodingNamed(std::string_view name);
 

@@ -443,6 +443,12 @@ class RowChecker::Pass {
           Severity::Serious);
     const Cp437Text typed = inCp437(text);
     if (typed.problem) add(column, *typed.problem, Severity::Rejected);
+    if (mayHaveLostALetter(c, text))
+      add(column,
+          "a ? where the spreadsheet may have lost a letter that " +
+              std::string(encodingName(checker_.encoding_)) + " cannot hold: " + shown(given) +
+              "; save the file as CSV UTF-8 and read it without --encoding to keep the letter",
+          Severity::Warning);
     if (c.kind == ColumnKind::OffScreenAmount) {
       if (!blankOrZero(text))
         add(column, "not on the entry screen, so only blank or 0.00 can be taken: " + shown(given),
@@ -457,6 +463,16 @@ class RowChecker::Pass {
         Severity::Rejected);
     // An amount cut would be another amount: it is not typed at all.
     if (!amount) checks_.typeInto(c.entry, std::string_view(typed.text).substr(0, c.limit()));
+  }
+
+  // A "?" in a name or an address of a file that is not UTF-8: what a spreadsheet saves for a
+  // letter that the file's encoding lacks ("Nguy?n").
+  bool mayHaveLostALetter(const CsvColumn& c, std::string_view text) const {
+    static constexpr std::string_view NameAndAddress[] = {
+        "Surname", "FirstName", "SecondInitial", "Address1", "Address2", "Address3"};
+    return checker_.encoding_ != Encoding::Utf8 && text.find('?') != std::string_view::npos &&
+           std::find(std::begin(NameAndAddress), std::end(NameAndAddress), c.entry.name) !=
+               std::end(NameAndAddress);
   }
 
   // The mark of one field, in plain words, under its column; with the text the row gives, or

@@ -24,6 +24,7 @@
 #include "common/amount.h"
 #include "csv/csv_columns.h"
 #include "csv/csv_reader.h"
+#include "csv/encodings.h"
 
 namespace t4::csv {
 
@@ -93,9 +94,12 @@ class RowChecker {
  public:
   // `checks` is the check pass the rows go through; after each check, its working copy holds
   // the record exactly as the entry screen would store it. `separator` is the file's: a file
-  // separated by semicolons writes its amounts with a decimal comma.
-  RowChecker(maintenance::EntryChecks& checks, const Header& header, char separator = Comma)
-      : checks_(checks), header_(header), separator_(separator) {}
+  // separated by semicolons writes its amounts with a decimal comma. `encoding` is the one the
+  // file was read in: a "?" in a name or an address of a file saved in another than UTF-8 may
+  // stand for a letter the spreadsheet could not save in it, and gets a warning.
+  RowChecker(maintenance::EntryChecks& checks, const Header& header, char separator = Comma,
+             Encoding encoding = Encoding::Utf8)
+      : checks_(checks), header_(header), separator_(separator), encoding_(encoding) {}
 
   RowOutcome check(const CsvRow& row, const StoredT4& stored = {});
 
@@ -104,6 +108,7 @@ class RowChecker {
   maintenance::EntryChecks& checks_;
   const Header& header_;
   char separator_;
+  Encoding encoding_;
   unsigned told_ = 0;         // the forms told in a note so far (bits of Normalised)
   bool toldNotUtf8_ = false;  // NotUtf8Hint told
   // The amounts of the rows taken so far, by column: of all of them, and of those since the

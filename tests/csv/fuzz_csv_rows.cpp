@@ -129,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const long headerLine = row.line;
     reader.keepFields(header.namedCount() + 1);
     maintenance::EntryChecks checks;
-    RowChecker checker(checks, header, reader.separator());
+    RowChecker checker(checks, header, reader.separator(), encoding);
     std::set<std::string> notes;
     while (reader.next(row)) {
       if (row.line <= headerLine) fail("a row before the header's line", bytes);

@@ -68,6 +68,7 @@ class SameAsTheEntryScreen : public MaintenanceTest {
     std::map<std::string, std::string> records;  // stored KEY, record
     std::vector<std::string> findings;           // of the rows rejected
     std::vector<std::string> notes;
+    std::vector<std::string> warnings;  // "KEY: column: what" of every row
   };
   Read readAsImported(const std::string& bytes, csv::Encoding encoding,
                       std::optional<char> separator = {},
@@ -89,7 +90,7 @@ class SameAsTheEntryScreen : public MaintenanceTest {
     const csv::Header header(row, given);
     reader.keepFields(header.namedCount() + 1);
     maintenance::EntryChecks checks;
-    csv::RowChecker checker(checks, header, reader.separator());
+    csv::RowChecker checker(checks, header, reader.separator(), encoding);
     T4InformationRecord stored;
     const csv::StoredT4 find = [&](std::string_view key) -> const T4InformationRecord* {
       for (const std::string& r : onDrive)
@@ -103,6 +104,9 @@ class SameAsTheEntryScreen : public MaintenanceTest {
       const csv::RowOutcome outcome = checker.check(row, find);
       read.notes.insert(read.notes.end(), outcome.notes.begin(), outcome.notes.end());
       if (outcome.blank) continue;
+      for (const csv::Finding& f : outcome.findings)
+        if (f.severity == csv::Severity::Warning)
+          read.warnings.push_back(outcome.key + ": " + f.column + ": " + f.what);
       if (outcome.rejected) {
         for (const csv::Finding& f : outcome.findings) read.findings.push_back(f.what);
         continue;
@@ -183,6 +187,7 @@ struct SpreadsheetFile {
   std::vector<std::pair<std::string, Typing>> rows;  // KEY, the plain typing
   std::size_t notes = 0;                             // each said once however many rows have it
   csv::GivenNames columns = {};                      // as --column gives them
+  std::vector<std::string> warnings = {};            // "KEY: column: what"
 };
 
 TEST_F(SameAsTheEntryScreen, SpreadsheetFilesStoreWhatTheirPlainValuesTypedStore) {
@@ -199,6 +204,26 @@ TEST_F(SameAsTheEntryScreen, SpreadsheetFilesStoreWhatTheirPlainValuesTypedStore
            "e"},
           {"GrossPay", "42500.00"}}}},
        1},
+      {"Windows-1252 that lost a letter: a ? in a name or an address is worth a look, elsewhere "
+       "it is as typed",
+       "key,surname,first_name,address_1,rpp_number\r\nQ1,Nguy?n,V?n,12 Main St,?\r\n"
+       "Q2,Smith,Ann,1 Rue de l'?glise,\r\n",
+       Encoding::Windows1252,
+       {{"Q1", {{"Surname", "Nguy?n"}, {"FirstName", "V?n"}, {"Address1", "12 Main St"}, {"RppNumber", "?"}}},
+        {"Q2", {{"Surname", "Smith"}, {"FirstName", "Ann"}, {"Address1", "1 Rue de l'?glise"}}}},
+       0,
+       {},
+       {"Q1: surname: a ? where the spreadsheet may have lost a letter that windows-1252 cannot "
+        "hold: Nguy?n; save the file as CSV UTF-8 and read it without --encoding to keep the "
+        "letter",
+        "Q1: first_name: a ? where the spreadsheet may have lost a letter that windows-1252 "
+        "cannot hold: V?n; save the file as CSV UTF-8 and read it without --encoding to keep the "
+        "letter",
+        "Q2: address_1: a ? where the spreadsheet may have lost a letter that windows-1252 cannot "
+        "hold: 1 Rue de l'?glise; save the file as CSV UTF-8 and read it without --encoding to "
+        "keep the letter"}},
+      {"a ? in a UTF-8 file is as typed", "key,surname\r\nQ3,Who?\r\n", Encoding::Utf8,
+       {{"Q3", {{"Surname", "Who?"}}}}},
       {"ISO-8859-1, LF",
        "key,surname\nK2,M\xFCller\n",
        Encoding::Iso88591,
@@ -318,7 +343,11 @@ TEST_F(SameAsTheEntryScreen, SpreadsheetFilesStoreWhatTheirPlainValuesTypedStore
       {"a SIN whose leading zero a spreadsheet dropped stays as it is (with a warning)",
        "key,sin\r\nK10,46454286\r\n",
        Encoding::Utf8,
-       {{"K10", {{"Sin", "46454286"}}}}},
+       {{"K10", {{"Sin", "46454286"}}}},
+       0,
+       {},
+       {"K10: sin: 8 digits: a spreadsheet may have dropped the leading zeros of this social "
+        "insurance number (format the sin column as text to keep them): 46454286"}},
       {"yes and no in the exemption flags",
        "key,surname,uic_exempt,cpp_exempt\r\nF1,Ng,YES,no\r\nF2,Ng,true,FALSE\r\nF3,Ng,x,0\r\n"
        "F4,Ng,1,N\r\nF5,Ng, Y ,\r\n",
@@ -354,6 +383,7 @@ TEST_F(SameAsTheEntryScreen, SpreadsheetFilesStoreWhatTheirPlainValuesTypedStore
     SCOPED_TRACE(file.what);
     const Read read = readAsImported(file.bytes, file.encoding, {}, {}, file.columns);
     EXPECT_EQ(read.findings, std::vector<std::string>{});
+    EXPECT_EQ(read.warnings, file.warnings);
     EXPECT_EQ(read.notes.size(), file.notes) << ::testing::PrintToString(read.notes);
     EXPECT_EQ(std::set<std::string>(read.notes.begin(), read.notes.end()).size(),
               read.notes.size());
