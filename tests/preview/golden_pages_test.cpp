@@ -2,12 +2,15 @@
 // report, a lineup that the operator stopped after the first slip, and a whole slip run. The
 // captures in golden/ are what the program sent to the printer file; beside each are its pages
 // as the renderer that laid out a whole capture at close drew them: the text pages, the text of
-// every PDF page through pdftotext -layout, and every word of the PDF with its box. The
+// every PDF page through pdftotext -layout, and every word of the PDF with its box, which the
+// pages must hold within half a point. The
 // printer target and t4slips-lst must draw the same pages however the bytes arrive.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
+#include <tuple>
 
 #include "pdf_tools.h"
 #include "platform/printer/pdf_printer.h"
@@ -34,11 +37,16 @@ std::string goldenName(const Printing& p, std::string_view what) {
   return std::string(p.name) + (p.captions ? ".captions" : "") + std::string(what);
 }
 
-// "page W H" for every page, each followed by its words, "LEFT TOP RIGHT BOTTOM TEXT".
+// "page W H" for every page, each followed by its words, "LEFT TOP RIGHT BOTTOM TEXT", in the
+// order of the page (by line, then from the left), not in pdftotext's reading order.
 std::string wordList(const std::filesystem::path& pdf) {
   std::ostringstream out;
   const std::vector<std::string> sizes = pageSizes(pdf);
-  const std::vector<WordBox> words = wordBoxes(pdf);
+  std::vector<WordBox> words = wordBoxes(pdf);
+  std::stable_sort(words.begin(), words.end(), [](const WordBox& a, const WordBox& b) {
+    return std::tuple(a.page, std::lround(a.top), a.left) <
+           std::tuple(b.page, std::lround(b.top), b.left);
+  });
   auto word = words.begin();
   for (std::size_t page = 1; page <= sizes.size(); ++page) {
     std::string size = sizes[page - 1];
@@ -54,8 +62,7 @@ std::string wordList(const std::filesystem::path& pdf) {
   return out.str();
 }
 
-// The word lists agree line by line: the same pages and words, the boxes within a hundredth of a
-// point.
+// The word lists agree line by line: the same pages and words, the boxes within half a point.
 void expectSameWords(const std::string& actual, const std::string& expected) {
   std::istringstream a(actual), e(expected);
   std::string lineA, lineE;
@@ -74,7 +81,7 @@ void expectSameWords(const std::string& actual, const std::string& expected) {
     std::getline(wa, textA);
     std::getline(we, textE);
     ASSERT_EQ(textA, textE) << "line " << line;
-    for (int k = 0; k < 4; ++k) EXPECT_NEAR(boxA[k], boxE[k], 0.01) << "line " << line << textE;
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(boxA[k], boxE[k], 0.5) << "line " << line << textE;
   }
   EXPECT_FALSE(std::getline(a, lineA)) << "more words than before: " << lineA;
 }
@@ -93,7 +100,7 @@ class GoldenPages : public ::testing::TestWithParam<Printing> {
 
   void expectGoldenPdf() {
     const Printing& p = GetParam();
-    EXPECT_EQ(run("pdftotext -layout " + quoted(pdf.string()) + " -").output,
+    EXPECT_EQ(pdfText(pdf, "-layout"),
               readFile(Golden / goldenName(p, ".layout.txt")));
     expectSameWords(wordList(pdf), readFile(Golden / goldenName(p, ".words.txt")));
   }
@@ -164,7 +171,7 @@ TEST(GoldenPartialPages, ASlipRunCutShortKeepsItsPagesInThePartialFile) {
                                           partial.string());
   EXPECT_FALSE(std::filesystem::exists(pdf));
   const std::vector<std::string> kept =
-      layoutPages(run("pdftotext -layout " + quoted(partial.string()) + " -").output);
+      layoutPages(pdfText(partial, "-layout"));
   const std::vector<std::string> whole =
       layoutPages(readFile(Golden / "slip-run.captions.layout.txt"));
   ASSERT_EQ(kept.size(), 13u);

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -314,10 +315,57 @@ TEST_F(Lst, ALongCaptureIsReadPageByPage) {
   EXPECT_EQ(drawn.status, 0) << drawn.err;
   EXPECT_LT(drawn.maxRssKib, BoundedRssKib);
   // The long lines, the slips, the notes.
+  expectSoundPdf(pdf);
   const Command info = run("pdfinfo " + quoted(pdf.string()));
   std::smatch pages;
   ASSERT_TRUE(std::regex_search(info.output, pages, std::regex(R"(\nPages: +(\d+)\n)")));
   EXPECT_EQ(pages[1], "20002");
+}
+
+// A slip run of 100,000 forms, sent through a pipe, is drawn as a PDF file of 100,000 pages in
+// the memory of a few: each page goes out to the file as it is drawn, and what the file keeps
+// for its end (the offsets of its objects) is a few bytes a page.
+TEST_F(Lst, AHundredThousandPagesAreDrawnInBoundedMemory) {
+  if (!popplerInstalled()) GTEST_SKIP() << "poppler-utils (pdftotext, pdfinfo) not installed";
+  constexpr int Slips = 100000;
+  const std::filesystem::path pipe = dir.path() / "SLIPS.PRN";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const pid_t writer = fork();
+  if (writer == 0) {
+    const int fd = ::open(pipe.c_str(), O_WRONLY);
+    std::string hundred = printed(' ', SetUpLine);
+    for (int k = 0; k < 100; ++k) hundred += slipBytes();
+    for (int k = 0; k < Slips / 100; ++k) {
+      for (std::size_t at = 0; at < hundred.size();) {
+        const ssize_t wrote = ::write(fd, hundred.data() + at, hundred.size() - at);
+        if (wrote <= 0) _exit(1);
+        at += static_cast<std::size_t>(wrote);
+      }
+      if (k == 0) hundred.erase(0, printed(' ', SetUpLine).size());
+    }
+    _exit(0);
+  }
+  const std::filesystem::path pdf = dir.path() / "SLIPS.PDF";
+  const MeasuredRun drawn =
+      measuredLst({"--captions", "-o", pdf.string(), pipe.string()}, dir.path(), 100);
+  int written = 0;
+  ASSERT_EQ(::waitpid(writer, &written, 0), writer);
+  EXPECT_TRUE(WIFEXITED(written) && WEXITSTATUS(written) == 0);
+  EXPECT_EQ(drawn.status, 0) << drawn.err;
+  EXPECT_EQ(drawn.err, "");
+  EXPECT_LT(drawn.maxRssKib, BoundedRssKib);
+  // The set-up line's form, then a page for every slip.
+  std::smatch pages;
+  const std::string info = pdfInfo(pdf);
+  ASSERT_TRUE(std::regex_search(info, pages, std::regex(R"(\nPages: +(\d+)\n)"))) << info;
+  EXPECT_EQ(pages[1], std::to_string(Slips + 1));
+  const auto page = [&](int number) {  // the file is checked once, by pdfInfo()
+    const std::string n = std::to_string(number);
+    return run("pdftotext -f " + n + " -l " + n + " " + quoted(pdf.string()) + " -").output;
+  };
+  const std::string first = page(2);
+  EXPECT_NE(first.find(LineupSlip[0].substr(0, 9)), std::string::npos) << first;
+  EXPECT_EQ(page(Slips + 1), first);
 }
 
 }  // namespace

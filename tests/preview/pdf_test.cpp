@@ -18,6 +18,7 @@
 #include "streams.h"
 #include "support/fake_platform.h"
 #include "support/files.h"
+#include "text/utf8.h"
 
 namespace t4::preview {
 namespace {
@@ -64,7 +65,7 @@ class PdfPages : public ::testing::Test {
     std::string text = textPages(forms);
     EXPECT_EQ(printedWords(placedWords(pdf)), placedWords(text));
     if (options.slipCaptions.empty()) {
-      std::string layout = run("pdftotext -layout " + quoted(pdf.string()) + " -").output;
+      std::string layout = pdfText(pdf, "-layout");
       EXPECT_EQ(squeezedPages(layout), squeezedPages(text));
     }
   }
@@ -148,6 +149,7 @@ class GreyPage {
   GreyPage(const std::filesystem::path& pdf, int page, const std::filesystem::path& folder) {
     const std::string prefix = (folder / "grey").string();
     const std::string number = std::to_string(page);
+    expectSoundPdf(pdf);
     run("pdftoppm -gray -r 144 -f " + number + " -l " + number + " -singlefile " +
         quoted(pdf.string()) + " " + quoted(prefix));
     std::istringstream in(readFile(prefix + ".pgm"));
@@ -218,11 +220,11 @@ TEST_F(PdfPages, UninterpretedBytesAreListedOnALastPage) {
   ASSERT_EQ(forms.notes.size(), 3u);
   writePdf(bytes, pdf);
   EXPECT_EQ(pageSizes(pdf), (std::vector<std::string>{"612 x 792", "612 x 792"}));
-  std::string last = run("pdftotext -layout -f 2 -l 2 " + quoted(pdf.string()) + " -").output;
+  std::string last = pdfText(pdf, "-layout -f 2 -l 2");
   std::string expected = "Printer bytes not printed as sent (3):\n";
   for (const PrinterNote& note : forms.notes) expected += describe(note) + "\n";
   EXPECT_EQ(squeezedPages(last), (std::vector<std::string>{expected}));
-  std::string first = run("pdftotext -layout -f 1 -l 1 " + quoted(pdf.string()) + " -").output;
+  std::string first = pdfText(pdf, "-layout -f 1 -l 1");
   EXPECT_EQ(squeezedPages(first), (std::vector<std::string>{"TOTAL\n←q•←\n"}));
 }
 
@@ -235,6 +237,32 @@ TEST_F(PdfPages, MarginMarksStandOnTheLinesOfTheirOwnPage) {
   std::filesystem::path images = dir.path() / "images";
   std::filesystem::create_directory(images);
   EXPECT_EQ(redMarginLines(pdf, images), (std::vector<std::vector<int>>{{3}, {}, {1, 5}, {}}));
+}
+
+// Every character that the entry screen can type (code page 437 from 32 on, but 127) is drawn
+// as its own glyph and read back from the page as itself: a line of each sixteen codes, the
+// space left out (nothing is struck for it). pdftotext gives the no-break space (255) as a space,
+// which stands amid its line, where pdftotext keeps it.
+TEST_F(PdfPages, EveryCharacterTheScreenCanTypeReadsBackAsItself) {
+  const auto asRead = [](std::string text) {
+    for (std::size_t at; (at = text.find("\u00A0")) != std::string::npos;) text.replace(at, 2, " ");
+    return text;
+  };
+  std::string bytes, expected;
+  for (int row = 2; row < 16; ++row) {
+    std::string line;
+    for (int code = row * 16; code < row * 16 + 16; ++code)
+      if (code != ' ' && code != 127 && code != 255) line += static_cast<char>(code);
+    if (row == 15) line.insert(8, 1, '\xFF');
+    bytes += line + "\r\n";
+    expected += asRead(cp437ToUtf8(line)) + "\n";
+  }
+  writePdf(bytes, pdf);
+  const std::string text = pdfText(pdf, "-layout");
+  EXPECT_EQ(text.substr(0, expected.size()), expected);
+  EXPECT_EQ(squeezedPages(text), (std::vector<std::string>{expected}));
+  EXPECT_EQ(printedWords(placedWords(pdf)),
+            placedWords(asRead(textPages(layOutPrinterBytes(bytes)))));
 }
 
 // ---- The printer target ----

@@ -13,11 +13,15 @@
 #include <vector>
 
 #include "platform/preview/lst_pages.h"
+#include "support/pdf_check.h"
 #include "support/shell_command.h"
 
 namespace t4::preview::testing {
 
 using t4::testing::Command;
+using t4::testing::expectSoundPdf;
+using t4::testing::pdfInfo;
+using t4::testing::pdfText;
 using t4::testing::quoted;
 using t4::testing::readFile;
 using t4::testing::run;
@@ -29,6 +33,7 @@ inline bool popplerInstalled() {
 
 // Page sizes in points, as pdfinfo reports them ("612 x 288").
 inline std::vector<std::string> pageSizes(const std::filesystem::path& pdf) {
+  expectSoundPdf(pdf);
   Command info = run("pdfinfo -f 1 -l 9999 " + quoted(pdf.string()) + " 2>&1");
   std::vector<std::string> sizes;
   std::regex size(R"(Page +\d+ size: +([0-9.]+ x [0-9.]+) pts)");
@@ -42,6 +47,7 @@ inline std::vector<std::string> pageSizes(const std::filesystem::path& pdf) {
 inline std::vector<std::vector<int>> redMarginLines(const std::filesystem::path& pdf,
                                                     const std::filesystem::path& folder) {
   const std::string prefix = (folder / "page").string();
+  expectSoundPdf(pdf);
   run("pdftoppm -r 72 " + quoted(pdf.string()) + " " + quoted(prefix));
   std::vector<std::filesystem::path> files;
   for (const auto& entry : std::filesystem::directory_iterator(folder))
@@ -109,7 +115,7 @@ struct WordBox {
 };
 
 inline std::vector<WordBox> wordBoxes(const std::filesystem::path& pdf) {
-  std::string html = run("pdftotext -bbox " + quoted(pdf.string()) + " - 2>/dev/null").output;
+  std::string html = pdfText(pdf, "-bbox");
   std::regex item(
       R"re(<page |<word xMin="([-0-9.]+)" yMin="([-0-9.]+)" xMax="([-0-9.]+)" yMax="([-0-9.]+)">([^<]*)</word>)re");
   std::vector<WordBox> words;

@@ -28,6 +28,7 @@
 #include "printing/t4_records.h"
 #include "support/fake_platform.h"
 #include "support/files.h"
+#include "support/pdf_check.h"
 #include "support/printed_bytes.h"
 #include "return/return_tool.h"
 #include "support/shell_command.h"
@@ -404,6 +405,7 @@ TEST_F(ReturnTool, TheSummaryGoesToEveryPrinterTarget) {
   EXPECT_EQ(pdf.out,
             "printed the T4 Summary of drive A (25 T4s, difference 218297.32) to "
             "pdf:summary.pdf\n");
+  expectSoundPdf(dir.path() / "summary.pdf");
   const Command info = run("pdfinfo " + quoted((dir.path() / "summary.pdf").string()));
   EXPECT_NE(info.output.find("Pages:           1\n"), std::string::npos) << info.output;
   const Command text =
@@ -594,6 +596,7 @@ TEST_F(ReturnTool, CopiesOfTheSampleOnePagePerEmployee) {
     const std::string name = t4.key + "-" + (t4.key == "E0015" ? "O-Donnell" : t4.surname);
     const fs::path pdf = folder / (name + ".pdf");
     EXPECT_EQ(modeOf(pdf), 0600u) << name;
+    expectSoundPdf(pdf);
     const Command info = run("pdfinfo " + quoted(pdf.string()));
     EXPECT_NE(info.output.find("Pages:           1\n"), std::string::npos) << name;
     const std::string text = run("pdftotext " + quoted(pdf.string()) + " -").output;
@@ -725,6 +728,7 @@ TEST_F(ReturnTool, AnInterruptLeavesOnlyWholeCopies) {
   for (const std::string& name : filesIn(dir.path() / "copies")) {
     if (name == ".t4slips-copies") continue;
     EXPECT_NE(name.front(), '.') << "left behind: " << name;
+    expectSoundPdf(dir.path() / "copies" / name);
     const Command info =
         run("pdfinfo " + quoted((dir.path() / "copies" / name).string()) + " 2>&1");
     EXPECT_NE(info.output.find("Pages:           1\n"), std::string::npos) << name;
