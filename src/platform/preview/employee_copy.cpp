@@ -1,13 +1,11 @@
 #include "platform/preview/employee_copy.h"
 
-#include <cairo-pdf.h>
-#include <cairo.h>
-
 #include <algorithm>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/pdf/pdf_document.h"
 
 namespace t4::preview {
 namespace {
@@ -21,7 +19,10 @@ inline constexpr double TopMargin = 0.6 * PointsPerInch;  // and bottom
 inline constexpr double FrameWidth = PageWidth - 2 * Margin;
 inline constexpr double FrameRight = PageWidth - Margin;
 
-inline constexpr const char* Face = "DejaVu Sans";
+// The text in DejaVu Sans, regular and bold.
+const pdf::Font& faceOf(bool bold) {
+  return bold ? pdf::Font::sansBold() : pdf::Font::sans();
+}
 
 // Sizes of the texts, in points.
 inline constexpr double TitleSize = 18;
@@ -77,9 +78,7 @@ inline constexpr double SectionRuleWidth = 0.5;
 inline constexpr double FooterRow = 11;
 inline constexpr double BeforeFooter = 12;
 
-struct Rgb {
-  double r, g, b;
-};
+using pdf::Rgb;
 inline constexpr Rgb Ink{0.08, 0.08, 0.1};
 inline constexpr Rgb Quiet{0.38, 0.4, 0.44};      // headings, labels, the footer
 inline constexpr Rgb Frame{0.62, 0.64, 0.68};     // lines round the party boxes
@@ -114,17 +113,8 @@ double sectionHeight(const CopySection& section) {
 
 class CopyPainter {
  public:
-  explicit CopyPainter(cairo_surface_t* surface) : cr_(cairo_create(surface)) {
-    using FontOptions =
-        std::unique_ptr<cairo_font_options_t, decltype(&cairo_font_options_destroy)>;
-    FontOptions options(cairo_font_options_create(), cairo_font_options_destroy);
-    cairo_font_options_set_hint_metrics(options.get(), CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_hint_style(options.get(), CAIRO_HINT_STYLE_NONE);
-    cairo_set_font_options(cr_, options.get());
-  }
-  ~CopyPainter() { cairo_destroy(cr_); }
-  CopyPainter(const CopyPainter&) = delete;
-  CopyPainter& operator=(const CopyPainter&) = delete;
+  explicit CopyPainter(pdf::Document& document)
+      : regularFont_(document.font(faceOf(false))), boldFont_(document.font(faceOf(true))) {}
 
   // The heading, the parties and the sections from the top margin down, the footer at the foot
   // of the page; content that would run into the footer is drawn smaller, as a whole.
@@ -137,12 +127,10 @@ class CopyPainter {
     const double footerTop =
         PageHeight - TopMargin - FooterRow * static_cast<double>(page.footer.size());
     const double room = footerTop - BeforeFooter - TopMargin;
-    cairo_save(cr_);
-    if (height > room) {
+    content_.save();
+    if (height > room) {  // scaled about the middle of the top margin's edge
       const double scale = room / height;
-      cairo_translate(cr_, PageWidth / 2, TopMargin);
-      cairo_scale(cr_, scale, scale);
-      cairo_translate(cr_, -PageWidth / 2, -TopMargin);
+      content_.transform(scale, scale, PageWidth / 2 * (1 - scale), TopMargin * (1 - scale));
     }
     double top = heading(page, TopMargin);
     party(page.employer, employer, Margin, top, partiesHeight);
@@ -150,25 +138,32 @@ class CopyPainter {
     top += partiesHeight + AfterParties;
     for (const CopySection& section : page.sections)
       if (!section.boxes.empty()) top = boxes(section, top);
-    cairo_restore(cr_);
+    content_.restore();
+    filled_ = nullptr;
     footer(page.footer, footerTop);
-    cairo_show_page(cr_);
   }
+
+  pdf::Content& content() { return content_; }
 
  private:
-  cairo_t* cr_;
+  pdf::Content content_;
+  pdf::FontId regularFont_, boldFont_;
+  const Rgb* colour_ = &Ink;     // of the text and lines drawn next
+  const Rgb* filled_ = nullptr;  // the fill colour set in the content, when known
+  bool bold_ = false;
+  double size_ = 10;
 
-  void colour(Rgb c) { cairo_set_source_rgb(cr_, c.r, c.g, c.b); }
+  void colour(const Rgb& c) { colour_ = &c; }
+  void useFill() {
+    if (filled_ == colour_) return;
+    content_.fillColour(*colour_);
+    filled_ = colour_;
+  }
   void font(double size, bool bold) {
-    cairo_select_font_face(cr_, Face, CAIRO_FONT_SLANT_NORMAL,
-                           bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr_, size);
+    size_ = size;
+    bold_ = bold;
   }
-  double widthOf(const std::string& text) {
-    cairo_text_extents_t extents;
-    cairo_text_extents(cr_, text.c_str(), &extents);
-    return extents.x_advance;
-  }
+  double widthOf(const std::string& text) const { return faceOf(bold_).width(text) * size_; }
   // Sets the font at `size`, or smaller so that `text` is no wider than `room`.
   void fittedFont(const std::string& text, double size, bool bold, double room) {
     font(size, bold);
@@ -208,18 +203,18 @@ class CopyPainter {
     return layout;
   }
   void show(double x, double baseline, const std::string& text) {
-    cairo_move_to(cr_, x, baseline);
-    cairo_show_text(cr_, text.c_str());
+    useFill();
+    content_.text(bold_ ? boldFont_ : regularFont_, size_, x, baseline, faceOf(bold_).glyphs(text));
   }
   void showRight(double right, double baseline, const std::string& text) {
     show(right - widthOf(text), baseline, text);
   }
-  void rule(double x, double y, double width, double thickness, Rgb c) {
-    colour(c);
-    cairo_set_line_width(cr_, thickness);
-    cairo_move_to(cr_, x, y);
-    cairo_line_to(cr_, x + width, y);
-    cairo_stroke(cr_);
+  void rule(double x, double y, double width, double thickness, const Rgb& c) {
+    content_.strokeColour(c);
+    content_.lineWidth(thickness);
+    content_.moveTo(x, y);
+    content_.lineTo(x + width, y);
+    content_.stroke();
   }
 
   double heading(const EmployeeCopyPage& page, double top) {
@@ -238,10 +233,10 @@ class CopyPainter {
 
   void party(const CopyParty& party, const PartyLayout& layout, double left, double top,
              double height) {
-    colour(Frame);
-    cairo_set_line_width(cr_, BoxLineWidth);
-    cairo_rectangle(cr_, left, top, PartyWidth, height);
-    cairo_stroke(cr_);
+    content_.strokeColour(Frame);
+    content_.lineWidth(BoxLineWidth);
+    content_.rectangle(left, top, PartyWidth, height);
+    content_.stroke();
     const double x = left + Padding;
     double y = top + Padding + HeadingSize;
     colour(Quiet);
@@ -291,8 +286,9 @@ class CopyPainter {
 
   void box(const CopyBox& box, double left, double top) {
     colour(BoxFill);
-    cairo_rectangle(cr_, left, top, BoxWidth, BoxHeight);
-    cairo_fill(cr_);
+    useFill();
+    content_.rectangle(left, top, BoxWidth, BoxHeight);
+    content_.fill();
     const double room = BoxWidth - 2 * BoxPadding;
     colour(Quiet);
     fittedFont(box.label, LabelSize, false, room);
@@ -316,31 +312,14 @@ class CopyPainter {
   }
 };
 
-// cairo hands the file over in hundreds of small pieces; a page is some tens of kilobytes, so it
-// is kept whole and written with one call.
-cairo_status_t keepBytes(void* closure, const unsigned char* data, unsigned int length) {
-  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-  return CAIRO_STATUS_SUCCESS;
-}
-
 }  // namespace
 
 void writeEmployeeCopy(const EmployeeCopyPage& page, files::OutputFile& out) {
-  std::string bytes;
-  cairo_surface_t* surface =
-      cairo_pdf_surface_create_for_stream(keepBytes, &bytes, PageWidth, PageHeight);
-  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, page.documentTitle.c_str());
-  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, page.creator.c_str());
-  {
-    CopyPainter painter(surface);
-    painter.page(page);
-  }
-  cairo_surface_finish(surface);
-  const cairo_status_t status = cairo_surface_status(surface);
-  cairo_surface_destroy(surface);
-  if (status != CAIRO_STATUS_SUCCESS) out.commit(cairo_status_to_string(status));
-  if (!out.write(bytes)) out.commit();  // reports the write's cause
-  out.commit();
+  pdf::Document document(out, {page.documentTitle, page.creator});
+  CopyPainter painter(document);
+  painter.page(page);
+  document.page(PageWidth, PageHeight, painter.content());
+  out.commit(document.finish());  // a failed write is reported by its cause
 }
 
 }  // namespace t4::preview
