@@ -10,7 +10,7 @@ packages=(
   tmux faketime
   man-db groff-base dpkg-dev file lintian
   clang libclang-rt-dev clang-tidy
-  libharfbuzz-dev zlib1g-dev libcairo2-dev fonts-dejavu-core poppler-utils qpdf
+  libharfbuzz-dev zlib1g-dev fonts-dejavu-core poppler-utils qpdf
   libcsv-dev
   libxml2-dev libxml2-utils
   sqlite3

@@ -37,11 +37,14 @@ field() { dpkg-deb -f "$deb" "$1"; }
 # font of the pages.
 depends="$(field Depends)"
 names="$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//')"  # the package names alone
-for package in fonts-dejavu-core libncursesw6 libtinfo6 libsqlite3-0 libcairo2 libcsv3 libc6 libstdc++6; do
+for package in fonts-dejavu-core libncursesw6 libtinfo6 libsqlite3-0 libharfbuzz-subset0 \
+  libharfbuzz0b zlib1g libcsv3 libc6 libstdc++6; do
   grep -Fxq "$package" <<<"$names" || fail "Depends lacks $package: $depends"
 done
-# No development package, and no test or benchmark library.
-for package in libncurses-dev libsqlite3-dev libcairo2-dev libcsv-dev libgtest-dev libbenchmark-dev; do
+# No development package, no test or benchmark library, and no drawing library: the programs
+# write their PDF files themselves.
+for package in libncurses-dev libsqlite3-dev libharfbuzz-dev zlib1g-dev libcsv-dev libgtest-dev \
+  libbenchmark-dev libcairo2; do
   ! grep -Fxq "$package" <<<"$names" || fail "Depends names $package: $depends"
 done
 
