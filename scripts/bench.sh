@@ -27,5 +27,5 @@ run "$build/bench/maintenance/maintenance_listing_bench" 100000
 run "$build/bench/maintenance_report/bench_error_report" 100000 7
 run "$build/bench/printing/print_run_bench" --records 100000 --repeat 3 --dir "$scratch"
 run "$build/bench/csv/csv_bench" 100000 5 "$scratch"
-run "$build/bench/return/return_bench" --summary 100000 --copies 10000 --repeat 5 --dir "$scratch"
+run "$build/bench/return/return_bench" --summary 100000 --copies 10000 --xml 100000 --repeat 5 --dir "$scratch"
 run "$build/bench/printing/pdf_run_bench" --records 10000,100000 --repeat 3 --dir "$scratch/pdf"

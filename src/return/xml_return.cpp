@@ -467,8 +467,10 @@ class SubmissionWriter::Elements {
     if (buffer == nullptr) throw std::bad_alloc();
     writer_ = xmlNewTextWriter(buffer);  // owns the buffer from now on, even when it fails
     if (writer_ == nullptr) throw std::bad_alloc();
+    // One element a line, without indentation: a file of 100,000 slips stays a fifth smaller,
+    // and `xmllint --format` shows it indented.
     check(xmlTextWriterSetIndent(writer_, 1));
-    check(xmlTextWriterSetIndentString(writer_, BAD_CAST "\t"));
+    check(xmlTextWriterSetIndentString(writer_, BAD_CAST ""));
   }
   ~Elements() { xmlFreeTextWriter(writer_); }
   Elements(const Elements&) = delete;
