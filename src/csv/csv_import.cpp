@@ -20,6 +20,8 @@
 #include <string_view>
 
 #include "checks/entry_checks.h"
+#include "common/amount.h"
+#include "csv/csv_columns.h"
 #include "csv/csv_commands.h"
 #include "csv/csv_reader.h"
 #include "csv/encodings.h"
@@ -78,7 +80,15 @@ class InputFile {
   bool owned_ = false;
 };
 
-// What the run tells: the notes, the findings, the progress line and the closing line.
+// A field of a record as a change line shows it: an amount as a plain decimal, a text in
+// quotes, without its trailing spaces, its control characters as escapes.
+std::string shownValue(const T4InformationRecord& record, const CsvColumn& c) {
+  if (c.isAmount()) return plainAmount(amountOf(record, c.record), c.record.decimals);
+  return "\"" + shownCp437(trimmedRight(record.get(c.record))) + "\"";
+}
+
+// What the run tells: the notes, the findings, the changes that a check finds, the progress line
+// and the closing line.
 class Report {
  public:
   Report(const CsvRun& run, std::string fileName)
@@ -93,6 +103,17 @@ class Report {
                  std::string(severityWord(f.severity)).c_str());
   }
   void note(long line, const std::string& text) { fileError(line, "note: " + text); }
+  // Each field that a row changes in the T4 on the drive, stored value and new value.
+  void changes(long line, const RowOutcome& row, const T4InformationRecord& stored,
+               const T4InformationRecord& changed) {
+    for (const CsvColumn& c : CsvColumns) {
+      if (stored.get(c.record) == changed.get(c.record)) continue;
+      if (reportOnTerminal_) clearProgress();
+      std::fprintf(run_.report, "%s:%ld: %s: %s: stored %s, new %s (change)\n", fileName_.c_str(),
+                   line, row.key.c_str(), std::string(c.name).c_str(),
+                   shownValue(stored, c).c_str(), shownValue(changed, c).c_str());
+    }
+  }
   void fileError(long line, const std::string& message) {
     if (reportOnTerminal_) clearProgress();
     if (line > 0)
@@ -381,6 +402,8 @@ Tally checkEveryRow(const CsvRun& run, InputFile& input, Report& report, DriveT4
         continue;
       }
       tally.changed += outcome.changesStored;
+      if (!spool && outcome.changesStored)
+        report.changes(row.line, outcome, *changing, checks.workingCopy());
       if (spool && tally.rejected == 0)
         spool->add(checks.workingCopy(), outcome.changesStored ? changing : nullptr);
     }

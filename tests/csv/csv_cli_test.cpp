@@ -355,6 +355,44 @@ TEST_F(CsvTool, APartialReplaceChangesOnlyWhatTheRowGives) {
             "changes 0 and leaves 3 unchanged");
 }
 
+// check --replace shows each field that an import would change, T4 by T4 in record order,
+// the stored value and the new one, before its closing line; a T4 left as it is shows nothing.
+// An import says only what it did.
+TEST_F(CsvTool, CheckWithReplaceShowsEachChange) {
+  ASSERT_EQ(csv("import " + quoted(sample)).status, 0);
+  const std::vector<std::string> before = recordsOn('A');
+  const fs::path input = file("changes.csv",
+                              "key,surname,tax,uic_exempt,address_2,rpp_number\r\n"
+                              "E0001,Abernathy-Smith,7000.00,Y,Unit 4,\r\n"
+                              "E0002,,8000,,,\r\n"
+                              "E0003,,,,,\r\n"
+                              "N1,New,1,,,\r\n");
+  const std::string name = input.string();
+  const CsvRunResult check = csv("check --replace " + quoted(name));
+  EXPECT_EQ(check.status, 0) << check.err;
+  std::vector<std::string> lines = linesOf(check.out);
+  std::erase_if(lines, [](const std::string& line) {
+    return line.find(": N1: ") != std::string::npos;  // the new T4's minor findings
+  });
+  EXPECT_EQ(withoutNotes(lines),
+            (std::vector<std::string>{
+                name + ":2: E0001: surname: stored \"Abernathy\", new \"Abernathy-Smith\" (change)",
+                name + ":2: E0001: address_2: stored \"Pinecrest ON\", new \"Unit 4\" (change)",
+                name + ":2: E0001: uic_exempt: stored \"\", new \"Y\" (change)",
+                name + ":2: E0001: tax: stored 6962.00, new 7000.00 (change)",
+                name + ":3: E0002: tax: stored 3967.00, new 8000.00 (change)",
+                "checked 4 T4s: 0 rejected, 1 with minor errors, 0 with warnings; an import adds "
+                "1, changes 2 and leaves 1 unchanged"}));
+  EXPECT_EQ(recordsOn('A'), before);
+  const CsvRunResult import = csv("import --replace " + quoted(name));
+  EXPECT_EQ(import.status, 0) << import.err;
+  EXPECT_EQ(import.out.find("(change)"), std::string::npos) << import.out;
+  const std::vector<std::string> after = recordsOn('A');
+  EXPECT_EQ(after[0].substr(t4_record::Tax.offset, t4_record::Tax.width), "000700000");
+  EXPECT_EQ(after[1].substr(t4_record::Tax.offset, t4_record::Tax.width), "000800000");
+  EXPECT_EQ(after[2], before[2]);
+}
+
 // A file saved by a spreadsheet with French-Canadian settings: semicolons, decimal commas,
 // digit groups of spaces, a SIN in groups, a typographic apostrophe, a "no" flag, empty
 // columns at the end. Each form is told once, on the first row that has it.
