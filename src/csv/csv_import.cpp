@@ -48,7 +48,7 @@ std::string countOf(long count, std::string_view one, std::string_view many) {
 class InputFile {
  public:
   explicit InputFile(const CsvRun& run)
-      : name_(standardStream(run) ? std::string(StandardInputName) : *run.file) {
+      : name_(standardStream(run) ? std::string(StandardInputName) : shownUtf8(*run.file)) {
     if (standardStream(run)) {
       file_ = stdin;
       return;
@@ -63,6 +63,7 @@ class InputFile {
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
 
+  // The file's name as messages show it.
   const std::string& name() const { return name_; }
   ByteSource source() {
     return [this](char* buffer, std::size_t size) {
@@ -75,7 +76,7 @@ class InputFile {
   }
 
  private:
-  std::string name_;
+  std::string name_;  // as messages show it
   std::FILE* file_ = nullptr;
   bool owned_ = false;
 };
@@ -263,7 +264,8 @@ class Spool {
     if (std::fread(bytes.data(), 1, bytes.size(), file_) != bytes.size()) fail();
   }
   [[noreturn]] void fail() {
-    throw FileServiceFailure("cannot write the temporary file of the import in " + folder_ + ": " +
+    throw FileServiceFailure("cannot write the temporary file of the import in " +
+                             shownUtf8(folder_) + ": " +
                              std::strerror(errno ? errno : EIO));
   }
 

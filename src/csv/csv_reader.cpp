@@ -80,12 +80,18 @@ CsvReader::CsvReader(ByteSource source, std::size_t fieldsKept, std::optional<ch
 CsvReader::~CsvReader() = default;
 
 // The parser's callbacks only gather: nothing may throw through the C library.
+// A field over the limit ends the gathering: its row, and every row after it, is never given.
 void CsvReader::onField(void* data, std::size_t size, void* self) {
   auto& reader = *static_cast<CsvReader*>(self);
+  if (reader.longFieldLine_ != 0) return;
   const std::string_view text(static_cast<const char*>(data), data ? size : 0);
   if (!reader.inRow_) {
     reader.inRow_ = true;
     reader.row_.line = 1 + reader.lineEnds_;
+  }
+  if (size > FieldLimit) {
+    reader.longFieldLine_ = reader.row_.line;
+    return;
   }
   reader.lastEndWasCr_ = false;
   if (reader.row_.fields.size() < reader.fieldsKept_) reader.row_.fields.emplace_back(text);
@@ -97,6 +103,7 @@ void CsvReader::onField(void* data, std::size_t size, void* self) {
 
 void CsvReader::onRowEnd(int terminator, void* self) {
   auto& reader = *static_cast<CsvReader*>(self);
+  if (reader.longFieldLine_ != 0) return;
   const bool secondHalfOfCrLf = terminator == '\n' && reader.lastEndWasCr_ && !reader.inRow_;
   if (terminator == '\r' || terminator == '\n')
     if (!secondHalfOfCrLf) ++reader.lineEnds_;
@@ -109,8 +116,24 @@ void CsvReader::onRowEnd(int terminator, void* self) {
 
 // The rows parsed before the error are still given; the reading ends with the error after them.
 void CsvReader::failAtRow(const std::string& message) {
-  error_.emplace(currentRowLine(), message);
+  failAt(currentRowLine(), message);
+}
+
+void CsvReader::failAt(long line, const std::string& message) {
+  error_.emplace(line, message);
   finished_ = true;
+}
+
+// A field of more than FieldLimit bytes, whole (the line its row starts on) or still being
+// gathered: the reading ends there.
+bool CsvReader::failedOnLongField() {
+  const long line = longFieldLine_ != 0 ? longFieldLine_
+                    : parser_->parser.entry_pos > FieldLimit ? currentRowLine()
+                                                              : 0;
+  if (line == 0) return false;
+  failAt(line, "a field of more than " + std::to_string(FieldLimit) +
+                   " bytes: this is no CSV file of T4s");
+  return true;
 }
 
 // A mark can only be cut by a source that gives fewer bytes than it has: then the next reads
@@ -145,6 +168,8 @@ void CsvReader::readMore() {
     if (csv_fini(&parser, onField, onRowEnd, this) != 0)
       failAtRow(
           "a quoted field is not closed: its closing quote is missing at the end of the file");
+    else
+      failedOnLongField();
     return;
   }
   if (csv_parse(&parser, bytes.data(), bytes.size(), onField, onRowEnd, this) != bytes.size()) {
@@ -155,9 +180,7 @@ void CsvReader::readMore() {
           std::string(separatorName(separator_)) + " or a line end after a closing quote");
     return failAtRow(std::string("the CSV reader failed: ") + csv_strerror(csv_error(&parser)));
   }
-  if (csv_get_buffer_size(&parser) > FieldLimit)
-    failAtRow("a field of more than " + std::to_string(FieldLimit) +
-              " bytes: this is no CSV file of T4s");
+  failedOnLongField();
 }
 
 bool CsvReader::next(CsvRow& row) {

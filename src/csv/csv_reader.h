@@ -79,6 +79,8 @@ class CsvReader {
   // The first bytes of the file: its byte order mark taken off, its separator found.
   std::string_view startOfFile(std::span<char> buffer, std::size_t got);
   void failAtRow(const std::string& message);
+  void failAt(long line, const std::string& message);
+  bool failedOnLongField();
   long currentRowLine() const { return inRow_ ? row_.line : 1 + lineEnds_; }
 
   ByteSource source_;
@@ -93,6 +95,7 @@ class CsvReader {
   bool lastEndWasCr_ = false;  // the last event was a row end at a carriage return
   bool atStart_ = true;        // no byte read yet: a byte order mark may follow
   bool finished_ = false;
+  long longFieldLine_ = 0;  // the line of the row with a field over the limit, once met
   std::optional<CsvError> error_;  // met while parsing: thrown once the rows before it are taken
 };
 

@@ -1,5 +1,7 @@
 // t4slips-lst: renders a capture of the printer "LST:" (the bytes the program sent, as the file
 // printer target keeps them) as plain text pages or as a PDF file.
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -22,6 +24,7 @@
 #include "platform/preview/text_pages.h"
 #include "platform/signals/run_signals.h"
 #include "printing/slip_captions.h"
+#include "text/shown.h"
 
 namespace {
 
@@ -64,8 +67,9 @@ Arguments parse(const std::vector<std::string_view>& args) {
 class Capture {
  public:
   explicit Capture(const std::optional<std::string>& name)
-      : standardInput_(!name || *name == "-"), name_(standardInput_ ? "standard input" : *name) {
-    file_ = standardInput_ ? stdin : std::fopen(name_.c_str(), "rb");
+      : standardInput_(!name || *name == "-"),
+        name_(standardInput_ ? "standard input" : shownUtf8(*name)) {
+    file_ = standardInput_ ? stdin : std::fopen(name->c_str(), "rb");
     if (!file_) throw FileServiceFailure("cannot read " + name_ + ": " + std::strerror(errno));
   }
   ~Capture() {
@@ -74,6 +78,7 @@ class Capture {
   Capture(const Capture&) = delete;
   Capture& operator=(const Capture&) = delete;
 
+  // The capture's name as messages show it.
   const std::string& name() const { return name_; }
 
   // Hands every piece to `take`, to the end; throws FileServiceFailure when it cannot be read.
@@ -93,7 +98,7 @@ class Capture {
  private:
   static constexpr std::size_t ReadSize = 1 << 16;
   bool standardInput_;
-  std::string name_;
+  std::string name_;  // as messages show it
   std::FILE* file_;
 };
 
@@ -143,6 +148,20 @@ void reportNotes(const preview::FormLayout& layout) {
     std::fprintf(stderr, "  and %zu more\n", layout.noteCount() - Listed);
 }
 
+// A PDF written over the capture it is made from would lose the capture: the same file, after
+// links are resolved (a symbolic or a hard link to it), is refused before anything is written.
+void refuseOutputOverCapture(const Arguments& args) {
+  if (!args.output || !args.capture || *args.capture == "-") return;
+  struct stat output {};
+  struct stat capture {};
+  if (::stat(args.output->c_str(), &output) != 0 || ::stat(args.capture->c_str(), &capture) != 0)
+    return;
+  if (output.st_dev == capture.st_dev && output.st_ino == capture.st_ino)
+    throw OutputRefused("will not write " + std::string(preview::PreviewWhat) + " " +
+                        shownUtf8(*args.output) + ": it is the capture " +
+                        shownUtf8(*args.capture) + " that it is made from");
+}
+
 // The answer to --help or --version; one that cannot be written is a failed write.
 int answer(const std::string& text) {
   files::writeStandardOutput(text);
@@ -154,6 +173,7 @@ int run(const Arguments& args) {
   if (args.version) return answer(options::versionLine(Program) + "\n");
   // The PDF's destination is looked at before the capture is read: a refused one ends the run
   // before anything else is done.
+  refuseOutputOverCapture(args);
   std::unique_ptr<files::OutputFile> out;
   if (args.output)
     out = std::make_unique<files::OutputFile>(*args.output, std::string(preview::PreviewWhat),

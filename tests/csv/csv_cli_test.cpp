@@ -833,6 +833,40 @@ TEST_F(CsvTool, ACsvFileThatCannotBeReadIsAFailureAndLeavesTheDriveAlone) {
   EXPECT_FALSE(fs::exists(drives));
 }
 
+// File names in the findings and the failures, the CSV file's and the drives folder's, show a
+// control character as an escape: a name that would retitle and clear the terminal does not.
+TEST_F(CsvTool, FileNamesInMessagesShowControlCharactersAsEscapes) {
+  const std::string name = "\x1B]0;owned\x07\x1B[2J.csv";
+  const std::string shown = "\\x1B]0;owned\\x07\\x1B[2J.csv";
+  file(name, "key,surname\nK1,Smith\n");
+  const CsvRunResult findings = csv("check " + quoted(name));
+  EXPECT_EQ(findings.status, 0) << findings.err;
+  ASSERT_FALSE(linesOf(findings.out).empty());
+  for (const std::string& line : linesOf(findings.out)) {
+    EXPECT_EQ(line.find('\x1B'), std::string::npos) << line;
+    if (!line.starts_with("checked ")) {
+      EXPECT_TRUE(line.starts_with(shown + ":")) << line;
+    }
+  }
+  const CsvRunResult missing = csv("import " + quoted("missing" + name));
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.err,
+            "t4slips-csv: cannot read missing" + shown + ": No such file or directory\n");
+
+  // A drives folder of such a name, whose drive holds an empty T4 file.
+  const fs::path folder = dir.path() / ("drives" + name);
+  fs::create_directories(folder / "A");
+  writeFile(folder / "A" / "T4INFMTN.IND", "");
+  const Command exported = run(std::string(T4SLIPS_CSV) + " --drives " + quoted(folder.string()) +
+                               " export 2>&1 >/dev/null");
+  EXPECT_EQ(exported.status, 2);
+  EXPECT_EQ(exported.output, "t4slips-csv: T4 information file " + dir.path().string() +
+                                 "/drives" + shown +
+                                 "/A/T4INFMTN.IND is empty (0 bytes, left by a run that stopped "
+                                 "as it made the file): it holds no T4; an import or stage 1 on "
+                                 "the drive makes it a T4 information file, or remove it\n");
+}
+
 // A T4 path that cannot be looked at is named, with the cause, in a failure of status 2 by check
 // and import alike, and the drives are left as they were. A folder of mode 000 stops only a user
 // other than root, so that case runs as another user where the test runs as root.

@@ -88,8 +88,21 @@ TEST(CsvReader, MalformedCsvEndsTheReadingAtItsRow) {
        "or something other than a comma or a line end after a closing quote"},
       {"key\n" + std::string(70000, 'x') + "\n",
        "2: a field of more than 65536 bytes: this is no CSV file of T4s"},
+      {"key\nK1," + std::string(70000, 'x'),
+       "2: a field of more than 65536 bytes: this is no CSV file of T4s"},
+      {"key\nK1,\"" + std::string(40000, 'x') + "\n" + std::string(40000, 'x') + "\"\nK2\n",
+       "2: a field of more than 65536 bytes: this is no CSV file of T4s"},
   };
-  for (const auto& [bytes, error] : cases) EXPECT_EQ(readAll(bytes, 10, 4096).error, error);
+  // Read in pieces smaller than the limit, and in pieces that hold the whole field: the line is
+  // the one the row starts on, and the row is not given.
+  for (const auto& [bytes, error] : cases)
+    for (const std::size_t piece : {4096, 1 << 20}) {
+      const Read read = readAll(bytes, 10, piece);
+      EXPECT_EQ(read.error, error) << piece << " bytes at a time";
+      if (error.find("65536") != std::string::npos) {
+        EXPECT_EQ(read.rows.size(), 1u) << "only the header is given, " << piece << " bytes";
+      }
+    }
 }
 
 // A line of a million commas is one row: its fields are counted, and only the first kept.

@@ -119,14 +119,17 @@ TEST_F(Lst, BadUsageExits64WithAClearMessage) {
 }
 
 TEST_F(Lst, UnreadableCaptureExits2) {
-  const std::pair<std::filesystem::path, std::string> cases[] = {
-      {dir.path() / "NONE.PRN", "No such file or directory"},
-      {dir.path(), "Is a directory"},
+  const std::tuple<std::filesystem::path, std::string, std::string> cases[] = {
+      {dir.path() / "NONE.PRN", (dir.path() / "NONE.PRN").string(), "No such file or directory"},
+      {dir.path(), dir.path().string(), "Is a directory"},
+      // A name that would retitle the terminal and clear it is shown with escapes.
+      {dir.path() / "\x1B]0;owned\x07\x1B[2J.PRN",
+       (dir.path() / "\\x1B]0;owned\\x07\\x1B[2J.PRN").string(), "No such file or directory"},
   };
-  for (const auto& [file, cause] : cases) {
+  for (const auto& [file, shown, cause] : cases) {
     LstRun result = lst(quoted(file.string()));
     EXPECT_EQ(result.status, 2) << file;
-    EXPECT_EQ(result.err, "t4slips-lst: cannot read " + file.string() + ": " + cause + "\n");
+    EXPECT_EQ(result.err, "t4slips-lst: cannot read " + shown + ": " + cause + "\n");
   }
 }
 
@@ -208,6 +211,33 @@ TEST_F(Lst, APdfThatMustNotBeWrittenIsABadOption) {
                               ": it is an SQLite database\n");
   }
   EXPECT_TRUE(std::filesystem::is_empty(drives / "A"));
+
+  // The capture itself, by its name, through a symbolic link, or a hard link: refused, and the
+  // capture left as it was, with nothing beside it.
+  const std::filesystem::path symbolic = dir.path() / "symbolic.prn";
+  const std::filesystem::path hard = dir.path() / "hard.prn";
+  std::filesystem::create_symlink(capture, symbolic);
+  std::filesystem::create_hard_link(capture, hard);
+  const std::set<std::string> before = [&] {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+      names.insert(entry.path().filename().string());
+    names.erase("stderr");
+    return names;
+  }();
+  for (const std::filesystem::path& pdf : {capture, symbolic, hard}) {
+    const LstRun result = lst("-o " + quoted(pdf.string()) + " " + quoted(capture.string()));
+    EXPECT_EQ(result.status, 64) << pdf;
+    EXPECT_EQ(result.err, "t4slips-lst: will not write the printer preview " + pdf.string() +
+                              ": it is the capture " + capture.string() +
+                              " that it is made from\n");
+    EXPECT_EQ(readFile(capture), slipRunBytes()) << pdf;
+  }
+  std::set<std::string> after;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    after.insert(entry.path().filename().string());
+  after.erase("stderr");
+  EXPECT_EQ(after, before);
 }
 
 // An interrupt while the capture is still coming ends the run with status 130 and its message;

@@ -9,8 +9,10 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/failures.h"
+#include "text/shown.h"
 
 namespace t4 {
 namespace {
@@ -203,6 +205,23 @@ RunOutcome outcomeOfFailure(std::string_view program) {
   }
 }
 
+namespace {
+
+// A message as standard error shows it, line by line, each line ended: a control character in
+// it (a file name given on the command line, a name read from a file) as an escape, so that it
+// cannot retitle, clear or move about the terminal that shows it.
+std::string shownLines(std::string_view message) {
+  std::string shown;
+  while (!message.empty()) {
+    const std::size_t end = message.find('\n');
+    shown += shownUtf8(message.substr(0, end)) + "\n";
+    message.remove_prefix(end == message.npos ? message.size() : end + 1);
+  }
+  return shown;
+}
+
+}  // namespace
+
 int runProgram(std::string_view program, const std::function<RunOutcome()>& body) {
   const InterruptGuard signals(program);
   RunOutcome outcome;
@@ -212,9 +231,7 @@ int runProgram(std::string_view program, const std::function<RunOutcome()>& body
     outcome = outcomeOfFailure(program);
   }
   outcome = withCaughtSignal(program, outcome);
-  if (!outcome.message.empty())
-    std::fprintf(stderr, "%s%s", outcome.message.c_str(),
-                 outcome.message.back() == '\n' ? "" : "\n");
+  if (!outcome.message.empty()) std::fputs(shownLines(outcome.message).c_str(), stderr);
   endIfEndedBySignal();
   return outcome.status;
 }
