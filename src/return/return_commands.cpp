@@ -410,10 +410,20 @@ std::string referenceOfToday() {
   return text;
 }
 
+// Every finding on standard error, a line each, gathered into large writes: a drive can have a
+// note for each of its T4s.
 void listFindings(const std::vector<Finding>& findings) {
-  for (const Finding& finding : findings)
-    std::fprintf(stderr, "t4slips-return: %s: %s: %s\n", finding.serious ? "serious" : "note",
-                 finding.about.c_str(), finding.what.c_str());
+  constexpr std::size_t Gathered = 64 * 1024;
+  std::string lines;
+  for (const Finding& finding : findings) {
+    lines += "t4slips-return: ";
+    lines += finding.serious ? "serious: " : "note: ";
+    lines += finding.about + ": " + finding.what + "\n";
+    if (lines.size() >= Gathered || &finding == &findings.back()) {
+      std::fwrite(lines.data(), 1, lines.size(), stderr);
+      lines.clear();
+    }
+  }
 }
 
 }  // namespace

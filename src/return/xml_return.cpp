@@ -21,9 +21,9 @@ constexpr std::string_view UnknownSin = "000000000";
 constexpr std::size_t SinDigits = 9;
 constexpr std::size_t LongestRppNumber = 7;
 constexpr std::size_t LongestPostCode = 10;
-constexpr std::string_view Canada = "CAN";
-constexpr std::string_view TaxYear = "1992";
-constexpr std::string_view Original = "O";
+constexpr const char* Canada = "CAN";
+constexpr const char* TaxYear = "1992";
+constexpr const char* Original = "O";
 constexpr std::size_t SinkBuffer = 64 * 1024;
 
 // An amount of a T4Slip's T4_AMT: the element, the record's amount, the integer digits the
@@ -483,11 +483,11 @@ class SubmissionWriter::Elements {
   }
   void end() { check(xmlTextWriterEndElement(writer_)); }
   // An element with its text; none for empty text.
-  void text(const char* name, const std::string& value) {
-    if (value.empty()) return;
-    check(xmlTextWriterWriteElement(writer_, BAD_CAST name, BAD_CAST value.c_str()));
+  void text(const char* name, const char* value) {
+    if (*value == '\0') return;
+    check(xmlTextWriterWriteElement(writer_, BAD_CAST name, BAD_CAST value));
   }
-  void text(const char* name, std::string_view value) { text(name, std::string(value)); }
+  void text(const char* name, const std::string& value) { text(name, value.c_str()); }
   void endDocument() {
     check(xmlTextWriterEndDocument(writer_));
     check(xmlTextWriterFlush(writer_));
@@ -507,8 +507,10 @@ class SubmissionWriter::Elements {
                                std::to_string(sink_.largest / 1'000'000) +
                                " MB the CRA takes: split the return");
     InterruptGuard::throwIfCaught();
-    sink_.out->commit();  // reports the cause of the write that failed
-    throw FileServiceFailure("cannot write the XML return " + sink_.out->destination().string());
+    // A write that failed: the commit reports its cause (and commits nothing).
+    if (sink_.failed) sink_.out->commit();
+    throw FileServiceFailure("cannot write the XML return " + sink_.out->destination().string() +
+                             ": libxml2's text writer failed");
   }
 };
 
@@ -553,7 +555,7 @@ void SubmissionWriter::begin() {
   xml.text("bn15", filer_.transmitterBn);
   xml.end();
   xml.text("sbmt_ref_id", filer_.reference);
-  xml.text("summ_cnt", std::string_view("1"));
+  xml.text("summ_cnt", "1");
   xml.text("lang_cd", filer_.language);
   if (filer_.transmitterBn == filer_.bn) {
     xml.start("TransmitterName");
@@ -590,8 +592,8 @@ void SubmissionWriter::slip(const T4InformationRecord& record) {
     xml.text("empe_nbr", content.key);
     xml.text("bn", filer_.bn);
     xml.text("rpp_dpsp_rgst_nbr", content.rppNumber);
-    xml.text("cpp_qpp_xmpt_cd", std::string_view(content.cppExempt ? "1" : "0"));
-    xml.text("ei_xmpt_cd", std::string_view(content.uicExempt ? "1" : "0"));
+    xml.text("cpp_qpp_xmpt_cd", content.cppExempt ? "1" : "0");
+    xml.text("ei_xmpt_cd", content.uicExempt ? "1" : "0");
     xml.text("rpt_tcd", Original);
     xml.text("empt_prov_cd", filer_.province);
     if (first) {
