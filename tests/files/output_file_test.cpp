@@ -403,15 +403,19 @@ TEST_F(OutputService, ALinkIsFollowedOnlyWhereNoOtherUserCouldHavePlantedIt) {
     const char* what;
     fs::perms folderMode;
     bool othersLink;
+    bool toFolder;  // the link leads to the user's folder, the output through it
     bool followed;
   } cases[] = {
       {"another user's link in a sticky folder anyone may write to", fs::perms(01777), true,
-       false},
-      {"the user's own link there", fs::perms(01777), false, true},
+       false, false},
+      {"the user's own link there", fs::perms(01777), false, false, true},
       {"another user's link in a folder anyone may write to, not sticky", fs::perms(0777), true,
-       true},
+       false, true},
       {"another user's link in a sticky folder only its owner writes to", fs::perms(01755), true,
-       true},
+       false, true},
+      {"another user's link to a folder, in a sticky folder anyone may write to",
+       fs::perms(01777), true, true, false},
+      {"the user's own link to a folder there", fs::perms(01777), false, true, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -419,26 +423,29 @@ TEST_F(OutputService, ALinkIsFollowedOnlyWhereNoOtherUserCouldHavePlantedIt) {
     const fs::path shared = dir.path() / "shared";
     fs::create_directory(shared);
     fs::permissions(shared, c.folderMode);
-    const fs::path link = shared / "out.csv";
-    fs::create_symlink(target, link);
+    const fs::path link = shared / (c.toFolder ? "folder" : "out.csv");
+    fs::create_symlink(c.toFolder ? dir.path() : target, link);
     if (c.othersLink) {
       ASSERT_EQ(::lchown(link.c_str(), OtherUser, OtherUser), 0);
     }
-    const std::string message = writeWhole(link, rules);
+    const fs::path destination = c.toFolder ? link / "mine.txt" : link;
+    const std::string message = writeWhole(destination, rules);
     if (c.followed) {
       EXPECT_EQ(message, "(no failure)");
       EXPECT_EQ(fileBytes(target), Bytes);
     } else {
-      EXPECT_EQ(message, "will not write the output " + link.string() + ": " + link.string() +
+      EXPECT_EQ(message, "will not write the output " + destination.string() + ": " +
+                             link.string() +
                              " is another user's symbolic link in " + shared.string() +
                              ", a folder where anyone may make files: it is not followed; give "
                              "the path of the file itself");
       EXPECT_EQ(fileBytes(target), Earlier);
     }
     EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(listing(dir.path()), (std::vector<std::string>{"mine.txt", "shared",
-                                                            "shared/out.csv -> " +
-                                                                target.string()}));
+    EXPECT_EQ(listing(dir.path()),
+              (std::vector<std::string>{"mine.txt", "shared",
+                                        c.toFolder ? "shared/folder -> " + dir.path().string()
+                                                   : "shared/out.csv -> " + target.string()}));
     fs::remove_all(shared);
     fs::remove(target);
   }

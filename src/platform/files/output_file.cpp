@@ -197,6 +197,23 @@ OutputPlace placeExisting(std::string_view what, const fs::path& destination, co
   }
 }
 
+// The links among the folders that lead to `path` are held to the rule of a last one, as the
+// kernel's protected_symlinks holds every link of a path.
+void refuseForeignFolderLinks(std::string_view what, const fs::path& destination,
+                              const fs::path& path) {
+  std::error_code unused;
+  const fs::path absolute = fs::absolute(path, unused);
+  fs::path folder;
+  for (auto name = absolute.begin(); name != absolute.end() && std::next(name) != absolute.end();
+       ++name) {
+    folder /= *name;
+    struct stat status {};
+    if (folder.has_relative_path() && ::lstat(folder.c_str(), &status) == 0 &&
+        S_ISLNK(status.st_mode))
+      refuseForeignLink(what, destination, folder, status);
+  }
+}
+
 // Flushes `folder`, so that a rename into it is on disk; errno on failure.
 bool flushFolderOf(const fs::path& folder) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -305,6 +322,7 @@ OutputPlace placeOutput(const fs::path& destination, std::string_view what,
   fs::path path = destination;
   for (int links = 0;; ++links) {
     if (const int fd = inheritedDescriptor(path); fd >= 0) return {path, OutputWay::Inherited, fd};
+    refuseForeignFolderLinks(what, destination, path);
     struct stat status {};
     if (::lstat(path.c_str(), &status) != 0) {
       if (errno != ENOENT) cannot(what, destination, std::strerror(errno));

@@ -12,8 +12,9 @@
 //   file or a rename; a failed write is still a failure;
 // - a symbolic link: followed where it is the user's or lies in a folder that is not both
 //   world-writable and sticky (as the kernel's protected_symlinks has it, kept whether or not the
-//   kernel does), refused otherwise; its target is what the rules look at and what is replaced,
-//   in the target's folder, and the link stays;
+//   kernel does), refused otherwise, and so is a link among the folders that lead to it; its
+//   target is what the rules look at and what is replaced, in the target's folder, and the
+//   link stays;
 // - a regular file, or a name not yet taken: written under a temporary name beside it and
 //   renamed over it only when complete, so it holds either its earlier content or the whole
 //   new one. The temporary file (mode 0600) is removed on every failure, when the output is
