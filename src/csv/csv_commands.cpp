@@ -24,6 +24,7 @@ namespace t4::csv {
 namespace {
 
 constexpr std::string_view StandardStream = "-";
+constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
 
 // The note of an export that wrote exemption flags as a yes, not as stored; "" when none.
 std::string rewrittenFlagsNote(const ExportRows& rows) {
@@ -66,7 +67,7 @@ int exportT4s(const CsvRun& run) {
                                               files::OutputRules{run.drives});
   SqliteIndexedFile file{DriveMap(run.drives)};
   file.openForInput(t4FileName(run.drive));
-  ExportRows rows([&](std::string_view bytes) {
+  const ByteSink sink = [&](std::string_view bytes) {
     InterruptGuard::throwIfCaught();
     if (out) {
       if (!out->write(bytes)) out->commit();  // reports the write's cause
@@ -75,11 +76,19 @@ int exportT4s(const CsvRun& run) {
     if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size())
       throw FileServiceFailure(std::string("cannot write standard output: ") +
                                std::strerror(errno));
-  });
-  rows.header();
-  T4InformationRecord record;
-  while (file.readNext(record.all()).ok()) rows.row(record);
-  rows.flush();
+  };
+  ExportRows rows(sink, {run.separator.value_or(Comma), run.decimalComma, run.encoding});
+  try {
+    if (run.byteOrderMark) sink(Utf8ByteOrderMark);
+    rows.header();
+    T4InformationRecord record;
+    while (file.readNext(record.all()).ok()) rows.row(record);
+    rows.flush();
+  } catch (const UnwritableText& unwritable) {
+    std::fprintf(stderr, "%s: %s; %s\n", std::string(CsvProgramName).c_str(), unwritable.what(),
+                 out ? "nothing exported" : "the export stops there");
+    return RowsRejected;
+  }
   file.close();
   if (out) {
     out->commit();

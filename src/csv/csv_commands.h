@@ -22,6 +22,8 @@ struct CsvRun {
   Encoding encoding = Encoding::Utf8;  // check and import: the encoding of the file
   std::optional<char> separator;       // check and import: forced, or found from the header
   GivenNames columnNames;              // check and import: header names given on the command line
+  bool decimalComma = false;           // export: amounts with a decimal comma
+  bool byteOrderMark = false;          // export: UTF-8 with its byte order mark
   std::FILE* report = stdout;          // findings and the closing line
   std::FILE* progress = nullptr;       // a terminal for the progress line, or none
 };

@@ -119,12 +119,22 @@ Arguments parse(const std::vector<std::string_view>& words) {
   run.drives = options::drivesFolder(global, options::processEnvironment);
   if (auto drive = local.value(csv::DriveOption.name)) run.drive = driveLetter(*drive);
   run.replace = local.flag(csv::ReplaceOption.name);
-  for (const options::Option& option :
-       {csv::ReplaceOption, csv::EncodingOption, csv::SeparatorOption, csv::ColumnOption})
-    if (arguments.command == Command::Export && local.value(option.name))
+  const bool exporting = arguments.command == Command::Export;
+  for (const options::Option& option : {csv::ReplaceOption, csv::ColumnOption})
+    if (exporting && (local.value(option.name) || local.flag(option.name)))
       throw options::BadUsage(std::string(option.name) +
                               " is an option of import and check, not of export");
+  for (const options::Option& option : {csv::DecimalCommaOption, csv::BomOption})
+    if (!exporting && local.flag(option.name))
+      throw options::BadUsage(std::string(option.name) + " is an option of export");
+  run.decimalComma = local.flag(csv::DecimalCommaOption.name);
+  run.byteOrderMark = local.flag(csv::BomOption.name);
   if (auto encoding = local.value(csv::EncodingOption.name)) run.encoding = encodingOf(*encoding);
+  if (exporting && run.encoding == csv::Encoding::Cp437)
+    throw options::BadUsage(
+        "--encoding of export takes utf-8, windows-1252 or iso-8859-1, not \"cp437\"");
+  if (run.byteOrderMark && run.encoding != csv::Encoding::Utf8)
+    throw options::BadUsage("--bom goes with an export in utf-8");
   if (auto separator = local.value(csv::SeparatorOption.name))
     run.separator = separatorOf(*separator);
   for (const std::string& value : local.values(csv::ColumnOption.name))

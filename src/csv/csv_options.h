@@ -39,7 +39,9 @@ inline constexpr options::Option EncodingOption{
     "",
     "utf-8",
     "After check or import: the encoding of FILE, utf-8 (a UTF-8 byte order mark allowed), "
-    "windows-1252 (what a spreadsheet saves as CSV on Windows), iso-8859-1 or cp437."};
+    "windows-1252 (what a spreadsheet saves as CSV on Windows), iso-8859-1 or cp437. After "
+    "export: the encoding written, utf-8, windows-1252 or iso-8859-1 (a T4 whose text it "
+    "lacks a character of is refused, status 65)."};
 inline constexpr options::Option SeparatorOption{
     "--separator",
     options::OptionKind::Value,
@@ -47,7 +49,24 @@ inline constexpr options::Option SeparatorOption{
     "",
     "",
     "After check or import: what separates the fields, comma, semicolon or tab. Without it, "
-    "the one that the header line holds (a comma when it holds none)."};
+    "the one that the header line holds (a comma when it holds none). After export: the one "
+    "written (a comma without it)."};
+inline constexpr options::Option DecimalCommaOption{
+    "--decimal-comma",
+    options::OptionKind::Flag,
+    "",
+    "",
+    "",
+    "After export: amounts with a decimal comma (42500,00), as French-Canadian settings show "
+    "them; import reads them back."};
+inline constexpr options::Option BomOption{
+    "--bom",
+    options::OptionKind::Flag,
+    "",
+    "",
+    "",
+    "After export in utf-8: a byte order mark at the start, by which Excel knows the file is "
+    "UTF-8."};
 inline constexpr options::Option ColumnOption{
     "--column",
     options::OptionKind::Value,
@@ -59,7 +78,8 @@ inline constexpr options::Option ColumnOption{
     "--column 'Emp No=key'."};
 inline constexpr std::array CsvOptions{
     options::DrivesOption, DriveOption,         ReplaceOption,          EncodingOption,
-    SeparatorOption,       ColumnOption,        options::HelpOption,    options::VersionOption};
+    SeparatorOption,       ColumnOption,        DecimalCommaOption,     BomOption,
+    options::HelpOption,   options::VersionOption};
 
 // Where each option may stand.
 inline constexpr std::array GlobalOptions{options::DrivesOption.name, options::HelpOption.name,
@@ -68,11 +88,12 @@ inline constexpr std::array GlobalOptions{options::DrivesOption.name, options::H
 inline constexpr options::ProgramUsage CsvUsage{
     CsvProgramName,
     "[--drives DIR] export|check|import [--drive X] [--replace] [--encoding NAME] "
-    "[--separator SEP] [--column 'NAME=COLUMN']... [FILE|-]",
+    "[--separator SEP] [--column 'NAME=COLUMN']... [--decimal-comma] [--bom] [FILE|-]",
     "Exports the T4s of a drive as a CSV file, and checks or imports a CSV file of T4s exactly "
     "as the entry screen checks a T4 typed on it.",
-    "export [--drive X] [FILE|-]: every T4 of the drive in KEY order as CSV (RFC 4180, UTF-8, a "
-    "header row), to FILE (replaced only when complete; a FIFO or a device is written straight "
+    "export [--drive X] [--separator SEP] [--decimal-comma] [--encoding NAME] [--bom] "
+    "[FILE|-]: every T4 of the drive in KEY order as CSV (RFC 4180, UTF-8, commas and decimal "
+    "points unless the options say otherwise, a header row), to FILE (replaced only when complete; a FIFO or a device is written straight "
     "through; a T4 information file, another database, a folder or a file of the drives folder "
     "is refused) or standard output. The file is opened "
     "for input: it can be exported while nobody changes it. An exemption flag stored as a "

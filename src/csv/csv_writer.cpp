@@ -7,18 +7,18 @@ namespace {
 
 constexpr std::string_view LineEnd = "\r\n";
 
-bool needsQuotes(std::string_view text) {
+bool needsQuotes(std::string_view text, char separator) {
   for (const char c : text)
-    if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
+    if (c == separator || c == '"' || c == '\r' || c == '\n') return true;
   return false;
 }
 
 }  // namespace
 
 void CsvWriter::field(std::string_view text) {
-  if (!firstInRow_) buffer_ += ',';
+  if (!firstInRow_) buffer_ += separator_;
   firstInRow_ = false;
-  if (!needsQuotes(text)) {
+  if (!needsQuotes(text, separator_)) {
     buffer_ += text;
     return;
   }

@@ -1,6 +1,7 @@
-// CsvWriter: rows of a CSV file (RFC 4180: CRLF line ends). A field that holds a comma, a
-// quote or a line end is quoted by libcsv, its quotes doubled; any other field is written as
-// it is. The bytes go to the sink in pieces of about BufferSize.
+// CsvWriter: rows of a CSV file (RFC 4180: CRLF line ends), the fields separated by a comma or
+// another separator. A field that holds the separator, a quote or a line end is quoted by
+// libcsv, its quotes doubled; any other field is written as it is. The bytes go to the sink in
+// pieces of about BufferSize.
 #pragma once
 
 #include <functional>
@@ -16,7 +17,10 @@ class CsvWriter {
  public:
   static constexpr std::size_t BufferSize = 65536;
 
-  explicit CsvWriter(ByteSink sink) : sink_(std::move(sink)) { buffer_.reserve(BufferSize); }
+  explicit CsvWriter(ByteSink sink, char separator = ',')
+      : sink_(std::move(sink)), separator_(separator) {
+    buffer_.reserve(BufferSize);
+  }
 
   void field(std::string_view text);
   void endRow();
@@ -25,6 +29,7 @@ class CsvWriter {
 
  private:
   ByteSink sink_;
+  char separator_;
   std::string buffer_;
   std::string quoted_;  // the quoting buffer, kept between fields
   bool firstInRow_ = true;

@@ -98,6 +98,23 @@ class Decoder {
 
 }  // namespace
 
+// The characters of Windows-1252 at 0x80 to 0x9F, where ISO-8859-1 has control codes (0 where
+// Windows-1252 has none either).
+constexpr std::array<char32_t, 32> Windows1252High{
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+std::optional<char> byteIn(Encoding encoding, char32_t codePoint) {
+  if (encoding != Encoding::Windows1252 && encoding != Encoding::Iso88591) return std::nullopt;
+  const bool controlCode = codePoint < 0x20 || (codePoint >= 0x7F && codePoint < 0xA0);
+  if (codePoint <= 0xFF && !controlCode) return static_cast<char>(codePoint);
+  if (encoding == Encoding::Iso88591) return std::nullopt;
+  const auto* high = std::find(Windows1252High.begin(), Windows1252High.end(), codePoint);
+  if (codePoint == 0 || high == Windows1252High.end()) return std::nullopt;
+  return static_cast<char>(0x80 + (high - Windows1252High.begin()));
+}
+
 std::string_view encodingName(Encoding encoding) {
   for (const EncodingName& e : Encodings)
     if (e.encoding == encoding) return e.name;

@@ -25,6 +25,10 @@ inline constexpr std::array Encodings{
     EncodingName{Encoding::Cp437, "cp437", "CP437"},
 };
 
+// The byte of `codePoint` in Windows-1252 or ISO-8859-1 (the encodings an export writes
+// beside UTF-8); none when the encoding lacks the character, or is UTF-8 or code page 437.
+std::optional<char> byteIn(Encoding encoding, char32_t codePoint);
+
 // The name of `encoding` as --encoding takes it.
 std::string_view encodingName(Encoding encoding);
 

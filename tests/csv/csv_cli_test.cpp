@@ -155,6 +155,69 @@ TEST_F(CsvTool, ARoundTripKeepsEveryByte) {
   EXPECT_EQ(csv("export --drive B").out, exported.out);
 }
 
+// An export in a spreadsheet's own form (separator, decimal comma, encoding, byte order mark)
+// imports back, with the options the file would be imported with, to the same records; the
+// form is what a spreadsheet in those settings opens.
+TEST_F(CsvTool, AnExportInEachFormImportsBackToTheSameRecords) {
+  ASSERT_EQ(csv("import " + quoted(sample)).status, 0);
+  const std::vector<std::string> stored = recordsOn('A');
+  const struct {
+    std::string exportOptions, importOptions;
+    std::string headerStart;  // the first bytes of the file
+    std::string rowPart;      // bytes of E0007's row
+  } forms[] = {
+      {"--separator semicolon --decimal-comma --encoding windows-1252",
+       "--encoding windows-1252", "key;surname;first_name;", "E0007;Gagnon;R\xE9jean;P;"},
+      {"--separator tab --decimal-comma", "", "key\tsurname\t", "E0007\tGagnon\tR\xC3\xA9jean\t"},
+      {"--decimal-comma", "", "key,surname,", ",\"27410,00\","},
+      {"--separator semicolon", "", "key;surname;", ";27410.00;"},
+      {"--encoding iso-8859-1 --separator tab", "--encoding iso-8859-1", "key\tsurname",
+       "\tR\xE9jean\t"},
+      {"--bom", "", "\xEF\xBB\xBFkey,surname,", "E0007,Gagnon,R\xC3\xA9jean,P,"},
+  };
+  char drive = 'B';
+  for (const auto& form : forms) {
+    SCOPED_TRACE(form.exportOptions);
+    const fs::path out = dir.path() / "out.csv";
+    const CsvRunResult exported = csv("export " + form.exportOptions + " " + quoted(out.string()));
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    const std::string bytes = readFile(out);
+    EXPECT_TRUE(bytes.starts_with(form.headerStart)) << bytes.substr(0, 40);
+    EXPECT_NE(bytes.find(form.rowPart), std::string::npos);
+    const CsvRunResult imported = csv("import --drive " + std::string(1, drive) + " " +
+                                      form.importOptions + " " + quoted(out.string()));
+    EXPECT_EQ(imported.status, 0) << imported.out;
+    EXPECT_EQ(recordsOn(drive), stored);
+    ++drive;
+  }
+  EXPECT_EQ(csv("export --separator comma").out, csv("export").out);
+}
+
+// A text that the export's encoding lacks stops the export with status 65: FILE is left as it
+// was.
+TEST_F(CsvTool, AnExportRefusesATextItsEncodingLacks) {
+  ASSERT_EQ(csv("import " + quoted(sample)).status, 0);
+  {
+    SqliteIndexedFile t4{DriveMap(drives)};
+    t4.openForUpdate("A:T4INFMTN.IND");
+    std::string record(IndexedFile::RecordLength, ' ');
+    ASSERT_TRUE(t4.read("E0004", record).ok());
+    record.replace(t4_record::Surname.offset, 4, "Ab\xB1" "c");
+    ASSERT_TRUE(t4.rewrite(record).ok());
+    t4.close();
+  }
+  const fs::path out = file("out.csv", "earlier\n");
+  for (const std::string encoding : {"windows-1252", "iso-8859-1"}) {
+    const CsvRunResult result = csv("export --encoding " + encoding + " " + quoted(out.string()));
+    EXPECT_EQ(result.status, 65);
+    EXPECT_EQ(result.err, "t4slips-csv: the surname of the T4 E0004 holds \xE2\x96\x92 (U+2592), "
+                          "which " + encoding +
+                              " lacks: export in utf-8 (the default) to keep it; nothing exported\n");
+    EXPECT_EQ(readFile(out), "earlier\n");
+  }
+  EXPECT_EQ(csv("export " + quoted(out.string())).status, 0);
+}
+
 // Any character in an exemption flag marks the T4 exempt on the entry screen and the slip; an
 // import reads only a yes as exempt. A flag stored as a yes, or blank, goes out and back as it
 // is; any other character goes out as X, with a note, and comes back as X: still exempt.
@@ -686,7 +749,11 @@ TEST_F(CsvTool, BadUsageExits64WithAClearMessage) {
       {"export --drive AB", "--drive takes one drive letter, not \"AB\""},
       {"export --drive 1", "--drive takes one drive letter, not \"1\""},
       {"export --replace", "--replace is an option of import and check, not of export"},
-      {"export --encoding cp437", "--encoding is an option of import and check, not of export"},
+      {"export --encoding cp437",
+       "--encoding of export takes utf-8, windows-1252 or iso-8859-1, not \"cp437\""},
+      {"export --encoding windows-1252 --bom", "--bom goes with an export in utf-8"},
+      {"check --decimal-comma a.csv", "--decimal-comma is an option of export"},
+      {"import --bom a.csv", "--bom is an option of export"},
       {"check --encoding utf-16 a.csv",
        "--encoding takes utf-8, windows-1252, iso-8859-1 or cp437, not \"utf-16\""},
       {"check --separator pipe a.csv", "--separator takes comma, semicolon or tab, not \"pipe\""},
@@ -710,7 +777,8 @@ TEST_F(CsvTool, BadUsageExits64WithAClearMessage) {
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(linesOf(help.out).front(),
             "Usage: t4slips-csv [--drives DIR] export|check|import [--drive X] [--replace] "
-            "[--encoding NAME] [--separator SEP] [--column 'NAME=COLUMN']... [FILE|-]");
+            "[--encoding NAME] [--separator SEP] [--column 'NAME=COLUMN']... [--decimal-comma] "
+            "[--bom] [FILE|-]");
   EXPECT_EQ(csv("--version").out, "t4slips-csv 92.1\n");
 }
 

@@ -144,12 +144,14 @@ TEST(ManualPages, PagesReadAsWritten) {
         "\n       --help Show this help and exit.\n", "\nEXIT STATUS\n"}},
       {"t4slips-csv",
        {"\nSYNOPSIS\n       t4slips-csv [--drives DIR] export|check|import [--drive X] [--replace] "
-        "[--encoding NAME] [--separator SEP] [--column 'NAME=COLUMN']... [FILE|-]\n",
+        "[--encoding NAME] [--separator SEP] [--column 'NAME=COLUMN']... [--decimal-comma] "
+        "[--bom] [FILE|-]\n",
         "\n       --drive X\n", "\n       --replace\n", "\n       --encoding NAME\n",
         "\n       --separator SEP\n", "\n       --column 'NAME=COLUMN'\n",
         "\n           post_code\n                  Post Code, Postal Code, Code postal\n", "\n       T4SLIPS_DRIVES\n", "\nEXIT STATUS\n",
         "\n       65     Rows rejected, or malformed CSV: nothing was written.\n",
-        "\n       export [--drive X] [FILE|-]\n              Writes every T4 of drive X",
+        "\n       export [--drive X] [--separator SEP] [--decimal-comma] [--encoding NAME] [--bom] "
+        "[FILE|-]\n              Writes every T4 of drive X",
         "\n       check [--drive X] [--replace] FILE|-\n              Checks every row",
         "\n       import [--drive X] [--replace] FILE|-\n              The same check"}},
       {"t4slips-return",
