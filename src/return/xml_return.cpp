@@ -463,6 +463,8 @@ struct SubmissionWriter::Sink {
 class SubmissionWriter::Elements {
  public:
   explicit Elements(Sink& sink) : sink_(sink) {
+    // A failed write is reported by this program, with its cause: libxml2 says nothing itself.
+    xmlSetGenericErrorFunc(nullptr, &silent);
     xmlOutputBufferPtr buffer = xmlOutputBufferCreateIO(&Sink::write, &Sink::close, &sink, nullptr);
     if (buffer == nullptr) throw std::bad_alloc();
     writer_ = xmlNewTextWriter(buffer);  // owns the buffer from now on, even when it fails
@@ -497,6 +499,8 @@ class SubmissionWriter::Elements {
  private:
   Sink& sink_;
   xmlTextWriterPtr writer_ = nullptr;
+
+  static void silent(void*, const char*, ...) {}
 
   void check(int result) {
     if (result < 0) failed();

@@ -387,6 +387,23 @@ TEST_F(XmlReturn, AnOlderTelephoneNumberAndAnEmptyDriveAreSeriousFindings) {
   EXPECT_FALSE(fs::exists(xml));
 }
 
+TEST_F(XmlReturn, AWriteThatFailsIsAFailureOfTheFileService) {
+  store({abernathy()});
+  keepEmployer();
+  const ToolResult full = tool("xml --out /dev/full --reference R1");
+  EXPECT_EQ(full.status, 2);
+  EXPECT_EQ(full.err, "t4slips-return: cannot write the XML return /dev/full: No space left on "
+                      "device\n");
+  EXPECT_EQ(full.out, "");
+  // Nor is it written where the output service writes nothing, beside a T4 file: refused first.
+  const ToolResult refused = tool("xml --out drives/A/T4.xml --reference R1");
+  EXPECT_EQ(refused.status, 64);
+  EXPECT_EQ(refused.err, "t4slips-return: will not write the XML return drives/A/T4.xml: it is in "
+                         "the drives folder " + drives.string() +
+                             ", which holds the T4 information files\n");
+  EXPECT_FALSE(fs::exists(drives / "A" / "T4.xml"));
+}
+
 TEST_F(XmlReturn, TheReferenceIsMadeFromTheDateWhenNoneIsGiven) {
   store({abernathy()});
   keepEmployer();
