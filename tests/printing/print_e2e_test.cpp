@@ -105,43 +105,59 @@ TEST(PrintEndToEnd, RecordsAddedInStageOnePrintInKeyOrderInStageTwo) {
 }
 
 // A T4 file with a row out of key order (the row of K0003 made a second K0001 in place, which
-// SQLite's quick check does not look at): the walk refuses it where it reaches it, as damage. The
-// run ends with status 2 and says why, after the slips of the records before it; the printing
-// is abandoned there, without the totals.
-TEST(PrintEndToEnd, ARowOutOfKeyOrderEndsTheRunWithStatus2) {
-  TmuxSession s(T4SLIPS_BIN);
-  {
-    SqliteIndexedFile file{DriveMap(s.drives())};
-    file.openForUpdate("A:T4INFMTN.IND");
-    for (const auto& [key, surname, gross] :
-         {std::tuple{"K0001", "ADAMS", "000123456"}, std::tuple{"K0002", "BAKER", "000050000"},
-          std::tuple{"K0003", "CLARK", "000001000"}}) {
-      T4InformationRecord record;
-      record.set(t4_record::Key, key);
-      record.set(t4_record::Surname, surname);
-      record.set(t4_record::GrossPay, gross);
-      ASSERT_TRUE(file.write(record.all()).ok());
-    }
-    file.close();
-  }
-  const std::filesystem::path t4 = s.drives() / "A" / "T4INFMTN.IND";
-  moveRowOutOfOrder(t4, "K0003", "K0001");
-  printWithTheSettingsAsOffered(s);
-  ASSERT_EQ(s.waitForExit(), 2) << s.screenText();
-  EXPECT_NE(s.screenJoined().find("t4slips: T4 information file " + t4.string() +
-                                  " is damaged (its records are not in key order: key \"K0001\" "
-                                  "is read after key \"K0002\")"),
-            std::string::npos)
-      << s.screenText();
-  const auto slip = [](std::string_view gross, std::string_view surname, std::string_view key) {
-    return expectedSlip({{1, 1, std::string(gross)},
-                         {3, 47, "Ont."},
-                         {5, 2, std::string(surname)},
-                         {8, 59, std::string(key)}});
+// SQLite's quick check does not look at), or with a record that no T4 holds (an amount that is
+// not zoned digits): the walk refuses it where it reaches it, as damage. The run ends with
+// status 2 and says why, after the slips of the records before it; the printing is abandoned
+// there, without the totals.
+TEST(PrintEndToEnd, DamageWhereTheWalkReachesItEndsTheRunWithStatus2) {
+  const struct {
+    const char* what;
+    const char* thirdGross;
+    bool outOfOrder;
+    const char* cause;
+  } cases[] = {
+      {"a row out of key order", "000001000", true,
+       "is damaged (its records are not in key order: key \"K0001\" is read after key "
+       "\"K0002\")"},
+      {"a gross pay that is not zoned digits", "003A45000", false,
+       "is damaged (the record under key \"K0003\" holds \"003A45000\" in its field GrossPay, "
+       "which is not an amount)"},
   };
-  EXPECT_EQ(readable(fileBytes(s.printerFile())),
-            readable(setupBytes() + expectedSlip(lineupSlip("Ont.", "", "")) +
-                     slip("   123456", "ADAMS", "K0001") + slip("    50000", "BAKER", "K0002")));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TmuxSession s(T4SLIPS_BIN);
+    {
+      SqliteIndexedFile file{DriveMap(s.drives())};
+      file.openForUpdate("A:T4INFMTN.IND");
+      for (const auto& [key, surname, gross] :
+           {std::tuple{"K0001", "ADAMS", "000123456"}, std::tuple{"K0002", "BAKER", "000050000"},
+            std::tuple{"K0003", "CLARK", c.thirdGross}}) {
+        T4InformationRecord record;
+        record.set(t4_record::Key, key);
+        record.set(t4_record::Surname, surname);
+        record.set(t4_record::GrossPay, gross);
+        ASSERT_TRUE(file.write(record.all()).ok());
+      }
+      file.close();
+    }
+    const std::filesystem::path t4 = s.drives() / "A" / "T4INFMTN.IND";
+    if (c.outOfOrder) moveRowOutOfOrder(t4, "K0003", "K0001");
+    printWithTheSettingsAsOffered(s);
+    ASSERT_EQ(s.waitForExit(), 2) << s.screenText();
+    EXPECT_NE(
+        s.screenJoined().find("t4slips: T4 information file " + t4.string() + " " + c.cause),
+        std::string::npos)
+        << s.screenText();
+    const auto slip = [](std::string_view gross, std::string_view surname, std::string_view key) {
+      return expectedSlip({{1, 1, std::string(gross)},
+                           {3, 47, "Ont."},
+                           {5, 2, std::string(surname)},
+                           {8, 59, std::string(key)}});
+    };
+    EXPECT_EQ(readable(fileBytes(s.printerFile())),
+              readable(setupBytes() + expectedSlip(lineupSlip("Ont.", "", "")) +
+                       slip("   123456", "ADAMS", "K0001") + slip("    50000", "BAKER", "K0002")));
+  }
 }
 
 // Stage 2 without a T4 file ends the run with a file service failure after the lineup.

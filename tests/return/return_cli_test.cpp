@@ -533,6 +533,29 @@ TEST_F(ReturnTool, ADetailsFileThatCannotBeTakenIsNamedLineByLine) {
   EXPECT_FALSE(fs::exists(dir.path() / "LST.PRN"));
 }
 
+// A T4 file of 0 bytes (left by a run that stopped as it made the file) is named as such by the
+// summary and the copies, with what to do, and nothing is written; an import then makes it a
+// whole T4 file, and both run.
+TEST_F(ReturnTool, AnEmptyT4FileIsNamedAndAnImportMakesItWhole) {
+  keepEmployer();
+  const fs::path t4 = drives / "A" / "T4INFMTN.IND";
+  writeFile(t4, "");
+  const std::string message = "t4slips-return: T4 information file " + t4.string() +
+                              " is empty (0 bytes, left by a run that stopped as it made the "
+                              "file): it holds no T4; an import or stage 1 on the drive makes it "
+                              "a T4 information file, or remove it\n";
+  for (const std::string command : {"summary", "copies --out copies"}) {
+    const ToolResult result = tool(command);
+    EXPECT_EQ(result.status, 2) << command;
+    EXPECT_EQ(result.err, message) << command;
+  }
+  EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"drives", "stderr"}));
+  importSample();
+  EXPECT_EQ(filesIn(drives / "A"), (std::set<std::string>{"T4EMPLYR.TXT", "T4INFMTN.IND"}));
+  EXPECT_EQ(tool("summary").status, 0);
+  EXPECT_EQ(tool("copies --out copies").out, "made 25 employee copies in copies\n");
+}
+
 TEST_F(ReturnTool, AStageOneRunHoldingTheDriveIsSaidClearly) {
   store({abernathy()});
   keepEmployer();
