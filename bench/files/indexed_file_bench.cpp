@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "common/records.h"
 #include "platform/sqlite/sqlite_indexed_file.h"
 
 namespace {
@@ -42,10 +43,18 @@ std::string keyOf(int n) {
   return std::string(5 - digits.size(), '0') + digits;
 }
 
+// Letters in the texts and digits in the amounts, as a T4 holds them (the walk checks both).
 std::string recordOf(const std::string& key) {
   std::string record = key;
   for (int i = 0; i < 345; ++i) record += static_cast<char>('A' + (i + key[4]) % 26);
-  return record + "     ";
+  record += "     ";
+  for (std::size_t k = 0; k < std::size(t4::T4InformationFields); ++k) {
+    const t4::Field field = t4::T4InformationLayout.at(k);
+    if (field.kind != t4::Kind::Amount) continue;
+    for (std::size_t i = field.offset; i < field.end(); ++i)
+      record[i] = static_cast<char>('0' + record[i] % 10);
+  }
+  return record;
 }
 
 double seconds(Clock::duration d) {
