@@ -7,7 +7,8 @@
 // printer file, to "pdf:FILE" and to "pdf+captions:FILE", R times each (3 unless given). Every
 // run is a process of its own (this program started again with --run), so that its maximum
 // resident size, from wait4, is that run's alone. Prints the best time and the largest maximum
-// resident size of each target, and their ratios to those of the run to the text printer file.
+// resident size of each target, and their ratios to those of the run to the text printer file,
+// against their targets (time within 2 times the text file, 2.5 with captions; memory 2).
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,11 +30,13 @@ struct Target {
   const char* name;
   std::string prefix;  // before the output file's path
   const char* file;
+  double timeTarget;  // the most time and memory against the text file's (0: none)
+  double memoryTarget;
 };
 const Target Targets[] = {
-    {"text file", "", "LST.PRN"},
-    {"pdf:", "pdf:", "SLIPS.PDF"},
-    {"pdf+captions:", "pdf+captions:", "CAPTIONS.PDF"},
+    {"text file", "", "LST.PRN", 0, 0},
+    {"pdf:", "pdf:", "SLIPS.PDF", 2.0, 2.0},
+    {"pdf+captions:", "pdf+captions:", "CAPTIONS.PDF", 2.5, 2.0},
 };
 
 struct Figures {
@@ -128,10 +131,19 @@ int main(int argc, char** argv) {
         best.push_back(figures);
       }
       std::printf("slip run of %ld T4s (best time of %d, largest max RSS):\n", count, repeat);
-      for (std::size_t k = 0; k < best.size(); ++k)
-        std::printf("  %-14s %8.3f s %8ld KiB   time x%.2f, memory x%.2f\n", Targets[k].name,
-                    best[k].seconds, best[k].maxRssKib, best[k].seconds / best[0].seconds,
-                    double(best[k].maxRssKib) / double(best[0].maxRssKib));
+      for (std::size_t k = 0; k < best.size(); ++k) {
+        const double time = best[k].seconds / best[0].seconds;
+        const double memory = double(best[k].maxRssKib) / double(best[0].maxRssKib);
+        std::printf("  %-14s %8.3f s %8ld KiB   time x%.2f, memory x%.2f", Targets[k].name,
+                    best[k].seconds, best[k].maxRssKib, time, memory);
+        if (Targets[k].timeTarget > 0)
+          std::printf("   (targets x%.1f and x%.1f: %s)", Targets[k].timeTarget,
+                      Targets[k].memoryTarget,
+                      time <= Targets[k].timeTarget && memory <= Targets[k].memoryTarget
+                          ? "met"
+                          : "missed");
+        std::printf("\n");
+      }
       std::fflush(stdout);
     }
   } catch (const std::exception& e) {

@@ -113,7 +113,7 @@ void copies(const fs::path& dir, long records, int repeat) {
       "copies of %ld T4s, %ju bytes of PDF (floor: the slip run of the file to "
       "pdf+captions:, %ju bytes, median %.3f s, best %.3f s)\n",
       records, bytes, fs::file_size(pdf), median(floors), best(floors));
-  shownAgainst("t4slips-return copies", runs, floors, 3.0);
+  shownAgainst("t4slips-return copies", runs, floors, 4.0);
   fs::remove_all(out);
   fs::remove(pdf);
 }

@@ -151,8 +151,10 @@ void Content::transform(double sx, double sy, double dx, double dy) {
   operation({sx, 0, 0, sy, dx, dy}, "cm\n");
 }
 
-// The font is set at size 1 and the size given by the text matrix, which also turns the glyphs
-// upright again in the page's downward space.
+// The text matrix turns the glyphs upright again in the page's downward space and widens them
+// by xScale. The next text of the same font, size and width in the same text object is placed
+// from the one before by a move (Td), in points, which is shorter; its start is kept as the
+// numbers written give it, so that the moves add up to the places asked for.
 void Content::text(FontId font, double size, double x, double baseline,
                    std::span<const Glyph> glyphs, double xScale) {
   if (!inText_) {
@@ -160,18 +162,35 @@ void Content::text(FontId font, double size, double x, double baseline,
     inText_ = true;
     font_ = SIZE_MAX;
   }
-  if (font_ != font.index) {
+  if (font_ != font.index || size != size_) {
     bytes_ += "/F";
     appendInteger(bytes_, static_cast<long long>(font.index));
-    bytes_ += " 1 Tf\n";
+    bytes_ += ' ';
+    appendNumber(bytes_, size);
+    bytes_ += " Tf\n";
     font_ = font.index;
+    size_ = size;
+    xScale_ = 0;  // the matrix is set anew
   }
-  appendNumber(bytes_, size * xScale);
-  bytes_ += " 0 0 ";
-  appendNumber(bytes_, -size);
-  bytes_ += ' ';
-  point(x, baseline);
-  bytes_ += " Tm\n(";
+  const auto rounded = [](double v) { return std::nearbyint(v * 1000) / 1000; };
+  if (xScale == xScale_) {
+    const double dx = rounded((x - lineX_) / xScale);
+    const double dy = rounded(lineY_ - baseline);
+    appendNumber(bytes_, dx);
+    bytes_ += ' ';
+    appendNumber(bytes_, dy);
+    bytes_ += " Td\n(";
+    lineX_ += dx * xScale;
+    lineY_ -= dy;
+  } else {
+    appendNumber(bytes_, xScale);
+    bytes_ += " 0 0 -1 ";
+    point(x, baseline);
+    bytes_ += " Tm\n(";
+    xScale_ = xScale;
+    lineX_ = rounded(x);
+    lineY_ = rounded(baseline);
+  }
   for (Glyph glyph : glyphs) {
     appendStringByte(bytes_, static_cast<unsigned char>(glyph >> 8));
     appendStringByte(bytes_, static_cast<unsigned char>(glyph & 0xFF));

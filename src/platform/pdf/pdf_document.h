@@ -74,7 +74,13 @@ class Content {
   std::string bytes_;
   std::vector<int> alphas_;
   bool inText_ = false;
-  std::size_t font_ = SIZE_MAX;  // the font of the text object, when in one
+  // In a text object: its font and size, its matrix's widening (0 before it is set) and where
+  // its last text started.
+  std::size_t font_ = SIZE_MAX;
+  double size_ = 0;
+  double xScale_ = 0;
+  double lineX_ = 0;
+  double lineY_ = 0;
 };
 
 // What the document information says.
