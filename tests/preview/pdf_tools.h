@@ -202,4 +202,36 @@ inline std::vector<std::string> squeezedPages(const std::string& text) {
   return pages;
 }
 
+// Page `page` of the PDF in grey, 2 pixels a point: grey(x, y) at (x, y) in points.
+class GreyPage {
+ public:
+  GreyPage(const std::filesystem::path& pdf, int page, const std::filesystem::path& folder) {
+    const std::string prefix = (folder / "grey").string();
+    const std::string number = std::to_string(page);
+    expectSoundPdf(pdf);
+    run("pdftoppm -gray -r 144 -f " + number + " -l " + number + " -singlefile " +
+        quoted(pdf.string()) + " " + quoted(prefix));
+    std::istringstream in(readFile(prefix + ".pgm"));
+    std::string magic;
+    int maximum = 0;
+    in >> magic >> width_ >> height_ >> maximum;
+    in.get();
+    pixels_.resize(std::size_t(width_) * height_);
+    in.read(pixels_.data(), static_cast<std::streamsize>(pixels_.size()));
+  }
+  // The darkest pixel of the 3 pixels about (x, y).
+  int darkest(double x, double y) const {
+    int row = static_cast<int>(y * 2), middle = static_cast<int>(x * 2);
+    int darkest = 255;
+    for (int column = middle - 1; column <= middle + 1; ++column)
+      darkest = std::min(
+          darkest, int(static_cast<unsigned char>(pixels_[std::size_t(row) * width_ + column])));
+    return darkest;
+  }
+
+ private:
+  int width_ = 0, height_ = 0;
+  std::string pixels_;
+};
+
 }  // namespace t4::preview::testing

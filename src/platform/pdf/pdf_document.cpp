@@ -1,5 +1,7 @@
 #include "platform/pdf/pdf_document.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -72,6 +74,52 @@ std::string reference(std::uint32_t object) {
   std::string out;
   appendInteger(out, object);
   return out + " 0 R";
+}
+
+// The run's one zlib stream for page contents, set up at its first use and reset after each
+// stream, whichever file the stream is for.
+class Deflater {
+ public:
+  Deflater() {
+    ready_ = deflateInit2(&zlib_, ContentLevel, Z_DEFLATED, ContentWindowBits, ContentMemoryLevel,
+                          Z_DEFAULT_STRATEGY) == Z_OK;
+  }
+  ~Deflater() {
+    if (ready_) deflateEnd(&zlib_);
+  }
+  Deflater(const Deflater&) = delete;
+  Deflater& operator=(const Deflater&) = delete;
+
+  // `prefix` and `body` deflated as one stream, valid until the next call; empty when zlib
+  // fails.
+  std::string_view deflated(std::string_view prefix, std::string_view body) {
+    if (!ready_) return {};
+    const std::size_t room =
+        deflateBound(&zlib_, static_cast<uLong>(prefix.size() + body.size())) + 64;
+    if (out_.size() < room) out_.resize(room);
+    zlib_.next_out = reinterpret_cast<Bytef*>(out_.data());
+    zlib_.avail_out = static_cast<uInt>(out_.size());
+    zlib_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(prefix.data()));
+    zlib_.avail_in = static_cast<uInt>(prefix.size());
+    int status = deflate(&zlib_, Z_NO_FLUSH);
+    zlib_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.data()));
+    zlib_.avail_in = static_cast<uInt>(body.size());
+    if (status == Z_OK) status = deflate(&zlib_, Z_FINISH);
+    const std::size_t length = out_.size() - zlib_.avail_out;
+    deflateReset(&zlib_);
+    if (status != Z_STREAM_END) return {};
+    return std::string_view(out_).substr(0, length);
+  }
+
+ private:
+  z_stream zlib_{};
+  bool ready_ = false;
+  std::string out_;  // reused
+};
+
+Deflater& contentDeflater() {
+  static Deflater deflater;
+  return deflater;
 }
 
 }  // namespace
@@ -214,9 +262,6 @@ const std::string& Content::finished() {
 
 Document::Document(files::OutputFile& out, const DocumentInfo& info) : out_(out) {
   buffer_.reserve(WriteSize + WriteSize / 4);
-  if (deflateInit2(&zlib_, ContentLevel, Z_DEFLATED, ContentWindowBits, ContentMemoryLevel,
-                   Z_DEFAULT_STRATEGY) != Z_OK)
-    zlibFailure_ = "zlib could not start";
   append("%PDF-1.7\n%\xE2\xE3\xCF\xD3\n");
   catalog_ = reserve();
   pageTree_ = reserve();
@@ -229,9 +274,7 @@ Document::Document(files::OutputFile& out, const DocumentInfo& info) : out_(out)
   end();
 }
 
-Document::~Document() {
-  deflateEnd(&zlib_);
-}
+Document::~Document() = default;
 
 Document::ObjectNumber Document::reserve() {
   offsets_.push_back(0);
@@ -279,23 +322,11 @@ void Document::stream(ObjectNumber object, std::string_view keys, std::string_vi
 
 void Document::deflatedStream(ObjectNumber object, std::string_view keys, std::string_view prefix,
                               std::string_view body) {
-  const std::size_t room =
-      deflateBound(&zlib_, static_cast<uLong>(prefix.size() + body.size())) + 64;
-  if (deflated_.size() < room) deflated_.resize(room);
-  zlib_.next_out = reinterpret_cast<Bytef*>(deflated_.data());
-  zlib_.avail_out = static_cast<uInt>(deflated_.size());
-  zlib_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(prefix.data()));
-  zlib_.avail_in = static_cast<uInt>(prefix.size());
-  int status = deflate(&zlib_, Z_NO_FLUSH);
-  zlib_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.data()));
-  zlib_.avail_in = static_cast<uInt>(body.size());
-  if (status == Z_OK) status = deflate(&zlib_, Z_FINISH);
-  if (status != Z_STREAM_END && zlibFailure_.empty()) zlibFailure_ = "zlib could not deflate a page";
-  const std::size_t length = deflated_.size() - zlib_.avail_out;
-  deflateReset(&zlib_);
+  const std::string_view bytes = contentDeflater().deflated(prefix, body);
+  if (bytes.empty() && zlibFailure_.empty()) zlibFailure_ = "zlib could not deflate a page";
   std::string allKeys(keys);
   allKeys += " /Filter /FlateDecode";
-  stream(object, allKeys, std::string_view(deflated_).substr(0, length));
+  stream(object, allKeys, bytes);
 }
 
 void Document::useAlphas(const Content& content) {

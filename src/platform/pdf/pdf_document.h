@@ -1,14 +1,13 @@
 // A PDF file written as it is drawn, into the output service: each object goes out as soon as it
 // is complete, and only the objects' offsets are kept (for the cross-reference at the end), so a
-// file of any number of pages takes the same memory. Page contents are deflated on one zlib
-// stream, reused from page to page; the fonts, subset once in the run (pdf_font.h), are embedded
-// as CID fonts (Identity-H, with the map from CIDs to Unicode that text extraction reads).
+// file of any number of pages takes the same memory. Page contents are deflated on the run's one
+// zlib stream, reused from page to page and from file to file; the fonts, subset once in the run
+// (pdf_font.h), are embedded as CID fonts (Identity-H, with the map from CIDs to Unicode that
+// text extraction reads).
 //
 // Every file says that its pages are not to be scaled when printed (/PrintScaling /None): they
 // go on pre-printed forms, where print moved by a printer's "fit to page" misses its boxes.
 #pragma once
-
-#include <zlib.h>
 
 #include <cstdint>
 #include <initializer_list>
@@ -133,8 +132,6 @@ class Document {
   std::vector<std::uint64_t> offsets_;  // of each object, by number - 1
   bool failed_ = false;
   std::string zlibFailure_;
-  z_stream zlib_{};
-  std::string deflated_;  // the deflated stream being written, reused
 
   ObjectNumber catalog_, pageTree_, info_, resources_, formResources_;
   std::vector<ObjectNumber> pages_;

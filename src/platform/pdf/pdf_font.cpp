@@ -159,6 +159,8 @@ Font::Font(std::string_view file) : characters_(subsetCharacters()) {
     inks_.push_back({ems(extents.y_bearing), ems(extents.y_bearing + extents.height)});
   }
   characters_ = std::move(present);
+  for (std::size_t k = 0; k < characters_.size() && characters_[k] < latin1_.size(); ++k)
+    latin1_[characters_[k]] = static_cast<Glyph>(k + 1);
 
   const std::string base(file.substr(0, file.rfind('.')));
   name_ = subsetTag(base) + base;
@@ -196,6 +198,7 @@ Font::Font(std::string_view file) : characters_(subsetCharacters()) {
 }
 
 Glyph Font::glyph(char32_t character) const {
+  if (character < latin1_.size()) return latin1_[character];
   const auto at = std::lower_bound(characters_.begin(), characters_.end(), character);
   if (at == characters_.end() || *at != character) return 0;
   return static_cast<Glyph>(at - characters_.begin() + 1);

@@ -5,6 +5,7 @@
 // in every file that uses the font.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -62,6 +63,7 @@ class Font {
   explicit Font(std::string_view file);
 
   std::vector<char32_t> characters_;  // in order, the one of CID k at k - 1
+  std::array<Glyph, 256> latin1_{};    // the CIDs of U+0000-U+00FF, looked up most
   std::vector<double> advances_;      // by CID
   std::vector<GlyphInk> inks_;        // by CID
   double ascent_ = 0;
