@@ -82,10 +82,15 @@ class XmlReturn : public ::testing::Test {
   ToolResult tool(const std::string& args) {
     return runReturnTool(dir.path(), drives, args);
   }
+  // The records in one transaction, as an import writes them.
   void store(const std::vector<T4InformationRecord>& records) {
     SqliteIndexedFile file{DriveMap(drives)};
     file.openForUpdate("A:T4INFMTN.IND");
-    for (const T4InformationRecord& r : records) ASSERT_TRUE(file.write(r.all()).ok());
+    {
+      SqliteIndexedFile::WriteBatch batch = file.beginBatch();
+      for (const T4InformationRecord& r : records) ASSERT_TRUE(batch.write(r.all(), false).ok());
+      batch.commit();
+    }
     file.close();
   }
   void keepEmployer(const std::string& options = Employer) {
