@@ -7,10 +7,9 @@
 #include <string_view>
 
 #include "options/option_table.h"
+#include "options/version.h"
 
 namespace t4::options {
-
-inline constexpr std::string_view Version = "92.1";  // the release of every program
 
 // What --version prints: the program's name and the release, as "t4slips 92.1".
 inline std::string versionLine(std::string_view program) {

@@ -3,12 +3,14 @@
 // page 437.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <string_view>
 
 #include "common/screen_image.h"
 #include "common/screen_rows.h"
+#include "options/version.h"
 
 namespace t4::startup {
 
@@ -29,8 +31,18 @@ inline constexpr Line BoxTop = BoxTopRow;
 inline constexpr Line BoxBottom = BoxBottomRow;
 
 // --- the distributor's own texts ---
-inline constexpr std::string_view OpeningLine = "Birchwood Data Systems Ltd.    92.1";
-static_assert(OpeningLine.size() == 35 && OpeningLine.ends_with("92.1"));
+// The opening line: the distributor's name, and the release at the end of its 35 characters.
+inline constexpr std::string_view Distributor = "Birchwood Data Systems Ltd.";
+inline constexpr std::size_t OpeningLineWidth = 35;
+static_assert(Distributor.size() + options::Version.size() < OpeningLineWidth);
+inline constexpr std::array<char, OpeningLineWidth> OpeningLineText = [] {
+  std::array<char, OpeningLineWidth> line{};
+  line.fill(' ');
+  std::copy(Distributor.begin(), Distributor.end(), line.begin());
+  std::copy(options::Version.begin(), options::Version.end(), line.end() - options::Version.size());
+  return line;
+}();
+inline constexpr std::string_view OpeningLine{OpeningLineText.data(), OpeningLineText.size()};
 
 inline constexpr Line NoticeRow2 =
     blockRow("                     BIRCHWOOD DATA SYSTEMS LTD.  -  T4 SLIPS");
