@@ -17,15 +17,15 @@ consteval bool sameAsTheFormFields() {
     if (f.kind == EntryKind::Shown || f.kind == EntryKind::Calculated) continue;
     ++inputs;
     bool found = false;
-    for (const auto& form : KPrmakeT1Fields)
+    for (const auto& form : PRMAKET1Fields)
       if (form.name == f.name)
         found = form.pos.row == f.row && form.pos.column == f.column && form.pos.length == f.width;
     if (!found) return false;
   }
-  return inputs == std::size(KPrmakeT1Fields);
+  return inputs == std::size(PRMAKET1Fields);
 }
 static_assert(sameAsTheFormFields());
-static_assert(DriveField.field().offset == KPrmakeT2Fields[0].imagePosition);
+static_assert(DriveField.field().offset == PRMAKET2Fields[0].imagePosition);
 static_assert(ReplyField.field().offset == message_line::Answer.offset &&
               KeyField.field().offset == message_line::Key.offset);
 

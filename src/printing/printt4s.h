@@ -39,10 +39,10 @@ inline constexpr ScreenText SettingsScreen[] = {
 static_assert(allFit(SettingsScreen));
 
 // The input fields of the form "PRINTT4S", from the screen handler's field map.
-inline constexpr Field DriveLetterField = formField(KPrintT4SFields, "DriveLetter");
-inline constexpr Field ProvinceField = formField(KPrintT4SFields, "Province");
-inline constexpr Field CompanyNameField = formField(KPrintT4SFields, "CompanyName");
-inline constexpr Field AccountNumberField = formField(KPrintT4SFields, "SourceDeductionAccount");
+inline constexpr Field DriveLetterField = formField(PRINTT4SFields, "DriveLetter");
+inline constexpr Field ProvinceField = formField(PRINTT4SFields, "Province");
+inline constexpr Field CompanyNameField = formField(PRINTT4SFields, "CompanyName");
+inline constexpr Field AccountNumberField = formField(PRINTT4SFields, "SourceDeductionAccount");
 static_assert(ProvinceField.width == settings::Province.width);
 static_assert(CompanyNameField.width == settings::CompanyName.width);
 static_assert(AccountNumberField.width == settings::AccountNumber.width);

@@ -26,12 +26,12 @@ inline constexpr FormField MessageLineFields[] = {
 };
 
 // "PRMAKET2": the stage-1 start screen.
-inline constexpr FormField KPrmakeT2Fields[] = {
+inline constexpr FormField PRMAKET2Fields[] = {
     {"DriveLetter", {9, 55, 1}, 694},
 };
 
 // "PRINTT4S": the stage-2 run settings.
-inline constexpr FormField KPrintT4SFields[] = {
+inline constexpr FormField PRINTT4SFields[] = {
     {"DriveLetter", {7, 50, 1}, 529},
     {"Province", {9, 48, 4}, 687},
     {"CompanyName", {15, 15, 31}, 1134},
@@ -39,7 +39,7 @@ inline constexpr FormField KPrintT4SFields[] = {
 };
 
 // "PRMAKET1": the T4 data entry screen, named after the T4 record fields they feed.
-inline constexpr FormField KPrmakeT1Fields[] = {
+inline constexpr FormField PRMAKET1Fields[] = {
     {"Surname", {6, 11, 25}, 410},
     {"Address1", {6, 51, 20}, 450},
     {"FirstName", {7, 11, 25}, 490},
@@ -84,10 +84,10 @@ consteval bool soundFieldMap(const FormField (&map)[N]) {
   return true;
 }
 static_assert(soundFieldMap(MessageLineFields));
-static_assert(soundFieldMap(KPrmakeT2Fields));
-static_assert(soundFieldMap(KPrintT4SFields));
-static_assert(soundFieldMap(KPrmakeT1Fields));
-static_assert(std::size(KPrmakeT1Fields) == 29);
+static_assert(soundFieldMap(PRMAKET2Fields));
+static_assert(soundFieldMap(PRINTT4SFields));
+static_assert(soundFieldMap(PRMAKET1Fields));
+static_assert(std::size(PRMAKET1Fields) == 29);
 
 // The positions of a map in table order, as the accept takes them.
 template <std::size_t N>
@@ -97,9 +97,9 @@ consteval std::array<ScreenFieldPos, N> fieldPositions(const FormField (&map)[N]
   return out;
 }
 inline constexpr auto MessageLineFieldMap = fieldPositions(MessageLineFields);
-inline constexpr auto PRMAKET2FieldMap = fieldPositions(KPrmakeT2Fields);
-inline constexpr auto PRINTT4SFieldMap = fieldPositions(KPrintT4SFields);
-inline constexpr auto PRMAKET1FieldMap = fieldPositions(KPrmakeT1Fields);
+inline constexpr auto PRMAKET2FieldMap = fieldPositions(PRMAKET2Fields);
+inline constexpr auto PRINTT4SFieldMap = fieldPositions(PRINTT4SFields);
+inline constexpr auto PRMAKET1FieldMap = fieldPositions(PRMAKET1Fields);
 
 // The field called `name` in `map`; a name that is not there does not compile.
 template <std::size_t N>

@@ -25,14 +25,14 @@ struct Range {
 };
 
 // The image positions of each form's fields, in field order, as the calling units read them.
-const std::vector<Range> KPrmakeT1Positions = {
+const std::vector<Range> PRMAKET1Positions = {
     {410, 434},   {450, 469},   {490, 514},   {530, 549},   {570, 570},   {610, 629},
     {650, 658},   {690, 696},   {820, 829},   {859, 868},   {900, 909},   {939, 948},
     {980, 980},   {1019, 1028}, {1060, 1060}, {1099, 1108}, {1179, 1188}, {1220, 1229},
     {1300, 1309}, {1380, 1389}, {1419, 1428}, {1460, 1469}, {1499, 1508}, {1540, 1549},
     {1579, 1588}, {1620, 1629}, {1659, 1668}, {1700, 1709}, {1739, 1750}};
-const std::vector<Range> KPrmakeT2Positions = {{694, 694}};
-const std::vector<Range> KPrintT4SPositions = {{529, 529}, {687, 690}, {1134, 1164}, {1308, 1316}};
+const std::vector<Range> PRMAKET2Positions = {{694, 694}};
+const std::vector<Range> PRINTT4SPositions = {{529, 529}, {687, 690}, {1134, 1164}, {1308, 1316}};
 const std::vector<Range> MessageLinePositions = {{1990, 1990}, {1992, 1996}};
 
 // "AM" for the message line, else "AS" of the named form.
@@ -67,9 +67,9 @@ TEST_P(FieldMaps, EveryFieldTypedFullLandsOnItsPositions) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, FieldMaps,
-                         ::testing::Values(FormCase{"PRMAKET1", &KPrmakeT1Positions},
-                                           FormCase{"PRMAKET2", &KPrmakeT2Positions},
-                                           FormCase{"PRINTT4S", &KPrintT4SPositions}),
+                         ::testing::Values(FormCase{"PRMAKET1", &PRMAKET1Positions},
+                                           FormCase{"PRMAKET2", &PRMAKET2Positions},
+                                           FormCase{"PRINTT4S", &PRINTT4SPositions}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // While a form (or the message line) takes input, exactly its fields carry the input field
@@ -91,9 +91,9 @@ TEST_P(FieldMarks, MarkExactlyTheFieldsWhileTheyTakeInput) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, FieldMarks,
-                         ::testing::Values(FormCase{"PRMAKET1", &KPrmakeT1Positions},
-                                           FormCase{"PRMAKET2", &KPrmakeT2Positions},
-                                           FormCase{"PRINTT4S", &KPrintT4SPositions},
+                         ::testing::Values(FormCase{"PRMAKET1", &PRMAKET1Positions},
+                                           FormCase{"PRMAKET2", &PRMAKET2Positions},
+                                           FormCase{"PRINTT4S", &PRINTT4SPositions},
                                            FormCase{"message line", &MessageLinePositions}),
                          [](const auto& info) {
                            std::string name = info.param.name;
@@ -193,10 +193,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FieldMapNames, ReachTheFieldsTheCallersRead) {
-  EXPECT_EQ(formField(KPrmakeT1Fields, "RppNumber").offset, 1739u);
-  EXPECT_EQ(formField(KPrmakeT1Fields, "RppNumber").width, 12u);
-  EXPECT_EQ(formField(KPrintT4SFields, "CompanyName").offset, 1134u);
-  EXPECT_EQ(formField(KPrmakeT2Fields, "DriveLetter").offset, 694u);
+  EXPECT_EQ(formField(PRMAKET1Fields, "RppNumber").offset, 1739u);
+  EXPECT_EQ(formField(PRMAKET1Fields, "RppNumber").width, 12u);
+  EXPECT_EQ(formField(PRINTT4SFields, "CompanyName").offset, 1134u);
+  EXPECT_EQ(formField(PRMAKET2Fields, "DriveLetter").offset, 694u);
   EXPECT_EQ(message_line::Answer.offset, 1990u);
   EXPECT_EQ(message_line::Key.offset, 1992u);
   EXPECT_EQ(message_line::Key.width, 5u);
