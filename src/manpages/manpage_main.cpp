@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iostream>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -20,7 +19,7 @@ constexpr int BadUsage = 64;
 constexpr int Failed = 1;
 
 int fail(const std::string& message) {
-  std::cerr << Tool << ": " << message << '\n';
+  std::fprintf(stderr, "%s: %s\n", std::string(Tool).c_str(), message.c_str());
   return Failed;
 }
 
@@ -28,7 +27,7 @@ int fail(const std::string& message) {
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    std::cerr << "usage: " << Tool << " PROGRAM TEMPLATE OUTPUT\n";
+    std::fprintf(stderr, "usage: %s PROGRAM TEMPLATE OUTPUT\n", std::string(Tool).c_str());
     return BadUsage;
   }
   const std::string_view program = argv[1];

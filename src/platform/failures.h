@@ -22,6 +22,7 @@ inline constexpr int Quit = 0;           // the operator quit from the main menu
 inline constexpr int Aborted = 1;        // abort handler or the maintenance unit's give-up
 inline constexpr int FileFailure = 2;    // a file service failure
 inline constexpr int BadOption = 64;     // a bad command-line option
+inline constexpr int ProgramFault = 70;  // a fault of the program itself: an internal error
 inline constexpr int Interrupted = 130;  // SIGINT, SIGQUIT, SIGTERM, SIGHUP
 }  // namespace exit_status
 

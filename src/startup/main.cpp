@@ -2,7 +2,6 @@
 // program units and runs CALLER.
 #include <cstdio>
 #include <filesystem>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -110,13 +109,18 @@ RunOutcome runUnits(const ProgramSettings& settings, LineDevice& printer) {
     return {exit_status::Quit, {}};
   } catch (const RunEnd& end) {
     return {end.status(), {}};
-  } catch (const RunInterrupted& interrupted) {
-    return {exit_status::Interrupted, interrupted.message(ProgramName)};
   } catch (const FileServiceFailure& failure) {
+    // An output refused here (ABORTOUT.DTA beside a T4 file) is a failure of the run, not of
+    // its options: those were checked before it started.
     return {exit_status::FileFailure, std::string("t4slips: ") + failure.what()};
-  } catch (const std::exception& failure) {
-    return {exit_status::FileFailure, std::string("t4slips: ") + failure.what()};
+  } catch (...) {
+    return outcomeOfFailure(ProgramName);
   }
+}
+
+// A line for standard error, where every message of the program goes.
+void tell(const std::string& line) {
+  std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 // The answer to --help or --version; one that cannot be written is a failed write.
@@ -125,7 +129,7 @@ int answer(const std::string& text) {
     files::writeStandardOutput(text);
     return exit_status::Quit;
   } catch (const FileServiceFailure& failure) {
-    std::cerr << "t4slips: " << failure.what() << '\n';
+    tell(std::string("t4slips: ") + failure.what());
     return exit_status::FileFailure;
   }
 }
@@ -137,7 +141,7 @@ int run(std::vector<std::string_view> arguments) {
     if (settings.action == ProgramSettings::Action::Run)
       checkPrinterFile(settings.printer, files::OutputRules{settings.drives});
   } catch (const BadOption& bad) {
-    std::cerr << options::badUsageMessage(ProgramName, bad);
+    std::fputs(options::badUsageMessage(ProgramName, bad).c_str(), stderr);
     return exit_status::BadOption;
   }
   switch (settings.action) {
@@ -153,23 +157,22 @@ int run(std::vector<std::string_view> arguments) {
     // opening line, so that nothing lands in a redirected output and no line is waited for.
     requireTerminal();
     useUtf8Locale();
-  } catch (const std::exception& failure) {
-    std::cerr << "t4slips: " << failure.what() << '\n';
+  } catch (const std::runtime_error& failure) {
+    tell(std::string("t4slips: ") + failure.what());
     return exit_status::FileFailure;
   }
   InterruptGuard signals(ProgramName, true);
   const auto printer = makePrinterDevice(settings.printer, {.slipCaptions = SlipCaptions},
                                          files::OutputRules{settings.drives});
   const RunOutcome outcome = withCaughtSignal(ProgramName, runUnits(settings, *printer));
-  if (!outcome.message.empty()) std::cerr << outcome.message << '\n';
-  if (const std::string note = printer->abandonedNote(); !note.empty())
-    std::cerr << "t4slips: " << note << '\n';
+  if (!outcome.message.empty()) tell(outcome.message);
+  if (const std::string note = printer->abandonedNote(); !note.empty()) tell("t4slips: " + note);
   // The account of the printings follows the closing lines of a run that ended normally, and
   // the message of one that did not.
-  std::ostream& account = outcome.status == exit_status::Quit ? std::cout : std::cerr;
+  std::FILE* account = outcome.status == exit_status::Quit ? stdout : stderr;
   for (const PrintingRecord& printing : printer->printings())
-    account << printingLine(printing) << '\n';
-  account.flush();
+    std::fprintf(account, "%s\n", printingLine(printing).c_str());
+  std::fflush(account);
   endIfEndedBySignal();
   return outcome.status;
 }

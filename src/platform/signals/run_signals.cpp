@@ -9,6 +9,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 #include "platform/failures.h"
@@ -202,6 +205,14 @@ RunOutcome outcomeOfFailure(std::string_view program) {
     return {exit_status::FileFailure, prefix + failure.what()};
   } catch (const RunInterrupted& interrupted) {
     return {exit_status::Interrupted, interrupted.message(program)};
+  } catch (const std::runtime_error& failure) {
+    return {exit_status::FileFailure, prefix + failure.what()};
+  } catch (const std::bad_alloc& failure) {
+    return {exit_status::FileFailure, prefix + failure.what()};
+  } catch (const std::exception& fault) {
+    return {exit_status::ProgramFault, prefix + "internal error: " + fault.what()};
+  } catch (...) {
+    return {exit_status::ProgramFault, prefix + "internal error: an exception of no known kind"};
   }
 }
 

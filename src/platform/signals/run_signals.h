@@ -82,8 +82,11 @@ struct RunOutcome {
 RunOutcome withCaughtSignal(std::string_view program, RunOutcome outcome);
 
 // The outcome of a run that an exception ended, to be called in its catch block: a refused
-// output is a bad option (status 64), a file service failure status 2 and a signal as it says,
-// each with a message that starts with `program`; any other exception is thrown on.
+// output is a bad option (status 64), a file service failure or any other failure of the
+// system's services (a std::runtime_error such as a filesystem error, memory exhausted) status
+// 2 and a signal as it says. Any other exception, a std::logic_error above all, is a fault of
+// the program itself: status 70, "PROGRAM: internal error: " and its message. Each message
+// starts with `program`.
 RunOutcome outcomeOfFailure(std::string_view program);
 
 // A program beside t4slips from start to end: installs the handlers for `program`, runs `body`
