@@ -378,7 +378,24 @@ void Document::page(double width, double height, Content& content) {
   dictionary_ += " >>\n";
   append(dictionary_);
   end();
-  pages_.push_back(page);
+  addPage(page);
+}
+
+void Document::addPage(ObjectNumber page) {
+  ++pageCount_;
+  if (!pageRuns_.empty()) {
+    PageRun& last = pageRuns_.back();
+    if (last.count == 1 && page > last.first) {  // the second page gives the run its step
+      last.step = page - last.first;
+      ++last.count;
+      return;
+    }
+    if (last.count > 1 && page == last.first + last.count * last.step) {
+      ++last.count;
+      return;
+    }
+  }
+  pageRuns_.push_back({page, 0, 1});
 }
 
 void Document::writeFont(const Font& font, ObjectNumber object) {
@@ -446,18 +463,19 @@ std::string Document::finish() {
   begin(pageTree_);
   append("<< /Type /Pages /Count ");
   std::string count;
-  appendInteger(count, static_cast<long long>(pages_.size()));
+  appendInteger(count, static_cast<long long>(pageCount_));
   append(count);
   append(" /Kids [");
   std::string kids;
-  for (ObjectNumber page : pages_) {
-    kids += reference(page);
-    kids += ' ';
-    if (kids.size() >= WriteSize) {
-      append(kids);
-      kids.clear();
+  for (const PageRun& run : pageRuns_)
+    for (std::size_t k = 0; k < run.count; ++k) {
+      kids += reference(static_cast<ObjectNumber>(run.first + k * run.step));
+      kids += ' ';
+      if (kids.size() >= WriteSize) {
+        append(kids);
+        kids.clear();
+      }
     }
-  }
   append(kids);
   append("] >>\n");
   end();

@@ -107,7 +107,7 @@ class Document {
   // Answers why it is not, "" when it is (a failed write is kept by `out`, which reports it).
   std::string finish();
 
-  std::size_t pages() const { return pages_.size(); }
+  std::size_t pages() const { return pageCount_; }
   bool writeFailed() const { return failed_; }
 
  private:
@@ -123,6 +123,7 @@ class Document {
   void append(std::string_view bytes);
   void flush();
   void useAlphas(const Content& content);
+  void addPage(ObjectNumber page);
   void writeFont(const Font& font, ObjectNumber object);
   void writeResources();
 
@@ -134,7 +135,16 @@ class Document {
   std::string zlibFailure_;
 
   ObjectNumber catalog_, pageTree_, info_, resources_, formResources_;
-  std::vector<ObjectNumber> pages_;
+  // The page objects in order, as runs of numbers a step apart (each page's number comes two
+  // after the one before, its contents between them), so that a file of any number of pages
+  // keeps a few of them.
+  struct PageRun {
+    ObjectNumber first;
+    ObjectNumber step;
+    std::size_t count;
+  };
+  std::vector<PageRun> pageRuns_;
+  std::size_t pageCount_ = 0;
   std::vector<const Font*> fonts_;
   std::vector<ObjectNumber> fontObjects_;
   std::vector<ObjectNumber> forms_;
