@@ -9,6 +9,7 @@
 
 #include "pdf_tools.h"
 #include "platform/failures.h"
+#include "platform/pdf/pdf_document.h"
 #include "platform/preview/pdf_pages.h"
 #include "platform/preview/text_pages.h"
 #include "platform/printer/pdf_printer.h"
@@ -231,6 +232,34 @@ TEST_F(PdfPages, EveryCharacterTheScreenCanTypeReadsBackAsItself) {
   EXPECT_EQ(squeezedPages(text), (std::vector<std::string>{expected}));
   EXPECT_EQ(printedWords(placedWords(pdf)),
             placedWords(asRead(textPages(layOutPrinterBytes(bytes)))));
+}
+
+// The writer's page tree keeps every page in the order drawn, however the object numbers of
+// the pages run: pages one after another, a form drawn between two pages, a font taken between
+// two others.
+TEST_F(PdfPages, TheWriterKeepsEveryPageInTheOrderDrawn) {
+  {
+    files::OutputFile out(pdf, "the test's PDF");
+    pdf::Document document(out, {"pages", "t4slips tests"});
+    pdf::Content content;
+    const auto page = [&](double height) { document.page(612, height, content); };
+    for (double height : {100, 200, 300}) page(height);
+    pdf::Content sheet;
+    sheet.rectangle(0, 0, 10, 10);
+    sheet.fill();
+    content.form(document.form(612, 100, sheet));
+    page(400);
+    const pdf::FontId font = document.font(pdf::Font::sansMono());
+    page(500);
+    content.text(font, 12, 18, 30, pdf::Font::sansMono().glyphs("LAST"));
+    for (double height : {600, 700}) page(height);
+    EXPECT_EQ(document.pages(), 7u);
+    out.commit(document.finish());
+  }
+  EXPECT_EQ(pageSizes(pdf),
+            (std::vector<std::string>{"612 x 100", "612 x 200", "612 x 300", "612 x 400",
+                                      "612 x 500", "612 x 600", "612 x 700"}));
+  EXPECT_EQ(squeezedPages(pdfText(pdf, "-layout -f 6 -l 6")), std::vector<std::string>{"LAST\n"});
 }
 
 // ---- The printer target ----
