@@ -7,7 +7,14 @@
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 #include <libxml/xmlschemas.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <map>
 #include <sstream>
@@ -22,6 +29,7 @@
 #include "support/files.h"
 #include "return/return_tool.h"
 #include "support/shell_command.h"
+#include "support/spawned_program.h"
 
 namespace t4::testing {
 namespace {
@@ -407,6 +415,38 @@ TEST_F(XmlReturn, AWriteThatFailsIsAFailureOfTheFileService) {
                          "the drives folder " + drives.string() +
                              ", which holds the T4 information files\n");
   EXPECT_FALSE(fs::exists(drives / "A" / "T4.xml"));
+}
+
+// SIGINT while the return is written (to a FIFO that the test does not read, so that the
+// program waits in its write): status 130 and the interrupt said, nothing else.
+TEST_F(XmlReturn, AnInterruptWhileItWritesEndsTheRun) {
+  std::vector<T4InformationRecord> many;
+  for (int n = 0; n < 1000; ++n) {
+    T4InformationRecord r = abernathy();
+    r.set(t4_record::Key, "K" + std::to_string(10000 + n).substr(1));
+    many.push_back(r);
+  }
+  store(many);
+  keepEmployer();
+  const fs::path fifo = dir.path() / "T4.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  SpawnedProgram program({T4SLIPS_RETURN, "--drives", drives.string(), "xml", "--out",
+                          fifo.string(), "--reference", "R1"},
+                         dir.path(), dir.path() / "out", dir.path() / "err");
+  // Until the FIFO is full: the program waits in a write.
+  int waiting = 0;
+  for (int wait = 0; wait < 2000 && waiting < 60000; ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ::ioctl(reader, FIONREAD, &waiting);
+  }
+  ASSERT_GE(waiting, 60000);
+  program.signal(SIGINT);
+  EXPECT_EQ(program.waitForExit(), 130);
+  ::close(reader);
+  EXPECT_EQ(fileBytes(dir.path() / "err"), "t4slips-return: interrupted (SIGINT)\n");
+  EXPECT_EQ(fileBytes(dir.path() / "out"), "");
 }
 
 TEST_F(XmlReturn, TheReferenceIsMadeFromTheDateWhenNoneIsGiven) {

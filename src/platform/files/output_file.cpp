@@ -395,6 +395,9 @@ bool OutputFile::write(std::string_view bytes) {
       if (stopped()) error_ = EINTR;
       continue;
     }
+    // A signal that arrives in a write to a pipe that has taken part of the bytes ends the
+    // write short instead of with EINTR: the next write would wait again for a reader.
+    if (done > 0 && static_cast<std::size_t>(done) < bytes.size() && stopped()) error_ = EINTR;
     if (done <= 0) {
       error_ = done < 0 ? errno : EIO;
       break;
