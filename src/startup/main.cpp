@@ -118,9 +118,10 @@ RunOutcome runUnits(const ProgramSettings& settings, LineDevice& printer) {
   }
 }
 
-// A line for standard error, where every message of the program goes.
-void tell(const std::string& line) {
-  std::fprintf(stderr, "%s\n", line.c_str());
+// A message for standard error, where every message of the program goes, each of its lines with
+// its control characters as escapes.
+void tell(const std::string& message) {
+  std::fputs(shownMessage(message).c_str(), stderr);
 }
 
 // The answer to --help or --version; one that cannot be written is a failed write.
@@ -141,7 +142,7 @@ int run(std::vector<std::string_view> arguments) {
     if (settings.action == ProgramSettings::Action::Run)
       checkPrinterFile(settings.printer, files::OutputRules{settings.drives});
   } catch (const BadOption& bad) {
-    std::fputs(options::badUsageMessage(ProgramName, bad).c_str(), stderr);
+    tell(options::badUsageMessage(ProgramName, bad));
     return exit_status::BadOption;
   }
   switch (settings.action) {

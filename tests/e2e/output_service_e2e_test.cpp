@@ -113,6 +113,16 @@ TEST_F(OutputServiceE2E, APrinterTargetThatMustNotBeWrittenIsABadOption) {
                                  "\": will not write the printer output " + reason +
                                  "\nTry 't4slips --help' for more information.\n");
   }
+  // A folder whose name would retitle and clear the terminal is named with escapes.
+  const std::filesystem::path folder = session.drives().parent_path() / "\x1B]0;owned\x07\x1B[2J";
+  std::filesystem::create_directory(folder);
+  const std::string shown = session.drives().parent_path().string() + "/\\x1B]0;owned\\x07\\x1B[2J";
+  const CommandResult escaped = runCommand(
+      {"env", "T4SLIPS_DRIVES=" + drives, T4SLIPS_BINARY, "--printer", folder.string(), "go"});
+  EXPECT_EQ(escaped.status, 64);
+  EXPECT_EQ(escaped.output, "t4slips: printer target \"" + shown +
+                                "\": will not write the printer output " + shown +
+                                ": it is a folder\nTry 't4slips --help' for more information.\n");
   EXPECT_TRUE(fileBytes(t4) == before) << "the T4 file was changed";
   EXPECT_EQ(std::filesystem::directory_iterator(session.currentFolder()),
             std::filesystem::directory_iterator())

@@ -216,12 +216,7 @@ RunOutcome outcomeOfFailure(std::string_view program) {
   }
 }
 
-namespace {
-
-// A message as standard error shows it, line by line, each line ended: a control character in
-// it (a file name given on the command line, a name read from a file) as an escape, so that it
-// cannot retitle, clear or move about the terminal that shows it.
-std::string shownLines(std::string_view message) {
+std::string shownMessage(std::string_view message) {
   std::string shown;
   while (!message.empty()) {
     const std::size_t end = message.find('\n');
@@ -230,8 +225,6 @@ std::string shownLines(std::string_view message) {
   }
   return shown;
 }
-
-}  // namespace
 
 int runProgram(std::string_view program, const std::function<RunOutcome()>& body) {
   const InterruptGuard signals(program);
@@ -242,7 +235,7 @@ int runProgram(std::string_view program, const std::function<RunOutcome()>& body
     outcome = outcomeOfFailure(program);
   }
   outcome = withCaughtSignal(program, outcome);
-  if (!outcome.message.empty()) std::fputs(shownLines(outcome.message).c_str(), stderr);
+  if (!outcome.message.empty()) std::fputs(shownMessage(outcome.message).c_str(), stderr);
   endIfEndedBySignal();
   return outcome.status;
 }

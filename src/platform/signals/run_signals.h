@@ -89,6 +89,11 @@ RunOutcome withCaughtSignal(std::string_view program, RunOutcome outcome);
 // starts with `program`.
 RunOutcome outcomeOfFailure(std::string_view program);
 
+// A message as standard error shows it, line by line, each line ended: a control character in
+// it (a file name given on the command line, a name read from a file) as an escape, so that it
+// cannot retitle, clear or move about the terminal that shows it.
+std::string shownMessage(std::string_view message);
+
 // A program beside t4slips from start to end: installs the handlers for `program`, runs `body`
 // (an exception that ends it taken as outcomeOfFailure says), takes in the signal that arrived,
 // writes the message to standard error and answers the exit status; a signal other than an
