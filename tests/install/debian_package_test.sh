@@ -2,7 +2,8 @@
 # Builds the Debian package with `cpack -G DEB` under umask 000 (into a temporary folder) and
 # reads it back with dpkg-deb: its name, version and dependencies, exactly these files under
 # /usr with these modes, every folder 0755, programs that run from the unpacked tree, and no
-# error from lintian when it is installed.
+# error from lintian when it is installed, and no missing hardening; the copyright file under the
+# MIT (Expat) licence and the changelog naming every program.
 # Usage: debian_package_test.sh BUILD_DIR
 set -uo pipefail
 # One locale that every Debian machine has, whatever the caller's is: man warns on a missing one.
@@ -73,17 +74,36 @@ fi
 folders="$(dpkg-deb -c "$deb" | awk '$1 ~ /^d/ && $1 != "drwxr-xr-x" {print $1, $6}')"
 [ -z "$folders" ] || fail "folders that are not 0755: $folders"
 
-# lintian, where the machine has it (scripts/setup-debian.sh installs it), finds no error.
+# The copyright file in the machine-readable form, under the MIT (Expat) licence, and the
+# changelog naming every program.
+dpkg-deb -x "$deb" "$work/root"
+copyright="$work/root/usr/share/doc/t4slips/copyright"
+head -n 1 "$copyright" | grep -Fxq 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  fail "copyright is not in the machine-readable form: $(head -n 1 "$copyright")"
+[ "$(grep -c '^License: Expat$' "$copyright")" = 2 ] ||
+  fail "copyright does not give the Files and the text of License: Expat"
+! grep -qi 'no licence' "$copyright" || fail "copyright still says that no licence is chosen"
+changelog="$(zcat "$work/root/usr/share/doc/t4slips/changelog.Debian.gz")"
+for program in t4slips t4slips-lst t4slips-csv t4slips-return; do
+  grep -Eq "(^| )$program( |;|$)" <<<"$changelog" || fail "the changelog does not name $program"
+done
+
+# lintian, where the machine has it (scripts/setup-debian.sh installs it), finds no error, and
+# with every informational and pedantic tag shown, no missing hardening (fortified functions,
+# stack protector, relro, bind now, PIE) in the programs.
 if command -v lintian >/dev/null; then
-  lintian --tag-display-limit 0 "$deb" >"$work/lintian.txt" 2>&1
+  lintian -I --pedantic --tag-display-limit 0 "$deb" >"$work/lintian.txt" 2>&1
   if grep -q '^E: ' "$work/lintian.txt"; then
     fail "lintian reports errors:"
     grep '^E: ' "$work/lintian.txt" >&2
   fi
+  if grep -q ': hardening-' "$work/lintian.txt"; then
+    fail "lintian reports missing hardening:"
+    grep ': hardening-' "$work/lintian.txt" >&2
+  fi
 fi
 
 # The unpacked programs run, stripped of their debugging sections.
-dpkg-deb -x "$deb" "$work/root"
 for program in t4slips t4slips-lst t4slips-csv t4slips-return; do
   version="$("$work/root/usr/bin/$program" --version 2>&1)"
   [ "$version" = "$program 92.1" ] || fail "packaged $program --version printed '$version'"

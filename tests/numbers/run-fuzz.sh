@@ -1,6 +1,7 @@
 #!/bin/sh
 # Fuzzes FIXNUMBR and the CSV reading path of t4slips-csv, each for a fixed time, in a build of
-# their own made with clang.
+# their own made with clang, without the hardening flags (the sanitizers watch the library calls
+# themselves).
 #   tests/numbers/run-fuzz.sh [SECONDS]      (each target; default 60)
 # The build goes to build-fuzz/ at the top of the tree (or $T4_FUZZ_BUILD). Each fuzzer starts
 # from its seed corpus (for FIXNUMBR beside this script: three format characters, then the typed
@@ -16,7 +17,7 @@ seconds=${1:-60}
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -D_GLIBCXX_ASSERTIONS"
 
 CXX=clang++ cmake -S "$root" -B "$build" -DT4_BUILD_FUZZ=ON -DT4_BUILD_BENCH=OFF \
-  -DT4_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS="$flags" >/dev/null
+  -DT4_WERROR=ON -DT4_HARDENING=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS="$flags" >/dev/null
 cmake --build "$build" --target fuzz_fixnumbr fuzz_csv_rows -j"$(nproc)"
 
 scratch=$(mktemp -d)
