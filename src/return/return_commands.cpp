@@ -189,7 +189,16 @@ class Progress {
   bool shown_ = false;
 };
 
+// What is said of a T4 without a surname, after its KEY.
+inline constexpr char NoSurname[] = "no surname (a total or a note?)";
+inline constexpr char GiveASurname[] = "give it a surname or delete it in stage 1";
+
 void reportSerious(const PlannedCopy& t4) {
+  if (t4.verdict.noSurname) {
+    std::fprintf(stderr, "t4slips-return: %s: %s: no copy made; %s\n", shownKey(t4.key).c_str(),
+                 NoSurname, GiveASurname);
+    return;
+  }
   std::vector<std::string> fields;
   for (const Field& field : t4.verdict.seriousFields)
     fields.push_back(std::string(copyLabel(field)));
@@ -298,6 +307,9 @@ int printSummary(const ReturnRun& run, LineDevice& printer) {
   std::string balance = "difference " + plainAmount(lines.difference, 2);
   say(run, std::string("printed the T4 Summary of drive ") + run.drive + " (" +
                countOf(figures.slips, "T4", "T4s") + ", " + balance + ") to " + run.printer);
+  for (const std::string& key : figures.uncounted)
+    std::fprintf(stderr, "t4slips-return: %s: %s: not counted in the summary; %s\n",
+                 shownKey(key).c_str(), NoSurname, GiveASurname);
   if (figures.serious != 0)
     std::fprintf(stderr,
                  "t4slips-return: %s serious errors: the summary says that it is not ready to "

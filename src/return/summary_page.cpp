@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "checks/entry_tables.h"
+#include "text/spaces.h"
 #include "text/utf8.h"
 
 namespace t4::employer_return {
@@ -72,6 +73,8 @@ inline constexpr PageText InformationHeading{2, "For information"};
 inline constexpr int NoteColumn = 2;
 inline constexpr int NoteTextColumn = 6;  // a note's further lines
 inline constexpr std::string_view SeriousMark = "*** ";
+inline constexpr std::string_view UncountedTitle =
+    "Not counted, as they have no surname (a total or a note?), the T4s:";
 inline constexpr std::string_view TooWideTitle =
     "*** Too wide for their column, so shown as ****, in full:";
 
@@ -219,6 +222,19 @@ class PageBuilder {
         lineWith(NoteTextColumn, "Correct the T4s marked * on the error check report, then print"));
     add(NextLine,
         lineWith(NoteTextColumn, "the summary again. The totals hold their amounts as stored."));
+    if (figures_.uncounted.empty()) return;
+    add(NextLine, lineWith(NoteTextColumn, UncountedTitle));
+    // The KEYs, as many to a line as fit.
+    std::string keys;
+    for (std::size_t k = 0; k < figures_.uncounted.size(); ++k) {
+      const std::string item = figures_.uncounted[k] + (k + 1 < figures_.uncounted.size() ? "," : ".");
+      if (!keys.empty() && NoteTextColumn + keys.size() + 1 + item.size() - 1 > PrintLineWidth) {
+        add(NextLine, lineWith(NoteTextColumn, keys));
+        keys.clear();
+      }
+      keys += (keys.empty() ? "" : " ") + item;
+    }
+    add(NextLine, lineWith(NoteTextColumn, keys));
   }
 
   void employerDetail(char advance, std::string_view label, const std::string& value) {
@@ -323,6 +339,11 @@ class PageBuilder {
 }  // namespace
 
 void SummaryFigures::add(const T4Checker& checked, const T4Verdict& verdict) {
+  if (verdict.noSurname) {
+    ++serious;
+    uncounted.emplace_back(trimmedRight(checked.storedKey()));
+    return;
+  }
   ++slips;
   for (std::size_t k = 0; k < TotalCount; ++k) totals[k] += checked.storedAmount(SummedFields[k]);
   if (verdict.serious) ++serious;

@@ -44,12 +44,15 @@ static_assert(static_cast<std::size_t>(Total::CharitableDonations) + 1 == TotalC
 struct SummaryFigures {
   std::uint64_t slips = 0;
   std::array<Amount, TotalCount> totals{};
-  std::uint64_t serious = 0;  // T4s with serious errors
+  std::uint64_t serious = 0;  // T4s with serious errors, those without a surname among them
   std::uint64_t minor = 0;    // T4s with minor errors only
+  // The KEYs (as stored, without their trailing spaces) of the T4s without a surname, in the
+  // order added: serious errors that are neither slips nor in the totals.
+  std::vector<std::string> uncounted;
 
   Amount total(Total t) const { return totals[static_cast<std::size_t>(t)]; }
   // Counts the T4 that `checked` checked last, with the verdict of that check: its amounts as
-  // stored, which the check has read.
+  // stored, which the check has read. A T4 without a surname is kept among the uncounted.
   void add(const T4Checker& checked, const T4Verdict& verdict);
 };
 

@@ -12,7 +12,8 @@ T4Verdict T4Checker::check(const T4InformationRecord& record) {
   checks_.EntryImageToRecord();
   checks_.SetEntryStatus();
   T4Verdict verdict;
-  verdict.serious = checks_.entryStatus() != Yes;
+  verdict.noSurname = allSpaces(record.get(t4_record::Surname));
+  verdict.serious = checks_.entryStatus() != Yes || verdict.noSurname;
   verdict.minor = !verdict.serious && checks_.minorStatus() != Yes;
   if (!verdict.serious) return verdict;
   for (const maintenance::EntryField& f : maintenance::EntryFields) {

@@ -1,6 +1,7 @@
 // The error check report's checks on one stored T4, run as the report runs them: the record
 // placed on the entry image, taken back through the entry screen's check pass with its 1992
-// cross-checks, and its error status set. Nothing of the record is changed.
+// cross-checks, and its error status set. Nothing of the record is changed. A T4 without a
+// surname is a serious error of the return beside the report's: no employee is named on it.
 #pragma once
 
 #include <vector>
@@ -11,9 +12,12 @@
 namespace t4::employer_return {
 
 struct T4Verdict {
-  bool serious = false;              // a "*" or "S" mark: the report's "*"
+  bool serious = false;              // a "*" or "S" mark, or no surname
   bool minor = false;                // only "!" marks: the report's "M"
   std::vector<Field> seriousFields;  // the record's amounts that carry a serious mark
+  // No surname: no employee's T4 (a total or a note kept as one), a serious error of the
+  // return whatever its marks. It is named, and never counted as a slip nor in a total.
+  bool noSurname = false;
 };
 
 class T4Checker {
@@ -23,6 +27,8 @@ class T4Checker {
   Amount storedAmount(Field recordField) const {
     return readZoned(checked_.get(recordField), recordField.decimals);
   }
+  // The KEY of the T4 last checked, as stored.
+  std::string_view storedKey() const { return checked_.get(t4_record::Key); }
 
  private:
   maintenance::EntryChecks checks_;

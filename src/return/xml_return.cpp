@@ -397,7 +397,8 @@ Filer filerOf(const EmployerDetails& details, std::string reference,
 void findingsOfSlip(const T4InformationRecord& record, const T4Verdict& verdict,
                     std::vector<Finding>& findings) {
   SlipReader reader(record, &findings);
-  if (verdict.serious) {
+  // A T4 without a surname is a serious error of the return: the slip's own finding names it.
+  if (verdict.serious && !verdict.noSurname) {
     std::string fields;
     for (std::size_t k = 0; k < verdict.seriousFields.size(); ++k)
       fields += (k == 0 ? "" : ", ") + std::string(copyLabel(verdict.seriousFields[k]));

@@ -390,6 +390,75 @@ const SummaryCase SummaryCases[] = {
 INSTANTIATE_TEST_SUITE_P(Drives, SummaryOfADrive, ::testing::ValuesIn(SummaryCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A T4 that names no employee, as a spreadsheet's total row becomes one: Abernathy's amounts
+// under the KEY `key`, without a surname, first name or SIN.
+T4InformationRecord withoutSurname(const std::string& key) {
+  T4InformationRecord record = abernathy();
+  record.set(t4_record::Key, key);
+  for (const Field& f : {t4_record::Surname, t4_record::FirstName, t4_record::SecondInitial,
+                         t4_record::Sin})
+    record.fill(f, ' ');
+  return record;
+}
+
+// A T4 without a surname is a serious error of the return that is never counted: the summary of
+// Abernathy and twelve such T4s is Abernathy's alone, flagged as not ready to be filed, with the
+// KEYs of the twelve (as many to a line as fit) on the page and each named on standard error;
+// the copies make none for them and end with status 65.
+TEST_F(ReturnTool, AT4WithoutASurnameIsNamedAndNeverCounted) {
+  std::vector<T4InformationRecord> records = {abernathy()};
+  std::string named;
+  for (int k = 1; k <= 12; ++k) {
+    const std::string key = (k < 10 ? "Tot0" : "Tot") + std::to_string(k);
+    records.push_back(withoutSurname(key));
+    named += "t4slips-return: " + key +
+             ": no surname (a total or a note?): not counted in the summary; give it a surname "
+             "or delete it in stage 1\n";
+  }
+  store(records);
+  keepEmployer();
+  const ToolResult summary = tool("summary --remitted 11000");
+  EXPECT_EQ(summary.status, 0) << summary.err;
+  EXPECT_EQ(summary.err, named +
+                             "t4slips-return: 12 T4s have serious errors: the summary says that "
+                             "it is not ready to be filed\n");
+  std::vector<Printed> page = PageTop;
+  const std::vector<Printed> warning = {
+      {'0', " *** Not ready to be filed: 12 T4s have serious errors."},
+      {' ', "     Correct the T4s marked * on the error check report, then print"},
+      {' ', "     the summary again. The totals hold their amounts as stored."},
+      {' ', "     Not counted, as they have no surname (a total or a note?), the T4s:"},
+      {' ', "     Tot01, Tot02, Tot03, Tot04, Tot05, Tot06, Tot07, Tot08, Tot09, Tot10,"},
+      {' ', "     Tot11, Tot12."},
+  };
+  page.insert(page.end(), warning.begin(), warning.end());
+  page.insert(page.end(), EmployerLines.begin(), EmployerLines.end());
+  page.insert(page.end(), Heading.begin(), Heading.end());
+  // The page of Abernathy alone, with the twelve among the serious errors.
+  const SummaryCase& alone = SummaryCases[1];
+  ASSERT_STREQ(alone.name, "OneT4");
+  for (Printed line : alone.body) {
+    if (line.text.starts_with("        T4s with serious errors"))
+      line.text = "        T4s with serious errors                                             12";
+    page.push_back(line);
+  }
+  EXPECT_TRUE(samePrintout(bytesOf(page), printed()));
+
+  store({withoutSurname("Total")}, 'B');
+  ASSERT_EQ(tool("employer --drive B " + EmployerOptions).status, 0);
+  store({abernathy()}, 'B');
+  const ToolResult copies = tool("copies --drive B --out copies");
+  EXPECT_EQ(copies.status, 65);
+  EXPECT_EQ(copies.err,
+            "t4slips-return: Total: no surname (a total or a note?): no copy made; give it a "
+            "surname or delete it in stage 1\n");
+  EXPECT_EQ(copies.out, "made 1 employee copy in copies; 1 T4 has serious errors and no copy\n");
+  EXPECT_EQ(filesIn(dir.path() / "copies"),
+            (std::set<std::string>{".t4slips-copies", "E0001-Abernathy.pdf"}));
+  EXPECT_EQ(tool("copies --drive B --out one --key Total").status, 65);
+  EXPECT_FALSE(fs::exists(dir.path() / "one"));
+}
+
 TEST_F(ReturnTool, TheSummaryGoesToEveryPrinterTarget) {
   importSample();
   keepEmployer();

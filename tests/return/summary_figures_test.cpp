@@ -59,7 +59,8 @@ TEST(ReturnLines, FollowTheLinesOfTheForm) {
   SummaryFigures figures;
   T4Checker checker;
   addChecked(figures, checker,
-             testing::t4Record({{t4_record::GrossPay, "003845000"},
+             testing::t4Record({{t4_record::Surname, "ROY"},
+                                {t4_record::GrossPay, "003845000"},
                                 {t4_record::Tax, "000696200"},
                                 {t4_record::UicPremiums, "0110760"},
                                 {t4_record::CanadaPension, "0069600"}}));
@@ -77,7 +78,7 @@ TEST(ReturnLines, FollowTheLinesOfTheForm) {
 
 // The totals hold the amounts as the T4s store them, also those that the check refuses (a
 // negative amount, one with more figures than the entry screen takes) or would store otherwise
-// (spaces read as zeros), and the verdicts are counted.
+// (spaces read as zeros), and the verdicts are counted; a T4 without a surname is not counted.
 TEST(SummaryFigures, HoldTheAmountsAsStored) {
   SummaryFigures figures;
   T4Checker checker;
@@ -105,8 +106,16 @@ TEST(SummaryFigures, HoldTheAmountsAsStored) {
                                       {t4_record::CanadaPension, "0010000"},
                                       {t4_record::UnionDues, testing::negative("000001250")},
                                       {t4_record::CharitableDonations, "000000050"}})));
+  // A T4 without a surname, whatever its amounts: a serious error, neither a slip nor in a
+  // total, kept by its KEY.
+  addChecked(figures, checker,
+             testing::t4Record({{t4_record::Key, "Total"},
+                                {t4_record::GrossPay, "002234500"},
+                                {t4_record::Tax, "000350000"},
+                                {t4_record::UnionDues, "000011095"}}));
   EXPECT_EQ(figures.slips, 2U);
-  EXPECT_EQ(figures.serious, 1U);
+  EXPECT_EQ(figures.serious, 2U);
+  EXPECT_EQ(figures.uncounted, std::vector<std::string>{"Total"});
   EXPECT_EQ(figures.total(Total::GrossPay), cents(1234500 + 1000000));
   EXPECT_EQ(figures.total(Total::Tax), cents(250000 + 100000));
   EXPECT_EQ(figures.total(Total::UicPremiums), cents(30000 + 9999999));
