@@ -77,6 +77,11 @@ std::string_view leftJustified(std::string_view key) {
   return first == std::string_view::npos ? std::string_view{} : key.substr(first);
 }
 
+bool erasesText(std::string_view typed) {
+  const std::string_view text = trimmed(typed);
+  return !text.empty() && text.find_first_not_of(ClearCharacter) == std::string_view::npos;
+}
+
 void EntryChecks::prepareNewRecord(std::string_view key) {
   workingCopy_.fillAll(' ');
   workingCopy_.set(t4_record::Key, key);
@@ -145,12 +150,15 @@ void EntryChecks::setMark(const EntryField& field, char mark, MarkReason reason)
   reasons_[MarkSlotAt[field.mark().offset]] = reason;
 }
 
-// A blank field keeps the record's text; a text that fits the record field replaces it, padded
-// with spaces. A longer one (a surname of more than 19 characters, a first name of more than
-// 15) is marked "S" and the record keeps its text: nothing typed is dropped without a mark.
+// A blank field keeps the record's text; one of "!" characters only clears it, as the help box
+// says, so that no "!" reaches the slip; a text that fits the record field replaces it, padded
+// with spaces. A longer one (a surname of more than 19
+// characters, a first name of more than 15) is marked "S" and the record keeps its text:
+// nothing typed is dropped without a mark.
 void EntryChecks::takeText(const EntryField& field) {
   const std::string_view typed = EntryImage.get(field.screen());
   if (allSpaces(typed)) return;
+  if (erasesText(typed)) return workingCopy_.fill(field.record, ' ');
   if (trimmedRight(typed).size() > field.record.width)
     return setMark(field, marks::TooBig, MarkReason::TooLong);
   workingCopy_.set(field.record, typed);

@@ -50,6 +50,10 @@ enum class MarkReason : std::uint8_t {
 // moved left; spaces inside stay.
 std::string_view leftJustified(std::string_view key);
 
+// Whether `typed`, what a name, SIN, address or post code field holds, erases that field, as
+// the entry screen's help box tells: "!" characters only, spaces around them aside.
+bool erasesText(std::string_view typed);
+
 class EntryChecks {
  public:
   // Step 5 of the add action: the working copy := `key` (cut or padded to 5), spaces, and "0"

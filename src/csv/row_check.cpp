@@ -489,12 +489,14 @@ class RowChecker::Pass {
         mark == maintenance::marks::Minor ? Severity::Minor : Severity::Serious);
   }
 
-  // Beside the entry screen's checks, for a SIN that the row gives: its 9 digits, the standard
-  // check of the ninth, and the leading zeros that a spreadsheet drops from a number.
+  // Beside the entry screen's checks, for a SIN that the row gives (not one that erases it):
+  // its 9 digits, the standard check of the ninth, and the leading zeros that a spreadsheet
+  // drops from a number.
   void checkSin() {
     const std::size_t sinColumn = columnOfMark(maintenance::entryFieldNamed("Sin"));
     const std::string sin = plainSinOf(textOf(sinColumn));
-    if (sin.empty() || sinCheckDigitHolds(sin)) return;
+    if (sin.empty() || maintenance::erasesText(textOf(sinColumn)) || sinCheckDigitHolds(sin))
+      return;
     const bool digitsDropped =
         allDigits(sin) && sin.size() >= SinDigits - 2 && sin.size() < SinDigits;
     std::string what = "not the 9 digits of a social insurance number: ";

@@ -202,8 +202,21 @@ INSTANTIATE_TEST_SUITE_P(
                  "JOHN", 'S'},
         TextCase{"FirstNameOf15", t4_record::FirstName, 7, 11, "JOHN", "ABCDEFGHIJKLMNO          ",
                  "ABCDEFGHIJKLMNO"},
-        TextCase{"BangsFillText", t4_record::Address2, 7, 51, "APT 4", std::string(20, '!'),
-                 std::string(20, '!')},
+        // "!" characters only, spaces around them aside, erase a text field, as the help box
+        // says; a required item erased is then marked missing. With other characters among
+        // them they are a text like any other.
+        TextCase{"BangsEraseText", t4_record::Address2, 7, 51, "APT 4", std::string(20, '!'),
+                 ""},
+        TextCase{"OneBangErasesText", t4_record::Address3, 8, 51, "OTTAWA", padded("!", 20), ""},
+        TextCase{"BangErasesInitial", t4_record::SecondInitial, 8, 11, "M", "!", ""},
+        TextCase{"BangsFillingTheSurnameErase", t4_record::Surname, 6, 11, "SMITH",
+                 std::string(25, '!'), "", '!'},
+        TextCase{"BangsAmongSpacesEraseTheSin", t4_record::Sin, 9, 11, "046454286", "  !!!    ",
+                 "", '!'},
+        TextCase{"BangsErasePostCode", t4_record::PostCode, 9, 51, "K1A0B1", "!!!!!!!", "", '!'},
+        TextCase{"BangsWithLettersAreText", t4_record::Address2, 7, 51, "APT 4", padded("!A!", 20), "!A!"},
+        TextCase{"BangsWithASpaceInsideAreText", t4_record::FirstName, 7, 11, "JOHN", padded("! !", 25),
+                 "! !"},
         TextCase{"Sin", t4_record::Sin, 9, 11, "123456789", "555666777", "555666777"},
         TextCase{"Address", t4_record::Address1, 6, 51, "1 MAIN ST", "99 QUEEN STREET WEST",
                  "99 QUEEN STREET WEST"},

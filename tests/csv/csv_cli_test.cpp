@@ -456,6 +456,27 @@ TEST_F(CsvTool, CheckWithReplaceShowsEachChange) {
   EXPECT_EQ(after[2], before[2]);
 }
 
+// import --replace with cells of "!" only: each erases its text field, as on the entry screen,
+// and a SIN erased so is no SIN to check: a missing one (minor), without a warning.
+TEST_F(CsvTool, CellsOfBangsEraseTheirFieldsUnderReplace) {
+  ASSERT_EQ(csv("import " + quoted(sample)).status, 0);
+  const std::vector<std::string> before = recordsOn('A');
+  const fs::path input =
+      file("erase.csv", "key,sin,address_2,initials\r\nE0001,!,!,!\r\nE0002,!!, !!!! ,\r\n");
+  const CsvRunResult import = csv("import --replace " + quoted(input.string()));
+  EXPECT_EQ(import.status, 0) << import.err;
+  EXPECT_EQ(import.out.find("(warning)"), std::string::npos) << import.out;
+  EXPECT_NE(import.out.find(":2: E0001: sin: missing (minor)"), std::string::npos) << import.out;
+  EXPECT_NE(import.out.find(":3: E0002: sin: missing (minor)"), std::string::npos) << import.out;
+  std::vector<std::string> expected = before;
+  for (std::size_t k : {0u, 1u})
+    for (const Field& erased : {t4_record::Sin, t4_record::Address2})
+      expected[k].replace(erased.offset, erased.width, erased.width, ' ');
+  expected[0].replace(t4_record::SecondInitial.offset, 1, " ");
+  EXPECT_NE(before[0].substr(t4_record::SecondInitial.offset, 1), " ");
+  EXPECT_EQ(recordsOn('A'), expected);
+}
+
 // A file saved by a spreadsheet with French-Canadian settings: semicolons, decimal commas,
 // digit groups of spaces, a SIN in groups, a typographic apostrophe, a "no" flag, empty
 // columns at the end. Each form is told once, on the first row that has it.

@@ -398,14 +398,17 @@ TEST_F(SameAsTheEntryScreen, SpreadsheetFilesStoreWhatTheirPlainValuesTypedStore
 
 // import --replace: a row changes the stored T4 as the Change screen changes it with the same
 // values typed over their fields, and the fields the row leaves empty or lacks keep what the T4
-// holds; a "!" clears a flag or (twelve of them) the RPP number, as on the screen.
+// holds; a "!" clears a flag or (twelve of them) the RPP number, and "!" characters alone erase
+// a text field, as on the screen.
 TEST_F(SameAsTheEntryScreen, ARowWithReplaceChangesTheStoredT4AsTheChangeScreenDoes) {
   const std::string onDrive = cleanRecord("K1")
                                   .replace(t4_record::UicExempt.offset, 1, "Y")
-                                  .replace(t4_record::RppNumber.offset, 7, "0995751");
+                                  .replace(t4_record::RppNumber.offset, 7, "0995751")
+                                  .replace(t4_record::Address2.offset, 5, "APT 4");
   store({onDrive});
   const Read read = readAsImported(
-      "key,surname,tax,uic_exempt,gross_pay,rpp_number\r\nK1,,7000.00,N,,!!!!!!!!!!!!\r\n",
+      "key,surname,tax,uic_exempt,gross_pay,rpp_number,sin,address_2,initials\r\n"
+      "K1,,7000.00,N,,!!!!!!!!!!!!,!!!,!,!\r\n",
       csv::Encoding::Utf8, {}, {onDrive});
   ASSERT_EQ(read.findings, std::vector<std::string>{});
   ASSERT_TRUE(read.records.contains("K1   "));
@@ -413,10 +416,15 @@ TEST_F(SameAsTheEntryScreen, ARowWithReplaceChangesTheStoredT4AsTheChangeScreenD
   EXPECT_EQ(fromCsv.substr(t4_record::Surname.offset, 5), "SMITH");
   EXPECT_EQ(fromCsv.substr(t4_record::Tax.offset, 9), "000700000");
   EXPECT_EQ(fromCsv.substr(t4_record::GrossPay.offset, 9), "002000000");
-  EXPECT_EQ(
-      changedOnTheScreen(
-          "K1", {{"Tax", "7000.00"}, {"UicExempt", "!"}, {"RppNumber", std::string(12, '!')}}),
-      fromCsv);
+  for (const Field& erased : {t4_record::Sin, t4_record::Address2, t4_record::SecondInitial})
+    EXPECT_EQ(fromCsv.substr(erased.offset, erased.width), std::string(erased.width, ' '));
+  EXPECT_EQ(changedOnTheScreen("K1", {{"Tax", "7000.00"},
+                                      {"UicExempt", "!"},
+                                      {"RppNumber", std::string(12, '!')},
+                                      {"Sin", "!!!"},
+                                      {"Address2", "!"},
+                                      {"SecondInitial", "!"}}),
+            fromCsv);
 }
 
 }  // namespace

@@ -109,10 +109,35 @@ TEST_F(RecordsTest, ChangeKeepsWhatWasTypedInEveryCycle) {
   expected.replace(t4_record::Tax.offset, 9, "000002000");
   expected.replace(t4_record::CppExempt.offset, 2, "Y ");
   expected.replace(t4_record::Address3.offset, 25, padded("OTTAWA", 25));
-  expected.replace(t4_record::PostCode.offset, 7,
-                   padded("!", 7));  // a text field is not cleared by "!"
+  expected.replace(t4_record::PostCode.offset, 7, padded("", 7));  // "!" erases a text field
   EXPECT_EQ(stored(), std::vector<std::string>{expected});
   EXPECT_EQ(rowOf(images().back(), 25), padded(DefaultPrompt, 80));
+}
+
+// Fields filled with "!" as the help box says are erased: the SIN, a required item, then gets
+// the "!" of a missing one and the minor-errors prompt, while the screen keeps the "!"s typed;
+// Y keeps the T4 with the three fields blank. The RPP number keeps its own rule: three "!" are
+// stored as typed.
+TEST_F(RecordsTest, BangsEraseTextFieldsOnAChange) {
+  std::string record = cleanRecord("K1");
+  record.replace(t4_record::Address2.offset, 25, padded("APT 4", 25));
+  store({record});
+  start();
+  menu("C", "K1");
+  entry({{"Sin", "!!!!!!!!!"}, {"Address2", "!"}, {"SecondInitial", "!"}, {"RppNumber", "!!!"}});
+  reply("Y");
+  menu("Q");
+  run();
+  const auto checked = imagesWithMessage("O.K. - Minor errors,Y to keep,X to cancel,other to chng");
+  ASSERT_EQ(checked.size(), 1u);
+  EXPECT_EQ(at(checked[0], 9, 10, 10), "!!!!!!!!!!");  // the mark, then the "!"s typed
+  EXPECT_EQ(at(checked[0], 7, 50, 21), " !                   ");
+  std::string expected = record;
+  expected.replace(t4_record::Sin.offset, 11, padded("", 11));
+  expected.replace(t4_record::Address2.offset, 25, padded("", 25));
+  expected.replace(t4_record::SecondInitial.offset, 1, " ");
+  expected.replace(t4_record::RppNumber.offset, 12, padded("!!!", 12));
+  EXPECT_EQ(stored(), std::vector<std::string>{expected});
 }
 
 TEST_F(RecordsTest, ChangePassLeavesUntouchedAmountsAsStored) {
