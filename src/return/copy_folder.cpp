@@ -111,26 +111,6 @@ std::string modeText(mode_t mode) {
   return text;
 }
 
-// The copies hold SINs: their folder is used only when it is the user's and no one else may
-// make, replace or remove files in it, as ssh asks of the folders of its keys.
-void refuseUnlessPrivate(const fs::path& folder) {
-  struct stat status {};
-  if (::stat(folder.c_str(), &status) != 0)
-    throw FileServiceFailure("cannot use the folder of the copies " + folder.string() + ": " +
-                             std::strerror(errno));
-  const std::string why =
-      ": the copies hold SINs, so they are made only in a folder of yours that no one else may "
-      "write to; ";
-  if (status.st_uid != ::geteuid())
-    throw FolderRefused(folder.string() + " belongs to another user (uid " +
-                        std::to_string(status.st_uid) + ")" + why +
-                        "give a folder of your own, or a new one (made with mode 0700)");
-  if ((status.st_mode & WritableByOthers) != 0)
-    throw FolderRefused(folder.string() + " may be written by others (mode " +
-                        modeText(status.st_mode) + ")" + why + "make it so with `chmod 700 " +
-                        shellWord(folder.string()) + "`, or give a new folder");
-}
-
 // What an entry that is not a regular file of the user's is, in words; "" for one that is.
 std::string notOwnFile(const struct stat& status) {
   switch (status.st_mode & S_IFMT) {
@@ -153,6 +133,24 @@ std::string notOwnFile(const struct stat& status) {
 }
 
 }  // namespace
+
+void refuseUnlessPrivate(const fs::path& folder) {
+  struct stat status {};
+  if (::stat(folder.c_str(), &status) != 0)
+    throw FileServiceFailure("cannot use the folder of the copies " + folder.string() + ": " +
+                             std::strerror(errno));
+  const std::string why =
+      ": the copies hold SINs, so they are made only in a folder of yours that no one else may "
+      "write to; ";
+  if (status.st_uid != ::geteuid())
+    throw FolderRefused(folder.string() + " belongs to another user (uid " +
+                        std::to_string(status.st_uid) + ")" + why +
+                        "give a folder of your own, or a new one (made with mode 0700)");
+  if ((status.st_mode & WritableByOthers) != 0)
+    throw FolderRefused(folder.string() + " may be written by others (mode " +
+                        modeText(status.st_mode) + ")" + why + "make it so with `chmod 700 " +
+                        shellWord(folder.string()) + "`, or give a new folder");
+}
 
 std::string copyBaseName(std::string_view key, std::string_view surname) {
   const std::string first = nameWords(key);

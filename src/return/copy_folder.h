@@ -42,6 +42,11 @@ class FolderRefused : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The copies hold SINs: a folder of them is used only when it is the user's and no one else may
+// make, replace or remove files in it, as ssh asks of the folders of its keys. Throws
+// FolderRefused otherwise, FileServiceFailure when it cannot be looked at.
+void refuseUnlessPrivate(const std::filesystem::path& folder);
+
 class CopyFolder {
  public:
   // Makes `folder` (mode 0700) when it is missing. One that is there is refused with

@@ -266,6 +266,96 @@ SummaryFigures checkedFigures(SqliteIndexedFile& file, Each each) {
   return figures;
 }
 
+// The records of the copies to make, read again in KEY order after the checks: the T4 asked
+// for, or every T4 planned, less those with serious errors.
+class CopyRecords {
+ public:
+  CopyRecords(SqliteIndexedFile& file, const ReturnRun& run,
+              const std::vector<PlannedCopy>& planned, const std::optional<std::string>& wanted)
+      : file_(file), run_(run), planned_(planned), wanted_(wanted) {
+    if (!wanted_) file_.start(std::string(T4KeyLength, ' '));
+  }
+
+  // The next T4 to copy, its record in `record`; nullptr after the last.
+  const PlannedCopy* next(T4InformationRecord& record) {
+    for (; at_ < planned_.size(); ++at_) {
+      const PlannedCopy& t4 = planned_[at_];
+      if (wanted_ && t4.key != *wanted_) continue;
+      if (wanted_ && !file_.read(*wanted_, record.all()).ok())
+        throw FileServiceFailure("T4 information file " + t4FileName(run_) + " lost the T4 " +
+                                 shownKey(*wanted_) + " while it was open for input");
+      if (!wanted_ && (!file_.readNext(record.all()).ok() || record.get(t4_record::Key) != t4.key))
+        throw FileServiceFailure("T4 information file " + t4FileName(run_) +
+                                 " changed while it was open for input");
+      if (!t4.verdict.serious) return &planned_[at_++];
+    }
+    return nullptr;
+  }
+
+ private:
+  SqliteIndexedFile& file_;
+  const ReturnRun& run_;
+  const std::vector<PlannedCopy>& planned_;
+  const std::optional<std::string>& wanted_;
+  std::size_t at_ = 0;
+};
+
+// A file of copies, with their SINs, goes only into a folder that is the user's and that no one
+// else may write to, as the copies' folder; a FIFO or a device is written straight through.
+void checkOneFileFolder(const ReturnRun& run) {
+  const files::OutputPlace place =
+      files::placeOutput(*run.oneFile, "the file of the copies", files::OutputRules{run.drives});
+  if (place.way != files::OutputWay::Replaced) return;
+  refuseUnlessPrivate(place.path.parent_path().empty() ? fs::path(".") : place.path.parent_path());
+}
+
+// The copies as the pages of one file, in KEY order; answers how many were made.
+std::size_t makeOneFile(const ReturnRun& run, CopyRecords& records, std::size_t count,
+                        const EmployerDetails& employer) {
+  files::OutputFile out(*run.oneFile, "the file of the copies", files::OutputRules{run.drives});
+  Progress progress(run, count);
+  std::size_t done = 0;
+  T4InformationRecord record;
+  preview::writeEmployeeCopies(
+      [&](preview::EmployeeCopyPage& page) {
+        if (done != 0) {
+          progress.made(done);
+          InterruptGuard::throwIfCaught();
+        }
+        if (!records.next(record)) return false;
+        page = copyPage(record, employer);
+        page.documentTitle = "T4 1992 employee copies: " + employer.get(Detail::Name);
+        ++done;
+        return true;
+      },
+      out);
+  return done;
+}
+
+// After the closing line: each copy made for a T4 with minor errors, by its file name (or its
+// page of the one file), with what the checks found.
+void tellMinorFindings(const ReturnRun& run, const std::vector<PlannedCopy>& planned,
+                       const std::optional<std::string>& wanted) {
+  std::vector<std::string> lines;
+  std::size_t page = 0;
+  for (const PlannedCopy& t4 : planned) {
+    if ((wanted && t4.key != *wanted) || t4.verdict.serious) continue;
+    ++page;
+    if (!t4.verdict.minor) continue;
+    std::vector<std::string> findings(t4.verdict.minorFindings.begin(),
+                                      t4.verdict.minorFindings.end());
+    const std::string copy = run.oneFile ? "page " + std::to_string(page) + ", " +
+                                               shownKey(t4.key) + " " + t4.surname
+                                         : t4.name;
+    lines.push_back("  " + copy + ": " + listed(findings));
+  }
+  if (lines.empty()) return;
+  say(run, lines.size() == 1 ? "1 of the copies is of a T4 with minor errors:"
+                             : std::to_string(lines.size()) +
+                                   " of the copies are of T4s with minor errors:");
+  for (const std::string& line : lines) say(run, line);
+}
+
 }  // namespace
 
 int keepEmployerDetails(const ReturnRun& run) {
@@ -365,6 +455,21 @@ int makeCopies(const ReturnRun& run) {
     file.close();
     return InputRejected;
   }
+  if (run.oneFile) {
+    checkOneFileFolder(run);
+    CopyRecords records(file, run, planned, wanted);
+    const std::size_t pages = made.empty() ? 0 : makeOneFile(run, records, made.size(), employer);
+    file.close();
+    std::string closing =
+        pages == 0 ? "made no employee copy, so " + run.oneFile->string() + " was not written"
+                   : "made " + countOf(pages, "employee copy", "employee copies") + " in " +
+                         run.oneFile->string() + ", one page each";
+    if (serious != 0)
+      closing += "; " + countOf(serious, "T4 has", "T4s have") + " serious errors and no copy";
+    say(run, closing);
+    tellMinorFindings(run, planned, wanted);
+    return serious == 0 ? 0 : InputRejected;
+  }
   // A folder the output service would not write into (one in the drives folder) is refused
   // before it is made.
   files::placeOutput(*run.out / CopyListName, "the list of the copies",
@@ -375,24 +480,10 @@ int makeCopies(const ReturnRun& run) {
     Progress progress(run, made.size());
     CopyBatch batch(run, folder.path(), progress);
     T4InformationRecord record;
-    const auto copy = [&](const PlannedCopy& t4) {
-      if (t4.verdict.serious) return;
-      batch.make(folder.fileFor(t4.name), record, employer);
+    CopyRecords records(file, run, planned, wanted);
+    while (const PlannedCopy* t4 = records.next(record)) {
+      batch.make(folder.fileFor(t4->name), record, employer);
       InterruptGuard::throwIfCaught();
-    };
-    if (wanted) {
-      if (!file.read(*wanted, record.all()).ok())
-        throw FileServiceFailure("T4 information file " + t4FileName(run) + " lost the T4 " +
-                                 shownKey(*wanted) + " while it was open for input");
-      copy(*chosen.front());
-    } else {
-      file.start(std::string(T4KeyLength, ' '));
-      for (const PlannedCopy& t4 : planned) {
-        if (!file.readNext(record.all()).ok() || record.get(t4_record::Key) != t4.key)
-          throw FileServiceFailure("T4 information file " + t4FileName(run) +
-                                   " changed while it was open for input");
-        copy(t4);
-      }
     }
     batch.finish();
   }
@@ -407,6 +498,7 @@ int makeCopies(const ReturnRun& run) {
   if (serious != 0)
     closing += "; " + countOf(serious, "T4 has", "T4s have") + " serious errors and no copy";
   say(run, closing);
+  tellMinorFindings(run, planned, wanted);
   return serious == 0 ? 0 : InputRejected;
 }
 

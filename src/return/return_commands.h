@@ -33,6 +33,7 @@ struct ReturnRun {
   std::optional<Amount> remitted;            // summary: --remitted
   std::optional<std::filesystem::path> out;  // copies: the folder; xml: the file
   std::optional<std::string> reference;      // xml: the submission's reference
+  std::optional<std::filesystem::path> oneFile;  // copies: one file of them all, instead
   std::optional<std::string> key;            // copies: one T4 only (as typed, UTF-8)
   bool replace = false;                      // copies: beside files it did not make
   std::FILE* report = stdout;                // what was done

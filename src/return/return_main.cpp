@@ -158,7 +158,15 @@ Arguments parse(const std::vector<std::string_view>& words) {
   }
   if (chosen->command == Command::Copies) {
     if (auto out = local.value(OutOption.name)) run.out = *out;
-    if (!run.out) throw BadUsage("copies needs --out FOLDER, the folder the copies are made in");
+    if (auto oneFile = local.value(OneFileOption.name)) run.oneFile = *oneFile;
+    if (!run.out && !run.oneFile)
+      throw BadUsage(
+          "copies needs --out FOLDER, the folder the copies are made in, or --one-file FILE");
+    if (run.out && run.oneFile)
+      throw BadUsage("copies takes --out FOLDER or --one-file FILE, not both");
+    if (run.oneFile && local.flag(ReplaceOption.name))
+      throw BadUsage("--replace is for the files of --out FOLDER; --one-file FILE is replaced "
+                     "whole as it is");
     if (auto key = local.value(KeyOption.name)) {
       if (key->size() > T4KeyLength)
         throw BadUsage("--key takes a KEY of at most 5 characters, not \"" + shownText(*key) +

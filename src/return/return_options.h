@@ -122,6 +122,14 @@ inline constexpr Option ReferenceOption{
     "",
     "the date, as YYYYMMDD",
     "After xml: the submission's reference number, 1 to 8 letters and digits."};
+inline constexpr Option OneFileOption{
+    "--one-file",
+    OptionKind::Value,
+    "FILE",
+    "",
+    "",
+    "After copies, instead of --out: make one PDF file of all the copies, one page each in KEY "
+    "order, for printing."};
 inline constexpr Option KeyOption{
     "--key", OptionKind::Value,
     "K",     "",
@@ -153,6 +161,7 @@ inline constexpr std::array ReturnOptions{options::DrivesOption,
                                           RemittedOption,
                                           OutOption,
                                           ReferenceOption,
+                                          OneFileOption,
                                           KeyOption,
                                           ReplaceOption,
                                           options::HelpOption,
@@ -166,7 +175,8 @@ inline constexpr std::array DetailOptions{
     ContactOption.name,   PhoneOption.name,     ExtensionOption.name,     EmailOption.name,
     UicRateOption.name,   BnOption.name,        TransmitterBnOption.name, LanguageOption.name};
 inline constexpr std::array SummaryOptions{PrinterOption.name, RemittedOption.name};
-inline constexpr std::array CopiesOptions{OutOption.name, KeyOption.name, ReplaceOption.name};
+inline constexpr std::array CopiesOptions{OutOption.name, OneFileOption.name, KeyOption.name,
+                                          ReplaceOption.name};
 inline constexpr std::array XmlOptions{OutOption.name, ReferenceOption.name};
 
 inline constexpr options::ProgramUsage ReturnUsage{
@@ -183,7 +193,9 @@ inline constexpr options::ProgramUsage ReturnUsage{
     "Summary of every T4 on the drive: the totals, the employer's CPP contributions and UIC "
     "premiums, the remittances and the balance.\n\n"
     "copies [--drive X] --out FOLDER [--key K] [--replace] [DETAILS]: makes one PDF file per T4 "
-    "in FOLDER, the employee's copy, named from its KEY and surname.\n\n"
+    "in FOLDER, the employee's copy, named from its KEY and surname; with --one-file FILE "
+    "instead of --out, one PDF file of all the copies, one page each. The copies of T4s with "
+    "minor errors are listed after the closing line with what they lack.\n\n"
     "xml [--drive X] --out FILE [--reference ID] [DETAILS]: writes the T4 return of every T4 "
     "as one XML submission (T619 transmittal, a T4 slip per T4, the T4 Summary) for filing "
     "electronically; it needs the business number, the province, the contact, telephone and "

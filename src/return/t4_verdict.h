@@ -4,6 +4,7 @@
 // surname is a serious error of the return beside the report's: no employee is named on it.
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "checks/entry_checks.h"
@@ -18,6 +19,9 @@ struct T4Verdict {
   // No surname: no employee's T4 (a total or a note kept as one), a serious error of the
   // return whatever its marks. It is named, and never counted as a slip nor in a total.
   bool noSurname = false;
+  // What the minor marks say, in a few words each ("no SIN", "no address"), in the order of the
+  // entry screen's fields, each once: for a T4 with minor errors only.
+  std::vector<std::string_view> minorFindings;
 };
 
 class T4Checker {

@@ -622,7 +622,8 @@ TEST_F(ReturnTool, AnEmptyT4FileIsNamedAndAnImportMakesItWhole) {
   importSample();
   EXPECT_EQ(filesIn(drives / "A"), (std::set<std::string>{"T4EMPLYR.TXT", "T4INFMTN.IND"}));
   EXPECT_EQ(tool("summary").status, 0);
-  EXPECT_EQ(tool("copies --out copies").out, "made 25 employee copies in copies\n");
+  EXPECT_EQ(linesOf(tool("copies --out copies").out).front(),  // then those with minor errors
+            "made 25 employee copies in copies");
 }
 
 TEST_F(ReturnTool, AStageOneRunHoldingTheDriveIsSaidClearly) {
@@ -669,7 +670,14 @@ TEST_F(ReturnTool, CopiesOfTheSampleOnePagePerEmployee) {
   keepEmployer();
   const ToolResult copies = tool("copies --out copies");
   ASSERT_EQ(copies.status, 0) << copies.err;
-  EXPECT_EQ(copies.out, "made 25 employee copies in copies\n");
+  // The copies of the four T4s with minor errors are named with what their checks found.
+  EXPECT_EQ(copies.out,
+            "made 25 employee copies in copies\n"
+            "4 of the copies are of T4s with minor errors:\n"
+            "  E0010-Jardine.pdf: no RPP registration number\n"
+            "  E0014-Nakamura.pdf: no post code\n"
+            "  E0019-Santos.pdf: more UIC insurable earnings than the premiums cover\n"
+            "  E0020-Thibodeau.pdf: no address\n");
   EXPECT_EQ(copies.err, "");
   const fs::path folder = dir.path() / "copies";
   EXPECT_EQ(modeOf(folder), 0700u);
@@ -734,6 +742,80 @@ TEST_F(ReturnTool, AT4WithSeriousErrorsGetsNoCopyAndTheOthersAreMade) {
   EXPECT_FALSE(fs::exists(dir.path() / "other"));
 }
 
+// A T4 that lacks a SIN, an address and a post code, and whose tax is missing: minor errors
+// only, so it gets its copy.
+T4InformationRecord lackingMuch() {
+  return t4Record({{t4_record::Key, "E0003"},
+                   {t4_record::Surname, "Chen"},
+                   {t4_record::FirstName, "Wei"},
+                   {t4_record::GrossPay, "000100000"},
+                   {t4_record::UicPremiums, "0003000"},
+                   {t4_record::UicInsurable, "000100000"},
+                   {t4_record::CanadaPension, "0002000"}});
+}
+
+// --one-file: one PDF of the copies made, a page each in KEY order, mode 0600, with the copies
+// of T4s with minor errors named by their page; a T4 with serious errors gets no page. Alone
+// with --key, one page. A file of them goes only into a folder of the user's that no one else
+// may write to, and none is written when no copy is made.
+TEST_F(ReturnTool, OneFileHoldsEveryCopyAPageEachInKeyOrder) {
+  store({lackingMuch(), tooLargeInsurable(), abernathy()});
+  keepEmployer();
+  const ToolResult copies = tool("copies --one-file all.pdf");
+  EXPECT_EQ(copies.status, 65);
+  EXPECT_EQ(copies.err,
+            "t4slips-return: E0002 Bouchard: serious errors (UIC insurable earnings): no copy made; "
+            "correct the T4 in stage 1\n");
+  EXPECT_EQ(copies.out,
+            "made 2 employee copies in all.pdf, one page each; 1 T4 has serious errors and no "
+            "copy\n"
+            "1 of the copies is of a T4 with minor errors:\n"
+            "  page 2, E0003 Chen: no SIN, no address, no post code and no tax deducted\n");
+  const fs::path pdf = dir.path() / "all.pdf";
+  EXPECT_EQ(modeOf(pdf), 0600u);
+  EXPECT_EQ(run("qpdf --check " + quoted(pdf.string()) + " >/dev/null").status, 0);
+  EXPECT_NE(run("pdfinfo " + quoted(pdf.string())).output.find("Pages:           2\n"),
+            std::string::npos);
+  const auto page = [&](int n) {
+    const std::string number = std::to_string(n);
+    return run("pdftotext -f " + number + " -l " + number + " " + quoted(pdf.string()) + " -")
+        .output;
+  };
+  EXPECT_NE(page(1).find("Abernathy, Claire M"), std::string::npos) << page(1);
+  EXPECT_NE(page(1).find("KEY E0001"), std::string::npos) << page(1);
+  EXPECT_NE(page(2).find("Chen, Wei"), std::string::npos) << page(2);
+  EXPECT_NE(page(2).find("KEY E0003"), std::string::npos) << page(2);
+  EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"all.pdf", "drives", "stderr"}));
+
+  const ToolResult one = tool("copies --one-file one.pdf --key E0001");
+  EXPECT_EQ(one.status, 0) << one.err;
+  EXPECT_EQ(one.out, "made 1 employee copy in one.pdf, one page each\n");
+  EXPECT_NE(run("pdfinfo " + quoted((dir.path() / "one.pdf").string())).output.find(
+                "Pages:           1\n"),
+            std::string::npos);
+
+  fs::create_directory(dir.path() / "shared");
+  fs::permissions(dir.path() / "shared", fs::perms::all);
+  const ToolResult open = tool("copies --one-file shared/all.pdf");
+  EXPECT_EQ(open.status, 64);
+  EXPECT_EQ(open.err,
+            "t4slips-return: E0002 Bouchard: serious errors (UIC insurable earnings): no copy "
+            "made; correct the T4 in stage 1\n"
+            "t4slips-return: shared may be written by others (mode 0777): the copies hold "
+            "SINs, so they are made only in a folder of yours that no one else may write to; "
+            "make it so with `chmod 700 shared`, or give a new folder\n");
+  EXPECT_TRUE(fs::is_empty(dir.path() / "shared"));
+
+  store({tooLargeInsurable()}, 'B');
+  ASSERT_EQ(tool("employer --drive B " + EmployerOptions).status, 0);
+  const ToolResult none = tool("copies --drive B --one-file none.pdf");
+  EXPECT_EQ(none.status, 65);
+  EXPECT_EQ(none.out,
+            "made no employee copy, so none.pdf was not written; 1 T4 has serious errors and no "
+            "copy\n");
+  EXPECT_FALSE(fs::exists(dir.path() / "none.pdf"));
+}
+
 TEST_F(ReturnTool, TheCopiesFolderKeepsToWhatTheProgramMade) {
   importSample();
   keepEmployer();
@@ -769,9 +851,9 @@ TEST_F(ReturnTool, TheCopiesFolderKeepsToWhatTheProgramMade) {
   }
   const ToolResult again = tool("copies --replace --out copies");
   EXPECT_EQ(again.status, 0) << again.err;
-  EXPECT_EQ(again.out,
+  EXPECT_EQ(linesOf(again.out).front(),  // then the copies with minor errors
             "made 24 employee copies in copies; removed 1 earlier copy of T4s that "
-            "got none this time\n");
+            "got none this time");
   EXPECT_FALSE(fs::exists(folder / "E0003-Chen.pdf"));
   EXPECT_TRUE(fs::exists(folder / "letter.txt"));
 }
@@ -1099,7 +1181,10 @@ TEST_F(ReturnTool, BadUsageIsRefusedBeforeAnythingIsDone) {
       {"summary --drives x", "--drives goes before the command word"},
       {"employer --remitted 5", "--remitted is not an option of employer"},
       {"summary --out x", "--out is not an option of summary"},
-      {"copies", "copies needs --out FOLDER, the folder the copies are made in"},
+      {"copies", "copies needs --out FOLDER, the folder the copies are made in, or --one-file FILE"},
+      {"copies --out x --one-file y.pdf", "copies takes --out FOLDER or --one-file FILE, not both"},
+      {"copies --one-file y.pdf --replace",
+       "--replace is for the files of --out FOLDER; --one-file FILE is replaced whole as it is"},
       {"copies --out x --printer y", "--printer is not an option of copies"},
       {"summary extra", "summary takes options only, not \"extra\""},
       {"summary --drive AB", "--drive takes one drive letter, not \"AB\""},

@@ -315,10 +315,30 @@ class CopyPainter {
 }  // namespace
 
 void writeEmployeeCopy(const EmployeeCopyPage& page, files::OutputFile& out) {
+  bool given = false;
+  writeEmployeeCopies(
+      [&](EmployeeCopyPage& next) {
+        if (given) return false;
+        next = page;
+        given = true;
+        return true;
+      },
+      out);
+}
+
+// The document writes each page as it is given, so a file of many pages is never held whole. A
+// painter of its own for each page: what one knows of its content (the fill colour set) is of
+// that page only.
+void writeEmployeeCopies(const std::function<bool(EmployeeCopyPage&)>& next,
+                         files::OutputFile& out) {
+  EmployeeCopyPage page;
+  if (!next(page)) return;
   pdf::Document document(out, {page.documentTitle, page.creator});
-  CopyPainter painter(document);
-  painter.page(page);
-  document.page(PageWidth, PageHeight, painter.content());
+  do {
+    CopyPainter painter(document);
+    painter.page(page);
+    document.page(PageWidth, PageHeight, painter.content());
+  } while (next(page));
   out.commit(document.finish());  // a failed write is reported by its cause
 }
 

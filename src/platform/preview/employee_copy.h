@@ -4,6 +4,7 @@
 // hold and in which order is the caller's, how they are drawn is this file's.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,5 +49,12 @@ struct EmployeeCopyPage {
 // Draws `page` as a one-page US letter PDF into `out` and commits it. Throws
 // FileServiceFailure when the file cannot be written.
 void writeEmployeeCopy(const EmployeeCopyPage& page, files::OutputFile& out);
+
+// Draws the pages that `next` fills in, one after the other until it answers false, as one PDF
+// of US letter pages into `out`, and commits it; the file takes its title and creator from the
+// first page. Writes nothing when `next` gives no page. Throws FileServiceFailure when the file
+// cannot be written, and lets through what `next` throws.
+void writeEmployeeCopies(const std::function<bool(EmployeeCopyPage&)>& next,
+                         files::OutputFile& out);
 
 }  // namespace t4::preview
