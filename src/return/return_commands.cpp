@@ -302,11 +302,14 @@ class CopyRecords {
 
 // A file of copies, with their SINs, goes only into a folder that is the user's and that no one
 // else may write to, as the copies' folder; a FIFO or a device is written straight through.
-void checkOneFileFolder(const ReturnRun& run) {
+// Answers where it goes.
+files::OutputPlace placeOneFile(const ReturnRun& run) {
   const files::OutputPlace place =
       files::placeOutput(*run.oneFile, "the file of the copies", files::OutputRules{run.drives});
-  if (place.way != files::OutputWay::Replaced) return;
-  refuseUnlessPrivate(place.path.parent_path().empty() ? fs::path(".") : place.path.parent_path());
+  if (place.way == files::OutputWay::Replaced)
+    refuseUnlessPrivate(place.path.parent_path().empty() ? fs::path(".")
+                                                         : place.path.parent_path());
+  return place;
 }
 
 // The copies as the pages of one file, in KEY order; answers how many were made.
@@ -456,7 +459,12 @@ int makeCopies(const ReturnRun& run) {
     return InputRejected;
   }
   if (run.oneFile) {
-    checkOneFileFolder(run);
+    // A file of copies written to standard output (a pipe to a printer) leaves it to them: what
+    // was done is said on standard error.
+    const files::OutputPlace place = placeOneFile(run);
+    ReturnRun told = run;
+    if (place.way == files::OutputWay::Inherited && place.descriptor == STDOUT_FILENO)
+      told.report = stderr;
     CopyRecords records(file, run, planned, wanted);
     const std::size_t pages = made.empty() ? 0 : makeOneFile(run, records, made.size(), employer);
     file.close();
@@ -466,8 +474,8 @@ int makeCopies(const ReturnRun& run) {
                          run.oneFile->string() + ", one page each";
     if (serious != 0)
       closing += "; " + countOf(serious, "T4 has", "T4s have") + " serious errors and no copy";
-    say(run, closing);
-    tellMinorFindings(run, planned, wanted);
+    say(told, closing);
+    tellMinorFindings(told, planned, wanted);
     return serious == 0 ? 0 : InputRejected;
   }
   // A folder the output service would not write into (one in the drives folder) is refused

@@ -794,6 +794,14 @@ TEST_F(ReturnTool, OneFileHoldsEveryCopyAPageEachInKeyOrder) {
                 "Pages:           1\n"),
             std::string::npos);
 
+  // To standard output (a pipe to a printer), the file alone goes there; what was done is said
+  // on standard error.
+  const ToolResult piped = tool("copies --one-file /dev/stdout --key E0001");
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_TRUE(piped.out.starts_with("%PDF-")) << piped.out.substr(0, 20);
+  EXPECT_TRUE(piped.out.ends_with("%%EOF\n"));
+  EXPECT_EQ(piped.err, "made 1 employee copy in /dev/stdout, one page each\n");
+
   fs::create_directory(dir.path() / "shared");
   fs::permissions(dir.path() / "shared", fs::perms::all);
   const ToolResult open = tool("copies --one-file shared/all.pdf");
