@@ -1340,7 +1340,9 @@ TEST_F(CsvTool, AnImportEndedAtAnyMomentLeavesNoT4FileOrTheWholeOne) {
   const auto whole = std::chrono::steady_clock::now() - started;
   bool sawNone = false, sawWhole = false;
   fs::path leftBehind;
-  for (int round = 0; round < 16; ++round) {
+  // Past the sixteenth moment the rounds go on, later each time, until one has seen the import
+  // end (a machine that got slower since the import was timed).
+  for (int round = 0; round < 16 || (!sawWhole && round < 48); ++round) {
     const int signal = round % 2 == 0 ? SIGKILL : SIGINT;
     SCOPED_TRACE("round " + std::to_string(round) + (signal == SIGKILL ? ", SIGKILL" : ", SIGINT"));
     const fs::path roundDrives = dir.path() / ("drives" + std::to_string(round));
