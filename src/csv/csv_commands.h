@@ -1,4 +1,4 @@
-// The three commands of t4slips-csv over the T4 information file of one drive.
+// The four commands of t4slips-csv over the T4 information file of one drive.
 #pragma once
 
 #include <cstdio>
@@ -40,5 +40,13 @@ int exportT4s(const CsvRun& run);
 // for an import without a rejected row, then written in one transaction.
 int checkT4s(const CsvRun& run);
 int importT4s(const CsvRun& run);
+// undo (csv_undo.cpp): the T4 file of the drive put back as it was before the last import,
+// from the copy that the import kept, while it holds what that import left.
+int undoImport(const CsvRun& run);
+
+// The copy of the T4 information file of `drive` that an import keeps: X:T4INFMTN.BAK.
+std::string keptCopyName(char drive);
+// The local time as the copy's note keeps it: "1992-12-31 09:05".
+std::string localTimeNow();
 
 }  // namespace t4::csv

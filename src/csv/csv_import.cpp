@@ -28,6 +28,7 @@
 #include "csv/row_check.h"
 #include "platform/failures.h"
 #include "platform/signals/run_signals.h"
+#include "platform/sqlite/kept_copy.h"
 #include "platform/sqlite/sqlite_indexed_file.h"
 #include "platform/sqlite/sqlite_key_set.h"
 #include "text/shown.h"
@@ -427,6 +428,8 @@ void writeSpooled(const CsvRun& run, Spool& spool) {
   const std::string name = t4FileName(run.drive);
   SqliteIndexedFile file{DriveMap(run.drives)};
   file.openToTakeIn(name);
+  // The T4 file as it is now, kept for undo; in place of the last copy once the import is in.
+  KeptCopy kept(file, DriveMap(run.drives).pathFor(keptCopyName(run.drive)));
   {
     SqliteIndexedFile::WriteBatch batch = file.beginBatch();
     T4InformationRecord now;
@@ -444,6 +447,12 @@ void writeSpooled(const CsvRun& run, Spool& spool) {
     InterruptGuard::throwIfCaught();
     batch.commit();
     InterruptGuard::markWorkDone("the import was written");
+  }
+  try {
+    kept.complete(localTimeNow());
+  } catch (const FileServiceFailure& failure) {
+    throw FileServiceFailure(std::string(failure.what()) +
+                             " (the import was written, and cannot be undone)");
   }
   file.close();
 }

@@ -22,7 +22,7 @@ using namespace t4;
 using csv::CsvOptions;
 constexpr std::string_view Program = csv::CsvProgramName;
 
-enum class Command { Export, Check, Import, Help, Version };
+enum class Command { Export, Check, Import, Undo, Help, Version };
 
 struct Arguments {
   Command command = Command::Help;
@@ -36,6 +36,7 @@ constexpr struct {
     {"export", Command::Export},
     {"check", Command::Check},
     {"import", Command::Import},
+    {"undo", Command::Undo},
 };
 
 // The options that stand before the command word in `words`: all that are options, up to the
@@ -97,14 +98,15 @@ Arguments parse(const std::vector<std::string_view>& words) {
   for (const options::Option& option : CsvOptions)
     if (!isGlobal(option.name) && (global.value(option.name) || global.flag(option.name)))
       throw options::BadUsage(std::string(option.name) +
-                              " is an option of the command: give it after export, check or "
-                              "import");
-  if (global.operands.empty()) throw options::BadUsage("no command: export, check or import");
+                              " is an option of the command: give it after export, check, "
+                              "import or undo");
+  if (global.operands.empty()) throw options::BadUsage("no command: export, check, import or undo");
   const std::string_view word = global.operands.front();
   const auto* chosen = std::find_if(std::begin(Commands), std::end(Commands),
                                     [&](const auto& c) { return c.word == word; });
   if (chosen == std::end(Commands))
-    throw options::BadUsage("unknown command " + std::string(word) + ": export, check or import");
+    throw options::BadUsage("unknown command " + std::string(word) +
+                            ": export, check, import or undo");
   const std::vector<std::string_view> rest(global.operands.begin() + 1, global.operands.end());
   const options::ParsedOptions local = options::parseOptions(CsvOptions, rest, noEnvironment);
   if (local.help) return arguments;
@@ -118,6 +120,14 @@ Arguments parse(const std::vector<std::string_view>& words) {
   csv::CsvRun& run = arguments.run;
   run.drives = options::drivesFolder(global, options::processEnvironment);
   if (auto drive = local.value(csv::DriveOption.name)) run.drive = driveLetter(*drive);
+  if (arguments.command == Command::Undo) {
+    for (const options::Option& option : CsvOptions)
+      if (option.name != csv::DriveOption.name && !isGlobal(option.name) &&
+          (local.value(option.name) || local.flag(option.name)))
+        throw options::BadUsage(std::string(option.name) + " is not an option of undo");
+    if (!local.operands.empty()) throw options::BadUsage("undo takes no FILE");
+    return arguments;
+  }
   run.replace = local.flag(csv::ReplaceOption.name);
   const bool exporting = arguments.command == Command::Export;
   for (const options::Option& option : {csv::ReplaceOption, csv::ColumnOption})
@@ -167,6 +177,8 @@ int run(const Arguments& arguments) {
       return csv::checkT4s(arguments.run);
     case Command::Import:
       return csv::importT4s(arguments.run);
+    case Command::Undo:
+      return csv::undoImport(arguments.run);
   }
   return 0;
 }

@@ -87,7 +87,7 @@ inline constexpr std::array GlobalOptions{options::DrivesOption.name, options::H
 
 inline constexpr options::ProgramUsage CsvUsage{
     CsvProgramName,
-    "[--drives DIR] export|check|import [--drive X] [--replace] [--encoding NAME] "
+    "[--drives DIR] export|check|import|undo [--drive X] [--replace] [--encoding NAME] "
     "[--separator SEP] [--column 'NAME=COLUMN']... [--decimal-comma] [--bom] [FILE|-]",
     "Exports the T4s of a drive as a CSV file, and checks or imports a CSV file of T4s exactly "
     "as the entry screen checks a T4 typed on it.",
@@ -104,7 +104,12 @@ inline constexpr options::ProgramUsage CsvUsage{
     "form of the file read as its plain form once, as FILE:ROW: note: what. Writes "
     "nothing.\n\n"
     "import [--drive X] [--replace] FILE|-: the same check; when no row is rejected, every row "
-    "is written in one transaction, else nothing is, and the T4 file is not touched.\n\n"
+    "is written in one transaction, else nothing is, and the T4 file is not touched. Before it "
+    "writes, the T4 file is kept as it was in X:T4INFMTN.BAK (mode 0600), which replaces the "
+    "last such copy once complete.\n\n"
+    "undo [--drive X]: puts the T4 file back as it was before the last import, from "
+    "X:T4INFMTN.BAK, after saying when that import was and how many T4s it puts back; refused "
+    "(65) when the T4 file was changed after that import, by stage 1 or any other run.\n\n"
     "CSV files as spreadsheets save them are read: the usual English and French header names "
     "(Last Name, Nom, S.I.N., Income Tax, ...; case, accents and punctuation do not count), "
     "UTF-8 or another --encoding, fields "

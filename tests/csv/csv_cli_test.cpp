@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,6 +47,15 @@ std::vector<std::string> linesOf(const std::string& text) {
     start = end + 1;
   }
   return lines;
+}
+
+// The names in the test's folder, sorted.
+std::vector<std::string> namesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 class CsvTool : public ::testing::Test {
@@ -371,10 +381,8 @@ TEST_F(CsvTool, ARefusedImportChangesNotAByteAndMakesNoFile) {
     EXPECT_EQ(result.status, 65) << what;
     EXPECT_TRUE(readFile(t4) == before) << what << ": the T4 file changed";
     EXPECT_EQ(fs::last_write_time(t4), modified) << what;
-    std::vector<std::string> left;
-    for (const auto& entry : fs::directory_iterator(drives / "A"))
-      left.push_back(entry.path().filename().string());
-    EXPECT_EQ(left, std::vector<std::string>{"T4INFMTN.IND"}) << what;
+    EXPECT_EQ(namesIn(drives / "A"), (std::vector<std::string>{"T4INFMTN.BAK", "T4INFMTN.IND"}))
+        << what << ": the T4 file and the copy that the import of the sample kept";
   }
 }
 
@@ -475,6 +483,77 @@ TEST_F(CsvTool, CellsOfBangsEraseTheirFieldsUnderReplace) {
   expected[0].replace(t4_record::SecondInitial.offset, 1, " ");
   EXPECT_NE(before[0].substr(t4_record::SecondInitial.offset, 1), " ");
   EXPECT_EQ(recordsOn('A'), expected);
+}
+
+// Before it writes, an import keeps the T4 file as it was in A:T4INFMTN.BAK (mode 0600), in
+// place of the last copy once it is complete; undo says what it puts back and does it, while
+// the T4 file holds what that import left.
+TEST_F(CsvTool, UndoPutsBackTheT4sAsTheyWereBeforeTheLastImport) {
+  const fs::path kept = drives / "A" / "T4INFMTN.BAK";
+  const CsvRunResult none = csv("undo");
+  EXPECT_EQ(none.status, 2);
+  EXPECT_EQ(none.err, "t4slips-csv: There is no T4 information file " +
+                          (drives / "A" / "T4INFMTN.IND").string() + " on drive A\n");
+  ASSERT_EQ(csv("import " + quoted(sample)).status, 0);
+  struct stat status {};
+  ASSERT_EQ(::stat(kept.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0600u);
+  const std::vector<std::string> sampled = recordsOn('A');
+  const fs::path input = file("tax.csv", "key,tax\r\nE0001,7000.00\r\nE0002,8000.00\r\n");
+  ASSERT_EQ(csv("import --replace " + quoted(input.string())).status, 0);
+  ASSERT_NE(recordsOn('A'), sampled);
+  EXPECT_EQ(namesIn(drives / "A"), (std::vector<std::string>{"T4INFMTN.BAK", "T4INFMTN.IND"}));
+
+  const CsvRunResult undone = csv("undo");
+  EXPECT_EQ(undone.status, 0) << undone.err;
+  const std::vector<std::string> lines = linesOf(undone.out);
+  ASSERT_EQ(lines.size(), 2u) << undone.out;
+  const std::string when = lines[0].substr(5, 30);  // "the import of YYYY-MM-DD HH:MM"
+  EXPECT_TRUE(when.starts_with("the import of 20")) << lines[0];
+  EXPECT_EQ(lines[0], "undo " + when + ": drive A goes back to the 25 T4s it held before it");
+  EXPECT_EQ(lines[1], "undone: drive A holds the 25 T4s it held before " + when);
+  EXPECT_EQ(recordsOn('A'), sampled);
+  // Undone once: a second undo has nothing to do.
+  const CsvRunResult again = csv("undo");
+  EXPECT_EQ(again.status, 0);
+  EXPECT_EQ(again.out, "nothing to undo: drive A holds the 25 T4s it held before " + when + "\n");
+  EXPECT_EQ(recordsOn('A'), sampled);
+
+  // A refused import, or one that changes nothing, keeps the copy of the last one.
+  const std::string copy = readFile(kept);
+  EXPECT_EQ(csv("import " + quoted(file("bad.csv", "key,surname\r\nE0001,Again\r\n").string()))
+                .status,
+            65);
+  EXPECT_TRUE(readFile(kept) == copy);
+}
+
+// A change by another run after the import (here through the file service, as stage 1 writes)
+// makes undo refuse, with status 65, and leave the T4 file as it is.
+TEST_F(CsvTool, UndoIsRefusedOnceTheT4FileChangedAfterTheImport) {
+  ASSERT_EQ(csv("import " + quoted(sample)).status, 0);
+  {
+    SqliteIndexedFile t4{DriveMap(drives)};
+    t4.openForUpdate("A:T4INFMTN.IND");
+    ASSERT_TRUE(t4.remove("E0025").ok());
+    t4.close();
+  }
+  const std::vector<std::string> changed = recordsOn('A');
+  const CsvRunResult refused = csv("undo --drive a");
+  EXPECT_EQ(refused.status, 65);
+  EXPECT_TRUE(refused.out.starts_with("nothing undone: the T4 file of drive A was changed after "
+                                      "the import of "))
+      << refused.out;
+  EXPECT_EQ(recordsOn('A'), changed);
+  const CsvRunResult none = csv("undo --drive B");
+  EXPECT_EQ(none.status, 2);
+  ASSERT_EQ(csv("import --drive B " + quoted(file("one.csv", "key,surname\nK1,One\n").string()))
+                .status,
+            0);
+  fs::remove(drives / "B" / "T4INFMTN.BAK");
+  const CsvRunResult noCopy = csv("undo --drive B");
+  EXPECT_EQ(noCopy.status, 65);
+  EXPECT_EQ(noCopy.out, "nothing undone: drive B has no import to undo (no B:T4INFMTN.BAK)\n");
+  EXPECT_EQ(recordsOn('B').size(), 1u);
 }
 
 // A file saved by a spreadsheet with French-Canadian settings: semicolons, decimal commas,
@@ -759,11 +838,10 @@ TEST_F(CsvTool, WhatRfc4180AllowsIsTakenIn) {
 
 TEST_F(CsvTool, BadUsageExits64WithAClearMessage) {
   const std::pair<std::string, std::string> cases[] = {
-      {"", "no command: export, check or import"},
-      {"list", "unknown command list: export, check or import"},
+      {"", "no command: export, check, import or undo"},
+      {"list", "unknown command list: export, check, import or undo"},
       {"--drive B export",
-       "--drive is an option of the command: give it after export, check or "
-       "import"},
+       "--drive is an option of the command: give it after export, check, import or undo"},
       {"export --drives x", "--drives goes before the command word"},
       {"import", "import needs a FILE, or - for standard input"},
       {"check a.csv b.csv", "check takes one FILE, not 2"},
@@ -779,6 +857,8 @@ TEST_F(CsvTool, BadUsageExits64WithAClearMessage) {
        "--encoding takes utf-8, windows-1252, iso-8859-1 or cp437, not \"utf-16\""},
       {"check --separator pipe a.csv", "--separator takes comma, semicolon or tab, not \"pipe\""},
       {"import --force a.csv", "unknown option --force"},
+      {"undo --replace", "--replace is not an option of undo"},
+      {"undo a.csv", "undo takes no FILE"},
       {"check --column 'Emp No' a.csv",
        "--column takes NAME=COLUMN, such as 'Emp No=key', not \"Emp No\""},
       {"check --column '=key' a.csv", "--column takes NAME=COLUMN, such as 'Emp No=key', not \"=key\""},
@@ -797,7 +877,7 @@ TEST_F(CsvTool, BadUsageExits64WithAClearMessage) {
   const CsvRunResult help = csv("--help");
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(linesOf(help.out).front(),
-            "Usage: t4slips-csv [--drives DIR] export|check|import [--drive X] [--replace] "
+            "Usage: t4slips-csv [--drives DIR] export|check|import|undo [--drive X] [--replace] "
             "[--encoding NAME] [--separator SEP] [--column 'NAME=COLUMN']... [--decimal-comma] "
             "[--bom] [FILE|-]");
   EXPECT_EQ(csv("--version").out, "t4slips-csv 92.1\n");
@@ -1044,14 +1124,6 @@ TEST_F(CsvTool, ALargeInputShowsItsProgressOnATerminal) {
             "checked 25000 T4s: 0 rejected, 25000 with minor errors, 0 with warnings");
 }
 
-// The names in the test's folder, sorted.
-std::vector<std::string> namesIn(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // An export goes only where the output service lets it: what must not be written is refused
 // before anything is (status 64, the T4 files as they were), a device is written straight
@@ -1083,7 +1155,7 @@ TEST_F(CsvTool, AnExportGoesOnlyWhereTheOutputServiceLetsIt) {
   EXPECT_EQ(readFile(t4), before);
   EXPECT_EQ(readFile(copy), before);
   EXPECT_EQ(recordsOn('A').size(), 25u);
-  EXPECT_EQ(namesIn(drives / "A"), std::vector<std::string>{"T4INFMTN.IND"});
+  EXPECT_EQ(namesIn(drives / "A"), (std::vector<std::string>{"T4INFMTN.BAK", "T4INFMTN.IND"}));
   const CsvRunResult straight = csv("export /dev/stdout");
   EXPECT_EQ(straight.status, 0) << straight.err;
   EXPECT_EQ(straight.out, csv("export -").out);
@@ -1150,7 +1222,7 @@ TEST_F(CsvTool, AnInterruptedImportWritesNothing) {
   EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(1));
   EXPECT_EQ(readFile(dir.path() / "stderr"), "t4slips-csv: interrupted (SIGINT)\n");
   EXPECT_EQ(recordsOn('A'), before);
-  EXPECT_EQ(namesIn(drives / "A"), std::vector<std::string>{"T4INFMTN.IND"});
+  EXPECT_EQ(namesIn(drives / "A"), (std::vector<std::string>{"T4INFMTN.BAK", "T4INFMTN.IND"}));
 }
 
 // Whether child `pid` has ended (a zombie not yet waited for), or sleeps in a call that waits
@@ -1314,7 +1386,8 @@ DriveAfter driveAfter(const fs::path& drives) {
 std::set<std::string> newFileNames(const std::set<std::string>& names) {
   std::set<std::string> found;
   for (const std::string& name : names)
-    if (name.starts_with(".T4INFMTN.IND.new-")) found.insert(name);
+    if (name.starts_with(".T4INFMTN.IND.new-") || name.starts_with(".T4INFMTN.BAK.new-"))
+      found.insert(name);
   return found;
 }
 
@@ -1360,13 +1433,16 @@ TEST_F(CsvTool, AnImportEndedAtAnyMomentLeavesNoT4FileOrTheWholeOne) {
     if (signal == SIGINT) {
       EXPECT_EQ(left, std::set<std::string>{}) << "an interrupt leaves none";
     }
-    if (!left.empty()) leftBehind = roundDrives;
+    // A run killed once its import was written (before its copy was in place) leaves the T4
+    // file: the import again would be refused, and writes nothing to clear it.
+    if (!left.empty() && !names.contains("T4INFMTN.IND")) leftBehind = roundDrives;
     if (names.empty()) {
       sawNone = true;
       if (signal == SIGINT) {
         EXPECT_EQ(status, 130);
       }
     } else {
+      names.erase("T4INFMTN.BAK");  // the drive as it was kept, once the import is written
       ASSERT_EQ(names, std::set<std::string>{"T4INFMTN.IND"});
       EXPECT_EQ(after.t4s, 4000) << "the T4 file is the whole import";
       sawWhole = true;
@@ -1378,7 +1454,8 @@ TEST_F(CsvTool, AnImportEndedAtAnyMomentLeavesNoT4FileOrTheWholeOne) {
                             quoted(leftBehind.string()) + " import " + quoted(input.string()));
   EXPECT_EQ(again.status, 0);
   const DriveAfter after = driveAfter(leftBehind);
-  EXPECT_EQ(after.names, std::set<std::string>{"T4INFMTN.IND"}) << "the left file removed";
+  EXPECT_EQ(after.names, (std::set<std::string>{"T4INFMTN.BAK", "T4INFMTN.IND"}))
+      << "the left files removed";
   EXPECT_EQ(after.t4s, 4000);
 }
 
@@ -1415,7 +1492,7 @@ TEST_F(CsvTool, TwoImportsAtOnceOntoANewDriveMakeOneFile) {
         << errors[loser];
     EXPECT_EQ(statuses[loser], errors[loser].empty() ? 65 : 2) << errors[loser];
     const DriveAfter after = driveAfter(roundDrives);
-    EXPECT_EQ(after.names, std::set<std::string>{"T4INFMTN.IND"});
+    EXPECT_EQ(after.names, (std::set<std::string>{"T4INFMTN.BAK", "T4INFMTN.IND"}));
     EXPECT_EQ(after.t4s, 3000);
   }
 }
@@ -1445,7 +1522,7 @@ TEST_F(CsvTool, AFullDiskLeavesNoT4FileBehind) {
   ASSERT_EQ(run("mount -o remount,size=16m " + quoted(small.string())).status, 0);
   EXPECT_EQ(run(import).status, 0) << readFile(err);
   after = driveAfter(small);
-  EXPECT_EQ(after.names, std::set<std::string>{"T4INFMTN.IND"});
+  EXPECT_EQ(after.names, (std::set<std::string>{"T4INFMTN.BAK", "T4INFMTN.IND"}));
   EXPECT_EQ(after.t4s, 3000);
 }
 

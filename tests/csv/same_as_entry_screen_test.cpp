@@ -9,6 +9,7 @@
 #include "csv/encodings.h"
 #include "csv/row_check.h"
 #include "maintenance/maintenance_fixture.h"
+#include "support/shell_command.h"
 
 namespace t4::testing {
 namespace {
@@ -425,6 +426,45 @@ TEST_F(SameAsTheEntryScreen, ARowWithReplaceChangesTheStoredT4AsTheChangeScreenD
                                       {"Address2", "!"},
                                       {"SecondInitial", "!"}}),
             fromCsv);
+}
+
+// An import is undone only while the T4 file holds what it left: once a T4 is changed on the
+// entry screen, undo refuses (status 65) and the file keeps the change; before, it puts the
+// T4s back as they were.
+TEST_F(SameAsTheEntryScreen, UndoIsRefusedAfterAChangeTypedOnTheEntryScreen) {
+  store({cleanRecord("K1")});
+  const std::vector<std::string> before = stored();
+  const std::filesystem::path input = temp.path() / "tax.csv";
+  writeFile(input, "key,tax\r\nK1,7000.00\r\n");
+  const auto csv = [&](const std::string& args) {
+    return testing::run(std::string(T4SLIPS_CSV) + " --drives " + quoted(drives.string()) + " " + args +
+               " 2>&1");
+  };
+  ASSERT_EQ(csv("import --replace " + quoted(input.string())).status, 0);
+  const std::vector<std::string> imported = stored();
+  ASSERT_NE(imported, before);
+
+  changedOnTheScreen("K1", {{"Tax", "7100.00"}});
+  const std::vector<std::string> changed = stored();
+  ASSERT_EQ(changed[0].substr(t4_record::Tax.offset, 9), "000710000");
+  const Command refused = csv("undo");
+  EXPECT_EQ(refused.status, 65);
+  const std::string importOf = "the import of ";
+  ASSERT_NE(refused.output.find(importOf), std::string::npos) << refused.output;
+  const std::string when = refused.output.substr(refused.output.find(importOf), 30);
+  EXPECT_EQ(refused.output, "nothing undone: the T4 file of drive A was changed after " + when +
+                                " (on the entry screen or by another run), and undoing it would "
+                                "lose that change\n");
+  EXPECT_EQ(stored(), changed);
+
+  // Typed back as the import left it, the file is the import's again: undo puts it back.
+  changedOnTheScreen("K1", {{"Tax", "7000.00"}});
+  ASSERT_EQ(stored(), imported);
+  const Command undone = csv("undo");
+  EXPECT_EQ(undone.status, 0) << undone.output;
+  EXPECT_EQ(undone.output, "undo " + when + ": drive A goes back to the 1 T4 it held before it\n"
+                           "undone: drive A holds the 1 T4 it held before " + when + "\n");
+  EXPECT_EQ(stored(), before);
 }
 
 }  // namespace

@@ -143,7 +143,7 @@ TEST(ManualPages, PagesReadAsWritten) {
         "24-line T4 slip forms.\n",
         "\n       --help Show this help and exit.\n", "\nEXIT STATUS\n"}},
       {"t4slips-csv",
-       {"\nSYNOPSIS\n       t4slips-csv [--drives DIR] export|check|import [--drive X] [--replace] "
+       {"\nSYNOPSIS\n       t4slips-csv [--drives DIR] export|check|import|undo [--drive X] [--replace] "
         "[--encoding NAME] [--separator SEP] [--column 'NAME=COLUMN']... [--decimal-comma] "
         "[--bom] [FILE|-]\n",
         "\n       --drive X\n", "\n       --replace\n", "\n       --encoding NAME\n",

@@ -619,8 +619,9 @@ TEST_F(ReturnTool, AnEmptyT4FileIsNamedAndAnImportMakesItWhole) {
     EXPECT_EQ(result.err, message) << command;
   }
   EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"drives", "stderr"}));
-  importSample();
-  EXPECT_EQ(filesIn(drives / "A"), (std::set<std::string>{"T4EMPLYR.TXT", "T4INFMTN.IND"}));
+  importSample();  // which keeps the drive as it was (no T4) in T4INFMTN.BAK
+  EXPECT_EQ(filesIn(drives / "A"),
+            (std::set<std::string>{"T4EMPLYR.TXT", "T4INFMTN.BAK", "T4INFMTN.IND"}));
   EXPECT_EQ(tool("summary").status, 0);
   EXPECT_EQ(linesOf(tool("copies --out copies").out).front(),  // then those with minor errors
             "made 25 employee copies in copies");

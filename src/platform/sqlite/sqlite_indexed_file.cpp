@@ -1005,6 +1005,15 @@ void SqliteIndexedFile::WriteBatch::commit() {
   if (file.newFile) file.putNewFileInPlace();
 }
 
+// A file that a batch made stays open on its connection, which reads it where it now is.
+sqlite3* SqliteIndexedFile::connection() {
+  OpenFile& file = openFile("its connection");
+  if (!file.update() || file.inBatch)
+    throw std::logic_error("the T4 information file is not open for update with no batch open");
+  file.stopScan();
+  return file.db().handle();
+}
+
 void SqliteIndexedFile::close() {
   file_.reset();
 }

@@ -17,6 +17,8 @@
 #include "platform/indexed_file.h"
 #include "platform/sqlite/drive_map.h"
 
+struct sqlite3;
+
 namespace t4 {
 
 class SqliteIndexedFile : public IndexedFile {
@@ -86,6 +88,11 @@ class SqliteIndexedFile : public IndexedFile {
   // no T4 file; the temporary name it may leave is removed by the next open on the drive. Once
   // in place, the file is to be closed and opened again for more changes.
   void openToTakeIn(std::string_view fileName);
+
+  // The one SQLite connection of the open file, for the copy kept before an import
+  // (kept_copy.h), which is made from it and put back through it; a file that a batch has
+  // just made is read there too. A file open for update only, with no write batch open.
+  sqlite3* connection();
 
   // Identity of a T4 information file, kept in the database header.
   static constexpr int ApplicationId = static_cast<int>(T4ApplicationId);

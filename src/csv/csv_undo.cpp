@@ -1,0 +1,86 @@
+// undo: the T4 file of a drive put back as it was before the last import.
+//
+// The import kept the T4 file as it was in X:T4INFMTN.BAK, with a digest of the T4s it left
+// (kept_copy.h). Undo opens the T4 file for update, as stage 1 does, so that no other run has it
+// while it is compared and put back; it puts the kept T4s back only while the file holds what
+// the import left. A change since (a T4 typed on stage 1, another import not kept, any run that
+// wrote the file) is found by the digest, and the undo refused, for it would lose that change.
+#include <ctime>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "csv/csv_commands.h"
+#include "platform/failures.h"
+#include "platform/sqlite/kept_copy.h"
+#include "platform/sqlite/sqlite_indexed_file.h"
+
+namespace t4::csv {
+namespace {
+
+constexpr std::string_view KeptExtension = "BAK";
+
+std::string countOf(long count) {
+  return std::to_string(count) + (count == 1 ? " T4" : " T4s");
+}
+
+void say(const CsvRun& run, const std::string& line) {
+  std::fprintf(run.report, "%s\n", line.c_str());
+  if (std::fflush(run.report) != 0) throw FileServiceFailure("cannot write the report");
+}
+
+}  // namespace
+
+std::string keptCopyName(char drive) {
+  std::string name = t4FileName(drive);
+  return name.replace(name.size() - KeptExtension.size(), KeptExtension.size(), KeptExtension);
+}
+
+std::string localTimeNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
+  return text;
+}
+
+int undoImport(const CsvRun& run) {
+  const DriveMap drives(run.drives);
+  const std::string name = t4FileName(run.drive);
+  const std::filesystem::path copy = drives.pathFor(keptCopyName(run.drive));
+  const std::string drive(1, run.drive);
+  SqliteIndexedFile file{drives};
+  if (!file.isOnDrive(name))
+    throw FileServiceFailure("There is no T4 information file " + drives.pathFor(name).string() +
+                             " on drive " + drive);
+  file.openForUpdate(name);
+  const std::optional<KeptCopyNote> note = keptCopyNote(file, copy);
+  if (!note) {
+    say(run, "nothing undone: drive " + drive + " has no import to undo (no " +
+                 keptCopyName(run.drive) + ")");
+    return RowsRejected;
+  }
+  const std::string import = "the import of " + note->importedAt;
+  const std::string now = contentDigest(file);
+  if (now == note->digestBefore) {
+    say(run, "nothing to undo: drive " + drive + " holds the " + countOf(note->t4s) +
+                 " it held before " + import);
+    return 0;
+  }
+  if (now != note->digestAfter) {
+    say(run, "nothing undone: the T4 file of drive " + drive + " was changed after " + import +
+                 " (on the entry screen or by another run), and undoing it would lose that "
+                 "change");
+    return RowsRejected;
+  }
+  say(run, "undo " + import + ": drive " + drive + " goes back to the " + countOf(note->t4s) +
+               " it held before it");
+  restoreKeptCopy(file, copy);
+  file.close();
+  say(run, "undone: drive " + drive + " holds the " + countOf(note->t4s) + " it held before " +
+               import);
+  return 0;
+}
+
+}  // namespace t4::csv
