@@ -18,6 +18,7 @@
 #include "platform/printer/printer_device.h"
 #include "platform/signals/run_signals.h"
 #include "platform/sqlite/drive_map.h"
+#include "platform/sqlite/filed_copy.h"
 #include "platform/sqlite/sqlite_indexed_file.h"
 #include "return/copy_folder.h"
 #include "return/copy_page.h"
@@ -112,10 +113,14 @@ EmployerDetails neededDetails(const ReturnRun& run, std::string_view what) {
   return details;
 }
 
-// Opens the drive's T4 file for input, saying what to do when a stage-1 run holds it.
-void openT4File(SqliteIndexedFile& file, const ReturnRun& run) {
+// Opens the drive's T4 file for input, or for update when `update` (never making one), saying
+// what to do when a stage-1 run holds it.
+void openT4File(SqliteIndexedFile& file, const ReturnRun& run, bool update = false) {
   try {
-    file.openForInput(t4FileName(run));
+    if (update && file.isOnDrive(t4FileName(run)))
+      file.openForUpdate(t4FileName(run));
+    else
+      file.openForInput(t4FileName(run));  // or says why it cannot be
   } catch (const FileServiceFailure& failure) {
     if (!std::string_view(failure.what()).ends_with(InUseCause)) throw;
     throw FileServiceFailure(std::string(failure.what()) +
@@ -522,6 +527,23 @@ std::string referenceOfToday() {
   return text;
 }
 
+// The checks of the electronic return on every T4 of the open `file` and on their totals, each
+// finding added to `findings` and the serious ones counted in `serious`.
+SummaryFigures returnChecked(SqliteIndexedFile& file, const ReturnRun& run, Amount uicRate,
+                             std::vector<Finding>& findings, std::size_t& serious) {
+  const SummaryFigures figures =
+      checkedFigures(file, [&](const T4InformationRecord& record, const T4Verdict& verdict) {
+        findingsOfSlip(record, verdict, findings);
+      });
+  InterruptGuard::throwIfCaught();
+  if (figures.slips == 0)
+    findings.push_back({true, "drive " + std::string(1, run.drive), "no T4 to file"});
+  findingsOfTotals(figures, uicRate, findings);
+  serious = static_cast<std::size_t>(
+      std::count_if(findings.begin(), findings.end(), [](const Finding& f) { return f.serious; }));
+  return figures;
+}
+
 // Every finding on standard error, a line each, gathered into large writes: a drive can have a
 // note for each of its T4s.
 void listFindings(const std::vector<Finding>& findings) {
@@ -551,16 +573,8 @@ int writeXmlReturn(const ReturnRun& run) {
   openT4File(file, run);
 
   // The checks first: nothing is written while one of them is serious.
-  const SummaryFigures figures =
-      checkedFigures(file, [&](const T4InformationRecord& record, const T4Verdict& verdict) {
-        findingsOfSlip(record, verdict, findings);
-      });
-  InterruptGuard::throwIfCaught();
-  if (figures.slips == 0)
-    findings.push_back({true, "drive " + std::string(1, run.drive), "no T4 to file"});
-  findingsOfTotals(figures, employer.uicRate(), findings);
-  const auto serious = static_cast<std::size_t>(
-      std::count_if(findings.begin(), findings.end(), [](const Finding& f) { return f.serious; }));
+  std::size_t serious = 0;
+  const SummaryFigures figures = returnChecked(file, run, employer.uicRate(), findings, serious);
   const auto refuse = [&](std::size_t count) {
     listFindings(findings);
     std::fprintf(stderr, "t4slips-return: %s: no XML return written\n",
@@ -608,6 +622,233 @@ int writeXmlReturn(const ReturnRun& run) {
   if (!findings.empty()) closing += "; " + countOf(findings.size(), "note", "notes") + " above";
   say(run, closing);
   return 0;
+}
+
+namespace {
+
+// The note's items beside the totals, which are "total " and the field's name.
+inline constexpr std::string_view FiledOnItem = "filed on";
+inline constexpr std::string_view ReferenceItem = "reference";
+inline constexpr std::string_view ReturnItem = "return";
+inline constexpr std::string_view T4sItem = "t4s";
+inline constexpr std::string_view TotalItem = "total ";
+
+// The name of field `field` of the T4 record, as the record layout table gives it.
+std::string_view fieldName(Field field) {
+  std::size_t offset = 0;
+  for (const FieldDef& def : T4InformationFields) {
+    if (offset == field.offset) return def.name;
+    offset += def.width;
+  }
+  return "?";
+}
+
+// Today's date, YYYY-MM-DD.
+std::string dateOfToday() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  char text[16];
+  std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+  return text;
+}
+
+std::string itemOf(const FiledNote& note, std::string_view item) {
+  for (const auto& [name, value] : note)
+    if (name == item) return value;
+  return "";
+}
+
+fs::path filedPath(const ReturnRun& run) {
+  return DriveMap(run.drives).pathFor(onDrive(run, SqliteIndexedFile::FiledCopyName));
+}
+
+// The filed copy of the run's drive open for input in `filed`, and its note, checked as the T4
+// file is; none when the drive has no record of a filed return.
+std::optional<FiledNote> openFiled(SqliteIndexedFile& filed, const ReturnRun& run) {
+  const std::string name = onDrive(run, SqliteIndexedFile::FiledCopyName);
+  if (!filed.isOnDrive(name)) return std::nullopt;
+  filed.openForInput(name);
+  FiledNote note = filed.filedNote();
+  for (const std::string_view item : {FiledOnItem, ReferenceItem, ReturnItem, T4sItem})
+    if (itemOf(note, item).empty())
+      throw FileServiceFailure(filedPath(run).string() +
+                               " is damaged (its note of the filing has no " + std::string(item) +
+                               ")");
+  // Its T4s are those its note counts; the walk then starts again from the first.
+  T4InformationRecord record;
+  std::uint64_t count = 0;
+  for (; filed.readNext(record.all()).ok(); ++count)
+    if (count % SignalCheckEvery == 0) InterruptGuard::throwIfCaught();
+  if (std::to_string(count) != itemOf(note, T4sItem))
+    throw FileServiceFailure(filedPath(run).string() + " is damaged (it holds " +
+                             countOf(count, "T4", "T4s") + ", its note of the filing " +
+                             itemOf(note, T4sItem) + ")");
+  filed.start(std::string(T4KeyLength, ' '));
+  return note;
+}
+
+// "the return filed on 1993-02-20 (reference R)", or "the amended return ...".
+std::string filedReturn(const FiledNote& note) {
+  return std::string(itemOf(note, ReturnItem) == "amended" ? "the amended return" : "the return") +
+         " filed on " + itemOf(note, FiledOnItem) + " (reference " + itemOf(note, ReferenceItem) +
+         ")";
+}
+
+std::string noRecordOfFiling(const ReturnRun& run) {
+  return std::string("drive ") + run.drive + " has no record of a filed return (" +
+         onDrive(run, SqliteIndexedFile::FiledCopyName) +
+         "): once the return is filed, record it with `t4slips-return filed --drive " + run.drive +
+         "`";
+}
+
+}  // namespace
+
+int recordFiled(const ReturnRun& run) {
+  const fs::path copyPath = filedPath(run);
+  std::optional<FiledNote> earlier;
+  {
+    SqliteIndexedFile filed{DriveMap(run.drives)};
+    earlier = openFiled(filed, run);
+  }
+  if (earlier && !run.amended) {
+    std::fprintf(stderr,
+                 "t4slips-return: drive %c has a record of %s in %s: after an amended return, "
+                 "record it with `t4slips-return filed --amended --drive %c`\n",
+                 run.drive, filedReturn(*earlier).c_str(), copyPath.c_str(), run.drive);
+    return exit_status::BadOption;
+  }
+  if (!earlier && run.amended) {
+    std::fprintf(stderr, "t4slips-return: filed --amended: %s\n", noRecordOfFiling(run).c_str());
+    return exit_status::BadOption;
+  }
+
+  const EmployerDetails employer = detailsOf(run);
+  std::vector<Finding> findings;
+  const Filer filer = filerOf(employer, run.reference.value_or(referenceOfToday()), findings);
+  SqliteIndexedFile file{DriveMap(run.drives)};
+  openT4File(file, run, true);  // the copy is made from its connection
+  // The checks of the XML return: a return that it would refuse was not filed.
+  std::size_t serious = 0;
+  const SummaryFigures figures = returnChecked(file, run, employer.uicRate(), findings, serious);
+  if (serious != 0) {
+    file.close();
+    listFindings(findings);
+    std::fprintf(stderr,
+                 "t4slips-return: %s: nothing recorded as filed (`t4slips-return xml` writes no "
+                 "return of this drive)\n",
+                 countOf(serious, "serious finding", "serious findings").c_str());
+    return InputRejected;
+  }
+
+  FiledNote note = {{std::string(FiledOnItem), dateOfToday()},
+                    {std::string(ReferenceItem), filer.reference},
+                    {std::string(ReturnItem), run.amended ? "amended" : "original"},
+                    {std::string(T4sItem), std::to_string(figures.slips)}};
+  std::string totals;
+  for (std::size_t k = 0; k < TotalCount; ++k) {
+    const std::string name(fieldName(SummedFields[k]));
+    const std::string amount = plainAmount(figures.totals[k], 2);
+    note.emplace_back(std::string(TotalItem) + name, amount);
+    totals += (k == 0 ? "" : ", ") + name + " " + amount;
+  }
+  InterruptGuard::throwIfCaught();
+  makeFiledCopy(file, copyPath, note);
+  file.close();
+  say(run, std::string("recorded ") + (run.amended ? "the amended return" : "the return") +
+               " of drive " + run.drive + " as filed in " + copyPath.string() + ": filed on " +
+               itemOf(note, FiledOnItem) + ", reference " + filer.reference + ", " +
+               countOf(figures.slips, "T4", "T4s") + "; totals " + totals +
+               (earlier ? "; in place of " + filedReturn(*earlier) : ""));
+  return 0;
+}
+
+namespace {
+
+// A field of the T4 record as `changes` shows it: an amount as its figure, a text trimmed, both
+// quoted, with control characters escaped.
+std::string shownField(const T4InformationRecord& record, const FieldDef& def, Field field) {
+  const std::string_view bytes = record.get(field);
+  if (def.kind == Kind::Amount && !allSpaces(bytes))
+    return "\"" + plainAmount(readZoned(bytes, def.decimals), def.decimals) + "\"";
+  return "\"" + shownCp437(trimmedRight(bytes)) + "\"";
+}
+
+std::string whoIs(const T4InformationRecord& record) {
+  return shownCp437(trimmedRight(record.get(t4_record::Key))) + " " +
+         shownCp437(trimmedRight(record.get(t4_record::Surname)));
+}
+
+// One line for each field that differs, "  GrossPay: filed "38450.00", now "39000.00"".
+std::string changedFields(const T4InformationRecord& was, const T4InformationRecord& now) {
+  std::string lines;
+  std::size_t offset = 0;
+  for (const FieldDef& def : T4InformationFields) {
+    const Field field{offset, def.width, def.kind, def.decimals};
+    offset += def.width;
+    if (was.get(field) == now.get(field)) continue;
+    lines += "  " + std::string(def.name) + ": filed " + shownField(was, def, field) + ", now " +
+             shownField(now, def, field) + "\n";
+  }
+  return lines;
+}
+
+}  // namespace
+
+int listChanges(const ReturnRun& run) {
+  SqliteIndexedFile filed{DriveMap(run.drives)};
+  const std::optional<FiledNote> note = openFiled(filed, run);
+  if (!note) {
+    std::fprintf(stderr, "t4slips-return: changes: %s\n", noRecordOfFiling(run).c_str());
+    return exit_status::BadOption;
+  }
+  SqliteIndexedFile file{DriveMap(run.drives)};
+  openT4File(file, run);
+  T4InformationRecord was;
+  T4InformationRecord now;
+  bool wasThere = filed.readNext(was.all()).ok();
+  bool nowThere = file.readNext(now.all()).ok();
+  std::size_t added = 0, deleted = 0, changed = 0;
+  std::uint64_t filedT4s = 0;
+  std::string lines;
+  for (long n = 1; wasThere || nowThere; ++n) {
+    const auto wasKey = was.get(t4_record::Key);
+    const auto nowKey = now.get(t4_record::Key);
+    if (wasThere && (!nowThere || wasKey < nowKey)) {
+      lines += "deleted " + whoIs(was) + "\n";
+      ++deleted;
+    } else if (!wasThere || nowKey < wasKey) {
+      lines += "added " + whoIs(now) + "\n";
+      ++added;
+    } else if (const std::string fields = changedFields(was, now); !fields.empty()) {
+      lines += "changed " + whoIs(now) + "\n" + fields;
+      ++changed;
+    }
+    const bool stepFiled = wasThere && (!nowThere || wasKey <= nowKey);
+    const bool stepNow = nowThere && (!wasThere || nowKey <= wasKey);
+    if (stepFiled) {
+      ++filedT4s;
+      wasThere = filed.readNext(was.all()).ok();
+    }
+    if (stepNow) nowThere = file.readNext(now.all()).ok();
+    if (n % SignalCheckEvery == 0) InterruptGuard::throwIfCaught();
+    if (lines.size() >= 64 * 1024) {
+      std::fputs(lines.c_str(), run.report);
+      lines.clear();
+    }
+  }
+  file.close();
+  filed.close();
+  InterruptGuard::throwIfCaught();
+  std::fputs(lines.c_str(), run.report);
+  const std::size_t any = added + deleted + changed;
+  say(run, any == 0 ? "nothing changed on drive " + std::string(1, run.drive) + " since " +
+                          filedReturn(*note)
+                    : "since " + filedReturn(*note) + ": " + std::to_string(added) +
+                          " added, " + std::to_string(deleted) + " deleted, " +
+                          std::to_string(changed) + " changed, of " +
+                          countOf(filedT4s, "T4", "T4s") + " filed");
+  return any == 0 ? 0 : 1;
 }
 
 }  // namespace t4::employer_return

@@ -36,6 +36,7 @@ struct ReturnRun {
   std::optional<std::filesystem::path> oneFile;  // copies: one file of them all, instead
   std::optional<std::string> key;            // copies: one T4 only (as typed, UTF-8)
   bool replace = false;                      // copies: beside files it did not make
+  bool amended = false;                      // filed: the return recorded is an amended one
   std::FILE* report = stdout;                // what was done
   std::FILE* progress = nullptr;  // a terminal for the progress line, or none
 };
@@ -48,5 +49,10 @@ int keepEmployerDetails(const ReturnRun& run);
 int printSummary(const ReturnRun& run, LineDevice& printer);
 int makeCopies(const ReturnRun& run);
 int writeXmlReturn(const ReturnRun& run);
+// Records the return of the drive as filed: a copy of its T4 file with the note of the filing.
+int recordFiled(const ReturnRun& run);
+// Lists each T4 added, deleted or changed since the return recorded as filed: 0 when nothing
+// changed, 1 when something did.
+int listChanges(const ReturnRun& run);
 
 }  // namespace t4::employer_return

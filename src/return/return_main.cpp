@@ -34,7 +34,7 @@ constexpr std::string_view Program = ReturnProgramName;
 constexpr std::string_view DefaultPrinter = "LST.PRN";
 constexpr std::size_t MostAddressLines = AddressLines;
 
-enum class Command { Employer, Summary, Copies, Xml, Help, Version };
+enum class Command { Employer, Summary, Copies, Xml, Filed, Changes, Help, Version };
 
 struct CommandDef {
   std::string_view word;
@@ -47,8 +47,10 @@ constexpr CommandDef Commands[] = {
     {"summary", Command::Summary, true, SummaryOptions},
     {"copies", Command::Copies, true, CopiesOptions},
     {"xml", Command::Xml, true, XmlOptions},
+    {"filed", Command::Filed, true, FiledOptions},
+    {"changes", Command::Changes, false, {}},
 };
-constexpr std::string_view CommandWords = "employer, summary, copies or xml";
+constexpr std::string_view CommandWords = "employer, summary, copies, xml, filed or changes";
 
 struct Arguments {
   Command command = Command::Help;
@@ -179,6 +181,9 @@ Arguments parse(const std::vector<std::string_view>& words) {
   if (chosen->command == Command::Xml) {
     if (auto out = local.value(OutOption.name)) run.out = *out;
     if (!run.out) throw BadUsage("xml needs --out FILE, the file the return is written to");
+  }
+  if (chosen->command == Command::Xml || chosen->command == Command::Filed) {
+    run.amended = local.flag(AmendedOption.name);
     if (auto reference = local.value(ReferenceOption.name)) {
       if (const std::string problem = referenceProblem(*reference); !problem.empty())
         throw BadUsage("--reference \"" + shownText(*reference) + "\" " + problem);
@@ -245,6 +250,10 @@ RunOutcome runCommand(const Arguments& arguments) {
         return {makeCopies(arguments.run), {}};
       case Command::Xml:
         return {writeXmlReturn(arguments.run), {}};
+      case Command::Filed:
+        return {recordFiled(arguments.run), {}};
+      case Command::Changes:
+        return {listChanges(arguments.run), {}};
     }
     return {};
   } catch (...) {

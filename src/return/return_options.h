@@ -121,7 +121,12 @@ inline constexpr Option ReferenceOption{
     "ID",
     "",
     "the date, as YYYYMMDD",
-    "After xml: the submission's reference number, 1 to 8 letters and digits."};
+    "After xml: the submission's reference number, 1 to 8 letters and digits. After filed: the "
+    "reference of the submission filed."};
+inline constexpr Option AmendedOption{
+    "--amended", OptionKind::Flag, "", "", "",
+    "After filed: record the return as it stands after an amended return was filed, in place "
+    "of the earlier record."};
 inline constexpr Option OneFileOption{
     "--one-file",
     OptionKind::Value,
@@ -164,6 +169,7 @@ inline constexpr std::array ReturnOptions{options::DrivesOption,
                                           OneFileOption,
                                           KeyOption,
                                           ReplaceOption,
+                                          AmendedOption,
                                           options::HelpOption,
                                           options::VersionOption};
 
@@ -178,9 +184,10 @@ inline constexpr std::array SummaryOptions{PrinterOption.name, RemittedOption.na
 inline constexpr std::array CopiesOptions{OutOption.name, OneFileOption.name, KeyOption.name,
                                           ReplaceOption.name};
 inline constexpr std::array XmlOptions{OutOption.name, ReferenceOption.name};
+inline constexpr std::array FiledOptions{ReferenceOption.name, AmendedOption.name};
 
 inline constexpr options::ProgramUsage ReturnUsage{
-    ReturnProgramName, "[--drives DIR] employer|summary|copies|xml [--drive X] [COMMAND OPTIONS]",
+    ReturnProgramName, "[--drives DIR] employer|summary|copies|xml|filed|changes [--drive X] [COMMAND OPTIONS]",
     "Makes the employer's T4 return of a drive: keeps the employer's details, prints the T4 "
     "Summary for 1992, makes a PDF copy of each T4 slip for its employee and writes the return "
     "as the XML file that is filed electronically.",
@@ -202,11 +209,19 @@ inline constexpr options::ProgramUsage ReturnUsage{
     "e-mail address. Every finding is listed; with a serious one (a T4 with serious errors or "
     "without a surname, a detail missing, an amount too wide for the return) nothing is "
     "written.\n\n"
+    "filed [--drive X] [--reference ID] [--amended] [DETAILS]: records the return as filed, "
+    "once it is: a copy of the T4 file as it is, with the date, the submission's reference, the "
+    "count of T4s and the totals, in X:T4FILED.IND (mode 0600). It runs the checks of xml and "
+    "records nothing while one is serious; a drive with a record takes --amended, once an "
+    "amended return is filed.\n\n"
+    "changes [--drive X]: lists each T4 added, deleted or changed since the return recorded as "
+    "filed, with each changed field's filed and current value, and the counts; status 1 when "
+    "something changed, 0 when nothing did, 64 without a record.\n\n"
     "The summary and the copies take the employer's details kept for the drive; a detail given "
     "on their command line is used in its place (and not kept). Both run the error check "
     "report's checks on every T4: a T4 with serious errors is counted on the summary and gets "
     "no copy. The T4 file is opened for input: they run while no stage-1 run holds the drive.\n\n"
-    "Exit status: 0 done; 65 the employer's details file cannot be taken, a T4 has serious "
+    "Exit status: 0 done; 1 changes found a T4 added, deleted or changed; 65 the employer's details file cannot be taken, a T4 has serious "
     "errors (the other copies are made; no XML file is written) or no T4 has the KEY; 2 a file service or I/O failure "
     "(the T4 file in use by a stage-1 run among them); 64 bad usage, a detail that is missing "
     "or wrong, or a FOLDER that holds other files; 130 interrupted."};

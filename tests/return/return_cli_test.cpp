@@ -1182,11 +1182,17 @@ TEST_F(ReturnTool, BadUsageIsRefusedBeforeAnythingIsDone) {
     std::string args;
     std::string message;
   } cases[] = {
-      {"", "no command: employer, summary, copies or xml"},
-      {"return", "unknown command return: employer, summary, copies or xml"},
+      {"", "no command: employer, summary, copies, xml, filed or changes"},
+      {"return", "unknown command return: employer, summary, copies, xml, filed or changes"},
       {"--drive A summary",
        "--drive is an option of a command: give it after employer, "
-       "summary, copies or xml"},
+       "summary, copies, xml, filed or changes"},
+      {"changes --reference X1", "--reference is not an option of changes"},
+      {"changes --name N", "--name is not an option of changes"},
+      {"filed --out x", "--out is not an option of filed"},
+      {"xml --out x --amended", "--amended is not an option of xml"},
+      {"filed --reference 'A B'",
+       "--reference \"A B\" is not 1 to 8 letters and digits"},
       {"summary --drives x", "--drives goes before the command word"},
       {"employer --remitted 5", "--remitted is not an option of employer"},
       {"summary --out x", "--out is not an option of summary"},

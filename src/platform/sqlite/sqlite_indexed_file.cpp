@@ -302,11 +302,19 @@ void checkIdentity(const Database& db) {
     fail(db.path(), "has format version " + version + ", not the version " +
                         std::to_string(SqliteIndexedFile::FormatVersion) +
                         " that this program keeps");
-  Statement schema(db, "SELECT type, name, sql FROM sqlite_schema");
+  // A filed copy holds its note too, whose table comes first by name.
+  const bool filed = db.path().filename() == SqliteIndexedFile::FiledCopyName;
+  Statement schema(db, "SELECT type, name, sql FROM sqlite_schema ORDER BY name");
   Step step(schema);
-  const bool expected = step.row() && step.text(0) == "table" && step.text(1) == TableName &&
-                        step.text(2) == TableSql && !step.row();
-  if (!expected) fail(db.path(), "is not a T4 information file (its tables are not the T4 table)");
+  const bool noted = !filed || (step.row() && step.text(0) == "table" &&
+                                step.text(1) == "t4filed" &&
+                                step.text(2) == SqliteIndexedFile::FiledNoteSql);
+  const bool expected = noted && step.row() && step.text(0) == "table" &&
+                        step.text(1) == TableName && step.text(2) == TableSql && !step.row();
+  if (!expected)
+    fail(db.path(), filed ? "is not a filed copy of a T4 information file (its tables are not "
+                            "the T4 table and the note of the filing)"
+                          : "is not a T4 information file (its tables are not the T4 table)");
 }
 
 // SQLite's quick check of the whole file: every page read through, its structure sound, and
@@ -1012,6 +1020,17 @@ sqlite3* SqliteIndexedFile::connection() {
     throw std::logic_error("the T4 information file is not open for update with no batch open");
   file.stopScan();
   return file.db().handle();
+}
+
+std::vector<std::pair<std::string, std::string>> SqliteIndexedFile::filedNote() {
+  OpenFile& file = openFile("its note");
+  if (file.db().path().filename() != FiledCopyName)
+    throw std::logic_error("the file open is not a filed copy");
+  Statement note(file.db(), "SELECT item, value FROM t4filed ORDER BY item");
+  Step step(note);
+  std::vector<std::pair<std::string, std::string>> items;
+  while (step.row()) items.emplace_back(step.text(0), step.text(1));
+  return items;
 }
 
 void SqliteIndexedFile::close() {

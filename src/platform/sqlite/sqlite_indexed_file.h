@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/database_header.h"
 #include "platform/indexed_file.h"
@@ -93,6 +95,17 @@ class SqliteIndexedFile : public IndexedFile {
   // (kept_copy.h), which is made from it and put back through it; a file that a batch has
   // just made is read there too. A file open for update only, with no write batch open.
   sqlite3* connection();
+
+  // The items of the note of a filed copy (FiledCopyName) open for input, by name: what was
+  // recorded with the copy when the return was filed.
+  std::vector<std::pair<std::string, std::string>> filedNote();
+
+  // The record of a filed return beside the T4 file: a copy of the T4 file as it was filed,
+  // which holds beside the T4 table the note of the filing (an item and its value a row). A
+  // file of that name is opened only as such a copy: both tables, and nothing else.
+  static constexpr std::string_view FiledCopyName = "T4FILED.IND";
+  static constexpr const char* FiledNoteSql =
+      "CREATE TABLE t4filed(item TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL) WITHOUT ROWID";
 
   // Identity of a T4 information file, kept in the database header.
   static constexpr int ApplicationId = static_cast<int>(T4ApplicationId);
