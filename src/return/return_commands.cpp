@@ -793,6 +793,53 @@ std::string changedFields(const T4InformationRecord& was, const T4InformationRec
   return lines;
 }
 
+// How a T4 stands against the record of the filed return.
+enum class Standing { Unchanged, Changed, Deleted, Added };
+
+// Walks the filed copy open in `filed` and the T4 file open in `file` together in KEY order:
+// `each` is given each KEY's standing, its filed record and its current one (the one it lacks
+// is left as it was).
+template <class Each>
+void walkChanges(SqliteIndexedFile& filed, SqliteIndexedFile& file, Each each) {
+  T4InformationRecord was;
+  T4InformationRecord now;
+  bool wasThere = filed.readNext(was.all()).ok();
+  bool nowThere = file.readNext(now.all()).ok();
+  for (long n = 1; wasThere || nowThere; ++n) {
+    const auto wasKey = was.get(t4_record::Key);
+    const auto nowKey = now.get(t4_record::Key);
+    const bool stepFiled = wasThere && (!nowThere || wasKey <= nowKey);
+    const bool stepNow = nowThere && (!wasThere || nowKey <= wasKey);
+    if (!stepNow)
+      each(Standing::Deleted, was, now);
+    else if (!stepFiled)
+      each(Standing::Added, was, now);
+    else
+      each(was == now ? Standing::Unchanged : Standing::Changed, was, now);
+    if (stepFiled) wasThere = filed.readNext(was.all()).ok();
+    if (stepNow) nowThere = file.readNext(now.all()).ok();
+    if (n % SignalCheckEvery == 0) InterruptGuard::throwIfCaught();
+  }
+}
+
+// The counts of each standing.
+struct ChangeCounts {
+  std::size_t added = 0, deleted = 0, changed = 0;
+  std::uint64_t filed = 0;
+  void count(Standing standing) {
+    added += standing == Standing::Added;
+    deleted += standing == Standing::Deleted;
+    changed += standing == Standing::Changed;
+    filed += standing != Standing::Added;
+  }
+  std::size_t any() const { return added + deleted + changed; }
+  // "1 added, 1 deleted, 1 changed, of 25 T4s filed"
+  std::string text() const {
+    return std::to_string(added) + " added, " + std::to_string(deleted) + " deleted, " +
+           std::to_string(changed) + " changed, of " + countOf(filed, "T4", "T4s") + " filed";
+  }
+};
+
 }  // namespace
 
 int listChanges(const ReturnRun& run) {
@@ -804,51 +851,119 @@ int listChanges(const ReturnRun& run) {
   }
   SqliteIndexedFile file{DriveMap(run.drives)};
   openT4File(file, run);
-  T4InformationRecord was;
-  T4InformationRecord now;
-  bool wasThere = filed.readNext(was.all()).ok();
-  bool nowThere = file.readNext(now.all()).ok();
-  std::size_t added = 0, deleted = 0, changed = 0;
-  std::uint64_t filedT4s = 0;
+  ChangeCounts counts;
   std::string lines;
-  for (long n = 1; wasThere || nowThere; ++n) {
-    const auto wasKey = was.get(t4_record::Key);
-    const auto nowKey = now.get(t4_record::Key);
-    if (wasThere && (!nowThere || wasKey < nowKey)) {
-      lines += "deleted " + whoIs(was) + "\n";
-      ++deleted;
-    } else if (!wasThere || nowKey < wasKey) {
-      lines += "added " + whoIs(now) + "\n";
-      ++added;
-    } else if (const std::string fields = changedFields(was, now); !fields.empty()) {
-      lines += "changed " + whoIs(now) + "\n" + fields;
-      ++changed;
-    }
-    const bool stepFiled = wasThere && (!nowThere || wasKey <= nowKey);
-    const bool stepNow = nowThere && (!wasThere || nowKey <= wasKey);
-    if (stepFiled) {
-      ++filedT4s;
-      wasThere = filed.readNext(was.all()).ok();
-    }
-    if (stepNow) nowThere = file.readNext(now.all()).ok();
-    if (n % SignalCheckEvery == 0) InterruptGuard::throwIfCaught();
+  walkChanges(filed, file, [&](Standing standing, const auto& was, const auto& now) {
+    counts.count(standing);
+    if (standing == Standing::Deleted) lines += "deleted " + whoIs(was) + "\n";
+    if (standing == Standing::Added) lines += "added " + whoIs(now) + "\n";
+    if (standing == Standing::Changed)
+      lines += "changed " + whoIs(now) + "\n" + changedFields(was, now);
     if (lines.size() >= 64 * 1024) {
       std::fputs(lines.c_str(), run.report);
       lines.clear();
     }
-  }
+  });
   file.close();
   filed.close();
   InterruptGuard::throwIfCaught();
   std::fputs(lines.c_str(), run.report);
-  const std::size_t any = added + deleted + changed;
-  say(run, any == 0 ? "nothing changed on drive " + std::string(1, run.drive) + " since " +
-                          filedReturn(*note)
-                    : "since " + filedReturn(*note) + ": " + std::to_string(added) +
-                          " added, " + std::to_string(deleted) + " deleted, " +
-                          std::to_string(changed) + " changed, of " +
-                          countOf(filedT4s, "T4", "T4s") + " filed");
-  return any == 0 ? 0 : 1;
+  say(run, counts.any() == 0 ? "nothing changed on drive " + std::string(1, run.drive) +
+                                   " since " + filedReturn(*note)
+                             : "since " + filedReturn(*note) + ": " + counts.text());
+  return counts.any() == 0 ? 0 : 1;
+}
+
+int writeXmlChanges(const ReturnRun& run) {
+  const bool additional = run.additional;
+  const char* what = additional ? "xml --additional" : "xml --amended";
+  const EmployerDetails employer = detailsOf(run);
+  std::vector<Finding> findings;
+  const Filer filer = filerOf(employer, run.reference.value_or(referenceOfToday()), findings);
+  const files::OutputRules rules{run.drives};
+  files::placeOutput(*run.out, "the XML return", rules);
+  SqliteIndexedFile filed{DriveMap(run.drives)};
+  const std::optional<FiledNote> note = openFiled(filed, run);
+  if (!note) {
+    std::fprintf(stderr, "t4slips-return: %s: %s\n", what, noRecordOfFiling(run).c_str());
+    return exit_status::BadOption;
+  }
+  SqliteIndexedFile file{DriveMap(run.drives)};
+  openT4File(file, run);
+
+  // The checks first, of the T4s the return is to carry, and the summary's figures: those of
+  // the added T4s for the additional return, those of every other T4 now for the amended one.
+  ChangeCounts counts;
+  SummaryFigures figures;
+  std::uint64_t slips = 0;
+  T4Checker checker;
+  walkChanges(filed, file, [&](Standing standing, const auto&, const auto& now) {
+    counts.count(standing);
+    if (standing == Standing::Deleted || (standing == Standing::Added) != additional) return;
+    const T4Verdict verdict = checker.check(now);
+    figures.add(checker, verdict);
+    slips += slipsOf(now);
+    if (standing != Standing::Unchanged) findingsOfSlip(now, verdict, findings);
+  });
+  InterruptGuard::throwIfCaught();
+  const std::size_t written = additional ? counts.added : counts.changed + counts.deleted;
+  if (written == 0) {
+    file.close();
+    std::fprintf(stderr,
+                 "t4slips-return: %s: no T4 %s since %s (`t4slips-return changes` shows %s): no "
+                 "XML return written\n",
+                 what, additional ? "added" : "changed or deleted", filedReturn(*note).c_str(),
+                 counts.text().c_str());
+    return InputRejected;
+  }
+  findingsOfTotals(figures, employer.uicRate(), findings);
+  const auto serious = static_cast<std::size_t>(
+      std::count_if(findings.begin(), findings.end(), [](const Finding& f) { return f.serious; }));
+  if (serious != 0) {
+    file.close();
+    listFindings(findings);
+    std::fprintf(stderr, "t4slips-return: %s: no XML return written\n",
+                 countOf(serious, "serious finding", "serious findings").c_str());
+    return InputRejected;
+  }
+
+  std::uint64_t slipsWritten = 0;
+  {
+    files::OutputFile out(*run.out, "the XML return", rules);
+    SubmissionWriter writer(out, filer);
+    writer.begin();
+    filed.start(std::string(T4KeyLength, ' '));
+    file.start(std::string(T4KeyLength, ' '));
+    walkChanges(filed, file, [&](Standing standing, const auto& was, const auto& now) {
+      if (additional && standing == Standing::Added) writer.slip(now, ReportType::Original);
+      if (!additional && standing == Standing::Changed) writer.slip(now, ReportType::Amended);
+      if (!additional && standing == Standing::Deleted) writer.slip(was, ReportType::Cancelled);
+    });
+    InterruptGuard::throwIfCaught();
+    SummaryReport report;
+    if (!additional) report = {ReportType::Amended, run.note, slips};
+    writer.finish(figures, employer.uicRate(), report);
+    slipsWritten = writer.slips();
+    out.commit();
+  }
+  file.close();
+  filed.close();
+  listFindings(findings);
+  std::string closing = std::string("wrote the ") +
+                        (additional ? "additional T4 return" : "amended T4 return") +
+                        " of drive " + run.drive + " to " + run.out->string() + ": " +
+                        countOf(slipsWritten, "T4 slip", "T4 slips");
+  if (additional)
+    closing += " of the " + countOf(counts.added, "T4", "T4s") + " added";
+  else
+    closing += " (" + std::to_string(counts.changed) + " amended, " +
+               std::to_string(counts.deleted) + " cancelled)";
+  closing += " since " + filedReturn(*note) + ", and the " +
+             std::string(additional ? "" : "amended ") + "T4 Summary, submission reference " +
+             filer.reference;
+  if (!findings.empty()) closing += "; " + countOf(findings.size(), "note", "notes") + " above";
+  say(run, closing);
+  return 0;
 }
 
 }  // namespace t4::employer_return

@@ -36,7 +36,9 @@ struct ReturnRun {
   std::optional<std::filesystem::path> oneFile;  // copies: one file of them all, instead
   std::optional<std::string> key;            // copies: one T4 only (as typed, UTF-8)
   bool replace = false;                      // copies: beside files it did not make
-  bool amended = false;                      // filed: the return recorded is an amended one
+  bool amended = false;     // filed: the return recorded is an amended one; xml: the amendment
+  bool additional = false;  // xml: the return of the T4s added since filing
+  std::string note;         // xml --amended: the amendment's note
   std::FILE* report = stdout;                // what was done
   std::FILE* progress = nullptr;  // a terminal for the progress line, or none
 };
@@ -54,5 +56,9 @@ int recordFiled(const ReturnRun& run);
 // Lists each T4 added, deleted or changed since the return recorded as filed: 0 when nothing
 // changed, 1 when something did.
 int listChanges(const ReturnRun& run);
+// The XML return of the changes since filing: with `amended`, an amended slip for each changed
+// T4 and a cancelled one for each deleted T4, with the amended summary; with `additional`, an
+// original return of the added T4s.
+int writeXmlChanges(const ReturnRun& run);
 
 }  // namespace t4::employer_return

@@ -182,6 +182,16 @@ Arguments parse(const std::vector<std::string_view>& words) {
     if (auto out = local.value(OutOption.name)) run.out = *out;
     if (!run.out) throw BadUsage("xml needs --out FILE, the file the return is written to");
   }
+  if (chosen->command == Command::Xml) {
+    run.additional = local.flag(AdditionalOption.name);
+    if (auto note = local.value(NoteOption.name)) run.note = *note;
+    if (run.additional && local.flag(AmendedOption.name))
+      throw BadUsage("xml takes --amended or --additional, not both");
+    if (!run.note.empty() && !local.flag(AmendedOption.name))
+      throw BadUsage("--note goes with xml --amended: it is the amended summary's note");
+    if (const std::string problem = amendmentNoteProblem(run.note); !problem.empty())
+      throw BadUsage("--note \"" + shownText(run.note) + "\" " + problem);
+  }
   if (chosen->command == Command::Xml || chosen->command == Command::Filed) {
     run.amended = local.flag(AmendedOption.name);
     if (auto reference = local.value(ReferenceOption.name)) {
@@ -249,6 +259,8 @@ RunOutcome runCommand(const Arguments& arguments) {
       case Command::Copies:
         return {makeCopies(arguments.run), {}};
       case Command::Xml:
+        if (arguments.run.amended || arguments.run.additional)
+          return {writeXmlChanges(arguments.run), {}};
         return {writeXmlReturn(arguments.run), {}};
       case Command::Filed:
         return {recordFiled(arguments.run), {}};

@@ -126,7 +126,14 @@ inline constexpr Option ReferenceOption{
 inline constexpr Option AmendedOption{
     "--amended", OptionKind::Flag, "", "", "",
     "After filed: record the return as it stands after an amended return was filed, in place "
-    "of the earlier record."};
+    "of the earlier record. After xml: write the amended return of the T4s changed or deleted "
+    "since the return was filed."};
+inline constexpr Option AdditionalOption{
+    "--additional", OptionKind::Flag, "", "", "",
+    "After xml: write an original return of only the T4s added since the return was filed."};
+inline constexpr Option NoteOption{
+    "--note", OptionKind::Value, "TEXT", "", "",
+    "After xml --amended: the note the amended T4 Summary carries, at most 2000 characters."};
 inline constexpr Option OneFileOption{
     "--one-file",
     OptionKind::Value,
@@ -170,6 +177,8 @@ inline constexpr std::array ReturnOptions{options::DrivesOption,
                                           KeyOption,
                                           ReplaceOption,
                                           AmendedOption,
+                                          AdditionalOption,
+                                          NoteOption,
                                           options::HelpOption,
                                           options::VersionOption};
 
@@ -183,7 +192,8 @@ inline constexpr std::array DetailOptions{
 inline constexpr std::array SummaryOptions{PrinterOption.name, RemittedOption.name};
 inline constexpr std::array CopiesOptions{OutOption.name, OneFileOption.name, KeyOption.name,
                                           ReplaceOption.name};
-inline constexpr std::array XmlOptions{OutOption.name, ReferenceOption.name};
+inline constexpr std::array XmlOptions{OutOption.name, ReferenceOption.name, AmendedOption.name,
+                                       AdditionalOption.name, NoteOption.name};
 inline constexpr std::array FiledOptions{ReferenceOption.name, AmendedOption.name};
 
 inline constexpr options::ProgramUsage ReturnUsage{
@@ -203,12 +213,15 @@ inline constexpr options::ProgramUsage ReturnUsage{
     "in FOLDER, the employee's copy, named from its KEY and surname; with --one-file FILE "
     "instead of --out, one PDF file of all the copies, one page each. The copies of T4s with "
     "minor errors are listed after the closing line with what they lack.\n\n"
-    "xml [--drive X] --out FILE [--reference ID] [DETAILS]: writes the T4 return of every T4 "
+    "xml [--drive X] --out FILE [--reference ID] [--amended [--note TEXT] | --additional] "
+    "[DETAILS]: writes the T4 return of every T4 "
     "as one XML submission (T619 transmittal, a T4 slip per T4, the T4 Summary) for filing "
     "electronically; it needs the business number, the province, the contact, telephone and "
     "e-mail address. Every finding is listed; with a serious one (a T4 with serious errors or "
     "without a surname, a detail missing, an amount too wide for the return) nothing is "
-    "written.\n\n"
+    "written. With --amended, after filed: an amended slip for each T4 changed since, a "
+    "cancelled slip for each T4 deleted, and the amended summary of the return as it now stands "
+    "(the added T4s left out); with --additional, an original return of the added T4s only.\n\n"
     "filed [--drive X] [--reference ID] [--amended] [DETAILS]: records the return as filed, "
     "once it is: a copy of the T4 file as it is, with the date, the submission's reference, the "
     "count of T4s and the totals, in X:T4FILED.IND (mode 0600). It runs the checks of xml and "

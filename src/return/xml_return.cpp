@@ -23,7 +23,6 @@ constexpr std::size_t LongestRppNumber = 7;
 constexpr std::size_t LongestPostCode = 10;
 constexpr const char* Canada = "CAN";
 constexpr const char* TaxYear = "1992";
-constexpr const char* Original = "O";
 constexpr std::size_t SinkBuffer = 64 * 1024;
 
 // An amount of a T4Slip's T4_AMT: the element, the record's amount, the integer digits the
@@ -580,7 +579,23 @@ void SubmissionWriter::begin() {
   xml.start("T4");
 }
 
-void SubmissionWriter::slip(const T4InformationRecord& record) {
+std::string amendmentNoteProblem(std::string_view note) {
+  std::size_t characters = 0;
+  for (std::size_t at = 0; at < note.size(); ++characters) {
+    const std::optional<char32_t> c = decodeUtf8(note, at);
+    if (!c) return "is not UTF-8 text";
+    if (*c < 0x20 || *c == 0x7F || (*c >= 0x80 && *c < 0xA0)) return "holds a control character";
+  }
+  if (characters > LongestAmendmentNote) return "is longer than 2000 characters";
+  return {};
+}
+
+std::uint64_t slipsOf(const T4InformationRecord& record) {
+  const std::size_t others = SlipReader(record, nullptr).content().others.size();
+  return others <= OtherCodesPerSlip ? 1 : 1 + (others - 1) / OtherCodesPerSlip;
+}
+
+void SubmissionWriter::slip(const T4InformationRecord& record, ReportType type) {
   const SlipContent content = SlipReader(record, nullptr).content();
   Elements& xml = *xml_;
   std::size_t othersWritten = 0;
@@ -599,7 +614,7 @@ void SubmissionWriter::slip(const T4InformationRecord& record) {
     xml.text("rpp_dpsp_rgst_nbr", content.rppNumber);
     xml.text("cpp_qpp_xmpt_cd", content.cppExempt ? "1" : "0");
     xml.text("ei_xmpt_cd", content.uicExempt ? "1" : "0");
-    xml.text("rpt_tcd", Original);
+    xml.text("rpt_tcd", std::string(1, static_cast<char>(type)));
     xml.text("empt_prov_cd", filer_.province);
     if (first) {
       xml.start("T4_AMT");
@@ -618,7 +633,8 @@ void SubmissionWriter::slip(const T4InformationRecord& record) {
   } while (othersWritten < content.others.size());
 }
 
-void SubmissionWriter::finish(const SummaryFigures& figures, Amount uicRate) {
+void SubmissionWriter::finish(const SummaryFigures& figures, Amount uicRate,
+                              const SummaryReport& report) {
   Elements& xml = *xml_;
   const ReturnLines lines = returnLines(figures, uicRate, std::nullopt);
   xml.start("T4Summary");
@@ -634,8 +650,9 @@ void SubmissionWriter::finish(const SummaryFigures& figures, Amount uicRate) {
   xml.text("cntc_extn_nbr", filer_.extension);
   xml.end();
   xml.text("tx_yr", TaxYear);
-  xml.text("slp_cnt", std::to_string(slips_));
-  xml.text("rpt_tcd", Original);
+  xml.text("slp_cnt", std::to_string(report.slips.value_or(slips_)));
+  xml.text("rpt_tcd", std::string(1, static_cast<char>(report.type)));
+  if (!report.note.empty()) xml.text("fileramendmentnote", report.note);
   bool anyTotal = false;
   for (const TotalElement& t : TotalElements)
     anyTotal = anyTotal || !totalOf(t.total, figures, lines).isZero();

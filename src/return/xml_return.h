@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -93,6 +94,27 @@ void findingsOfSlip(const T4InformationRecord& record, const T4Verdict& verdict,
 void findingsOfTotals(const SummaryFigures& figures, Amount uicRate,
                       std::vector<Finding>& findings);
 
+// What a slip or a summary reports (rpt_tcd): an original, an amendment of one filed, or the
+// cancellation of one filed (a slip only).
+enum class ReportType : char { Original = 'O', Amended = 'A', Cancelled = 'C' };
+
+// The note of an amended summary (fileramendmentnote): at most this many characters.
+inline constexpr std::size_t LongestAmendmentNote = 2000;
+
+// What the T4 Summary reports beside its figures: an original by default.
+struct SummaryReport {
+  ReportType type = ReportType::Original;
+  std::string note;                      // an amendment's note, or ""
+  std::optional<std::uint64_t> slips;    // slp_cnt: the slips written unless given
+};
+
+// A note as --note gives one: "" when it may be used, else what is wrong.
+std::string amendmentNoteProblem(std::string_view note);
+
+// The T4Slip elements that the stored T4 `record` takes: one, and one more for each six other
+// information codes past the first six.
+std::uint64_t slipsOf(const T4InformationRecord& record);
+
 // Raised by a write that would make the submission larger than its limit.
 class SubmissionTooLarge : public std::runtime_error {
  public:
@@ -113,8 +135,8 @@ class SubmissionWriter {
 
   void begin();
   // Every T4 given must be one whose findings hold nothing serious.
-  void slip(const T4InformationRecord& record);
-  void finish(const SummaryFigures& figures, Amount uicRate);
+  void slip(const T4InformationRecord& record, ReportType type = ReportType::Original);
+  void finish(const SummaryFigures& figures, Amount uicRate, const SummaryReport& report = {});
 
   std::uint64_t slips() const { return slips_; }  // T4Slip elements written
   std::uint64_t bytes() const;

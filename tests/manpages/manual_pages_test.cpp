@@ -155,8 +155,9 @@ TEST(ManualPages, PagesReadAsWritten) {
         "\n       check [--drive X] [--replace] FILE|-\n              Checks every row",
         "\n       import [--drive X] [--replace] FILE|-\n              The same check"}},
       {"t4slips-return",
-       {"\nSYNOPSIS\n       t4slips-return [--drives DIR] employer|summary|copies|xml [--drive X] "
-        "[COMMAND OPTIONS]\n",
+       {"\nSYNOPSIS\n       t4slips-return [--drives DIR] employer|summary|copies|xml|filed|changes "
+        "[--drive X] [COMMAND OPTIONS]\n",
+        "\n   After the return is filed\n",
         "\n       --uic-rate R\n", "\n       --remitted AMOUNT\n", "\n       T4SLIPS_PRINTER\n",
         "\n   The T4 Summary\n", "\nEXIT STATUS\n"}},
   };

@@ -535,6 +535,133 @@ TEST_F(XmlReturn, TheSummaryTotalsAreThePrintedSummarysOn10000T4s) {
   EXPECT_EQ(schemaErrors(*schema, document), std::vector<std::string>{});
 }
 
+// The slips of a document, flat, each from "<T4Slip>" to "</T4Slip>".
+std::vector<std::string> slipsOf(const std::string& elements) {
+  std::vector<std::string> slips;
+  for (std::size_t at = 0; (at = elements.find("<T4Slip>\n", at)) != std::string::npos;) {
+    const std::size_t end = elements.find("</T4Slip>\n", at) + 10;
+    slips.push_back(elements.substr(at, end - at));
+    at = end;
+  }
+  return slips;
+}
+
+// After filing, E0001's gross pay made 39000.00, E0002 deleted and E0004 added, as stage 1
+// would: the amended return carries E0001 amended and E0002 cancelled, its summary the return
+// as it now stands without E0004 (E0001 and E0003); the additional return E0004 alone. The
+// figures are worked out by hand; both documents are valid against the CRA's schema.
+TEST_F(XmlReturn, TheAmendedAndTheAdditionalReturnOfWhatChangedSinceFiling) {
+  const T4InformationRecord chen =
+      bouchard({{t4_record::Key, "E0003"}, {t4_record::Surname, "Chen"}});
+  const T4InformationRecord dube =
+      bouchard({{t4_record::Key, "E0004"}, {t4_record::Surname, "Dube"}});
+  store({abernathy(), bouchard({}), chen});
+  keepEmployer();
+  ASSERT_EQ(tool("filed --reference R1").status, 0);
+  for (const std::string args : {"xml --amended --out a.xml", "xml --additional --out a.xml"}) {
+    const ToolResult nothing = tool(args);
+    EXPECT_EQ(nothing.status, 65) << args;
+    EXPECT_NE(nothing.err.find("since the return filed on "), std::string::npos) << nothing.err;
+    EXPECT_NE(nothing.err.find("(`t4slips-return changes` shows 0 added, 0 deleted, 0 changed, "
+                               "of 3 T4s filed): no XML return written"),
+              std::string::npos)
+        << nothing.err;
+    EXPECT_FALSE(fs::exists(dir.path() / "a.xml"));
+  }
+  {
+    SqliteIndexedFile file{DriveMap(drives)};
+    file.openForUpdate("A:T4INFMTN.IND");
+    T4InformationRecord changed = abernathy();
+    changed.set(t4_record::GrossPay, "003900000");
+    ASSERT_TRUE(file.rewrite(changed.all()).ok());
+    ASSERT_TRUE(file.remove("E0002").ok());
+    ASSERT_TRUE(file.write(dube.all()).ok());
+    file.close();
+  }
+
+  const ToolResult amended =
+      tool("xml --amended --note 'Gross pay of E0001 corrected' --out amended.xml --reference R2");
+  ASSERT_EQ(amended.status, 0) << amended.err;
+  EXPECT_EQ(amended.out.substr(0, amended.out.find(" since ")),
+            "wrote the amended T4 return of drive A to amended.xml: 2 T4 slips (1 amended, 1 "
+            "cancelled)");
+  const std::string amendedXml = fileBytes(dir.path() / "amended.xml");
+  const std::string amendedElements = flat(amendedXml);
+  std::string amendedSlip = AbernathySlip;
+  amendedSlip.replace(amendedSlip.find("<rpt_tcd>O"), 10, "<rpt_tcd>A");
+  amendedSlip.replace(amendedSlip.find("38450.00"), 8, "39000.00");
+  const std::string cancelledSlip = "<T4Slip>\n" + BouchardName + BouchardAddress +
+                                    bouchardIdentification() + BouchardAmounts + "</T4Slip>\n";
+  std::string cancelled = cancelledSlip;
+  cancelled.replace(cancelled.find("<rpt_tcd>O"), 10, "<rpt_tcd>C");
+  EXPECT_EQ(slipsOf(amendedElements), (std::vector<std::string>{amendedSlip, cancelled}));
+  const std::string amendedSummary =
+      "<tx_yr>1992</tx_yr>\n<slp_cnt>2</slp_cnt>\n<rpt_tcd>A</rpt_tcd>\n"
+      "<fileramendmentnote>Gross pay of E0001 corrected</fileramendmentnote>\n<T4_TAMT>\n"
+      "<tot_empt_incamt>49000.00</tot_empt_incamt>\n<tot_empe_cpp_amt>862.00</tot_empe_cpp_amt>\n"
+      "<tot_empe_eip_amt>1407.60</tot_empe_eip_amt>\n<tot_itx_ddct_amt>7962.00</tot_itx_ddct_amt>\n"
+      "<tot_empr_cpp_amt>862.00</tot_empr_cpp_amt>\n<tot_empr_eip_amt>1970.64</tot_empr_eip_amt>\n"
+      "</T4_TAMT>\n</T4Summary>\n";
+  EXPECT_NE(amendedElements.find(amendedSummary), std::string::npos) << amendedElements;
+  EXPECT_NE(amendedElements.find("<sbmt_ref_id>R2</sbmt_ref_id>"), std::string::npos);
+
+  const ToolResult additional = tool("xml --additional --out additional.xml --reference R3");
+  ASSERT_EQ(additional.status, 0) << additional.err;
+  EXPECT_EQ(additional.out.substr(0, additional.out.find(" since ")),
+            "wrote the additional T4 return of drive A to additional.xml: 1 T4 slip of the 1 T4 "
+            "added");
+  const std::string additionalXml = fileBytes(dir.path() / "additional.xml");
+  const std::string additionalElements = flat(additionalXml);
+  std::string added = cancelledSlip;
+  added.replace(added.find("<snm>Bouchard"), 13, "<snm>Dube");
+  added.replace(added.find("<empe_nbr>E0002"), 15, "<empe_nbr>E0004");
+  EXPECT_EQ(slipsOf(additionalElements), std::vector<std::string>{added});
+  const std::string additionalSummary =
+      "<tx_yr>1992</tx_yr>\n<slp_cnt>1</slp_cnt>\n<rpt_tcd>O</rpt_tcd>\n<T4_TAMT>\n"
+      "<tot_empt_incamt>10000.00</tot_empt_incamt>\n<tot_empe_cpp_amt>166.00</tot_empe_cpp_amt>\n"
+      "<tot_empe_eip_amt>300.00</tot_empe_eip_amt>\n<tot_itx_ddct_amt>1000.00</tot_itx_ddct_amt>\n"
+      "<tot_empr_cpp_amt>166.00</tot_empr_cpp_amt>\n<tot_empr_eip_amt>420.00</tot_empr_eip_amt>\n"
+      "</T4_TAMT>\n</T4Summary>\n";
+  EXPECT_NE(additionalElements.find(additionalSummary), std::string::npos) << additionalElements;
+
+  // Once the amended return is recorded, there is nothing left to amend.
+  ASSERT_EQ(tool("filed --amended --reference R2").status, 0);
+  EXPECT_EQ(tool("xml --amended --out again.xml").status, 65);
+  EXPECT_FALSE(fs::exists(dir.path() / "again.xml"));
+
+  const std::optional<fs::path> schema = schemaFile();
+  if (!schema) GTEST_SKIP() << NoSchema;
+  EXPECT_EQ(schemaErrors(*schema, amendedXml), std::vector<std::string>{});
+  EXPECT_EQ(schemaErrors(*schema, additionalXml), std::vector<std::string>{});
+}
+
+TEST_F(XmlReturn, AnAmendedReturnNeedsARecordOfFilingAndANoteOfTheReturnsForm) {
+  store({abernathy()});
+  keepEmployer();
+  const struct {
+    std::string args;
+    int status;
+    std::string message;
+  } cases[] = {
+      {"xml --amended --out a.xml", 64,
+       "t4slips-return: xml --amended: drive A has no record of a filed return (A:T4FILED.IND)"},
+      {"xml --additional --out a.xml", 64,
+       "t4slips-return: xml --additional: drive A has no record of a filed return"},
+      {"xml --note N --out a.xml", 64, "--note goes with xml --amended"},
+      {"xml --amended --additional --out a.xml", 64, "xml takes --amended or --additional, not both"},
+      {"xml --amended --note \"$(printf 'a\\tb')\" --out a.xml", 64, "--note \"a\\x09b\" holds a control character"},
+      {"xml --amended --note " + std::string(2001, 'n') + " --out a.xml", 64,
+       "is longer than 2000 characters"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.substr(0, 60));
+    const ToolResult refused = tool(c.args);
+    EXPECT_EQ(refused.status, c.status);
+    EXPECT_NE(refused.err.find(c.message), std::string::npos) << refused.err;
+    EXPECT_FALSE(fs::exists(dir.path() / "a.xml"));
+  }
+}
+
 TEST_F(XmlReturn, AWrongBusinessNumberOnOneSlipFailsTheValidation) {
   const std::optional<fs::path> schema = schemaFile();
   if (!schema) GTEST_SKIP() << NoSchema;
