@@ -57,25 +57,12 @@ void flush(const fs::path& path, int flags, const fs::path& copy) {
   if (rc != 0) fail(copy, std::string("cannot be flushed: ") + std::strerror(error));
 }
 
-// The temporary copies that runs which are gone left (killed before they were complete):
-// ".T4FILED.IND.new-PID-XXXXXX" and its journal, for a PID that no longer runs.
-void removeLeftCopies(const fs::path& copy, const std::string& prefix) {
-  std::error_code error;
-  for (const fs::directory_entry& entry : fs::directory_iterator(copy.parent_path(), error)) {
-    const std::string name = entry.path().filename().string();
-    if (!name.starts_with(prefix)) continue;
-    const pid_t maker = static_cast<pid_t>(std::atol(name.c_str() + prefix.size()));
-    if (maker > 0 && maker != ::getpid() && ::kill(maker, 0) != 0 && errno == ESRCH)
-      ::unlink(entry.path().c_str());
-  }
-}
-
 // The temporary file of this run, removed unless it was put in place.
 class Temporary {
  public:
   explicit Temporary(const fs::path& copy) {
-    const std::string prefix = "." + copy.filename().string() + ".new-";
-    removeLeftCopies(copy, prefix);
+    const std::string prefix = newFilePrefix(copy);
+    removeLeftNewFiles(copy);
     std::string name =
         (copy.parent_path() / (prefix + std::to_string(::getpid()) + "-XXXXXX")).string();
     const int fd = ::mkstemp(name.data());  // mode 0600

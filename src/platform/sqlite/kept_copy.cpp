@@ -173,27 +173,10 @@ std::string contentDigest(SqliteIndexedFile& file) {
   return digestOf(file.connection(), "main", {}).first;
 }
 
-namespace {
-
-// The temporary copies of `copy` that runs which are gone left (killed before they were
-// complete): ".T4INFMTN.BAK.new-PID-XXXXXX" and its journal, for a PID that no longer runs.
-void removeLeftCopies(const fs::path& copy, const std::string& prefix) {
-  std::error_code error;
-  for (const fs::directory_entry& entry : fs::directory_iterator(copy.parent_path(), error)) {
-    const std::string name = entry.path().filename().string();
-    if (!name.starts_with(prefix)) continue;
-    const pid_t maker = static_cast<pid_t>(std::atol(name.c_str() + prefix.size()));
-    if (maker > 0 && maker != ::getpid() && ::kill(maker, 0) != 0 && errno == ESRCH)
-      ::unlink(entry.path().c_str());
-  }
-}
-
-}  // namespace
-
 KeptCopy::KeptCopy(SqliteIndexedFile& file, fs::path copyPath)
     : file_(file), copyPath_(std::move(copyPath)) {
-  const std::string prefix = "." + copyPath_.filename().string() + ".new-";
-  removeLeftCopies(copyPath_, prefix);
+  const std::string prefix = newFilePrefix(copyPath_);
+  removeLeftNewFiles(copyPath_);
   std::string name =
       (copyPath_.parent_path() / (prefix + std::to_string(::getpid()) + "-XXXXXX")).string();
   const int fd = ::mkstemp(name.data());  // mode 0600

@@ -521,16 +521,24 @@ void initialise(const Database& db) {
 // the process that makes it, "-" and six characters that mkstemp picks.
 constexpr std::string_view NewFileMark = ".new-";
 
+}  // namespace
+
 std::string newFilePrefix(const fs::path& path) {
   return "." + path.filename().string() + std::string(NewFileMark);
 }
 
-// The process that made the new file `name` (of `prefix`), or 0 when the name is not such a one.
+namespace {
+
+// The process that made the new file `name` (of `prefix`), or of its rollback journal, or 0 when
+// the name is not such a one.
 pid_t makerOf(std::string_view name, std::string_view prefix) {
   if (!name.starts_with(prefix)) return 0;
   const std::string_view rest = name.substr(prefix.size());
   const std::size_t dash = rest.find('-');
-  if (dash == 0 || dash == rest.npos || rest.size() - dash != 7 || dash > 9) return 0;
+  if (dash == 0 || dash == rest.npos || dash > 9) return 0;
+  const std::string_view after = rest.substr(dash);  // "-XXXXXX", perhaps with "-journal"
+  if (after.size() != 7 && after.substr(std::min<std::size_t>(7, after.size())) != "-journal")
+    return 0;
   pid_t pid = 0;
   for (const char c : rest.substr(0, dash)) {
     if (c < '0' || c > '9') return 0;
@@ -538,6 +546,8 @@ pid_t makerOf(std::string_view name, std::string_view prefix) {
   }
   return pid;
 }
+
+}  // namespace
 
 // A new file that a run left beside `path` when it was killed before putting it in place: one
 // of the user's, under such a name, whose maker has ended. Removed, so that a killed run leaves
@@ -561,6 +571,8 @@ void removeLeftNewFiles(const fs::path& path) {
       ::unlink(file.c_str());
   }
 }
+
+namespace {
 
 // The settings of a new file's connection: held exclusively, each commit flushed, and its
 // journal in memory, for a file that no other run sees before it is in place has nothing to

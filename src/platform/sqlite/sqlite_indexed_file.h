@@ -125,4 +125,12 @@ class SqliteIndexedFile : public IndexedFile {
   std::unique_ptr<OpenFile> file_;
 };
 
+// New files made whole beside their place (a T4 file an import makes, the copies kept beside it):
+// the start of their temporary names beside `path`, ".NAME.new-", after which come the number of
+// the process that makes one, "-" and six characters that mkstemp picks.
+std::string newFilePrefix(const std::filesystem::path& path);
+// Removes the temporary new files of `path`, and their journals, that killed runs left: those of
+// the user's, regular files, whose maker has ended. A run still at work keeps its own.
+void removeLeftNewFiles(const std::filesystem::path& path);
+
 }  // namespace t4
