@@ -517,15 +517,18 @@ int makeCopies(const ReturnRun& run) {
 
 namespace {
 
-// The reference of a submission made today: its date, YYYYMMDD.
-std::string referenceOfToday() {
+// Today's date in the local time, written by strftime's `format`.
+std::string today(const char* format) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   ::localtime_r(&now, &local);
   char text[16];
-  std::strftime(text, sizeof text, "%Y%m%d", &local);
+  std::strftime(text, sizeof text, format, &local);
   return text;
 }
+
+// The reference of a submission made today: its date, YYYYMMDD.
+std::string referenceOfToday() { return today("%Y%m%d"); }
 
 // The checks of the electronic return on every T4 of the open `file` and on their totals, each
 // finding added to `findings` and the serious ones counted in `serious`.
@@ -644,14 +647,7 @@ std::string_view fieldName(Field field) {
 }
 
 // Today's date, YYYY-MM-DD.
-std::string dateOfToday() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  ::localtime_r(&now, &local);
-  char text[16];
-  std::strftime(text, sizeof text, "%Y-%m-%d", &local);
-  return text;
-}
+std::string dateOfToday() { return today("%Y-%m-%d"); }
 
 std::string itemOf(const FiledNote& note, std::string_view item) {
   for (const auto& [name, value] : note)

@@ -870,12 +870,7 @@ TEST_F(ReturnTool, TheCopiesFolderKeepsToWhatTheProgramMade) {
 // SIGINT while the copies are made: status 130, the copies made so far whole, nothing half
 // written left behind.
 TEST_F(ReturnTool, AnInterruptLeavesOnlyWholeCopies) {
-  std::vector<T4InformationRecord> many;
-  for (int n = 0; n < 2000; ++n) {
-    T4InformationRecord r = abernathy();
-    r.set(t4_record::Key, "K" + std::to_string(10000 + n).substr(1));
-    many.push_back(r);
-  }
+  const std::vector<T4InformationRecord> many = numberedAbernathies(2000);
   store(many);
   keepEmployer();
   const std::string program = T4SLIPS_RETURN;
@@ -1029,12 +1024,7 @@ TEST_F(ReturnTool, TheCopiesGoOnlyIntoAFolderOfTheUsersThatNoOneElseMayWriteTo) 
 // files and makes every copy.
 TEST_F(ReturnTool, AKillAtEachStageOfTheCopiesLeavesWholeCopiesAndTheNextRunMakesThemAll) {
   constexpr int T4s = 100;
-  std::vector<T4InformationRecord> many;
-  for (int n = 0; n < T4s; ++n) {
-    T4InformationRecord r = abernathy();
-    r.set(t4_record::Key, "K" + std::to_string(10000 + n).substr(1));
-    many.push_back(r);
-  }
+  const std::vector<T4InformationRecord> many = numberedAbernathies(T4s);
   store(many);
   keepEmployer();
   const fs::path folder = dir.path() / "copies";

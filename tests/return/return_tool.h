@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "common/records.h"
 #include "printing/t4_records.h"
@@ -43,6 +44,17 @@ inline T4InformationRecord abernathy() {
                    {t4_record::UicPremiums, "0110760"},
                    {t4_record::UicInsurable, "003692000"},
                    {t4_record::CanadaPension, "0069600"}});
+}
+
+// `count` copies of abernathy() under the KEYs K0000, K0001, ... in KEY order.
+inline std::vector<T4InformationRecord> numberedAbernathies(int count) {
+  std::vector<T4InformationRecord> records;
+  for (int n = 0; n < count; ++n) {
+    T4InformationRecord r = abernathy();
+    r.set(t4_record::Key, "K" + std::to_string(10000 + n).substr(1));
+    records.push_back(r);
+  }
+  return records;
 }
 
 }  // namespace t4::testing

@@ -420,12 +420,7 @@ TEST_F(XmlReturn, AWriteThatFailsIsAFailureOfTheFileService) {
 // SIGINT while the return is written (to a FIFO that the test does not read, so that the
 // program waits in its write): status 130 and the interrupt said, nothing else.
 TEST_F(XmlReturn, AnInterruptWhileItWritesEndsTheRun) {
-  std::vector<T4InformationRecord> many;
-  for (int n = 0; n < 1000; ++n) {
-    T4InformationRecord r = abernathy();
-    r.set(t4_record::Key, "K" + std::to_string(10000 + n).substr(1));
-    many.push_back(r);
-  }
+  const std::vector<T4InformationRecord> many = numberedAbernathies(1000);
   store(many);
   keepEmployer();
   const fs::path fifo = dir.path() / "T4.fifo";
