@@ -9,6 +9,7 @@
 #include "bench_support.h"
 #include "numbers/fixnumbr.h"
 #include "platform/indexed_file.h"
+#include "support/temp_dir.h"
 
 namespace t4::bench {
 namespace {

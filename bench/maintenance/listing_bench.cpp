@@ -11,6 +11,7 @@
 #include "bench_support.h"
 #include "platform/sqlite/drive_map.h"
 #include "platform/sqlite/sqlite_indexed_file.h"
+#include "support/temp_dir.h"
 
 namespace t4::bench {
 namespace {

@@ -33,6 +33,7 @@
 #include "platform/sqlite/sqlite_indexed_file.h"
 #include "screens/screener.h"
 #include "support/fake_platform.h"
+#include "support/temp_dir.h"
 
 namespace {
 

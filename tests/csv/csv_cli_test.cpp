@@ -21,9 +21,9 @@
 #include "platform/failures.h"
 #include "platform/sqlite/sqlite_indexed_file.h"
 #include "sqlite/sqlite_test_support.h"
-#include "support/fake_platform.h"
 #include "support/shell_command.h"
 #include "support/spawned_program.h"
+#include "support/temp_dir.h"
 
 namespace t4::testing {
 namespace {

@@ -18,8 +18,8 @@
 #include "platform/failures.h"
 #include "platform/sqlite/sqlite_indexed_file.h"
 #include "sqlite/sqlite_test_support.h"
-#include "support/fake_platform.h"
 #include "support/files.h"
+#include "support/temp_dir.h"
 
 namespace t4::csv {
 namespace {

@@ -18,9 +18,9 @@
 
 #include "platform/failures.h"
 #include "platform/sqlite/sqlite_indexed_file.h"
-#include "support/fake_platform.h"
 #include "support/files.h"
 #include "support/shell_command.h"
+#include "support/temp_dir.h"
 
 namespace t4::files {
 namespace {

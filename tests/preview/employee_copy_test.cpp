@@ -7,7 +7,7 @@
 
 #include "pdf_tools.h"
 #include "platform/preview/employee_copy.h"
-#include "support/fake_platform.h"
+#include "support/temp_dir.h"
 
 namespace t4::preview {
 namespace {

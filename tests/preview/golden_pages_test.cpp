@@ -15,7 +15,7 @@
 #include "pdf_tools.h"
 #include "platform/printer/pdf_printer.h"
 #include "printing/slip_captions.h"
-#include "support/fake_platform.h"
+#include "support/temp_dir.h"
 
 namespace t4::preview {
 namespace {

@@ -12,8 +12,8 @@
 
 #include "pdf_tools.h"
 #include "streams.h"
-#include "support/fake_platform.h"
 #include "support/spawned_program.h"
+#include "support/temp_dir.h"
 
 namespace t4::preview {
 namespace {

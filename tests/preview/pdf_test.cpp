@@ -17,8 +17,8 @@
 #include "platform/signals/run_signals.h"
 #include "printing/slip_captions.h"
 #include "streams.h"
-#include "support/fake_platform.h"
 #include "support/files.h"
+#include "support/temp_dir.h"
 #include "text/utf8.h"
 
 namespace t4::preview {

@@ -12,8 +12,8 @@
 #include "platform/failures.h"
 #include "platform/signals/run_signals.h"
 #include "printer_bytes.h"
-#include "support/fake_platform.h"
 #include "support/processes.h"
+#include "support/temp_dir.h"
 
 namespace t4::testing {
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "support/fake_platform.h"
 #include "support/files.h"
 #include "support/shell_command.h"
+#include "support/temp_dir.h"
 
 namespace t4::employer_return {
 namespace {

@@ -23,9 +23,9 @@
 
 #include "platform/sqlite/sqlite_indexed_file.h"
 #include "return/return_tool.h"
-#include "support/fake_platform.h"
 #include "support/files.h"
 #include "support/shell_command.h"
+#include "support/temp_dir.h"
 
 extern char** environ;
 

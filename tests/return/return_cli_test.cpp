@@ -26,12 +26,12 @@
 #include "common/print_line.h"
 #include "platform/sqlite/sqlite_indexed_file.h"
 #include "printing/t4_records.h"
-#include "support/fake_platform.h"
+#include "return/return_tool.h"
 #include "support/files.h"
 #include "support/pdf_check.h"
 #include "support/printed_bytes.h"
-#include "return/return_tool.h"
 #include "support/shell_command.h"
+#include "support/temp_dir.h"
 
 extern char** environ;
 

@@ -22,8 +22,8 @@
 #include "failing_disk.h"
 #include "platform/failures.h"
 #include "sqlite_test_support.h"
-#include "support/fake_platform.h"
 #include "support/shell_command.h"
+#include "support/temp_dir.h"
 
 namespace t4::testing {
 namespace {

@@ -9,7 +9,7 @@
 #include "platform/failures.h"
 #include "platform/sqlite/sqlite_key_set.h"
 #include "sqlite_test_support.h"
-#include "support/fake_platform.h"
+#include "support/temp_dir.h"
 
 namespace t4::testing {
 namespace {

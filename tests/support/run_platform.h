@@ -21,6 +21,7 @@
 #include "support/fake_platform.h"
 #include "support/files.h"
 #include "support/recording_printer.h"
+#include "support/temp_dir.h"
 
 namespace t4::testing {
 
