@@ -15,20 +15,19 @@ inline constexpr std::string_view LstProgramName = "t4slips-lst";
 inline constexpr int NotPrinterOutputStatus = 65;
 
 inline constexpr options::Option OutputOption{
-    "--output",
-    options::OptionKind::Value,
-    "FILE.pdf",
-    "",
-    "",
-    "Write a PDF file (8.5 inches wide), replaced only when complete (a FIFO or a device is "
-    "written straight through; a T4 information file, another database, a folder or a file of "
-    "the drives folder is refused). Without it, plain text pages (UTF-8) go to standard output, "
-    "a form feed before every page after the first, trailing spaces trimmed.",
-    'o'};
+    .name = "--output",
+    .kind = options::OptionKind::Value,
+    .valueName = "FILE.pdf",
+    .help =
+        "Write a PDF file (8.5 inches wide), replaced only when complete (a FIFO or a device is "
+        "written straight through; a T4 information file, another database, a folder or a file of "
+        "the drives folder is refused). Without it, plain text pages (UTF-8) go to standard "
+        "output, a form feed before every page after the first, trailing spaces trimmed.",
+    .shortName = 'o'};
 inline constexpr options::Option CaptionsOption{
-    "--captions", options::OptionKind::Flag,
-    "",           "",
-    "",           "With --output: name each printed field on the 24-line T4 slip forms."};
+    .name = "--captions",
+    .kind = options::OptionKind::Flag,
+    .help = "With --output: name each printed field on the 24-line T4 slip forms."};
 inline constexpr std::array LstOptions{OutputOption, CaptionsOption, options::DrivesOption,
                                        options::HelpOption, options::VersionOption};
 inline constexpr options::ProgramUsage LstUsage{

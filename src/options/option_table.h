@@ -35,15 +35,19 @@ enum class OptionKind {
              // under their environment sections; the program reads it itself
 };
 
-// One entry of an option table.
+// One entry of an option table, written with designated initialisers in the order of the
+// fields, the empty ones left out:
+//   {.name = "--drive", .kind = OptionKind::Value, .valueName = "X", .defaultText = "A",
+//    .help = "..."}
+// Every entry gives its kind and its help.
 struct Option {
-  std::string_view name;         // "--drives"; "" for OptionKind::Variable
-  OptionKind kind;               //
-  std::string_view valueName;    // "DIR"; only for OptionKind::Value
-  std::string_view environment;  // the variable that stands in for the option, or ""
-  std::string_view defaultText;  // the default as the help tells it, or ""
-  std::string_view help;         // what the option does, one or two sentences
-  char shortName = '\0';         // 'o' for -o, or none
+  std::string_view name = "";         // "--drives"; "" for OptionKind::Variable
+  OptionKind kind;                    //
+  std::string_view valueName = "";    // "DIR"; only for OptionKind::Value
+  std::string_view environment = "";  // the variable that stands in for the option, or ""
+  std::string_view defaultText = "";  // the default as the help tells it, or ""
+  std::string_view help;              // what the option does, one or two sentences
+  char shortName = '\0';              // 'o' for -o, or none
 };
 
 // What a program says about itself in its help text and manual page.

@@ -17,16 +17,17 @@ inline std::string versionLine(std::string_view program) {
 }
 
 inline constexpr Option DrivesOption{
-    "--drives",
-    OptionKind::Value,
-    "DIR",
-    "T4SLIPS_DRIVES",
-    "$XDG_DATA_HOME/t4slips, else ~/.local/share/t4slips",
-    "Folder with one folder per drive letter: the file A:T4INFMTN.IND is DIR/A/T4INFMTN.IND."};
-inline constexpr Option HelpOption{"--help", OptionKind::Help,          "", "",
-                                   "",       "Show this help and exit."};
-inline constexpr Option VersionOption{"--version", OptionKind::Version,         "", "",
-                                      "",          "Show the version and exit."};
+    .name = "--drives",
+    .kind = OptionKind::Value,
+    .valueName = "DIR",
+    .environment = "T4SLIPS_DRIVES",
+    .defaultText = "$XDG_DATA_HOME/t4slips, else ~/.local/share/t4slips",
+    .help =
+        "Folder with one folder per drive letter: the file A:T4INFMTN.IND is DIR/A/T4INFMTN.IND."};
+inline constexpr Option HelpOption{
+    .name = "--help", .kind = OptionKind::Help, .help = "Show this help and exit."};
+inline constexpr Option VersionOption{
+    .name = "--version", .kind = OptionKind::Version, .help = "Show the version and exit."};
 
 // The drives folder: the --drives option or its variable, else $XDG_DATA_HOME/t4slips (an
 // absolute XDG_DATA_HOME only), else ~/.local/share/t4slips.

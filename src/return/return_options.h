@@ -18,142 +18,152 @@ using options::Option;
 using options::OptionKind;
 
 inline constexpr Option DriveOption{
-    "--drive",
-    OptionKind::Value,
-    "X",
-    "",
-    "A",
-    "After the command: the drive whose T4s and employer's details are used: X:T4INFMTN.IND "
-    "and X:T4EMPLYR.TXT in the drives folder."};
-inline constexpr Option NameOption{
-    "--name", OptionKind::Value, "TEXT", "", "", "The employer's name (at most 60 characters)."};
+    .name = "--drive",
+    .kind = OptionKind::Value,
+    .valueName = "X",
+    .defaultText = "A",
+    .help =
+        "After the command: the drive whose T4s and employer's details are used: X:T4INFMTN.IND "
+        "and X:T4EMPLYR.TXT in the drives folder."};
+inline constexpr Option NameOption{.name = "--name",
+                                   .kind = OptionKind::Value,
+                                   .valueName = "TEXT",
+                                   .help = "The employer's name (at most 60 characters)."};
 inline constexpr Option AddressOption{
-    "--address",
-    OptionKind::Value,
-    "TEXT",
-    "",
-    "",
-    "One line of the employer's address (at most 60 characters); give it up to three times, "
-    "one line each. Given, it replaces every address line kept."};
+    .name = "--address",
+    .kind = OptionKind::Value,
+    .valueName = "TEXT",
+    .help =
+        "One line of the employer's address (at most 60 characters); give it up to three times, "
+        "one line each. Given, it replaces every address line kept."};
 inline constexpr Option ProvinceOption{
-    "--province",
-    OptionKind::Value,
-    "XX",
-    "",
-    "",
-    "The province or territory of employment: AB, BC, MB, NB, NF, NS, NT, ON, PE, QC, SK or YT, "
-    "a form such as Ont., Que., B.C. or P.E.I., or the full name, in any case; the code is "
-    "kept."};
+    .name = "--province",
+    .kind = OptionKind::Value,
+    .valueName = "XX",
+    .help =
+        "The province or territory of employment: AB, BC, MB, NB, NF, NS, NT, ON, PE, QC, SK or "
+        "YT, a form such as Ont., Que., B.C. or P.E.I., or the full name, in any case; the code is "
+        "kept."};
 inline constexpr Option AccountOption{
-    "--account", OptionKind::Value,
-    "TEXT",      "",
-    "",          "The employer's source deduction account number (at most 15 characters)."};
-inline constexpr Option ContactOption{
-    "--contact", OptionKind::Value, "TEXT", "", "", "The person to contact about the return."};
+    .name = "--account",
+    .kind = OptionKind::Value,
+    .valueName = "TEXT",
+    .help = "The employer's source deduction account number (at most 15 characters)."};
+inline constexpr Option ContactOption{.name = "--contact",
+                                      .kind = OptionKind::Value,
+                                      .valueName = "TEXT",
+                                      .help = "The person to contact about the return."};
 inline constexpr Option PhoneOption{
-    "--phone",
-    OptionKind::Value,
-    "NUMBER",
-    "",
-    "",
-    "The contact's telephone number: the area code and 7 digits, with any common punctuation "
-    "(kept as 905-555-0100)."};
+    .name = "--phone",
+    .kind = OptionKind::Value,
+    .valueName = "NUMBER",
+    .help =
+        "The contact's telephone number: the area code and 7 digits, with any common punctuation "
+        "(kept as 905-555-0100)."};
 inline constexpr Option ExtensionOption{
-    "--extension", OptionKind::Value, "DIGITS", "", "",
-    "The contact's telephone extension (at most 7 digits)."};
-inline constexpr Option EmailOption{"--email",
-                                    OptionKind::Value,
-                                    "ADDRESS",
-                                    "",
-                                    "",
-                                    "The contact's e-mail address (at most 60 characters), "
-                                    "for the electronic return."};
+    .name = "--extension",
+    .kind = OptionKind::Value,
+    .valueName = "DIGITS",
+    .help = "The contact's telephone extension (at most 7 digits)."};
+inline constexpr Option EmailOption{
+    .name = "--email",
+    .kind = OptionKind::Value,
+    .valueName = "ADDRESS",
+    .help = "The contact's e-mail address (at most 60 characters), for the electronic return."};
 inline constexpr Option BnOption{
-    "--bn",
-    OptionKind::Value,
-    "BN",
-    "",
-    "",
-    "The employer's business number for payroll: 9 digits, RP and 4 digits, such as "
-    "123456782RP0001 (blanks and dashes taken and dropped), for the electronic return."};
+    .name = "--bn",
+    .kind = OptionKind::Value,
+    .valueName = "BN",
+    .help =
+        "The employer's business number for payroll: 9 digits, RP and 4 digits, such as "
+        "123456782RP0001 (blanks and dashes taken and dropped), for the electronic return."};
 inline constexpr Option TransmitterBnOption{
-    "--transmitter-bn",
-    OptionKind::Value,
-    "BN",
-    "",
-    "the employer's business number",
-    "The business number of whoever sends the electronic return, when it is not the employer."};
+    .name = "--transmitter-bn",
+    .kind = OptionKind::Value,
+    .valueName = "BN",
+    .defaultText = "the employer's business number",
+    .help =
+        "The business number of whoever sends the electronic return, when it is not the employer."};
 inline constexpr Option LanguageOption{
-    "--language", OptionKind::Value, "E|F", "", "E",
-    "The language of the electronic return: E (English) or F (French)."};
+    .name = "--language",
+    .kind = OptionKind::Value,
+    .valueName = "E|F",
+    .defaultText = "E",
+    .help = "The language of the electronic return: E (English) or F (French)."};
 inline constexpr Option UicRateOption{
-    "--uic-rate",
-    OptionKind::Value,
-    "R",
-    "",
-    "1.4",
-    "The employer's UIC premium rate, times the employees' premiums: a decimal number above 0 "
-    "and at most 1.4, with up to 4 decimals (lower when the premiums are reduced)."};
+    .name = "--uic-rate",
+    .kind = OptionKind::Value,
+    .valueName = "R",
+    .defaultText = "1.4",
+    .help =
+        "The employer's UIC premium rate, times the employees' premiums: a decimal number above 0 "
+        "and at most 1.4, with up to 4 decimals (lower when the premiums are reduced)."};
 inline constexpr Option PrinterOption{
-    "--printer",
-    OptionKind::Value,
-    "TARGET",
-    "T4SLIPS_PRINTER",
-    "LST.PRN in the current folder",
-    "After summary: where the summary is printed, as for t4slips: a file path (appended to), "
-    "\"|command\" (the printed bytes on its standard input), \"pdf:FILE\" or "
-    "\"pdf+captions:FILE\" (a PDF file)."};
+    .name = "--printer",
+    .kind = OptionKind::Value,
+    .valueName = "TARGET",
+    .environment = "T4SLIPS_PRINTER",
+    .defaultText = "LST.PRN in the current folder",
+    .help =
+        "After summary: where the summary is printed, as for t4slips: a file path (appended to), "
+        "\"|command\" (the printed bytes on its standard input), \"pdf:FILE\" or "
+        "\"pdf+captions:FILE\" (a PDF file)."};
 inline constexpr Option RemittedOption{
-    "--remitted", OptionKind::Value,
-    "AMOUNT",     "",
-    "0.00",       "After summary: what was remitted during the year (line 82), such as 41350.27."};
-inline constexpr Option OutOption{"--out",
-                                  OptionKind::Value,
-                                  "FOLDER|FILE",
-                                  "",
-                                  "",
-                                  "After copies: the folder the copies are made in (made when "
-                                  "missing, with mode 0700). After xml: the file of the "
-                                  "electronic return (mode 0600)."};
+    .name = "--remitted",
+    .kind = OptionKind::Value,
+    .valueName = "AMOUNT",
+    .defaultText = "0.00",
+    .help = "After summary: what was remitted during the year (line 82), such as 41350.27."};
+inline constexpr Option OutOption{
+    .name = "--out",
+    .kind = OptionKind::Value,
+    .valueName = "FOLDER|FILE",
+    .help =
+        "After copies: the folder the copies are made in (made when missing, with mode 0700). "
+        "After xml: the file of the electronic return (mode 0600)."};
 inline constexpr Option ReferenceOption{
-    "--reference",
-    OptionKind::Value,
-    "ID",
-    "",
-    "the date, as YYYYMMDD",
-    "After xml: the submission's reference number, 1 to 8 letters and digits. After filed: the "
-    "reference of the submission filed."};
+    .name = "--reference",
+    .kind = OptionKind::Value,
+    .valueName = "ID",
+    .defaultText = "the date, as YYYYMMDD",
+    .help =
+        "After xml: the submission's reference number, 1 to 8 letters and digits. After filed: the "
+        "reference of the submission filed."};
 inline constexpr Option AmendedOption{
-    "--amended", OptionKind::Flag, "", "", "",
-    "After filed: record the return as it stands after an amended return was filed, in place "
-    "of the earlier record. After xml: write the amended return of the T4s changed or deleted "
-    "since the return was filed."};
+    .name = "--amended",
+    .kind = OptionKind::Flag,
+    .help =
+        "After filed: record the return as it stands after an amended return was filed, in place "
+        "of the earlier record. After xml: write the amended return of the T4s changed or deleted "
+        "since the return was filed."};
 inline constexpr Option AdditionalOption{
-    "--additional", OptionKind::Flag, "", "", "",
-    "After xml: write an original return of only the T4s added since the return was filed."};
+    .name = "--additional",
+    .kind = OptionKind::Flag,
+    .help =
+        "After xml: write an original return of only the T4s added since the return was filed."};
 inline constexpr Option NoteOption{
-    "--note", OptionKind::Value, "TEXT", "", "",
-    "After xml --amended: the note the amended T4 Summary carries, at most 2000 characters."};
+    .name = "--note",
+    .kind = OptionKind::Value,
+    .valueName = "TEXT",
+    .help =
+        "After xml --amended: the note the amended T4 Summary carries, at most 2000 characters."};
 inline constexpr Option OneFileOption{
-    "--one-file",
-    OptionKind::Value,
-    "FILE",
-    "",
-    "",
-    "After copies, instead of --out: make one PDF file of all the copies, one page each in KEY "
-    "order, for printing."};
-inline constexpr Option KeyOption{
-    "--key", OptionKind::Value,
-    "K",     "",
-    "",      "After copies: make the copy of the T4 with KEY K only."};
+    .name = "--one-file",
+    .kind = OptionKind::Value,
+    .valueName = "FILE",
+    .help =
+        "After copies, instead of --out: make one PDF file of all the copies, one page each in KEY "
+        "order, for printing."};
+inline constexpr Option KeyOption{.name = "--key",
+                                  .kind = OptionKind::Value,
+                                  .valueName = "K",
+                                  .help = "After copies: make the copy of the T4 with KEY K only."};
 inline constexpr Option ReplaceOption{
-    "--replace",
-    OptionKind::Flag,
-    "",
-    "",
-    "",
-    "After copies: make the copies even where FOLDER holds files that t4slips-return did not "
-    "make (a file with a copy's name is replaced)."};
+    .name = "--replace",
+    .kind = OptionKind::Flag,
+    .help =
+        "After copies: make the copies even where FOLDER holds files that t4slips-return did not "
+        "make (a file with a copy's name is replaced)."};
 
 inline constexpr std::array ReturnOptions{options::DrivesOption,
                                           DriveOption,

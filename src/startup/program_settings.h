@@ -18,29 +18,29 @@ inline constexpr std::string_view ProgramName = "t4slips";
 
 // The options of t4slips, in the order the help lists them.
 inline constexpr options::Option PrinterOption{
-    "--printer",
-    options::OptionKind::Value,
-    "TARGET",
-    "T4SLIPS_PRINTER",
-    "LST.PRN in the current folder",
-    "Where the printer \"LST:\" goes: a file path (appended to), \"|command\" (the printed bytes "
-    "on its standard input), \"pdf:FILE\" (rendered into a PDF file) or \"pdf+captions:FILE\" "
-    "(the same, with every field of the T4 slip forms named, to check a lineup)."};
+    .name = "--printer",
+    .kind = options::OptionKind::Value,
+    .valueName = "TARGET",
+    .environment = "T4SLIPS_PRINTER",
+    .defaultText = "LST.PRN in the current folder",
+    .help =
+        "Where the printer \"LST:\" goes: a file path (appended to), \"|command\" (the printed "
+        "bytes on its standard input), \"pdf:FILE\" (rendered into a PDF file) or "
+        "\"pdf+captions:FILE\" (the same, with every field of the T4 slip forms named, to check a "
+        "lineup)."};
 inline constexpr options::Option PlainOption{
-    "--plain",
-    options::OptionKind::Flag,
-    "",
-    "T4SLIPS_PLAIN",
-    "",
-    "Show the input fields like the labels, without the underline (or reverse video) that "
-    "marks them while they take input."};
+    .name = "--plain",
+    .kind = options::OptionKind::Flag,
+    .environment = "T4SLIPS_PLAIN",
+    .help =
+        "Show the input fields like the labels, without the underline (or reverse video) that "
+        "marks them while they take input."};
 inline constexpr options::Option NoBellOption{
-    "--no-bell",
-    options::OptionKind::Flag,
-    "",
-    "T4SLIPS_NO_BELL",
-    "",
-    "Do not ring the bell when a screen waits for input (a refused character still rings it)."};
+    .name = "--no-bell",
+    .kind = options::OptionKind::Flag,
+    .environment = "T4SLIPS_NO_BELL",
+    .help =
+        "Do not ring the bell when a screen waits for input (a refused character still rings it)."};
 inline constexpr std::array ProgramOptions{options::DrivesOption,
                                            PrinterOption,
                                            PlainOption,

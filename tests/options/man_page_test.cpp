@@ -6,18 +6,13 @@
 #include <array>
 #include <string>
 
+#include "sample_options.h"
+
 namespace t4::options {
 namespace {
 
-constexpr std::array Table{
-    Option{"--output", OptionKind::Value, "FILE", "T4_OUT", "out.txt", "Where it goes.", 'o'},
-    Option{"--plain", OptionKind::Flag, "", "T4_PLAIN", "", "No attributes."},
-    Option{"--help", OptionKind::Help, "", "", "", "Show this help and exit."},
-    Option{"", OptionKind::Variable, "", "T4_FAST", "", "Off: the slow way."},
-};
-constexpr std::array NoVariables{
-    Option{"--help", OptionKind::Help, "", "", "", "Show this help and exit."},
-};
+constexpr std::array Table{SampleOutput, SamplePlain, SampleHelp, SampleVariable};
+constexpr std::array NoVariables{SampleHelp};
 constexpr ProgramUsage Usage{"prog-x", "[-o FILE] [NAME...]", "Does a thing.", ""};
 
 std::string refusal(std::string_view pageTemplate, std::span<const Option> table = Table) {

@@ -9,18 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "sample_options.h"
+
 namespace t4::options {
 namespace {
 
 using Env = std::map<std::string, std::string>;
 
-constexpr std::array Table{
-    Option{"--output", OptionKind::Value, "FILE", "T4_OUT", "out.txt", "Where it goes.", 'o'},
-    Option{"--plain", OptionKind::Flag, "", "T4_PLAIN", "", "No attributes."},
-    Option{"--help", OptionKind::Help, "", "", "", "Show this help and exit."},
-    Option{"--version", OptionKind::Version, "", "", "", "Show the version and exit."},
-    Option{"", OptionKind::Variable, "", "T4_FAST", "", "Off: the slow way."},
-};
+constexpr std::array Table{SampleOutput, SamplePlain, SampleHelp, SampleVersion, SampleVariable};
 
 ParsedOptions parse(std::vector<std::string_view> args, const Env& env = {}) {
   return parseOptions(Table, args, [&env](const char* name) -> std::optional<std::string> {
@@ -134,8 +130,10 @@ TEST(OptionHelp, ListsEveryOptionWithItsVariableAndDefault) {
 TEST(OptionHelp, LongExplanationsWrapUnderTheirColumn) {
   const std::string words =
       "Word word word word word word word word word word word word word word word word word.";
-  const std::array table{
-      Option{"--a-rather-long-option", OptionKind::Value, "VALUE", "", "", words}};
+  const std::array table{Option{.name = "--a-rather-long-option",
+                                .kind = OptionKind::Value,
+                                .valueName = "VALUE",
+                                .help = words}};
   const std::string help = helpText({"p", "", "P.", ""}, table);
   std::vector<std::string> lines;
   for (std::size_t at = 0; at < help.size();) {
