@@ -85,9 +85,9 @@ int exportT4s(const CsvRun& run) {
     while (file.readNext(record.all()).ok()) rows.row(record);
     rows.flush();
   } catch (const UnwritableText& unwritable) {
-    std::fprintf(stderr, "%s: %s; %s\n", std::string(CsvProgramName).c_str(), unwritable.what(),
+    std::fprintf(stderr, "%s: %s; %s\n", std::string(program_names::Csv).c_str(), unwritable.what(),
                  out ? "nothing exported" : "the export stops there");
-    return RowsRejected;
+    return exit_status::Rejected;
   }
   file.close();
   if (out) {
@@ -96,8 +96,8 @@ int exportT4s(const CsvRun& run) {
     throw FileServiceFailure(std::string("cannot write standard output: ") + std::strerror(errno));
   }
   if (const std::string note = rewrittenFlagsNote(rows); !note.empty())
-    std::fprintf(stderr, "%s: note: %s\n", std::string(CsvProgramName).c_str(), note.c_str());
-  return 0;
+    std::fprintf(stderr, "%s: note: %s\n", std::string(program_names::Csv).c_str(), note.c_str());
+  return exit_status::Done;
 }
 
 }  // namespace t4::csv

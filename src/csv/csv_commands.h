@@ -11,9 +11,6 @@
 
 namespace t4::csv {
 
-// Exit statuses of t4slips-csv beside ExitStatus's 0, 2 and 64.
-inline constexpr int RowsRejected = 65;  // rejected rows or malformed CSV: nothing written
-
 struct CsvRun {
   std::filesystem::path drives;        // the drives folder
   char drive = 'A';                    // upper case

@@ -470,7 +470,7 @@ int checkT4s(const CsvRun& run) {
   Report report(run, input.name());
   const Tally tally = checkEveryRow(run, input, report, drive, nullptr);
   drive.close();
-  if (tally.malformed) return RowsRejected;
+  if (tally.malformed) return exit_status::Rejected;
   std::string closing = "checked " + countOf(tally.rows, "T4", "T4s") + ": " +
                         std::to_string(tally.rejected) + " rejected, " + takenCounts(tally);
   if (run.replace)
@@ -480,7 +480,7 @@ int checkT4s(const CsvRun& run) {
         (tally.unchanged == 0 ? ""
                               : " and leaves " + std::to_string(tally.unchanged) + " unchanged");
   report.closing(closing);
-  return tally.rejected == 0 ? 0 : RowsRejected;
+  return tally.rejected == 0 ? exit_status::Done : exit_status::Rejected;
 }
 
 // The CSV file is opened first: one that cannot be read leaves the drive as it was.
@@ -493,12 +493,12 @@ int importT4s(const CsvRun& run) {
   drive.close();
   if (tally.malformed) {
     report.closing("nothing imported");
-    return RowsRejected;
+    return exit_status::Rejected;
   }
   if (tally.rejected != 0) {
     report.closing("nothing imported: " + std::to_string(tally.rejected) + " of " +
                    countOf(tally.rows, "row", "rows") + " rejected");
-    return RowsRejected;
+    return exit_status::Rejected;
   }
   report.flush();
   if (!tally.writesNothing()) writeSpooled(run, spool);
@@ -512,7 +512,7 @@ int importT4s(const CsvRun& run) {
   } catch (const FileServiceFailure& failure) {
     throw FileServiceFailure(std::string(failure.what()) + " (the import was written)");
   }
-  return 0;
+  return exit_status::Done;
 }
 
 }  // namespace t4::csv

@@ -20,7 +20,7 @@ namespace {
 
 using namespace t4;
 using csv::CsvOptions;
-constexpr std::string_view Program = csv::CsvProgramName;
+constexpr std::string_view Program = program_names::Csv;
 
 enum class Command { Export, Check, Import, Undo, Help, Version };
 
@@ -159,28 +159,22 @@ Arguments parse(const std::vector<std::string_view>& words) {
   return arguments;
 }
 
-// The answer to --help or --version; one that cannot be written is a failed write.
-int answer(const std::string& text) {
-  files::writeStandardOutput(text);
-  return 0;
-}
-
-int run(const Arguments& arguments) {
+RunOutcome run(const Arguments& arguments) {
   switch (arguments.command) {
     case Command::Help:
-      return answer(options::helpText(csv::CsvUsage, CsvOptions));
+      return files::answer(Program, options::helpText(csv::CsvUsage, CsvOptions));
     case Command::Version:
-      return answer(options::versionLine(Program) + "\n");
+      return files::answer(Program, options::versionLine(Program) + "\n");
     case Command::Export:
-      return csv::exportT4s(arguments.run);
+      return {csv::exportT4s(arguments.run), {}};
     case Command::Check:
-      return csv::checkT4s(arguments.run);
+      return {csv::checkT4s(arguments.run), {}};
     case Command::Import:
-      return csv::importT4s(arguments.run);
+      return {csv::importT4s(arguments.run), {}};
     case Command::Undo:
-      return csv::undoImport(arguments.run);
+      return {csv::undoImport(arguments.run), {}};
   }
-  return 0;
+  return {};
 }
 
 }  // namespace
@@ -189,9 +183,9 @@ int main(int argc, char** argv) {
   const std::vector<std::string_view> words(argv + 1, argv + argc);
   return runProgram(Program, [&]() -> RunOutcome {
     try {
-      return {run(parse(words)), {}};
+      return run(parse(words));
     } catch (const options::BadUsage& bad) {
-      return {exit_status::BadOption, options::badUsageMessage(Program, bad)};
+      return {exit_status::BadUsage, options::badUsageMessage(Program, bad)};
     }
   });
 }

@@ -8,11 +8,10 @@
 #include <string_view>
 
 #include "options/option_table.h"
+#include "options/program_names.h"
 #include "options/shared_options.h"
 
 namespace t4::csv {
-
-inline constexpr std::string_view CsvProgramName = "t4slips-csv";
 
 inline constexpr options::Option DriveOption{
     .name = "--drive",
@@ -78,7 +77,7 @@ inline constexpr std::array GlobalOptions{options::DrivesOption.name, options::H
                                           options::VersionOption.name};
 
 inline constexpr options::ProgramUsage CsvUsage{
-    CsvProgramName,
+    program_names::Csv,
     "[--drives DIR] export|check|import|undo [--drive X] [--replace] [--encoding NAME] "
     "[--separator SEP] [--column 'NAME=COLUMN']... [--decimal-comma] [--bom] [FILE|-]",
     "Exports the T4s of a drive as a CSV file, and checks or imports a CSV file of T4s exactly "

@@ -59,20 +59,20 @@ int undoImport(const CsvRun& run) {
   if (!note) {
     say(run, "nothing undone: drive " + drive + " has no import to undo (no " +
                  keptCopyName(run.drive) + ")");
-    return RowsRejected;
+    return exit_status::Rejected;
   }
   const std::string import = "the import of " + note->importedAt;
   const std::string now = contentDigest(file);
   if (now == note->digestBefore) {
     say(run, "nothing to undo: drive " + drive + " holds the " + countOf(note->t4s) +
                  " it held before " + import);
-    return 0;
+    return exit_status::Done;
   }
   if (now != note->digestAfter) {
     say(run, "nothing undone: the T4 file of drive " + drive + " was changed after " + import +
                  " (on the entry screen or by another run), and undoing it would lose that "
                  "change");
-    return RowsRejected;
+    return exit_status::Rejected;
   }
   say(run, "undo " + import + ": drive " + drive + " goes back to the " + countOf(note->t4s) +
                " it held before it");
@@ -80,7 +80,7 @@ int undoImport(const CsvRun& run) {
   file.close();
   say(run, "undone: drive " + drive + " holds the " + countOf(note->t4s) + " it held before " +
                import);
-  return 0;
+  return exit_status::Done;
 }
 
 }  // namespace t4::csv

@@ -34,7 +34,7 @@ using lst::CaptionsOption;
 using lst::LstOptions;
 using lst::LstUsage;
 using lst::OutputOption;
-constexpr std::string_view Program = lst::LstProgramName;
+constexpr std::string_view Program = program_names::Lst;
 
 struct Arguments {
   bool help = false;
@@ -162,15 +162,8 @@ void refuseOutputOverCapture(const Arguments& args) {
                         shownUtf8(*args.capture) + " that it is made from");
 }
 
-// The answer to --help or --version; one that cannot be written is a failed write.
-int answer(const std::string& text) {
-  files::writeStandardOutput(text);
-  return 0;
-}
-
-int run(const Arguments& args) {
-  if (args.help) return answer(options::helpText(LstUsage, LstOptions));
-  if (args.version) return answer(options::versionLine(Program) + "\n");
+// The capture rendered as the arguments say; answers the exit status.
+int render(const Arguments& args) {
   // The PDF's destination is looked at before the capture is read: a refused one ends the run
   // before anything else is done.
   refuseOutputOverCapture(args);
@@ -204,9 +197,15 @@ int run(const Arguments& args) {
                  int(Program.size()), Program.data(), capture.name().c_str(),
                  static_cast<std::uintmax_t>(bad.offset()), static_cast<std::uintmax_t>(bad.line()),
                  bad.what());
-    return lst::NotPrinterOutputStatus;
+    return exit_status::Rejected;
   }
-  return 0;
+  return exit_status::Done;
+}
+
+RunOutcome run(const Arguments& args) {
+  if (args.help) return files::answer(Program, options::helpText(LstUsage, LstOptions));
+  if (args.version) return files::answer(Program, options::versionLine(Program) + "\n");
+  return {render(args), {}};
 }
 
 }  // namespace
@@ -215,9 +214,9 @@ int main(int argc, char** argv) {
   const std::vector<std::string_view> words(argv + 1, argv + argc);
   return runProgram(Program, [&]() -> RunOutcome {
     try {
-      return {run(parse(words)), {}};
+      return run(parse(words));
     } catch (const options::BadUsage& bad) {
-      return {exit_status::BadOption, options::badUsageMessage(Program, bad)};
+      return {exit_status::BadUsage, options::badUsageMessage(Program, bad)};
     }
   });
 }

@@ -6,13 +6,11 @@
 #include <string_view>
 
 #include "options/option_table.h"
+#include "options/program_names.h"
 #include "options/shared_options.h"
 
 namespace t4::lst {
 
-inline constexpr std::string_view LstProgramName = "t4slips-lst";
-// The exit status of a capture that is not printer output: nothing is written.
-inline constexpr int NotPrinterOutputStatus = 65;
 
 inline constexpr options::Option OutputOption{
     .name = "--output",
@@ -31,7 +29,7 @@ inline constexpr options::Option CaptionsOption{
 inline constexpr std::array LstOptions{OutputOption, CaptionsOption, options::DrivesOption,
                                        options::HelpOption, options::VersionOption};
 inline constexpr options::ProgramUsage LstUsage{
-    LstProgramName, "[--captions] [-o FILE.pdf] [CAPTURE]",
+    program_names::Lst, "[--captions] [-o FILE.pdf] [CAPTURE]",
     "Renders what the program sent to the printer (a capture such as LST.PRN; standard input "
     "when CAPTURE is absent or -) as the pages an Epson printer with continuous forms would "
     "print: 80 columns at 10 characters per inch, 6 lines per inch, each page as long as its "

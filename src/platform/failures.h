@@ -16,13 +16,16 @@ class RunEnd {
   int status_;
 };
 
-// Exit statuses of a run.
+// The exit statuses of every program, each named once. t4slips ends 0, 1, 2, 64 or 130; the
+// tools beside it 0, 2, 64, 65, 70 or 130, and `t4slips-return changes` 1 as diff does.
 namespace exit_status {
-inline constexpr int Quit = 0;           // the operator quit from the main menu
-inline constexpr int Aborted = 1;        // abort handler or the maintenance unit's give-up
-inline constexpr int FileFailure = 2;    // a file service failure
-inline constexpr int BadOption = 64;     // a bad command-line option
-inline constexpr int ProgramFault = 70;  // a fault of the program itself: an internal error
+inline constexpr int Done = 0;          // done; for t4slips, the operator quit from the main menu
+inline constexpr int Aborted = 1;       // t4slips: abort handler or the maintenance unit's give-up
+inline constexpr int Changed = 1;       // t4slips-return changes: something changed since filing
+inline constexpr int FileService = 2;   // a file service or I/O failure
+inline constexpr int BadUsage = 64;     // bad usage: a bad option, a refused output among them
+inline constexpr int Rejected = 65;     // rejected input: nothing written
+inline constexpr int Fault = 70;        // a fault of the program itself: an internal error
 inline constexpr int Interrupted = 130;  // SIGINT, SIGQUIT, SIGTERM, SIGHUP
 }  // namespace exit_status
 

@@ -380,15 +380,15 @@ int keepEmployerDetails(const ReturnRun& run) {
                    run.drive +
                    " --name TEXT --address TEXT --account TEXT`, and "
                    "--province, --contact, --phone or --uic-rate R as needed.");
-      return 0;
+      return exit_status::Done;
     }
     showDetails(run, *kept, path);
-    return 0;
+    return exit_status::Done;
   }
   const EmployerDetails details = detailsOf(run);
   writeDetailsFile(path, details, run.drive);
   showDetails(run, details, path);
-  return 0;
+  return exit_status::Done;
 }
 
 int printSummary(const ReturnRun& run, LineDevice& printer) {
@@ -414,7 +414,7 @@ int printSummary(const ReturnRun& run, LineDevice& printer) {
                  "be filed\n",
                  figures.serious == 1 ? "1 T4 has"
                                       : (std::to_string(figures.serious) + " T4s have").c_str());
-  return 0;
+  return exit_status::Done;
 }
 
 int makeCopies(const ReturnRun& run) {
@@ -446,7 +446,7 @@ int makeCopies(const ReturnRun& run) {
     file.close();
     std::fprintf(stderr, "t4slips-return: there is no T4 with KEY %s on drive %c\n",
                  shownText(*run.key).c_str(), run.drive);
-    return InputRejected;
+    return exit_status::Rejected;
   }
   std::vector<std::string> made;
   std::size_t serious = 0;
@@ -461,7 +461,7 @@ int makeCopies(const ReturnRun& run) {
 
   if (wanted && made.empty()) {
     file.close();
-    return InputRejected;
+    return exit_status::Rejected;
   }
   if (run.oneFile) {
     // A file of copies written to standard output (a pipe to a printer) leaves it to them: what
@@ -481,7 +481,7 @@ int makeCopies(const ReturnRun& run) {
       closing += "; " + countOf(serious, "T4 has", "T4s have") + " serious errors and no copy";
     say(told, closing);
     tellMinorFindings(told, planned, wanted);
-    return serious == 0 ? 0 : InputRejected;
+    return serious == 0 ? exit_status::Done : exit_status::Rejected;
   }
   // A folder the output service would not write into (one in the drives folder) is refused
   // before it is made.
@@ -512,7 +512,7 @@ int makeCopies(const ReturnRun& run) {
     closing += "; " + countOf(serious, "T4 has", "T4s have") + " serious errors and no copy";
   say(run, closing);
   tellMinorFindings(run, planned, wanted);
-  return serious == 0 ? 0 : InputRejected;
+  return serious == 0 ? exit_status::Done : exit_status::Rejected;
 }
 
 namespace {
@@ -582,7 +582,7 @@ int writeXmlReturn(const ReturnRun& run) {
     listFindings(findings);
     std::fprintf(stderr, "t4slips-return: %s: no XML return written\n",
                  countOf(count, "serious finding", "serious findings").c_str());
-    return InputRejected;
+    return exit_status::Rejected;
   };
   if (serious != 0) {
     file.close();
@@ -624,7 +624,7 @@ int writeXmlReturn(const ReturnRun& run) {
   if (madeReference) closing += " (made from the date; --reference ID gives another)";
   if (!findings.empty()) closing += "; " + countOf(findings.size(), "note", "notes") + " above";
   say(run, closing);
-  return 0;
+  return exit_status::Done;
 }
 
 namespace {
@@ -712,11 +712,11 @@ int recordFiled(const ReturnRun& run) {
                  "t4slips-return: drive %c has a record of %s in %s: after an amended return, "
                  "record it with `t4slips-return filed --amended --drive %c`\n",
                  run.drive, filedReturn(*earlier).c_str(), copyPath.c_str(), run.drive);
-    return exit_status::BadOption;
+    return exit_status::BadUsage;
   }
   if (!earlier && run.amended) {
     std::fprintf(stderr, "t4slips-return: filed --amended: %s\n", noRecordOfFiling(run).c_str());
-    return exit_status::BadOption;
+    return exit_status::BadUsage;
   }
 
   const EmployerDetails employer = detailsOf(run);
@@ -734,7 +734,7 @@ int recordFiled(const ReturnRun& run) {
                  "t4slips-return: %s: nothing recorded as filed (`t4slips-return xml` writes no "
                  "return of this drive)\n",
                  countOf(serious, "serious finding", "serious findings").c_str());
-    return InputRejected;
+    return exit_status::Rejected;
   }
 
   FiledNote note = {{std::string(FiledOnItem), dateOfToday()},
@@ -756,7 +756,7 @@ int recordFiled(const ReturnRun& run) {
                itemOf(note, FiledOnItem) + ", reference " + filer.reference + ", " +
                countOf(figures.slips, "T4", "T4s") + "; totals " + totals +
                (earlier ? "; in place of " + filedReturn(*earlier) : ""));
-  return 0;
+  return exit_status::Done;
 }
 
 namespace {
@@ -843,7 +843,7 @@ int listChanges(const ReturnRun& run) {
   const std::optional<FiledNote> note = openFiled(filed, run);
   if (!note) {
     std::fprintf(stderr, "t4slips-return: changes: %s\n", noRecordOfFiling(run).c_str());
-    return exit_status::BadOption;
+    return exit_status::BadUsage;
   }
   SqliteIndexedFile file{DriveMap(run.drives)};
   openT4File(file, run);
@@ -867,7 +867,7 @@ int listChanges(const ReturnRun& run) {
   say(run, counts.any() == 0 ? "nothing changed on drive " + std::string(1, run.drive) +
                                    " since " + filedReturn(*note)
                              : "since " + filedReturn(*note) + ": " + counts.text());
-  return counts.any() == 0 ? 0 : 1;
+  return counts.any() == 0 ? exit_status::Done : exit_status::Changed;
 }
 
 int writeXmlChanges(const ReturnRun& run) {
@@ -882,7 +882,7 @@ int writeXmlChanges(const ReturnRun& run) {
   const std::optional<FiledNote> note = openFiled(filed, run);
   if (!note) {
     std::fprintf(stderr, "t4slips-return: %s: %s\n", what, noRecordOfFiling(run).c_str());
-    return exit_status::BadOption;
+    return exit_status::BadUsage;
   }
   SqliteIndexedFile file{DriveMap(run.drives)};
   openT4File(file, run);
@@ -910,7 +910,7 @@ int writeXmlChanges(const ReturnRun& run) {
                  "XML return written\n",
                  what, additional ? "added" : "changed or deleted", filedReturn(*note).c_str(),
                  counts.text().c_str());
-    return InputRejected;
+    return exit_status::Rejected;
   }
   findingsOfTotals(figures, employer.uicRate(), findings);
   const auto serious = static_cast<std::size_t>(
@@ -920,7 +920,7 @@ int writeXmlChanges(const ReturnRun& run) {
     listFindings(findings);
     std::fprintf(stderr, "t4slips-return: %s: no XML return written\n",
                  countOf(serious, "serious finding", "serious findings").c_str());
-    return InputRejected;
+    return exit_status::Rejected;
   }
 
   std::uint64_t slipsWritten = 0;
@@ -959,7 +959,7 @@ int writeXmlChanges(const ReturnRun& run) {
              filer.reference;
   if (!findings.empty()) closing += "; " + countOf(findings.size(), "note", "notes") + " above";
   say(run, closing);
-  return 0;
+  return exit_status::Done;
 }
 
 }  // namespace t4::employer_return

@@ -14,10 +14,6 @@
 
 namespace t4::employer_return {
 
-// Exit status beside ExitStatus's 0, 2, 64 and 130: the employer's details file cannot be taken,
-// a T4 has serious errors, or no T4 has the KEY asked for.
-inline constexpr int InputRejected = 65;
-
 // Details that a command needs and neither the file nor the command line gives: status 64.
 class DetailsMissing : public std::runtime_error {
  public:

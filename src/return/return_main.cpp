@@ -30,7 +30,7 @@ namespace {
 using namespace t4;
 using namespace t4::employer_return;
 using options::BadUsage;
-constexpr std::string_view Program = ReturnProgramName;
+constexpr std::string_view Program = program_names::Return;
 constexpr std::string_view DefaultPrinter = "LST.PRN";
 constexpr std::size_t MostAddressLines = AddressLines;
 
@@ -213,16 +213,16 @@ RunOutcome failureOutcome() {
   try {
     throw;
   } catch (const DetailsMissing& missing) {
-    return {exit_status::BadOption, withProgram(missing.what())};
+    return {exit_status::BadUsage, withProgram(missing.what())};
   } catch (const FolderRefused& refused) {
-    return {exit_status::BadOption, withProgram(refused.what())};
+    return {exit_status::BadUsage, withProgram(refused.what())};
   } catch (const DetailsFileRejected& rejected) {
     std::string message = withProgram("the employer's details cannot be taken:");
     for (const std::string& problem : rejected.problems()) message += "\n  " + problem;
     message +=
         "\n(mend those lines, or remove the file and keep the details again with "
         "`t4slips-return employer`)";
-    return {InputRejected, message};
+    return {exit_status::Rejected, message};
   } catch (...) {
     return outcomeOfFailure(Program);
   }
@@ -247,11 +247,9 @@ RunOutcome runCommand(const Arguments& arguments) {
   try {
     switch (arguments.command) {
       case Command::Help:
-        files::writeStandardOutput(options::helpText(ReturnUsage, ReturnOptions));
-        return {};
+        return files::answer(Program, options::helpText(ReturnUsage, ReturnOptions));
       case Command::Version:
-        files::writeStandardOutput(options::versionLine(Program) + "\n");
-        return {};
+        return files::answer(Program, options::versionLine(Program) + "\n");
       case Command::Employer:
         return {keepEmployerDetails(arguments.run), {}};
       case Command::Summary:
@@ -281,7 +279,7 @@ int main(int argc, char** argv) {
     try {
       return runCommand(parse(words));
     } catch (const BadUsage& bad) {
-      return {exit_status::BadOption, options::badUsageMessage(Program, bad)};
+      return {exit_status::BadUsage, options::badUsageMessage(Program, bad)};
     }
   });
 }

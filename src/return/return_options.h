@@ -8,11 +8,10 @@
 #include <string_view>
 
 #include "options/option_table.h"
+#include "options/program_names.h"
 #include "options/shared_options.h"
 
 namespace t4::employer_return {
-
-inline constexpr std::string_view ReturnProgramName = "t4slips-return";
 
 using options::Option;
 using options::OptionKind;
@@ -207,7 +206,7 @@ inline constexpr std::array XmlOptions{OutOption.name, ReferenceOption.name, Ame
 inline constexpr std::array FiledOptions{ReferenceOption.name, AmendedOption.name};
 
 inline constexpr options::ProgramUsage ReturnUsage{
-    ReturnProgramName, "[--drives DIR] employer|summary|copies|xml|filed|changes [--drive X] [COMMAND OPTIONS]",
+    program_names::Return, "[--drives DIR] employer|summary|copies|xml|filed|changes [--drive X] [COMMAND OPTIONS]",
     "Makes the employer's T4 return of a drive: keeps the employer's details, prints the T4 "
     "Summary for 1992, makes a PDF copy of each T4 slip for its employee and writes the return "
     "as the XML file that is filed electronically.",

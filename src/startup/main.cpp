@@ -69,6 +69,11 @@ std::string printingLine(const PrintingRecord& printing) {
          (printing.pages == 1 ? " page" : " pages") + ", in " + shownName(printing.file);
 }
 
+// A message of the program: its name, then `what`.
+std::string withProgram(const std::string& what) {
+  return std::string(ProgramName) + ": " + what;
+}
+
 // A printer target whose file the output service refuses (the T4 information file, a folder,
 // a file of the drives folder) is a bad option, found before the run starts. Any other trouble
 // with the file is found, and reported, when the printer opens.
@@ -106,13 +111,13 @@ RunOutcome runUnits(const ProgramSettings& settings, LineDevice& printer) {
     SLIPMENU menu(screener, stage1, stage2);
     CALLER caller(console, screener, menu);
     caller.call();
-    return {exit_status::Quit, {}};
+    return {exit_status::Done, {}};
   } catch (const RunEnd& end) {
     return {end.status(), {}};
   } catch (const FileServiceFailure& failure) {
     // An output refused here (ABORTOUT.DTA beside a T4 file) is a failure of the run, not of
     // its options: those were checked before it started.
-    return {exit_status::FileFailure, std::string("t4slips: ") + failure.what()};
+    return {exit_status::FileService, withProgram(failure.what())};
   } catch (...) {
     return outcomeOfFailure(ProgramName);
   }
@@ -124,15 +129,11 @@ void tell(const std::string& message) {
   std::fputs(shownMessage(message).c_str(), stderr);
 }
 
-// The answer to --help or --version; one that cannot be written is a failed write.
+// The answer to --help or --version, and the status it ends the run with.
 int answer(const std::string& text) {
-  try {
-    files::writeStandardOutput(text);
-    return exit_status::Quit;
-  } catch (const FileServiceFailure& failure) {
-    tell(std::string("t4slips: ") + failure.what());
-    return exit_status::FileFailure;
-  }
+  const RunOutcome outcome = files::answer(ProgramName, text);
+  if (!outcome.message.empty()) tell(outcome.message);
+  return outcome.status;
 }
 
 int run(std::vector<std::string_view> arguments) {
@@ -143,7 +144,7 @@ int run(std::vector<std::string_view> arguments) {
       checkPrinterFile(settings.printer, files::OutputRules{settings.drives});
   } catch (const BadOption& bad) {
     tell(options::badUsageMessage(ProgramName, bad));
-    return exit_status::BadOption;
+    return exit_status::BadUsage;
   }
   switch (settings.action) {
     case ProgramSettings::Action::Help:
@@ -159,18 +160,18 @@ int run(std::vector<std::string_view> arguments) {
     requireTerminal();
     useUtf8Locale();
   } catch (const std::runtime_error& failure) {
-    tell(std::string("t4slips: ") + failure.what());
-    return exit_status::FileFailure;
+    tell(withProgram(failure.what()));
+    return exit_status::FileService;
   }
   InterruptGuard signals(ProgramName, true);
   const auto printer = makePrinterDevice(settings.printer, {.slipCaptions = SlipCaptions},
                                          files::OutputRules{settings.drives});
   const RunOutcome outcome = withCaughtSignal(ProgramName, runUnits(settings, *printer));
   if (!outcome.message.empty()) tell(outcome.message);
-  if (const std::string note = printer->abandonedNote(); !note.empty()) tell("t4slips: " + note);
+  if (const std::string note = printer->abandonedNote(); !note.empty()) tell(withProgram(note));
   // The account of the printings follows the closing lines of a run that ended normally, and
   // the message of one that did not.
-  std::FILE* account = outcome.status == exit_status::Quit ? stdout : stderr;
+  std::FILE* account = outcome.status == exit_status::Done ? stdout : stderr;
   for (const PrintingRecord& printing : printer->printings())
     std::fprintf(account, "%s\n", printingLine(printing).c_str());
   std::fflush(account);

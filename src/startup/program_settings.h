@@ -10,11 +10,12 @@
 #include <string_view>
 
 #include "options/option_table.h"
+#include "options/program_names.h"
 #include "options/shared_options.h"
 
 namespace t4 {
 
-inline constexpr std::string_view ProgramName = "t4slips";
+inline constexpr std::string_view ProgramName = program_names::T4slips;
 
 // The options of t4slips, in the order the help lists them.
 inline constexpr options::Option PrinterOption{

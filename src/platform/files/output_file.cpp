@@ -469,4 +469,13 @@ void writeStandardOutput(std::string_view text) {
     throw FileServiceFailure(std::string("cannot write standard output: ") + std::strerror(errno));
 }
 
+RunOutcome answer(std::string_view program, std::string_view text) {
+  try {
+    writeStandardOutput(text);
+    return {exit_status::Done, {}};
+  } catch (const FileServiceFailure& failure) {
+    return {exit_status::FileService, std::string(program) + ": " + failure.what()};
+  }
+}
+
 }  // namespace t4::files

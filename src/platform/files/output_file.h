@@ -153,4 +153,9 @@ std::size_t removeLeftTemporaries(const std::filesystem::path& folder,
 // written (a full disk, a closed pipe), for an answer that is not written is a failed write.
 void writeStandardOutput(std::string_view text);
 
+// A program's answer to --help or --version: `text` on standard output, and the outcome of the
+// run: done, or a file service failure (status 2, its message naming `program`) when it cannot
+// be written.
+RunOutcome answer(std::string_view program, std::string_view text);
+
 }  // namespace t4::files

@@ -200,19 +200,19 @@ RunOutcome outcomeOfFailure(std::string_view program) {
   try {
     throw;
   } catch (const OutputRefused& refused) {
-    return {exit_status::BadOption, prefix + refused.what()};
+    return {exit_status::BadUsage, prefix + refused.what()};
   } catch (const FileServiceFailure& failure) {
-    return {exit_status::FileFailure, prefix + failure.what()};
+    return {exit_status::FileService, prefix + failure.what()};
   } catch (const RunInterrupted& interrupted) {
     return {exit_status::Interrupted, interrupted.message(program)};
   } catch (const std::runtime_error& failure) {
-    return {exit_status::FileFailure, prefix + failure.what()};
+    return {exit_status::FileService, prefix + failure.what()};
   } catch (const std::bad_alloc& failure) {
-    return {exit_status::FileFailure, prefix + failure.what()};
+    return {exit_status::FileService, prefix + failure.what()};
   } catch (const std::exception& fault) {
-    return {exit_status::ProgramFault, prefix + "internal error: " + fault.what()};
+    return {exit_status::Fault, prefix + "internal error: " + fault.what()};
   } catch (...) {
-    return {exit_status::ProgramFault, prefix + "internal error: an exception of no known kind"};
+    return {exit_status::Fault, prefix + "internal error: an exception of no known kind"};
   }
 }
 
