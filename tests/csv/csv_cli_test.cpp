@@ -24,30 +24,12 @@
 #include "support/shell_command.h"
 #include "support/spawned_program.h"
 #include "support/temp_dir.h"
+#include "support/tool_run.h"
 
 namespace t4::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct CsvRunResult {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-// The lines of `text`, each without its line end.
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = text.find('\n', start);
-    lines.push_back(text.substr(start, end - start));
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return lines;
-}
 
 // The names in the test's folder, sorted.
 std::vector<std::string> namesIn(const fs::path& folder) {
@@ -62,12 +44,8 @@ class CsvTool : public ::testing::Test {
  protected:
   // Runs t4slips-csv with `args` (shell words) on this test's drives, in its folder, standard
   // input from `input`.
-  CsvRunResult csv(const std::string& args, const fs::path& input = "/dev/null") {
-    const fs::path err = dir.path() / "stderr";
-    const Command command = run("cd " + quoted(dir.path().string()) + " && " + T4SLIPS_CSV +
-                                " --drives " + quoted(drives.string()) + " " + args + " <" +
-                                quoted(input.string()) + " 2>" + quoted(err.string()));
-    return CsvRunResult{command.status, command.output, readFile(err)};
+  ToolRun csv(const std::string& args, const fs::path& input = "/dev/null") {
+    return runTool(T4SLIPS_CSV, dir.path(), drives, args, input);
   }
 
   fs::path file(const std::string& name, const std::string& bytes) {
@@ -115,14 +93,14 @@ std::vector<std::string> withName(std::vector<std::string> lines, const std::str
 }
 
 TEST_F(CsvTool, ImportsTheSampleWithItsMinorErrors) {
-  const CsvRunResult check = csv("check " + quoted(sample));
+  const ToolRun check = csv("check " + quoted(sample));
   EXPECT_EQ(check.status, 0) << check.err;
   std::vector<std::string> expected = withName(SampleMinorErrors, sample);
   expected.push_back("checked 25 T4s: 0 rejected, 4 with minor errors, 0 with warnings");
   EXPECT_EQ(linesOf(check.out), expected);
   EXPECT_FALSE(fs::exists(drives)) << "check wrote to the drives folder";
 
-  const CsvRunResult import = csv("import " + quoted(sample));
+  const ToolRun import = csv("import " + quoted(sample));
   EXPECT_EQ(import.status, 0) << import.err;
   expected.back() =
       "imported 25 T4s to drive A: 25 added, 0 changed (4 with minor errors, 0 with warnings)";
@@ -138,7 +116,7 @@ TEST_F(CsvTool, ImportsTheSampleWithItsMinorErrors) {
 // the export of the other drive is the same file.
 TEST_F(CsvTool, ARoundTripKeepsEveryByte) {
   ASSERT_EQ(csv("import " + quoted(sample)).status, 0);
-  const CsvRunResult exported = csv("export");
+  const ToolRun exported = csv("export");
   ASSERT_EQ(exported.status, 0) << exported.err;
   EXPECT_EQ(exported.err, "");
   EXPECT_EQ(exported.out.substr(0, exported.out.find("\r\n")),
@@ -156,7 +134,7 @@ TEST_F(CsvTool, ARoundTripKeepsEveryByte) {
   ASSERT_EQ(csv("import --drive b " + quoted(file("old.csv", "key,surname\nE0003,Old\n").string()))
                 .status,
             0);
-  const CsvRunResult again = csv("import --drive B --replace " + quoted(backup.string()));
+  const ToolRun again = csv("import --drive B --replace " + quoted(backup.string()));
   EXPECT_EQ(again.status, 0) << again.err;
   EXPECT_EQ(linesOf(again.out).back(),
             "imported 25 T4s to drive B: 24 added, 1 changed (4 with minor errors, 0 with "
@@ -189,12 +167,12 @@ TEST_F(CsvTool, AnExportInEachFormImportsBackToTheSameRecords) {
   for (const auto& form : forms) {
     SCOPED_TRACE(form.exportOptions);
     const fs::path out = dir.path() / "out.csv";
-    const CsvRunResult exported = csv("export " + form.exportOptions + " " + quoted(out.string()));
+    const ToolRun exported = csv("export " + form.exportOptions + " " + quoted(out.string()));
     ASSERT_EQ(exported.status, 0) << exported.err;
     const std::string bytes = readFile(out);
     EXPECT_TRUE(bytes.starts_with(form.headerStart)) << bytes.substr(0, 40);
     EXPECT_NE(bytes.find(form.rowPart), std::string::npos);
-    const CsvRunResult imported = csv("import --drive " + std::string(1, drive) + " " +
+    const ToolRun imported = csv("import --drive " + std::string(1, drive) + " " +
                                       form.importOptions + " " + quoted(out.string()));
     EXPECT_EQ(imported.status, 0) << imported.out;
     EXPECT_EQ(recordsOn(drive), stored);
@@ -218,7 +196,7 @@ TEST_F(CsvTool, AnExportRefusesATextItsEncodingLacks) {
   }
   const fs::path out = file("out.csv", "earlier\n");
   for (const std::string encoding : {"windows-1252", "iso-8859-1"}) {
-    const CsvRunResult result = csv("export --encoding " + encoding + " " + quoted(out.string()));
+    const ToolRun result = csv("export --encoding " + encoding + " " + quoted(out.string()));
     EXPECT_EQ(result.status, 65);
     EXPECT_EQ(result.err, "t4slips-csv: the surname of the T4 E0004 holds \xE2\x96\x92 (U+2592), "
                           "which " + encoding +
@@ -255,7 +233,7 @@ TEST_F(CsvTool, AnExemptionFlagComesBackWithItsMeaning) {
     t4.close();
   }
   const std::vector<std::string> stored = recordsOn('A');
-  const CsvRunResult exported = csv("export");
+  const ToolRun exported = csv("export");
   ASSERT_EQ(exported.status, 0) << exported.err;
   EXPECT_EQ(exported.err,
             "t4slips-csv: note: 4 exemption flags are written as X, not as stored (the first: "
@@ -271,7 +249,7 @@ TEST_F(CsvTool, AnExemptionFlagComesBackWithItsMeaning) {
     EXPECT_EQ(rows[n + 1].substr(at, rows[n + 1].find(',', at) - at), flags[n].written);
   }
 
-  const CsvRunResult again =
+  const ToolRun again =
       csv("import --drive B " + quoted(file("backup.csv", exported.out).string()));
   ASSERT_EQ(again.status, 0) << again.out;
   const std::vector<std::string> back = recordsOn('B');
@@ -284,7 +262,7 @@ TEST_F(CsvTool, AnExemptionFlagComesBackWithItsMeaning) {
   }
   for (std::size_t n = std::size(flags); n < stored.size(); ++n) EXPECT_EQ(back[n], stored[n]);
   // Taken out again, every flag is written as stored: no note.
-  const CsvRunResult second = csv("export --drive B");
+  const ToolRun second = csv("export --drive B");
   EXPECT_EQ(second.err, "");
   EXPECT_EQ(csv("import --drive C " + quoted(file("second.csv", second.out).string())).status, 0);
   EXPECT_EQ(recordsOn('C'), back);
@@ -304,7 +282,7 @@ TEST_F(CsvTool, ARejectedImportWritesNothing) {
            "100.00,2.00\n"
            "N1,Twice,One,046454286,1 Main St,N0B 2K0,100.00,10.00,3.00,100.00,"
            "2.00\n");
-  const CsvRunResult result = csv("import " + quoted(input.string()));
+  const ToolRun result = csv("import " + quoted(input.string()));
   EXPECT_EQ(result.status, 65);
   const std::string name = input.string();
   const std::string sameSin = "sin: the same social insurance number as row 2 (warning)";
@@ -342,12 +320,12 @@ TEST_F(CsvTool, ATotalRowOrANoteIsNoEmployee) {
       name + ":4: Total: row: no employee on this row (a total row: its amounts are the sums of "
              "the rows above it) (serious)",
       name + ":6: Note: row: no employee on this row (a total or a note?) (serious)"};
-  const CsvRunResult check = csv("check " + quoted(name));
+  const ToolRun check = csv("check " + quoted(name));
   EXPECT_EQ(check.status, 65);
   std::vector<std::string> expected = findings;
   expected.push_back("checked 4 T4s: 2 rejected, 0 with minor errors, 0 with warnings");
   EXPECT_EQ(withoutNotes(linesOf(check.out)), expected);
-  const CsvRunResult import = csv("import " + quoted(name));
+  const ToolRun import = csv("import " + quoted(name));
   EXPECT_EQ(import.status, 65);
   expected.back() = "nothing imported: 2 of 4 rows rejected";
   EXPECT_EQ(withoutNotes(linesOf(import.out)), expected);
@@ -367,7 +345,7 @@ TEST_F(CsvTool, ARefusedImportChangesNotAByteAndMakesNoFile) {
       {"an empty file", ""},
   };
   for (const auto& [what, bytes] : refused) {
-    const CsvRunResult result = csv("import " + quoted(file("refused.csv", bytes).string()));
+    const ToolRun result = csv("import " + quoted(file("refused.csv", bytes).string()));
     EXPECT_EQ(result.status, 65) << what;
     EXPECT_FALSE(fs::exists(drives)) << what << ": the drives folder was made";
   }
@@ -376,7 +354,7 @@ TEST_F(CsvTool, ARefusedImportChangesNotAByteAndMakesNoFile) {
   const std::string before = readFile(t4);
   const auto modified = fs::last_write_time(t4);
   for (const auto& [what, bytes] : refused) {
-    const CsvRunResult result =
+    const ToolRun result =
         csv("import --replace " + quoted(file("refused.csv", bytes).string()));
     EXPECT_EQ(result.status, 65) << what;
     EXPECT_TRUE(readFile(t4) == before) << what << ": the T4 file changed";
@@ -394,13 +372,13 @@ TEST_F(CsvTool, APartialReplaceChangesOnlyWhatTheRowGives) {
   ASSERT_EQ(csv("import " + quoted(sample)).status, 0);
   const std::vector<std::string> before = recordsOn('A');
   const fs::path input = file("tax.csv", "key,tax\r\nE0001,7000.00\r\nE0002,\r\nE0003,7815\r\n");
-  const CsvRunResult check = csv("check --replace " + quoted(input.string()));
+  const ToolRun check = csv("check --replace " + quoted(input.string()));
   EXPECT_EQ(check.status, 0) << check.err;
   EXPECT_EQ(linesOf(check.out).back(),
             "checked 3 T4s: 0 rejected, 0 with minor errors, 0 with warnings; an import adds 0, "
             "changes 1 and leaves 2 unchanged");
   EXPECT_EQ(recordsOn('A'), before);
-  const CsvRunResult import = csv("import --replace " + quoted(input.string()));
+  const ToolRun import = csv("import --replace " + quoted(input.string()));
   EXPECT_EQ(import.status, 0) << import.err;
   EXPECT_EQ(linesOf(import.out).back(),
             "imported 3 T4s to drive A: 0 added, 1 changed, 2 unchanged (0 with minor errors, 0 "
@@ -414,7 +392,7 @@ TEST_F(CsvTool, APartialReplaceChangesOnlyWhatTheRowGives) {
   const fs::path t4 = drives / "A" / "T4INFMTN.IND";
   const std::string bytes = readFile(t4);
   const auto modified = fs::last_write_time(t4);
-  const CsvRunResult same = csv("import --replace " + quoted(input.string()));
+  const ToolRun same = csv("import --replace " + quoted(input.string()));
   EXPECT_EQ(same.status, 0) << same.err;
   EXPECT_EQ(linesOf(same.out).back(),
             "imported 3 T4s to drive A: 0 added, 0 changed, 3 unchanged (0 with minor errors, 0 "
@@ -439,7 +417,7 @@ TEST_F(CsvTool, CheckWithReplaceShowsEachChange) {
                               "E0003,,,,,\r\n"
                               "N1,New,1,,,\r\n");
   const std::string name = input.string();
-  const CsvRunResult check = csv("check --replace " + quoted(name));
+  const ToolRun check = csv("check --replace " + quoted(name));
   EXPECT_EQ(check.status, 0) << check.err;
   std::vector<std::string> lines = linesOf(check.out);
   std::erase_if(lines, [](const std::string& line) {
@@ -455,7 +433,7 @@ TEST_F(CsvTool, CheckWithReplaceShowsEachChange) {
                 "checked 4 T4s: 0 rejected, 1 with minor errors, 0 with warnings; an import adds "
                 "1, changes 2 and leaves 1 unchanged"}));
   EXPECT_EQ(recordsOn('A'), before);
-  const CsvRunResult import = csv("import --replace " + quoted(name));
+  const ToolRun import = csv("import --replace " + quoted(name));
   EXPECT_EQ(import.status, 0) << import.err;
   EXPECT_EQ(import.out.find("(change)"), std::string::npos) << import.out;
   const std::vector<std::string> after = recordsOn('A');
@@ -471,7 +449,7 @@ TEST_F(CsvTool, CellsOfBangsEraseTheirFieldsUnderReplace) {
   const std::vector<std::string> before = recordsOn('A');
   const fs::path input =
       file("erase.csv", "key,sin,address_2,initials\r\nE0001,!,!,!\r\nE0002,!!, !!!! ,\r\n");
-  const CsvRunResult import = csv("import --replace " + quoted(input.string()));
+  const ToolRun import = csv("import --replace " + quoted(input.string()));
   EXPECT_EQ(import.status, 0) << import.err;
   EXPECT_EQ(import.out.find("(warning)"), std::string::npos) << import.out;
   EXPECT_NE(import.out.find(":2: E0001: sin: missing (minor)"), std::string::npos) << import.out;
@@ -490,7 +468,7 @@ TEST_F(CsvTool, CellsOfBangsEraseTheirFieldsUnderReplace) {
 // the T4 file holds what that import left.
 TEST_F(CsvTool, UndoPutsBackTheT4sAsTheyWereBeforeTheLastImport) {
   const fs::path kept = drives / "A" / "T4INFMTN.BAK";
-  const CsvRunResult none = csv("undo");
+  const ToolRun none = csv("undo");
   EXPECT_EQ(none.status, 2);
   EXPECT_EQ(none.err, "t4slips-csv: There is no T4 information file " +
                           (drives / "A" / "T4INFMTN.IND").string() + " on drive A\n");
@@ -504,7 +482,7 @@ TEST_F(CsvTool, UndoPutsBackTheT4sAsTheyWereBeforeTheLastImport) {
   ASSERT_NE(recordsOn('A'), sampled);
   EXPECT_EQ(namesIn(drives / "A"), (std::vector<std::string>{"T4INFMTN.BAK", "T4INFMTN.IND"}));
 
-  const CsvRunResult undone = csv("undo");
+  const ToolRun undone = csv("undo");
   EXPECT_EQ(undone.status, 0) << undone.err;
   const std::vector<std::string> lines = linesOf(undone.out);
   ASSERT_EQ(lines.size(), 2u) << undone.out;
@@ -514,7 +492,7 @@ TEST_F(CsvTool, UndoPutsBackTheT4sAsTheyWereBeforeTheLastImport) {
   EXPECT_EQ(lines[1], "undone: drive A holds the 25 T4s it held before " + when);
   EXPECT_EQ(recordsOn('A'), sampled);
   // Undone once: a second undo has nothing to do.
-  const CsvRunResult again = csv("undo");
+  const ToolRun again = csv("undo");
   EXPECT_EQ(again.status, 0);
   EXPECT_EQ(again.out, "nothing to undo: drive A holds the 25 T4s it held before " + when + "\n");
   EXPECT_EQ(recordsOn('A'), sampled);
@@ -538,19 +516,19 @@ TEST_F(CsvTool, UndoIsRefusedOnceTheT4FileChangedAfterTheImport) {
     t4.close();
   }
   const std::vector<std::string> changed = recordsOn('A');
-  const CsvRunResult refused = csv("undo --drive a");
+  const ToolRun refused = csv("undo --drive a");
   EXPECT_EQ(refused.status, 65);
   EXPECT_TRUE(refused.out.starts_with("nothing undone: the T4 file of drive A was changed after "
                                       "the import of "))
       << refused.out;
   EXPECT_EQ(recordsOn('A'), changed);
-  const CsvRunResult none = csv("undo --drive B");
+  const ToolRun none = csv("undo --drive B");
   EXPECT_EQ(none.status, 2);
   ASSERT_EQ(csv("import --drive B " + quoted(file("one.csv", "key,surname\nK1,One\n").string()))
                 .status,
             0);
   fs::remove(drives / "B" / "T4INFMTN.BAK");
-  const CsvRunResult noCopy = csv("undo --drive B");
+  const ToolRun noCopy = csv("undo --drive B");
   EXPECT_EQ(noCopy.status, 65);
   EXPECT_EQ(noCopy.out, "nothing undone: drive B has no import to undo (no B:T4INFMTN.BAK)\n");
   EXPECT_EQ(recordsOn('B').size(), 1u);
@@ -574,7 +552,7 @@ TEST_F(CsvTool, ASpreadsheetFileIsTakenWithEachFormToldOnce) {
            "E0002;L\xE2\x80\x99"
            "Heureux;Luc;046 454 286;1 Main St;N0B 2K0;30 000,00;5 000,00;"
            "900,00;30 000,00;600,00;NON;;;;;;;;;;;;;;;;;;;;\r\n");
-  const CsvRunResult result = csv("import " + quoted(input.string()));
+  const ToolRun result = csv("import " + quoted(input.string()));
   const std::string name = input.string();
   EXPECT_EQ(result.status, 65) << result.err;
   EXPECT_EQ(
@@ -610,14 +588,14 @@ TEST_F(CsvTool, HeadersAsPeopleWriteThemAndColumnsNamedOnTheCommandLine) {
            "Insurable Earnings,CPP\r\n"
            "7,Smith,John,046454286,1 Main St,K1A 0B1,30000.00,5000.00,900.00,30000.00,600.00\r\n");
   const std::string name = input.string();
-  const CsvRunResult unknown = csv("check " + quoted(name));
+  const ToolRun unknown = csv("check " + quoted(name));
   EXPECT_EQ(unknown.status, 65);
   EXPECT_EQ(unknown.out,
             name + ":1: the header names 2 columns that a T4 does not have: \"Emp No\" (the nearest "
                    "known name: Imp\xC3\xB4t, of tax), \"Given\" (the nearest known name: sin); "
                    "--column 'NAME=COLUMN' makes a name that of a column (the manual page lists the "
                    "names known)\n");
-  const CsvRunResult import =
+  const ToolRun import =
       csv("import --column 'emp no=key' --column 'Given=First Name' " + quoted(name));
   EXPECT_EQ(import.status, 0) << import.out;
   EXPECT_EQ(linesOf(import.out).back(),
@@ -638,7 +616,7 @@ TEST_F(CsvTool, ASinOnTwoRowsOrOnAStoredT4IsAWarning) {
            "key,sin,surname,first_name,address_1,post_code,gross_pay,tax\r\n"
            "N1,095742359" +
                row + "N2,046454286" + row + "N3,046454286" + row + "E0003,095742359" + row);
-  const CsvRunResult result = csv("check --replace " + quoted(input.string()));
+  const ToolRun result = csv("check --replace " + quoted(input.string()));
   EXPECT_EQ(result.status, 0) << result.err;
   std::vector<std::string> warnings;
   for (const std::string& line : linesOf(result.out))
@@ -658,7 +636,7 @@ TEST_F(CsvTool, ASinOnTwoRowsOrOnAStoredT4IsAWarning) {
 // refused with a word about --encoding, and read with --encoding windows-1252 it is taken.
 TEST_F(CsvTool, AFileThatIsNotUtf8NamesTheEncodingToReadItWith) {
   const fs::path input = file("win.csv", "key,surname\r\nK1,C\xF4t\xE9\r\n");
-  const CsvRunResult utf8 = csv("import " + quoted(input.string()));
+  const ToolRun utf8 = csv("import " + quoted(input.string()));
   EXPECT_EQ(utf8.status, 65);
   EXPECT_EQ(withoutNotes(linesOf(utf8.out)).front(),
             input.string() +
@@ -669,7 +647,7 @@ TEST_F(CsvTool, AFileThatIsNotUtf8NamesTheEncodingToReadItWith) {
                           "--encoding windows-1252\n"),
             std::string::npos)
       << utf8.out;
-  const CsvRunResult windows = csv("import --encoding windows-1252 " + quoted(input.string()));
+  const ToolRun windows = csv("import --encoding windows-1252 " + quoted(input.string()));
   EXPECT_EQ(windows.status, 0) << windows.out;
   ASSERT_EQ(recordsOn('A').size(), 1u);
   EXPECT_EQ(recordsOn('A')[0].substr(0, 10), "K1   C\x93t\x82 ");
@@ -687,7 +665,7 @@ TEST_F(CsvTool, MessagesShowControlCharactersOfTheFileAsEscapes) {
   const fs::path input = file("escapes.csv",
                               "key,surname\r\n\x1B[2J\x1B]0;owned\x07,Smith\r\nK2,A\xC2\x9B"
                               "1m\r\n");
-  const CsvRunResult result = csv("check " + quoted(input.string()));
+  const ToolRun result = csv("check " + quoted(input.string()));
   EXPECT_EQ(result.status, 65);
   const std::vector<std::string> lines = linesOf(result.out);
   const std::string name = input.string();
@@ -704,7 +682,7 @@ TEST_F(CsvTool, MessagesShowControlCharactersOfTheFileAsEscapes) {
   const fs::path header = file("header.csv",
                                "key,\xC2\x9B"
                                "2J\r\nK1,x\r\n");
-  const CsvRunResult named = csv("check " + quoted(header.string()));
+  const ToolRun named = csv("check " + quoted(header.string()));
   EXPECT_EQ(named.out, header.string() +
                            ":1: field 2 of the header: holds \\u009B (U+009B), which the 1992 "
                            "character set (code page 437) lacks\n");
@@ -724,7 +702,7 @@ TEST_F(CsvTool, TheFileInUseByAStageOneRunIsReported) {
                             " is in use by another run\n";
   const std::string other = file("other.csv", "key,surname\nZ1,Other\n").string();
   for (const std::string& args : {"import " + quoted(other), std::string("export")}) {
-    const CsvRunResult result = csv(args);
+    const ToolRun result = csv(args);
     EXPECT_EQ(result.status, 2) << args;
     EXPECT_EQ(result.err, inUse) << args;
     EXPECT_EQ(result.out, "") << args;
@@ -804,7 +782,7 @@ TEST_F(CsvTool, BadInputGetsAClearMessageAndWritesNothing) {
   };
   for (const Case& c : cases) {
     const fs::path input = file("input.csv", c.bytes);
-    const CsvRunResult result = csv("import " + quoted(input.string()));
+    const ToolRun result = csv("import " + quoted(input.string()));
     EXPECT_EQ(result.status, c.status) << c.what << "\n" << result.err;
     std::vector<std::string> expected = c.lines;
     for (std::string& line : expected)
@@ -823,7 +801,7 @@ TEST_F(CsvTool, WhatRfc4180AllowsIsTakenIn) {
       "\"Ann \"\"Nan\"\"\",K1,\"Smith, Jr.\",\"1 Main St\",\"Unit 4\"\r\n"
       ",,,,\r\n";
   const fs::path input = file("quoted.csv", bytes);
-  const CsvRunResult result = csv("import --drive c -", input);
+  const ToolRun result = csv("import --drive c -", input);
   EXPECT_EQ(result.status, 0) << result.err;
   const std::vector<std::string> lines = withoutNotes(linesOf(result.out));
   EXPECT_EQ(lines.back(),
@@ -867,14 +845,14 @@ TEST_F(CsvTool, BadUsageExits64WithAClearMessage) {
       {"export --column 'Emp No=key'", "--column is an option of import and check, not of export"},
   };
   for (const auto& [args, message] : cases) {
-    const CsvRunResult result = csv(args);
+    const ToolRun result = csv(args);
     EXPECT_EQ(result.status, 64) << args;
     EXPECT_EQ(result.err,
               "t4slips-csv: " + message + "\nTry 't4slips-csv --help' for more information.\n")
         << args;
     EXPECT_EQ(result.out, "") << args;
   }
-  const CsvRunResult help = csv("--help");
+  const ToolRun help = csv("--help");
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(linesOf(help.out).front(),
             "Usage: t4slips-csv [--drives DIR] export|check|import|undo [--drive X] [--replace] "
@@ -885,13 +863,13 @@ TEST_F(CsvTool, BadUsageExits64WithAClearMessage) {
 
 TEST_F(CsvTool, AnExportReplacesItsFileOnlyWhenComplete) {
   const fs::path out = file("out.csv", "earlier\n");
-  const CsvRunResult missing = csv("export " + quoted(out.string()));
+  const ToolRun missing = csv("export " + quoted(out.string()));
   EXPECT_EQ(missing.status, 2);
   EXPECT_EQ(missing.err, "t4slips-csv: There is no T4 information file " +
                              (drives / "A" / "T4INFMTN.IND").string() + " on drive A\n");
   EXPECT_EQ(readFile(out), "earlier\n");
   ASSERT_EQ(csv("import " + quoted(sample)).status, 0);
-  const CsvRunResult done = csv("export " + quoted(out.string()));
+  const ToolRun done = csv("export " + quoted(out.string()));
   EXPECT_EQ(done.status, 0) << done.err;
   EXPECT_EQ(done.out, "");
   EXPECT_EQ(readFile(out), csv("export -").out);
@@ -916,7 +894,7 @@ TEST_F(CsvTool, ADamagedT4FileEndsTheExportWithStatus2) {
                               " is damaged (the record under key \"ZZZZZ\" is not 355 "
                               "characters under a 5-character key)\n";
   const fs::path out = file("out.csv", "earlier\n");
-  const CsvRunResult toFile = csv("export " + quoted(out.string()));
+  const ToolRun toFile = csv("export " + quoted(out.string()));
   EXPECT_EQ(toFile.status, 2);
   EXPECT_EQ(toFile.err, message);
   EXPECT_EQ(readFile(out), "earlier\n");
@@ -926,7 +904,7 @@ TEST_F(CsvTool, ADamagedT4FileEndsTheExportWithStatus2) {
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{"drives", "out.csv", "stderr"}));
 
-  const CsvRunResult toOutput = csv("export -");
+  const ToolRun toOutput = csv("export -");
   EXPECT_EQ(toOutput.status, 2);
   EXPECT_EQ(toOutput.err, message);
   EXPECT_TRUE(sound.starts_with(toOutput.out));
@@ -935,7 +913,7 @@ TEST_F(CsvTool, ADamagedT4FileEndsTheExportWithStatus2) {
   RawDatabase(t4).exec("DELETE FROM t4record WHERE key = CAST('ZZZZZ' AS BLOB)");
   RawDatabase(t4).exec(
       "INSERT INTO t4record VALUES (CAST(char(122,27,91,50,74) AS BLOB), zeroblob(354))");
-  const CsvRunResult escaped = csv("export -");
+  const ToolRun escaped = csv("export -");
   EXPECT_EQ(escaped.status, 2);
   EXPECT_EQ(escaped.err, "t4slips-csv: T4 information file " + t4.string() +
                              " is damaged (the record under key \"z\\x1B[2J\" is not 355 "
@@ -952,12 +930,12 @@ TEST_F(CsvTool, ARowOutOfKeyOrderEndsTheExportWithStatus2) {
                               " is damaged (its records are not in key order: key \"00100\" is "
                               "read after key \"00899\")\n";
   const fs::path out = file("out.csv", "earlier\n");
-  const CsvRunResult toFile = csv("export " + quoted(out.string()));
+  const ToolRun toFile = csv("export " + quoted(out.string()));
   EXPECT_EQ(toFile.status, 2);
   EXPECT_EQ(toFile.err, message);
   EXPECT_EQ(readFile(out), "earlier\n");
 
-  const CsvRunResult toOutput = csv("export -");
+  const ToolRun toOutput = csv("export -");
   EXPECT_EQ(toOutput.status, 2);
   EXPECT_EQ(toOutput.err, message);
   const std::size_t first = toOutput.out.find("\r\n00100,");
@@ -974,7 +952,7 @@ TEST_F(CsvTool, RecordsTheTableNoLongerReachesFailTheExportBeforeAnyIsTaken) {
   const std::string message =
       "t4slips-csv: T4 information file " + t4.string() + " is damaged (*** in database main ***";
   const fs::path out = file("out.csv", "earlier\n");
-  const CsvRunResult toFile = csv("export " + quoted(out.string()));
+  const ToolRun toFile = csv("export " + quoted(out.string()));
   EXPECT_EQ(toFile.status, 2);
   EXPECT_EQ(toFile.err.substr(0, message.size()), message);
   EXPECT_EQ(readFile(out), "earlier\n");
@@ -984,7 +962,7 @@ TEST_F(CsvTool, RecordsTheTableNoLongerReachesFailTheExportBeforeAnyIsTaken) {
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{"drives", "out.csv", "stderr"}));
 
-  const CsvRunResult toOutput = csv("export -");
+  const ToolRun toOutput = csv("export -");
   EXPECT_EQ(toOutput.status, 2);
   EXPECT_EQ(toOutput.err.substr(0, message.size()), message);
   EXPECT_EQ(toOutput.out, "");
@@ -993,7 +971,7 @@ TEST_F(CsvTool, RecordsTheTableNoLongerReachesFailTheExportBeforeAnyIsTaken) {
 TEST_F(CsvTool, ACsvFileThatCannotBeReadIsAFailureAndLeavesTheDriveAlone) {
   const std::string missing = (dir.path() / "missing.csv").string();
   for (const std::string command : {"import", "check"}) {
-    const CsvRunResult result = csv(command + " " + quoted(missing));
+    const ToolRun result = csv(command + " " + quoted(missing));
     EXPECT_EQ(result.status, 2) << command;
     EXPECT_EQ(result.err, "t4slips-csv: cannot read " + missing + ": No such file or directory\n")
         << command;
@@ -1008,7 +986,7 @@ TEST_F(CsvTool, FileNamesInMessagesShowControlCharactersAsEscapes) {
   const std::string name = "\x1B]0;owned\x07\x1B[2J.csv";
   const std::string shown = "\\x1B]0;owned\\x07\\x1B[2J.csv";
   file(name, "key,surname\nK1,Smith\n");
-  const CsvRunResult findings = csv("check " + quoted(name));
+  const ToolRun findings = csv("check " + quoted(name));
   EXPECT_EQ(findings.status, 0) << findings.err;
   ASSERT_FALSE(linesOf(findings.out).empty());
   for (const std::string& line : linesOf(findings.out)) {
@@ -1017,7 +995,7 @@ TEST_F(CsvTool, FileNamesInMessagesShowControlCharactersAsEscapes) {
       EXPECT_TRUE(line.starts_with(shown + ":")) << line;
     }
   }
-  const CsvRunResult missing = csv("import " + quoted("missing" + name));
+  const ToolRun missing = csv("import " + quoted("missing" + name));
   EXPECT_EQ(missing.status, 2);
   EXPECT_EQ(missing.err,
             "t4slips-csv: cannot read missing" + shown + ": No such file or directory\n");
@@ -1145,7 +1123,7 @@ TEST_F(CsvTool, AnExportGoesOnlyWhereTheOutputServiceLetsIt) {
       {"/dev/full", 2, "/dev/full: No space left on device"},
   };
   for (const auto& [target, status, reason] : cases) {
-    const CsvRunResult result = csv("export --drive B " + quoted(target));
+    const ToolRun result = csv("export --drive B " + quoted(target));
     EXPECT_EQ(result.status, status) << target;
     EXPECT_EQ(result.err, std::string("t4slips-csv: ") +
                               (status == 64 ? "will not write" : "cannot write") +
@@ -1156,7 +1134,7 @@ TEST_F(CsvTool, AnExportGoesOnlyWhereTheOutputServiceLetsIt) {
   EXPECT_EQ(readFile(copy), before);
   EXPECT_EQ(recordsOn('A').size(), 25u);
   EXPECT_EQ(namesIn(drives / "A"), (std::vector<std::string>{"T4INFMTN.BAK", "T4INFMTN.IND"}));
-  const CsvRunResult straight = csv("export /dev/stdout");
+  const ToolRun straight = csv("export /dev/stdout");
   EXPECT_EQ(straight.status, 0) << straight.err;
   EXPECT_EQ(straight.out, csv("export -").out);
 }

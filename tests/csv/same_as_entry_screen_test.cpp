@@ -10,6 +10,7 @@
 #include "csv/row_check.h"
 #include "maintenance/maintenance_fixture.h"
 #include "support/shell_command.h"
+#include "support/tool_run.h"
 
 namespace t4::testing {
 namespace {
@@ -437,8 +438,7 @@ TEST_F(SameAsTheEntryScreen, UndoIsRefusedAfterAChangeTypedOnTheEntryScreen) {
   const std::filesystem::path input = temp.path() / "tax.csv";
   writeFile(input, "key,tax\r\nK1,7000.00\r\n");
   const auto csv = [&](const std::string& args) {
-    return testing::run(std::string(T4SLIPS_CSV) + " --drives " + quoted(drives.string()) + " " + args +
-               " 2>&1");
+    return runTool(T4SLIPS_CSV, temp.path(), drives, args);
   };
   ASSERT_EQ(csv("import --replace " + quoted(input.string())).status, 0);
   const std::vector<std::string> imported = stored();
@@ -447,12 +447,12 @@ TEST_F(SameAsTheEntryScreen, UndoIsRefusedAfterAChangeTypedOnTheEntryScreen) {
   changedOnTheScreen("K1", {{"Tax", "7100.00"}});
   const std::vector<std::string> changed = stored();
   ASSERT_EQ(changed[0].substr(t4_record::Tax.offset, 9), "000710000");
-  const Command refused = csv("undo");
+  const ToolRun refused = csv("undo");
   EXPECT_EQ(refused.status, 65);
   const std::string importOf = "the import of ";
-  ASSERT_NE(refused.output.find(importOf), std::string::npos) << refused.output;
-  const std::string when = refused.output.substr(refused.output.find(importOf), 30);
-  EXPECT_EQ(refused.output, "nothing undone: the T4 file of drive A was changed after " + when +
+  ASSERT_NE(refused.out.find(importOf), std::string::npos) << refused.out << refused.err;
+  const std::string when = refused.out.substr(refused.out.find(importOf), 30);
+  EXPECT_EQ(refused.out, "nothing undone: the T4 file of drive A was changed after " + when +
                                 " (on the entry screen or by another run), and undoing it would "
                                 "lose that change\n");
   EXPECT_EQ(stored(), changed);
@@ -460,9 +460,9 @@ TEST_F(SameAsTheEntryScreen, UndoIsRefusedAfterAChangeTypedOnTheEntryScreen) {
   // Typed back as the import left it, the file is the import's again: undo puts it back.
   changedOnTheScreen("K1", {{"Tax", "7000.00"}});
   ASSERT_EQ(stored(), imported);
-  const Command undone = csv("undo");
-  EXPECT_EQ(undone.status, 0) << undone.output;
-  EXPECT_EQ(undone.output, "undo " + when + ": drive A goes back to the 1 T4 it held before it\n"
+  const ToolRun undone = csv("undo");
+  EXPECT_EQ(undone.status, 0) << undone.err;
+  EXPECT_EQ(undone.out, "undo " + when + ": drive A goes back to the 1 T4 it held before it\n"
                            "undone: drive A holds the 1 T4 it held before " + when + "\n");
   EXPECT_EQ(stored(), before);
 }

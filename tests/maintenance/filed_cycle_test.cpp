@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "maintenance_fixture.h"
-#include "support/shell_command.h"
+#include "support/tool_run.h"
 
 namespace t4::testing {
 namespace {
@@ -62,29 +62,19 @@ const CycleCase Cycles[] = {
 
 class FiledCycle : public MaintenanceTest, public ::testing::WithParamInterface<CycleCase> {
  protected:
-  Command returnTool(const std::string& args) {
-    return testing::run(std::string(T4SLIPS_RETURN) + " --drives " + quoted(drives.string()) + " " + args +
-               " 2>&1");
+  ToolRun returnTool(const std::string& args) {
+    return runTool(T4SLIPS_RETURN, temp.path(), drives, args);
   }
 };
 
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t from = 0;
-  for (std::size_t end; (end = text.find('\n', from)) != std::string::npos; from = end + 1)
-    lines.push_back(text.substr(from, end - from));
-  return lines;
-}
-
 TEST_P(FiledCycle, ChangesListsWhatStageOneDidAndAnAmendedRecordEndsThem) {
   const CycleCase& cycle = GetParam();
-  ASSERT_EQ(testing::run(std::string(T4SLIPS_CSV) + " --drives " + quoted(drives.string()) +
-                " import --drive A " + quoted(T4_SAMPLE_CSV) + " >/dev/null 2>&1")
-                .status,
-            0);
+  ASSERT_EQ(
+      runTool(T4SLIPS_CSV, temp.path(), drives, "import --drive A " + quoted(T4_SAMPLE_CSV)).status,
+      0);
   ASSERT_EQ(returnTool("employer " + Employer).status, 0);
-  const Command filed = returnTool("filed --reference R1");
-  ASSERT_EQ(filed.status, 0) << filed.output;
+  const ToolRun filed = returnTool("filed --reference R1");
+  ASSERT_EQ(filed.status, 0) << filed.err;
 
   start();
   for (const Action& action : cycle.actions) {
@@ -100,8 +90,8 @@ TEST_P(FiledCycle, ChangesListsWhatStageOneDidAndAnAmendedRecordEndsThem) {
   menu("Q");
   MaintenanceTest::run();
 
-  const Command changes = returnTool("changes");
-  std::vector<std::string> lines = linesOf(changes.output);
+  const ToolRun changes = returnTool("changes");
+  std::vector<std::string> lines = changes.lines();
   ASSERT_FALSE(lines.empty());
   const std::string counts = lines.back();
   lines.pop_back();
@@ -120,18 +110,18 @@ TEST_P(FiledCycle, ChangesListsWhatStageOneDidAndAnAmendedRecordEndsThem) {
 
   // A second record is refused while it is not an amended one; the amended one ends the
   // changes, and names the record it replaces.
-  const Command again = returnTool("filed --reference R2");
+  const ToolRun again = returnTool("filed --reference R2");
   EXPECT_EQ(again.status, 64);
-  EXPECT_NE(again.output.find("`t4slips-return filed --amended --drive A`"), std::string::npos)
-      << again.output;
-  const Command amended = returnTool("filed --amended --reference R2");
-  ASSERT_EQ(amended.status, 0) << amended.output;
-  EXPECT_NE(amended.output.find("in place of the return filed on "), std::string::npos);
-  const Command after = returnTool("changes");
-  EXPECT_EQ(after.status, 0) << after.output;
-  EXPECT_EQ(linesOf(after.output).size(), 1u) << after.output;
-  EXPECT_NE(after.output.find("since the amended return filed on "), std::string::npos);
-  EXPECT_NE(after.output.find("(reference R2)"), std::string::npos);
+  EXPECT_NE(again.err.find("`t4slips-return filed --amended --drive A`"), std::string::npos)
+      << again.err;
+  const ToolRun amended = returnTool("filed --amended --reference R2");
+  ASSERT_EQ(amended.status, 0) << amended.err;
+  EXPECT_NE(amended.out.find("in place of the return filed on "), std::string::npos);
+  const ToolRun after = returnTool("changes");
+  EXPECT_EQ(after.status, 0) << after.err;
+  EXPECT_EQ(after.lines().size(), 1u) << after.out;
+  EXPECT_NE(after.out.find("since the amended return filed on "), std::string::npos);
+  EXPECT_NE(after.out.find("(reference R2)"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cycles, FiledCycle, ::testing::ValuesIn(Cycles),

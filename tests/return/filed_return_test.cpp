@@ -26,6 +26,7 @@
 #include "support/files.h"
 #include "support/shell_command.h"
 #include "support/temp_dir.h"
+#include "support/tool_run.h"
 
 extern char** environ;
 
@@ -42,7 +43,7 @@ const std::string Employer =
 
 class FiledReturn : public ::testing::Test {
  protected:
-  ToolResult tool(const std::string& args) { return runReturnTool(dir.path(), drives, args); }
+  ToolRun tool(const std::string& args) { return runTool(T4SLIPS_RETURN, dir.path(), drives, args); }
   void store(const std::vector<T4InformationRecord>& records) {
     SqliteIndexedFile file{DriveMap(drives)};
     file.openForUpdate("A:T4INFMTN.IND");
@@ -86,7 +87,7 @@ T4InformationRecord numbered(int n) {
 TEST_F(FiledReturn, RecordsTheT4FileWithItsNoteAndSaysWhat) {
   store({abernathy(), numbered(2)});
   keepEmployer();
-  const ToolResult done = tool("filed --reference ABC123");
+  const ToolRun done = tool("filed --reference ABC123");
   ASSERT_EQ(done.status, 0) << done.err;
   const std::string today = done.out.substr(done.out.find("filed on ") + 9, 10);
   EXPECT_EQ(done.out, "recorded the return of drive A as filed in " + filed.string() +
@@ -134,7 +135,7 @@ TEST_P(FiledRefusal, LeavesTheRecordAsItWas) {
   }
   if (c.serious) store({noSurname});
   const std::string before = fileBytes(filed);
-  const ToolResult refused = tool(c.args);
+  const ToolRun refused = tool(c.args);
   EXPECT_EQ(refused.status, c.status) << refused.err;
   EXPECT_NE(refused.err.find(c.message), std::string::npos) << refused.err;
   EXPECT_TRUE(fileBytes(filed) == before) << "the record was changed";
@@ -187,7 +188,7 @@ TEST_P(DamagedRecord, IsReportedAndLeftAsItIs) {
   const std::string damaged = fileBytes(filed);
   for (const std::string command : {"changes", "filed --amended"}) {
     SCOPED_TRACE(command);
-    const ToolResult result = tool(command);
+    const ToolRun result = tool(command);
     EXPECT_EQ(result.status, 2) << result.err;
     EXPECT_NE(result.err.find(GetParam().message), std::string::npos) << result.err;
     EXPECT_EQ(result.out, "");
@@ -239,7 +240,7 @@ TEST_F(FiledReturn, TheRecordIsRefusedAsAnOutputWhereverItIs) {
   const std::string before = fileBytes(filed);
   for (const fs::path& out : {filed, elsewhere / "T4FILED.IND"}) {
     SCOPED_TRACE(out);
-    const ToolResult refused = tool("xml --out " + quoted(out.string()));
+    const ToolRun refused = tool("xml --out " + quoted(out.string()));
     EXPECT_EQ(refused.status, 64) << refused.err;
     EXPECT_NE(refused.err.find("will not write the XML return " + out.string()),
               std::string::npos)
@@ -326,7 +327,7 @@ TEST_F(FiledReturn, AKillDuringAFilingLeavesTheEarlierRecordOrTheNewOne) {
         << reference << " with " << count << " T4s";
     EXPECT_EQ(item(note, "t4s"), std::to_string(count));
     (reference == "R1" ? earlier : later)++;
-    const ToolResult changes = tool("changes");
+    const ToolRun changes = tool("changes");
     EXPECT_EQ(changes.status, reference == "R1" ? 1 : 0) << changes.err;
 
     ASSERT_EQ(tool("filed --amended --reference R3").status, 0);

@@ -32,6 +32,7 @@
 #include "support/printed_bytes.h"
 #include "support/shell_command.h"
 #include "support/temp_dir.h"
+#include "support/tool_run.h"
 
 extern char** environ;
 
@@ -54,13 +55,6 @@ std::string bytesOf(const std::vector<Printed>& lines) {
     bytes += printedLineBytes(line.advance, text);
   }
   return bytes;
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
 }
 
 unsigned modeOf(const fs::path& path) {
@@ -101,8 +95,8 @@ const std::vector<Printed> Heading = {
 class ReturnTool : public ::testing::Test {
  protected:
   // Runs t4slips-return with `args` (shell words) on this test's drives, in its folder.
-  ToolResult tool(const std::string& args) {
-    return runReturnTool(dir.path(), drives, args);
+  ToolRun tool(const std::string& args) {
+    return runTool(T4SLIPS_RETURN, dir.path(), drives, args);
   }
   void importSample(char drive = 'A') {
     const Command import =
@@ -117,7 +111,7 @@ class ReturnTool : public ::testing::Test {
     file.close();
   }
   void keepEmployer(const std::string& more = "") {
-    const ToolResult kept = tool("employer " + EmployerOptions + " " + more);
+    const ToolRun kept = tool("employer " + EmployerOptions + " " + more);
     ASSERT_EQ(kept.status, 0) << kept.err;
   }
   std::string printed(const std::string& name = "LST.PRN") { return fileBytes(dir.path() / name); }
@@ -177,7 +171,7 @@ TEST_P(SummaryOfADrive, IsPrintedByteForByte) {
       break;
   }
   keepEmployer();
-  const ToolResult summary = tool("summary " + c.options);
+  const ToolRun summary = tool("summary " + c.options);
   EXPECT_EQ(summary.status, 0) << summary.err;
   std::vector<Printed> page = PageTop;
   if (c.serious) page.insert(page.end(), SeriousWarning.begin(), SeriousWarning.end());
@@ -417,7 +411,7 @@ TEST_F(ReturnTool, AT4WithoutASurnameIsNamedAndNeverCounted) {
   }
   store(records);
   keepEmployer();
-  const ToolResult summary = tool("summary --remitted 11000");
+  const ToolRun summary = tool("summary --remitted 11000");
   EXPECT_EQ(summary.status, 0) << summary.err;
   EXPECT_EQ(summary.err, named +
                              "t4slips-return: 12 T4s have serious errors: the summary says that "
@@ -447,7 +441,7 @@ TEST_F(ReturnTool, AT4WithoutASurnameIsNamedAndNeverCounted) {
   store({withoutSurname("Total")}, 'B');
   ASSERT_EQ(tool("employer --drive B " + EmployerOptions).status, 0);
   store({abernathy()}, 'B');
-  const ToolResult copies = tool("copies --drive B --out copies");
+  const ToolRun copies = tool("copies --drive B --out copies");
   EXPECT_EQ(copies.status, 65);
   EXPECT_EQ(copies.err,
             "t4slips-return: Total: no surname (a total or a note?): no copy made; give it a "
@@ -466,10 +460,10 @@ TEST_F(ReturnTool, TheSummaryGoesToEveryPrinterTarget) {
   const std::string page = printed();
   ASSERT_FALSE(page.empty());
   // A command gets the same bytes on its standard input; a PDF file one page of them.
-  const ToolResult piped = tool("summary --printer '|cat >piped.prn'");
+  const ToolRun piped = tool("summary --printer '|cat >piped.prn'");
   EXPECT_EQ(piped.status, 0) << piped.err;
   EXPECT_EQ(printed("piped.prn"), page);
-  const ToolResult pdf = tool("summary --printer pdf:summary.pdf");
+  const ToolRun pdf = tool("summary --printer pdf:summary.pdf");
   EXPECT_EQ(pdf.status, 0) << pdf.err;
   EXPECT_EQ(pdf.out,
             "printed the T4 Summary of drive A (25 T4s, difference 218297.32) to "
@@ -491,7 +485,7 @@ TEST_F(ReturnTool, DetailsGivenOnTheCommandLineWinAndAreNotKept) {
   store({abernathy()});
   keepEmployer();
   const std::string kept = fileBytes(drives / "A" / "T4EMPLYR.TXT");
-  const ToolResult summary = tool(
+  const ToolRun summary = tool(
       "summary --name 'Pinecrest Hardware (1992) Ltd.' --address 'PO Box 7' "
       "--uic-rate 1.25 --printer summary.prn");
   ASSERT_EQ(summary.status, 0) << summary.err;
@@ -506,7 +500,7 @@ TEST_F(ReturnTool, DetailsGivenOnTheCommandLineWinAndAreNotKept) {
 }
 
 TEST_F(ReturnTool, TheEmployerIsKeptBesideTheT4FileAndShown) {
-  const ToolResult none = tool("employer --drive b");
+  const ToolRun none = tool("employer --drive b");
   EXPECT_EQ(none.status, 0);
   EXPECT_EQ(none.out, "Drive B has no employer's details yet (" + (drives / "B").string() +
                           "/T4EMPLYR.TXT keeps them): give them with `t4slips-return employer "
@@ -514,7 +508,7 @@ TEST_F(ReturnTool, TheEmployerIsKeptBesideTheT4FileAndShown) {
                           "--contact, --phone or --uic-rate R as needed.\n");
   EXPECT_FALSE(fs::exists(drives));
 
-  const ToolResult partial = tool(
+  const ToolRun partial = tool(
       "employer --drive b --name 'Boulangerie Bélanger' "
       "--address '3 rue Principale' --address 'Hull QC  J8X 1A1'");
   EXPECT_EQ(partial.status, 0) << partial.err;
@@ -530,7 +524,7 @@ TEST_F(ReturnTool, TheEmployerIsKeptBesideTheT4FileAndShown) {
 
   // More details later: the ones given change, the others stay.
   ASSERT_EQ(tool("employer --drive B --account 987654321 --uic-rate 1.2 --province qc").status, 0);
-  const ToolResult shown = tool("employer --drive B");
+  const ToolRun shown = tool("employer --drive B");
   EXPECT_EQ(
       linesOf(shown.out),
       (std::vector<std::string>{"The employer's details of drive B, kept in " + file.string() + ":",
@@ -556,7 +550,7 @@ TEST_F(ReturnTool, MissingDetailsAreNamedInOneMessage) {
   store({abernathy()});
   ASSERT_EQ(tool("employer --name 'Pinecrest Hardware Ltd.'").status, 0);
   for (const char* command : {"summary", "copies --out copies"}) {
-    const ToolResult missing = tool(command);
+    const ToolRun missing = tool(command);
     EXPECT_EQ(missing.status, 64) << command;
     const std::string what = command[0] == 's' ? "The summary needs" : "The copies need";
     EXPECT_EQ(missing.err, "t4slips-return: " + what +
@@ -579,7 +573,7 @@ TEST_F(ReturnTool, ADetailsFileThatCannotBeTakenIsNamedLineByLine) {
   const std::string before = fileBytes(file);
   for (const char* command :
        {"summary", "copies --out copies", "employer", "employer --phone 905-555-0100"}) {
-    const ToolResult rejected = tool(command);
+    const ToolRun rejected = tool(command);
     EXPECT_EQ(rejected.status, 65) << command;
     EXPECT_EQ(rejected.err,
               "t4slips-return: the employer's details cannot be taken:\n"
@@ -614,7 +608,7 @@ TEST_F(ReturnTool, AnEmptyT4FileIsNamedAndAnImportMakesItWhole) {
                               "file): it holds no T4; an import or stage 1 on the drive makes it "
                               "a T4 information file, or remove it\n";
   for (const std::string command : {"summary", "copies --out copies"}) {
-    const ToolResult result = tool(command);
+    const ToolRun result = tool(command);
     EXPECT_EQ(result.status, 2) << command;
     EXPECT_EQ(result.err, message) << command;
   }
@@ -637,7 +631,7 @@ TEST_F(ReturnTool, AStageOneRunHoldingTheDriveIsSaidClearly) {
                            " is in use by another run: a stage-1 run of t4slips holds drive A "
                            "open for changes; leave stage 1 (Q at its menu) and run this again\n";
   for (const char* command : {"summary", "copies --out copies"}) {
-    const ToolResult busy = tool(command);
+    const ToolRun busy = tool(command);
     EXPECT_EQ(busy.status, 2) << command;
     EXPECT_EQ(busy.err, held) << command;
   }
@@ -669,7 +663,7 @@ std::vector<SampleT4> sampleT4s() {
 TEST_F(ReturnTool, CopiesOfTheSampleOnePagePerEmployee) {
   importSample();
   keepEmployer();
-  const ToolResult copies = tool("copies --out copies");
+  const ToolRun copies = tool("copies --out copies");
   ASSERT_EQ(copies.status, 0) << copies.err;
   // The copies of the four T4s with minor errors are named with what their checks found.
   EXPECT_EQ(copies.out,
@@ -728,7 +722,7 @@ TEST_F(ReturnTool, CopiesOfTheSampleOnePagePerEmployee) {
 TEST_F(ReturnTool, AT4WithSeriousErrorsGetsNoCopyAndTheOthersAreMade) {
   store({abernathy(), tooLargeInsurable()});
   keepEmployer();
-  const ToolResult copies = tool("copies --out copies");
+  const ToolRun copies = tool("copies --out copies");
   EXPECT_EQ(copies.status, 65);
   EXPECT_EQ(
       copies.err,
@@ -738,7 +732,7 @@ TEST_F(ReturnTool, AT4WithSeriousErrorsGetsNoCopyAndTheOthersAreMade) {
   EXPECT_EQ(filesIn(dir.path() / "copies"),
             (std::set<std::string>{".t4slips-copies", "E0001-Abernathy.pdf"}));
   // Asked for alone, it is refused and nothing is made.
-  const ToolResult one = tool("copies --out other --key E0002");
+  const ToolRun one = tool("copies --out other --key E0002");
   EXPECT_EQ(one.status, 65);
   EXPECT_FALSE(fs::exists(dir.path() / "other"));
 }
@@ -762,7 +756,7 @@ T4InformationRecord lackingMuch() {
 TEST_F(ReturnTool, OneFileHoldsEveryCopyAPageEachInKeyOrder) {
   store({lackingMuch(), tooLargeInsurable(), abernathy()});
   keepEmployer();
-  const ToolResult copies = tool("copies --one-file all.pdf");
+  const ToolRun copies = tool("copies --one-file all.pdf");
   EXPECT_EQ(copies.status, 65);
   EXPECT_EQ(copies.err,
             "t4slips-return: E0002 Bouchard: serious errors (UIC insurable earnings): no copy made; "
@@ -788,7 +782,7 @@ TEST_F(ReturnTool, OneFileHoldsEveryCopyAPageEachInKeyOrder) {
   EXPECT_NE(page(2).find("KEY E0003"), std::string::npos) << page(2);
   EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"all.pdf", "drives", "stderr"}));
 
-  const ToolResult one = tool("copies --one-file one.pdf --key E0001");
+  const ToolRun one = tool("copies --one-file one.pdf --key E0001");
   EXPECT_EQ(one.status, 0) << one.err;
   EXPECT_EQ(one.out, "made 1 employee copy in one.pdf, one page each\n");
   EXPECT_NE(run("pdfinfo " + quoted((dir.path() / "one.pdf").string())).output.find(
@@ -797,7 +791,7 @@ TEST_F(ReturnTool, OneFileHoldsEveryCopyAPageEachInKeyOrder) {
 
   // To standard output (a pipe to a printer), the file alone goes there; what was done is said
   // on standard error.
-  const ToolResult piped = tool("copies --one-file /dev/stdout --key E0001");
+  const ToolRun piped = tool("copies --one-file /dev/stdout --key E0001");
   EXPECT_EQ(piped.status, 0) << piped.err;
   EXPECT_TRUE(piped.out.starts_with("%PDF-")) << piped.out.substr(0, 20);
   EXPECT_TRUE(piped.out.ends_with("%%EOF\n"));
@@ -805,7 +799,7 @@ TEST_F(ReturnTool, OneFileHoldsEveryCopyAPageEachInKeyOrder) {
 
   fs::create_directory(dir.path() / "shared");
   fs::permissions(dir.path() / "shared", fs::perms::all);
-  const ToolResult open = tool("copies --one-file shared/all.pdf");
+  const ToolRun open = tool("copies --one-file shared/all.pdf");
   EXPECT_EQ(open.status, 64);
   EXPECT_EQ(open.err,
             "t4slips-return: E0002 Bouchard: serious errors (UIC insurable earnings): no copy "
@@ -817,7 +811,7 @@ TEST_F(ReturnTool, OneFileHoldsEveryCopyAPageEachInKeyOrder) {
 
   store({tooLargeInsurable()}, 'B');
   ASSERT_EQ(tool("employer --drive B " + EmployerOptions).status, 0);
-  const ToolResult none = tool("copies --drive B --one-file none.pdf");
+  const ToolRun none = tool("copies --drive B --one-file none.pdf");
   EXPECT_EQ(none.status, 65);
   EXPECT_EQ(none.out,
             "made no employee copy, so none.pdf was not written; 1 T4 has serious errors and no "
@@ -831,7 +825,7 @@ TEST_F(ReturnTool, TheCopiesFolderKeepsToWhatTheProgramMade) {
   const fs::path folder = dir.path() / "copies";
   fs::create_directory(folder);
   writeFile(folder / "letter.txt", "my own");
-  const ToolResult refused = tool("copies --out copies");
+  const ToolRun refused = tool("copies --out copies");
   EXPECT_EQ(refused.status, 64);
   EXPECT_EQ(refused.err,
             "t4slips-return: copies holds 1 file that t4slips-return did not make "
@@ -846,10 +840,10 @@ TEST_F(ReturnTool, TheCopiesFolderKeepsToWhatTheProgramMade) {
   // One copy again, alone: the others stay; and a run of all of them after a T4 is gone
   // removes its copy. The letter stays, and with it the need for --replace.
   EXPECT_EQ(tool("copies --out copies --key E0003").status, 64);
-  const ToolResult one = tool("copies --out copies --key e0003 --replace");
+  const ToolRun one = tool("copies --out copies --key e0003 --replace");
   EXPECT_EQ(one.status, 65);  // KEYs are not upper-cased: there is no e0003
   EXPECT_EQ(one.err, "t4slips-return: there is no T4 with KEY e0003 on drive A\n");
-  const ToolResult chen = tool("copies --out copies --key E0003 --replace");
+  const ToolRun chen = tool("copies --out copies --key E0003 --replace");
   EXPECT_EQ(chen.status, 0) << chen.err;
   EXPECT_EQ(chen.out, "made 1 employee copy in copies\n");
   {
@@ -858,7 +852,7 @@ TEST_F(ReturnTool, TheCopiesFolderKeepsToWhatTheProgramMade) {
     ASSERT_TRUE(file.remove("E0003").ok());
     file.close();
   }
-  const ToolResult again = tool("copies --replace --out copies");
+  const ToolRun again = tool("copies --replace --out copies");
   EXPECT_EQ(again.status, 0) << again.err;
   EXPECT_EQ(linesOf(again.out).front(),  // then the copies with minor errors
             "made 24 employee copies in copies; removed 1 earlier copy of T4s that "
@@ -994,7 +988,7 @@ TEST_F(ReturnTool, TheCopiesGoOnlyIntoAFolderOfTheUsersThatNoOneElseMayWriteTo) 
     c.plant();
     const std::set<std::string> planted = filesIn(folder);
     const unsigned mode = modeOf(folder);
-    const ToolResult copies = tool("copies --out copies " + c.options);
+    const ToolRun copies = tool("copies --out copies " + c.options);
     EXPECT_EQ(copies.status, 64);
     EXPECT_EQ(copies.err, "t4slips-return: " + c.message + "\n");
     EXPECT_EQ(copies.out, "");
@@ -1012,7 +1006,7 @@ TEST_F(ReturnTool, TheCopiesGoOnlyIntoAFolderOfTheUsersThatNoOneElseMayWriteTo) 
   plantedList();
   ASSERT_EQ(tool("copies --out copies").status, 64);
   ASSERT_EQ(run("chmod 700 " + quoted(folder.string())).status, 0);
-  const ToolResult mended = tool("copies --out copies");
+  const ToolRun mended = tool("copies --out copies");
   EXPECT_EQ(mended.status, 0) << mended.err;
   EXPECT_EQ(filesIn(folder), (std::set<std::string>{".t4slips-copies", copy}));
 }
@@ -1096,7 +1090,7 @@ TEST_F(ReturnTool, AKillAtEachStageOfTheCopiesLeavesWholeCopiesAndTheNextRunMake
           << name << " is not whole";
       EXPECT_NE(list.find("\n" + name + "\n"), std::string::npos) << name << " is not listed";
     }
-    const ToolResult again = tool("copies --out copies");
+    const ToolRun again = tool("copies --out copies");
     EXPECT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(again.out, "made 100 employee copies in copies\n");
     const std::set<std::string> names = filesIn(folder);
@@ -1136,7 +1130,7 @@ TEST_F(ReturnTool, TheTemporaryFilesThatAKillLeftAreRemovedByTheNextRun) {
     for (const std::string& name : c.left) writeFile(c.folder / name, "part of a file");
     for (const std::string& name : c.kept) writeFile(c.folder / name, "another file");
     const std::set<std::string> before = filesIn(c.folder);
-    const ToolResult result = tool(c.command);
+    const ToolRun result = tool(c.command);
     EXPECT_EQ(result.status, 0) << result.err;
     std::set<std::string> expected = before;
     for (const std::string& name : c.left) expected.erase(name);
@@ -1152,12 +1146,12 @@ TEST_F(ReturnTool, TheTemporaryFilesThatAKillLeftAreRemovedByTheNextRun) {
 TEST_F(ReturnTool, NoOutputGoesIntoTheDrivesFolder) {
   store({abernathy()});
   keepEmployer();
-  const ToolResult printer = tool("summary --printer " + quoted((drives / "A" / "x.prn").string()));
+  const ToolRun printer = tool("summary --printer " + quoted((drives / "A" / "x.prn").string()));
   EXPECT_EQ(printer.status, 64);
   EXPECT_EQ(printer.err, "t4slips-return: will not write the printer output " +
                              (drives / "A" / "x.prn").string() + ": it is in the drives folder " +
                              drives.string() + ", which holds the T4 information files\n");
-  const ToolResult copies = tool("copies --out " + quoted((drives / "copies").string()));
+  const ToolRun copies = tool("copies --out " + quoted((drives / "copies").string()));
   EXPECT_EQ(copies.status, 64);
   EXPECT_EQ(copies.err, "t4slips-return: will not write the list of the copies " +
                             (drives / "copies" / ".t4slips-copies").string() +
@@ -1233,7 +1227,7 @@ TEST_F(ReturnTool, BadUsageIsRefusedBeforeAnythingIsDone) {
       {"employer --name", "option --name needs a value"},
   };
   for (const auto& c : cases) {
-    const ToolResult bad = tool(c.args);
+    const ToolRun bad = tool(c.args);
     EXPECT_EQ(bad.status, 64) << c.args;
     EXPECT_EQ(bad.err, "t4slips-return: " + c.message +
                            "\nTry 't4slips-return --help' for more information.\n")

@@ -1,33 +1,14 @@
-// What the tests of the real t4slips-return share: a run of the program on a test's drives, and
-// the first T4 of the sample.
+// What the tests of the real t4slips-return share: the first T4 of the sample, and numbered
+// copies of it.
 #pragma once
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "common/records.h"
 #include "printing/t4_records.h"
-#include "support/shell_command.h"
 
 namespace t4::testing {
-
-struct ToolResult {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-// Runs t4slips-return with `args` (shell words) on the drives folder `drives`, in `folder`,
-// its standard error kept in `folder`/stderr.
-inline ToolResult runReturnTool(const std::filesystem::path& folder,
-                                const std::filesystem::path& drives, const std::string& args) {
-  const std::filesystem::path err = folder / "stderr";
-  const Command command =
-      run("cd " + quoted(folder.string()) + " && " + T4SLIPS_RETURN + " --drives " +
-          quoted(drives.string()) + " " + args + " </dev/null 2>" + quoted(err.string()));
-  return ToolResult{command.status, command.output, readFile(err)};
-}
 
 // The first T4 of the sample, complete and without errors.
 inline T4InformationRecord abernathy() {

@@ -30,6 +30,7 @@
 #include "support/shell_command.h"
 #include "support/spawned_program.h"
 #include "support/temp_dir.h"
+#include "support/tool_run.h"
 
 namespace t4::testing {
 namespace {
@@ -87,8 +88,8 @@ const std::string Employer =
 
 class XmlReturn : public ::testing::Test {
  protected:
-  ToolResult tool(const std::string& args) {
-    return runReturnTool(dir.path(), drives, args);
+  ToolRun tool(const std::string& args) {
+    return runTool(T4SLIPS_RETURN, dir.path(), drives, args);
   }
   // The records in one transaction, as an import writes them.
   void store(const std::vector<T4InformationRecord>& records) {
@@ -102,7 +103,7 @@ class XmlReturn : public ::testing::Test {
     file.close();
   }
   void keepEmployer(const std::string& options = Employer) {
-    const ToolResult kept = tool("employer " + options);
+    const ToolRun kept = tool("employer " + options);
     ASSERT_EQ(kept.status, 0) << kept.err;
   }
 
@@ -110,13 +111,6 @@ class XmlReturn : public ::testing::Test {
   fs::path drives = dir.path() / "drives";
   fs::path xml = dir.path() / "T4.xml";
 };
-
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 // The elements of a document without its indentation, one a line: "<snm>Abernathy</snm>".
 std::string flat(const std::string& xml) {
@@ -190,7 +184,7 @@ TEST_P(XmlOfADrive, GivesItsSubmission) {
   keepEmployer(c.employer);
   writeFile(dir.path() / "T4.xml", "the return of yesterday\n");  // replaced, or left as it was
   ::chmod(xml.c_str(), 0644);
-  const ToolResult made = tool("xml --out T4.xml --reference R1");
+  const ToolRun made = tool("xml --out T4.xml --reference R1");
   EXPECT_EQ(made.status, c.status) << made.err;
   EXPECT_EQ(linesOf(made.err), c.findings);
   if (c.status != 0) {
@@ -388,7 +382,7 @@ TEST_F(XmlReturn, AnOlderTelephoneNumberAndAnEmptyDriveAreSeriousFindings) {
   std::string text = fileBytes(details);
   text.replace(text.find("phone = 519-555-0100"), 20, "phone = 555-0100, Jane");
   writeFile(details, text);
-  const ToolResult made = tool("xml --out T4.xml");
+  const ToolRun made = tool("xml --out T4.xml");
   EXPECT_EQ(made.status, 65);
   EXPECT_EQ(linesOf(made.err),
             (std::vector<std::string>{
@@ -403,13 +397,13 @@ TEST_F(XmlReturn, AnOlderTelephoneNumberAndAnEmptyDriveAreSeriousFindings) {
 TEST_F(XmlReturn, AWriteThatFailsIsAFailureOfTheFileService) {
   store({abernathy()});
   keepEmployer();
-  const ToolResult full = tool("xml --out /dev/full --reference R1");
+  const ToolRun full = tool("xml --out /dev/full --reference R1");
   EXPECT_EQ(full.status, 2);
   EXPECT_EQ(full.err, "t4slips-return: cannot write the XML return /dev/full: No space left on "
                       "device\n");
   EXPECT_EQ(full.out, "");
   // Nor is it written where the output service writes nothing, beside a T4 file: refused first.
-  const ToolResult refused = tool("xml --out drives/A/T4.xml --reference R1");
+  const ToolRun refused = tool("xml --out drives/A/T4.xml --reference R1");
   EXPECT_EQ(refused.status, 64);
   EXPECT_EQ(refused.err, "t4slips-return: will not write the XML return drives/A/T4.xml: it is in "
                          "the drives folder " + drives.string() +
@@ -504,7 +498,7 @@ TEST_F(XmlReturn, TheSummaryTotalsAreThePrintedSummarysOn10000T4s) {
                                 {t4_record::RppContributions, zoned((n * 11L) % 9000, 9)}}));
   store(records);
   keepEmployer(Employer + " --uic-rate 1.3");
-  const ToolResult made = tool("xml --out T4.xml --reference BIG");
+  const ToolRun made = tool("xml --out T4.xml --reference BIG");
   ASSERT_EQ(made.status, 0) << made.err;
   ASSERT_EQ(tool("summary --printer summary.prn").status, 0);
   const std::map<std::string, std::string> page =
@@ -554,7 +548,7 @@ TEST_F(XmlReturn, TheAmendedAndTheAdditionalReturnOfWhatChangedSinceFiling) {
   keepEmployer();
   ASSERT_EQ(tool("filed --reference R1").status, 0);
   for (const std::string args : {"xml --amended --out a.xml", "xml --additional --out a.xml"}) {
-    const ToolResult nothing = tool(args);
+    const ToolRun nothing = tool(args);
     EXPECT_EQ(nothing.status, 65) << args;
     EXPECT_NE(nothing.err.find("since the return filed on "), std::string::npos) << nothing.err;
     EXPECT_NE(nothing.err.find("(`t4slips-return changes` shows 0 added, 0 deleted, 0 changed, "
@@ -574,7 +568,7 @@ TEST_F(XmlReturn, TheAmendedAndTheAdditionalReturnOfWhatChangedSinceFiling) {
     file.close();
   }
 
-  const ToolResult amended =
+  const ToolRun amended =
       tool("xml --amended --note 'Gross pay of E0001 corrected' --out amended.xml --reference R2");
   ASSERT_EQ(amended.status, 0) << amended.err;
   EXPECT_EQ(amended.out.substr(0, amended.out.find(" since ")),
@@ -600,7 +594,7 @@ TEST_F(XmlReturn, TheAmendedAndTheAdditionalReturnOfWhatChangedSinceFiling) {
   EXPECT_NE(amendedElements.find(amendedSummary), std::string::npos) << amendedElements;
   EXPECT_NE(amendedElements.find("<sbmt_ref_id>R2</sbmt_ref_id>"), std::string::npos);
 
-  const ToolResult additional = tool("xml --additional --out additional.xml --reference R3");
+  const ToolRun additional = tool("xml --additional --out additional.xml --reference R3");
   ASSERT_EQ(additional.status, 0) << additional.err;
   EXPECT_EQ(additional.out.substr(0, additional.out.find(" since ")),
             "wrote the additional T4 return of drive A to additional.xml: 1 T4 slip of the 1 T4 "
@@ -650,7 +644,7 @@ TEST_F(XmlReturn, AnAmendedReturnNeedsARecordOfFilingAndANoteOfTheReturnsForm) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.substr(0, 60));
-    const ToolResult refused = tool(c.args);
+    const ToolRun refused = tool(c.args);
     EXPECT_EQ(refused.status, c.status);
     EXPECT_NE(refused.err.find(c.message), std::string::npos) << refused.err;
     EXPECT_FALSE(fs::exists(dir.path() / "a.xml"));
