@@ -33,15 +33,6 @@ inline constexpr options::ProgramUsage LstUsage{
     "Renders what the program sent to the printer (a capture such as LST.PRN; standard input "
     "when CAPTURE is absent or -) as the pages an Epson printer with continuous forms would "
     "print: 80 columns at 10 characters per inch, 6 lines per inch, each page as long as its "
-    "form.",
-    "The capture is read as it comes and laid out a page at a time. Bytes that "
-    "could not be interpreted are shown where they fell (in red in the PDF, which lists them on "
-    "a last page) and the first ten are listed on standard error. A capture that is not printer "
-    "output at all (a NUL byte outside an ESC command, a line of more than 1024 bytes, more than "
-    "64 bytes that no printer command explains, a form struck over more than 8 times) ends the "
-    "run at the first such place, with one message that gives its byte offset and line.\n\nExit "
-    "status: 0 done, 2 the capture could not be read or the PDF or the text not written, 64 bad "
-    "usage (a refused FILE.pdf among them), 65 not printer output (nothing written), 130 "
-    "interrupted."};
+    "form."};
 
 }  // namespace t4::lst

@@ -194,19 +194,8 @@ std::string helpText(const ProgramUsage& usage, std::span<const Option> table) {
   }
   text += helpEntry(EndOfOptions, EndOfOptionsHelp);
   if (!variables.empty()) text += "\nEnvironment:\n" + variables;
-  if (!usage.details.empty()) {
-    text += '\n';
-    std::string_view details = usage.details;
-    // Each paragraph (separated by a blank line in the table) is wrapped on its own.
-    for (std::size_t start = 0; start < details.size();) {
-      std::size_t end = details.find("\n\n", start);
-      if (end == std::string_view::npos) end = details.size();
-      text += wrapped(details.substr(start, end - start), 0, 0, HelpWidth) + "\n";
-      start = end + 2;
-      if (start < details.size()) text += '\n';
-    }
-  }
-  return text;
+  // The details are the manual page's: the help names it (section 1, the programs' section).
+  return text + "\nSee " + std::string(usage.program) + "(1) for the details.\n";
 }
 
 std::string badUsageMessage(std::string_view program, const BadUsage& bad) {

@@ -50,12 +50,12 @@ struct Option {
   char shortName = '\0';              // 'o' for -o, or none
 };
 
-// What a program says about itself in its help text and manual page.
+// What a program says about itself in its help text and manual page. The details (its
+// commands, files and exit status) are the manual page's, which the help names.
 struct ProgramUsage {
   std::string_view program;   // "t4slips"
   std::string_view synopsis;  // what follows the name: "[OPTIONS] [TEXT...]"
   std::string_view purpose;   // one line
-  std::string_view details;   // paragraphs after the options (exit status and the like)
 };
 
 // The word that ends the options, which every table takes without listing it, and what the
@@ -106,7 +106,8 @@ ParsedOptions parseOptions(std::span<const Option> table,
                            std::span<const std::string_view> arguments, const Environment& env);
 
 // The --help text: usage line, purpose, the options with their variables and defaults, the
-// variables that stand alone, then the details, wrapped to 79 columns.
+// variables that stand alone, wrapped to 79 columns, and a last line naming the program's
+// manual page for the details.
 std::string helpText(const ProgramUsage& usage, std::span<const Option> table);
 
 // How an option is written in a synopsis or a list: "--drives DIR", "-o, --output FILE".

@@ -206,46 +206,10 @@ inline constexpr std::array XmlOptions{OutOption.name, ReferenceOption.name, Ame
 inline constexpr std::array FiledOptions{ReferenceOption.name, AmendedOption.name};
 
 inline constexpr options::ProgramUsage ReturnUsage{
-    program_names::Return, "[--drives DIR] employer|summary|copies|xml|filed|changes [--drive X] [COMMAND OPTIONS]",
+    program_names::Return,
+    "[--drives DIR] employer|summary|copies|xml|filed|changes [--drive X] [COMMAND OPTIONS]",
     "Makes the employer's T4 return of a drive: keeps the employer's details, prints the T4 "
     "Summary for 1992, makes a PDF copy of each T4 slip for its employee and writes the return "
-    "as the XML file that is filed electronically.",
-    "employer [--drive X] [--name TEXT] [--address TEXT]... [--province XX] [--account TEXT] "
-    "[--contact TEXT] [--phone NUMBER] [--extension DIGITS] [--email ADDRESS] [--uic-rate R] "
-    "[--bn BN] [--transmitter-bn BN] [--language E|F]: keeps the details given in "
-    "X:T4EMPLYR.TXT beside the drive's T4 file (details not given stay as they were); without "
-    "them, shows the details kept.\n\n"
-    "summary [--drive X] [--printer TARGET] [--remitted AMOUNT] [DETAILS]: prints the T4 "
-    "Summary of every T4 on the drive: the totals, the employer's CPP contributions and UIC "
-    "premiums, the remittances and the balance.\n\n"
-    "copies [--drive X] --out FOLDER [--key K] [--replace] [DETAILS]: makes one PDF file per T4 "
-    "in FOLDER, the employee's copy, named from its KEY and surname; with --one-file FILE "
-    "instead of --out, one PDF file of all the copies, one page each. The copies of T4s with "
-    "minor errors are listed after the closing line with what they lack.\n\n"
-    "xml [--drive X] --out FILE [--reference ID] [--amended [--note TEXT] | --additional] "
-    "[DETAILS]: writes the T4 return of every T4 "
-    "as one XML submission (T619 transmittal, a T4 slip per T4, the T4 Summary) for filing "
-    "electronically; it needs the business number, the province, the contact, telephone and "
-    "e-mail address. Every finding is listed; with a serious one (a T4 with serious errors or "
-    "without a surname, a detail missing, an amount too wide for the return) nothing is "
-    "written. With --amended, after filed: an amended slip for each T4 changed since, a "
-    "cancelled slip for each T4 deleted, and the amended summary of the return as it now stands "
-    "(the added T4s left out); with --additional, an original return of the added T4s only.\n\n"
-    "filed [--drive X] [--reference ID] [--amended] [DETAILS]: records the return as filed, "
-    "once it is: a copy of the T4 file as it is, with the date, the submission's reference, the "
-    "count of T4s and the totals, in X:T4FILED.IND (mode 0600). It runs the checks of xml and "
-    "records nothing while one is serious; a drive with a record takes --amended, once an "
-    "amended return is filed.\n\n"
-    "changes [--drive X]: lists each T4 added, deleted or changed since the return recorded as "
-    "filed, with each changed field's filed and current value, and the counts; status 1 when "
-    "something changed, 0 when nothing did, 64 without a record.\n\n"
-    "The summary and the copies take the employer's details kept for the drive; a detail given "
-    "on their command line is used in its place (and not kept). Both run the error check "
-    "report's checks on every T4: a T4 with serious errors is counted on the summary and gets "
-    "no copy. The T4 file is opened for input: they run while no stage-1 run holds the drive.\n\n"
-    "Exit status: 0 done; 1 changes found a T4 added, deleted or changed; 65 the employer's details file cannot be taken, a T4 has serious "
-    "errors (the other copies are made; no XML file is written) or no T4 has the KEY; 2 a file service or I/O failure "
-    "(the T4 file in use by a stage-1 run among them); 64 bad usage, a detail that is missing "
-    "or wrong, or a FOLDER that holds other files; 130 interrupted."};
+    "as the XML file that is filed electronically."};
 
 }  // namespace t4::employer_return

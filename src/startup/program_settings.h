@@ -51,12 +51,7 @@ inline constexpr std::array ProgramOptions{options::DrivesOption,
 
 inline constexpr options::ProgramUsage ProgramUsageText{
     ProgramName, "[OPTIONS] [TEXT...]",
-    "Prepares and prints the 1992 T4 slips on an 80 by 25 terminal.",
-    "TEXT, if given, answers the start-up console line; without it the run first waits for a "
-    "line.\n\nABORTOUT.DTA, the log of abnormal terminations, is kept in the current folder.\n\n"
-    "Exit status: 0 quit from the main menu; 1 ended by the abort handler or a give-up; 2 a file "
-    "service failure, or the terminal could not be used; 64 a bad option; 130 interrupted. Any "
-    "other signal that ends the run ends it as that signal, once the terminal is restored."};
+    "Prepares and prints the 1992 T4 slips on an 80 by 25 terminal."};
 
 struct ProgramSettings {
   enum class Action { Run, Help, Version };

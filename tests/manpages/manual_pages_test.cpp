@@ -123,6 +123,31 @@ TEST(ManualPages, EveryOptionIsInThePageAndInTheHelp) {
   }
 }
 
+// The help is the usage: the usage line, the purpose, the lists of options and variables (each
+// entry indented), then one line naming the page, which holds the commands, files and exit
+// status.
+TEST(ManualPages, TheHelpEndsNamingThePage) {
+  for (const ManualSource& source : ManualSources) {
+    const std::string program(source.usage.program);
+    const std::string help = helpOf(program);
+    const std::string named = "\n\nSee " + program + "(1) for the details.\n";
+    ASSERT_TRUE(help.ends_with(named)) << help;
+    EXPECT_TRUE(help.starts_with("Usage: " + program + " ")) << help;
+    const std::size_t lists = help.find("\n\nOptions:\n");
+    ASSERT_NE(lists, std::string::npos) << help;
+    std::size_t at = lists + 2;
+    for (const std::size_t end = help.size() - named.size() + 1; at < end;) {
+      const std::size_t next = help.find('\n', at);
+      const std::string line = help.substr(at, next - at);
+      EXPECT_TRUE(line.empty() || line == "Options:" || line == "Environment:" ||
+                  line.starts_with(HelpIndent))
+          << program << " --help: " << line;
+      at = next + 1;
+    }
+    EXPECT_TRUE(std::filesystem::exists(pageOf(program))) << pageOf(program);
+  }
+}
+
 // What a reader of each page finds, written out: the check above cannot pass on pages that a
 // broken generator left without their options.
 TEST(ManualPages, PagesReadAsWritten) {

@@ -13,7 +13,7 @@ namespace {
 
 constexpr std::array Table{SampleOutput, SamplePlain, SampleHelp, SampleVariable};
 constexpr std::array NoVariables{SampleHelp};
-constexpr ProgramUsage Usage{"prog-x", "[-o FILE] [NAME...]", "Does a thing.", ""};
+constexpr ProgramUsage Usage{"prog-x", "[-o FILE] [NAME...]", "Does a thing."};
 
 std::string refusal(std::string_view pageTemplate, std::span<const Option> table = Table) {
   try {

@@ -104,10 +104,10 @@ TEST(OptionGrammar, BadCommandLinesAreRefusedWithAMessage) {
             "prog: unknown option -x\nTry 'prog --help' for more information.\n");
 }
 
-// A variable that stands alone is listed after the options, under its own heading.
+// A variable that stands alone is listed after the options, under its own heading; the last
+// line names the manual page, which holds the details.
 TEST(OptionHelp, ListsEveryOptionWithItsVariableAndDefault) {
-  const ProgramUsage usage{"prog", "[OPTIONS] [FILE]", "Does a thing.",
-                           "First paragraph.\n\nExit status: 0 done."};
+  const ProgramUsage usage{"prog", "[OPTIONS] [FILE]", "Does a thing."};
   EXPECT_EQ(helpText(usage, Table),
             "Usage: prog [OPTIONS] [FILE]\n"
             "Does a thing.\n"
@@ -122,9 +122,7 @@ TEST(OptionHelp, ListsEveryOptionWithItsVariableAndDefault) {
             "Environment:\n"
             "  T4_FAST             Off: the slow way.\n"
             "\n"
-            "First paragraph.\n"
-            "\n"
-            "Exit status: 0 done.\n");
+            "See prog(1) for the details.\n");
 }
 
 TEST(OptionHelp, LongExplanationsWrapUnderTheirColumn) {
@@ -134,7 +132,7 @@ TEST(OptionHelp, LongExplanationsWrapUnderTheirColumn) {
                                 .kind = OptionKind::Value,
                                 .valueName = "VALUE",
                                 .help = words}};
-  const std::string help = helpText({"p", "", "P.", ""}, table);
+  const std::string help = helpText({"p", "", "P."}, table);
   std::vector<std::string> lines;
   for (std::size_t at = 0; at < help.size();) {
     const std::size_t end = help.find('\n', at);
@@ -146,15 +144,18 @@ TEST(OptionHelp, LongExplanationsWrapUnderTheirColumn) {
   EXPECT_EQ(lines[4], "  --a-rather-long-option VALUE");
   // The explanation starts on a line of its own under the explanation column and wraps there.
   std::string rejoined;
-  for (std::size_t k = 5; k + 1 < lines.size(); ++k) {
+  const std::size_t endOfOptions = lines.size() - 3;  // then a blank line and the page named
+  for (std::size_t k = 5; k < endOfOptions; ++k) {
     EXPECT_LE(lines[k].size(), 79u) << lines[k];
     EXPECT_EQ(lines[k].substr(0, 22), std::string(22, ' ')) << lines[k];
     EXPECT_NE(lines[k][22], ' ') << lines[k];
     rejoined += (rejoined.empty() ? "" : " ") + lines[k].substr(22);
   }
-  EXPECT_GT(lines.size(), 7u);  // it did wrap
+  EXPECT_GT(endOfOptions, 6u);  // it did wrap: two lines of explanation at least
   EXPECT_EQ(rejoined, words);
-  EXPECT_EQ(lines.back(), "  --                  End of the options.");
+  EXPECT_EQ(lines[endOfOptions], "  --                  End of the options.");
+  EXPECT_EQ(lines[endOfOptions + 1], "");
+  EXPECT_EQ(lines.back(), "See p(1) for the details.");
 }
 
 }  // namespace
