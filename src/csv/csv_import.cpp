@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -28,8 +29,8 @@
 #include "csv/row_check.h"
 #include "platform/failures.h"
 #include "platform/signals/run_signals.h"
-#include "platform/sqlite/kept_copy.h"
 #include "platform/sqlite/sqlite_indexed_file.h"
+#include "platform/sqlite/sqlite_t4_file_copier.h"
 #include "platform/sqlite/sqlite_key_set.h"
 #include "text/shown.h"
 #include "text/spaces.h"
@@ -429,7 +430,9 @@ void writeSpooled(const CsvRun& run, Spool& spool) {
   SqliteIndexedFile file{DriveMap(run.drives)};
   file.openToTakeIn(name);
   // The T4 file as it is now, kept for undo; in place of the last copy once the import is in.
-  KeptCopy kept(file, DriveMap(run.drives).pathFor(keptCopyName(run.drive)));
+  SqliteT4FileCopier copier(file);
+  const std::unique_ptr<T4FileCopier::KeptCopy> kept =
+      copier.keepCopy(DriveMap(run.drives).pathFor(keptCopyName(run.drive)));
   {
     SqliteIndexedFile::WriteBatch batch = file.beginBatch();
     T4InformationRecord now;
@@ -449,7 +452,7 @@ void writeSpooled(const CsvRun& run, Spool& spool) {
     InterruptGuard::markWorkDone("the import was written");
   }
   try {
-    kept.complete(localTimeNow());
+    kept->complete(localTimeNow());
   } catch (const FileServiceFailure& failure) {
     throw FileServiceFailure(std::string(failure.what()) +
                              " (the import was written, and cannot be undone)");

@@ -1,7 +1,7 @@
 // undo: the T4 file of a drive put back as it was before the last import.
 //
 // The import kept the T4 file as it was in X:T4INFMTN.BAK, with a digest of the T4s it left
-// (kept_copy.h). Undo opens the T4 file for update, as stage 1 does, so that no other run has it
+// (t4_file_copier.h). Undo opens the T4 file for update, as stage 1 does, so that no other run has it
 // while it is compared and put back; it puts the kept T4s back only while the file holds what
 // the import left. A change since (a T4 typed on stage 1, another import not kept, any run that
 // wrote the file) is found by the digest, and the undo refused, for it would lose that change.
@@ -12,8 +12,8 @@
 
 #include "csv/csv_commands.h"
 #include "platform/failures.h"
-#include "platform/sqlite/kept_copy.h"
 #include "platform/sqlite/sqlite_indexed_file.h"
+#include "platform/sqlite/sqlite_t4_file_copier.h"
 
 namespace t4::csv {
 namespace {
@@ -55,14 +55,15 @@ int undoImport(const CsvRun& run) {
     throw FileServiceFailure("There is no T4 information file " + drives.pathFor(name).string() +
                              " on drive " + drive);
   file.openForUpdate(name);
-  const std::optional<KeptCopyNote> note = keptCopyNote(file, copy);
+  SqliteT4FileCopier copier(file);
+  const std::optional<KeptCopyNote> note = copier.keptCopyNote(copy);
   if (!note) {
     say(run, "nothing undone: drive " + drive + " has no import to undo (no " +
                  keptCopyName(run.drive) + ")");
     return exit_status::Rejected;
   }
   const std::string import = "the import of " + note->importedAt;
-  const std::string now = contentDigest(file);
+  const std::string now = copier.contentDigest();
   if (now == note->digestBefore) {
     say(run, "nothing to undo: drive " + drive + " holds the " + countOf(note->t4s) +
                  " it held before " + import);
@@ -76,7 +77,7 @@ int undoImport(const CsvRun& run) {
   }
   say(run, "undo " + import + ": drive " + drive + " goes back to the " + countOf(note->t4s) +
                " it held before it");
-  restoreKeptCopy(file, copy);
+  copier.restoreKeptCopy(copy);
   file.close();
   say(run, "undone: drive " + drive + " holds the " + countOf(note->t4s) + " it held before " +
                import);

@@ -18,8 +18,8 @@
 #include "platform/printer/printer_device.h"
 #include "platform/signals/run_signals.h"
 #include "platform/sqlite/drive_map.h"
-#include "platform/sqlite/filed_copy.h"
 #include "platform/sqlite/sqlite_indexed_file.h"
+#include "platform/sqlite/sqlite_t4_file_copier.h"
 #include "return/copy_folder.h"
 #include "return/copy_page.h"
 #include "return/summary_page.h"
@@ -749,7 +749,7 @@ int recordFiled(const ReturnRun& run) {
     totals += (k == 0 ? "" : ", ") + name + " " + amount;
   }
   InterruptGuard::throwIfCaught();
-  makeFiledCopy(file, copyPath, note);
+  SqliteT4FileCopier(file).makeFiledCopy(copyPath, note);
   file.close();
   say(run, std::string("recorded ") + (run.amended ? "the amended return" : "the return") +
                " of drive " + run.drive + " as filed in " + copyPath.string() + ": filed on " +

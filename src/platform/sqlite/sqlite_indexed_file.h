@@ -91,9 +91,10 @@ class SqliteIndexedFile : public IndexedFile {
   // in place, the file is to be closed and opened again for more changes.
   void openToTakeIn(std::string_view fileName);
 
-  // The one SQLite connection of the open file, for the copy kept before an import
-  // (kept_copy.h), which is made from it and put back through it; a file that a batch has
-  // just made is read there too. A file open for update only, with no write batch open.
+  // The one SQLite connection of the open file, for the copies of the T4 file
+  // (sqlite_t4_file_copier.h), which are made from it and put back through it; a file that a
+  // batch has just made is read there too. A file open for update only, with no write batch
+  // open.
   sqlite3* connection();
 
   // The items of the note of a filed copy (FiledCopyName) open for input, by name: what was
