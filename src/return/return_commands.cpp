@@ -160,12 +160,33 @@ std::string shownKey(std::string_view key) {
   return shownCp437(trimmedRight(key));
 }
 
-// One T4 of the drive as the copies see it after their checks.
+// A T4 that a run of the copies was asked for, after its checks: its copy, or none when the
+// checks found serious errors.
 struct PlannedCopy {
   std::string key;   // stored, 5 characters
   std::string name;  // its file name
   T4Verdict verdict;
-  std::string surname;  // shown
+  std::string surname;         // shown
+  T4InformationRecord record;  // what its copy shows
+};
+
+// The copies of a run, planned before any is written: every T4 asked for, in KEY order, with
+// its name and its verdict, and the record of each copy to make, so that they are then written
+// without reading the T4 file again.
+struct CopyPlan {
+  std::vector<PlannedCopy> copies;   // to make
+  std::vector<PlannedCopy> refused;  // serious errors: no copy
+  std::size_t asked = 0;             // the T4s asked for that the drive holds
+
+  void add(PlannedCopy t4) {
+    ++asked;
+    (t4.verdict.serious ? refused : copies).push_back(std::move(t4));
+  }
+  std::vector<std::string> names() const {
+    std::vector<std::string> made;
+    for (const PlannedCopy& t4 : copies) made.push_back(t4.name);
+    return made;
+  }
 };
 
 class Progress {
@@ -271,40 +292,6 @@ SummaryFigures checkedFigures(SqliteIndexedFile& file, Each each) {
   return figures;
 }
 
-// The records of the copies to make, read again in KEY order after the checks: the T4 asked
-// for, or every T4 planned, less those with serious errors.
-class CopyRecords {
- public:
-  CopyRecords(SqliteIndexedFile& file, const ReturnRun& run,
-              const std::vector<PlannedCopy>& planned, const std::optional<std::string>& wanted)
-      : file_(file), run_(run), planned_(planned), wanted_(wanted) {
-    if (!wanted_) file_.start(std::string(T4KeyLength, ' '));
-  }
-
-  // The next T4 to copy, its record in `record`; nullptr after the last.
-  const PlannedCopy* next(T4InformationRecord& record) {
-    for (; at_ < planned_.size(); ++at_) {
-      const PlannedCopy& t4 = planned_[at_];
-      if (wanted_ && t4.key != *wanted_) continue;
-      if (wanted_ && !file_.read(*wanted_, record.all()).ok())
-        throw FileServiceFailure("T4 information file " + t4FileName(run_) + " lost the T4 " +
-                                 shownKey(*wanted_) + " while it was open for input");
-      if (!wanted_ && (!file_.readNext(record.all()).ok() || record.get(t4_record::Key) != t4.key))
-        throw FileServiceFailure("T4 information file " + t4FileName(run_) +
-                                 " changed while it was open for input");
-      if (!t4.verdict.serious) return &planned_[at_++];
-    }
-    return nullptr;
-  }
-
- private:
-  SqliteIndexedFile& file_;
-  const ReturnRun& run_;
-  const std::vector<PlannedCopy>& planned_;
-  const std::optional<std::string>& wanted_;
-  std::size_t at_ = 0;
-};
-
 // A file of copies, with their SINs, goes only into a folder that is the user's and that no one
 // else may write to, as the copies' folder; a FIFO or a device is written straight through.
 // Answers where it goes.
@@ -317,21 +304,21 @@ files::OutputPlace placeOneFile(const ReturnRun& run) {
   return place;
 }
 
-// The copies as the pages of one file, in KEY order; answers how many were made.
-std::size_t makeOneFile(const ReturnRun& run, CopyRecords& records, std::size_t count,
+// The copies of `plan` as the pages of one file, in KEY order; answers how many were made.
+std::size_t makeOneFile(const ReturnRun& run, const CopyPlan& plan,
                         const EmployerDetails& employer) {
+  if (plan.copies.empty()) return 0;
   files::OutputFile out(*run.oneFile, "the file of the copies", files::OutputRules{run.drives});
-  Progress progress(run, count);
+  Progress progress(run, plan.copies.size());
   std::size_t done = 0;
-  T4InformationRecord record;
   preview::writeEmployeeCopies(
       [&](preview::EmployeeCopyPage& page) {
         if (done != 0) {
           progress.made(done);
           InterruptGuard::throwIfCaught();
         }
-        if (!records.next(record)) return false;
-        page = copyPage(record, employer);
+        if (done == plan.copies.size()) return false;
+        page = copyPage(plan.copies[done].record, employer);
         page.documentTitle = "T4 1992 employee copies: " + employer.get(Detail::Name);
         ++done;
         return true;
@@ -340,14 +327,35 @@ std::size_t makeOneFile(const ReturnRun& run, CopyRecords& records, std::size_t 
   return done;
 }
 
+// The copies of `plan` as files of the folder of --out, each named as planned; answers how many
+// earlier copies were removed, which a run asked for every copy does for the T4s that got none.
+std::size_t makeInFolder(const ReturnRun& run, const CopyPlan& plan,
+                         const EmployerDetails& employer, bool everyCopy) {
+  // A folder the output service would not write into (one in the drives folder) is refused
+  // before it is made.
+  files::placeOutput(*run.out / CopyListName, "the list of the copies",
+                     files::OutputRules{run.drives});
+  CopyFolder folder(*run.out, run.replace, files::OutputRules{run.drives});
+  const std::vector<std::string> made = plan.names();
+  folder.listAlso(made);
+  {
+    Progress progress(run, plan.copies.size());
+    CopyBatch batch(run, folder.path(), progress);
+    for (const PlannedCopy& t4 : plan.copies) {
+      batch.make(folder.fileFor(t4.name), t4.record, employer);
+      InterruptGuard::throwIfCaught();
+    }
+    batch.finish();
+  }
+  return everyCopy ? folder.keepOnly(made) : 0;
+}
+
 // After the closing line: each copy made for a T4 with minor errors, by its file name (or its
 // page of the one file), with what the checks found.
-void tellMinorFindings(const ReturnRun& run, const std::vector<PlannedCopy>& planned,
-                       const std::optional<std::string>& wanted) {
+void tellMinorFindings(const ReturnRun& run, const CopyPlan& plan) {
   std::vector<std::string> lines;
   std::size_t page = 0;
-  for (const PlannedCopy& t4 : planned) {
-    if ((wanted && t4.key != *wanted) || t4.verdict.serious) continue;
+  for (const PlannedCopy& t4 : plan.copies) {
     ++page;
     if (!t4.verdict.minor) continue;
     std::vector<std::string> findings(t4.verdict.minorFindings.begin(),
@@ -362,6 +370,26 @@ void tellMinorFindings(const ReturnRun& run, const std::vector<PlannedCopy>& pla
                              : std::to_string(lines.size()) +
                                    " of the copies are of T4s with minor errors:");
   for (const std::string& line : lines) say(run, line);
+}
+
+// Every T4 of the open `file` that the run asks for (the one of `wanted`, or all), checked and
+// named in one walk in KEY order: each name is the one it has among all the T4s of the drive,
+// so that a copy's name does not depend on which copies are made.
+CopyPlan planCopies(SqliteIndexedFile& file, const std::optional<std::string>& wanted) {
+  CopyPlan plan;
+  T4Checker checker;
+  CopyNames names;
+  T4InformationRecord record;
+  for (long n = 1; file.readNext(record.all()).ok(); ++n) {
+    const std::string key(record.get(t4_record::Key));
+    const std::string_view surname = record.get(t4_record::Surname);
+    std::string name = names.next(key, surname);
+    if (!wanted || key == *wanted)
+      plan.add({key, std::move(name), checker.check(record), shownCp437(trimmedRight(surname)),
+                record});
+    if (n % SignalCheckEvery == 0) InterruptGuard::throwIfCaught();
+  }
+  return plan;
 }
 
 }  // namespace
@@ -421,98 +449,49 @@ int makeCopies(const ReturnRun& run) {
   const EmployerDetails employer = neededDetails(run, "The copies need");
   const std::optional<std::string> wanted =
       run.key ? std::optional<std::string>(storedKey(*run.key)) : std::nullopt;
-  SqliteIndexedFile file{DriveMap(run.drives)};
-  openT4File(file, run);
-
-  // The checks first, and every name, in KEY order: a copy's name does not depend on which
-  // copies are made.
-  std::vector<PlannedCopy> planned;
+  CopyPlan plan;
   {
-    T4Checker checker;
-    CopyNames names;
-    T4InformationRecord record;
-    for (long n = 1; file.readNext(record.all()).ok(); ++n) {
-      const std::string surname(record.get(t4_record::Surname));
-      planned.push_back({std::string(record.get(t4_record::Key)),
-                         names.next(record.get(t4_record::Key), surname), checker.check(record),
-                         shownCp437(trimmedRight(surname))});
-      if (n % SignalCheckEvery == 0) InterruptGuard::throwIfCaught();
-    }
-  }
-  std::vector<const PlannedCopy*> chosen;
-  for (const PlannedCopy& t4 : planned)
-    if (!wanted || t4.key == *wanted) chosen.push_back(&t4);
-  if (wanted && chosen.empty()) {
+    SqliteIndexedFile file{DriveMap(run.drives)};
+    openT4File(file, run);
+    plan = planCopies(file, wanted);
     file.close();
+  }
+
+  // What gets no copy is said first; a T4 asked for alone that gets none makes nothing.
+  if (wanted && plan.asked == 0) {
     std::fprintf(stderr, "t4slips-return: there is no T4 with KEY %s on drive %c\n",
                  shownText(*run.key).c_str(), run.drive);
     return exit_status::Rejected;
   }
-  std::vector<std::string> made;
-  std::size_t serious = 0;
-  for (const PlannedCopy* t4 : chosen) {
-    if (t4->verdict.serious) {
-      reportSerious(*t4);
-      ++serious;
-    } else {
-      made.push_back(t4->name);
-    }
-  }
+  for (const PlannedCopy& t4 : plan.refused) reportSerious(t4);
+  if (wanted && plan.copies.empty()) return exit_status::Rejected;
 
-  if (wanted && made.empty()) {
-    file.close();
-    return exit_status::Rejected;
-  }
+  ReturnRun told = run;  // where what was done is said
+  std::string closing;
   if (run.oneFile) {
     // A file of copies written to standard output (a pipe to a printer) leaves it to them: what
     // was done is said on standard error.
     const files::OutputPlace place = placeOneFile(run);
-    ReturnRun told = run;
     if (place.way == files::OutputWay::Inherited && place.descriptor == STDOUT_FILENO)
       told.report = stderr;
-    CopyRecords records(file, run, planned, wanted);
-    const std::size_t pages = made.empty() ? 0 : makeOneFile(run, records, made.size(), employer);
-    file.close();
-    std::string closing =
-        pages == 0 ? "made no employee copy, so " + run.oneFile->string() + " was not written"
-                   : "made " + countOf(pages, "employee copy", "employee copies") + " in " +
-                         run.oneFile->string() + ", one page each";
-    if (serious != 0)
-      closing += "; " + countOf(serious, "T4 has", "T4s have") + " serious errors and no copy";
-    say(told, closing);
-    tellMinorFindings(told, planned, wanted);
-    return serious == 0 ? exit_status::Done : exit_status::Rejected;
+    const std::size_t pages = makeOneFile(run, plan, employer);
+    closing = pages == 0 ? "made no employee copy, so " + run.oneFile->string() + " was not written"
+                         : "made " + countOf(pages, "employee copy", "employee copies") + " in " +
+                               run.oneFile->string() + ", one page each";
+  } else {
+    const std::size_t removed = makeInFolder(run, plan, employer, !wanted);
+    closing = "made " + countOf(plan.copies.size(), "employee copy", "employee copies") +
+              " in " + run.out->string();
+    if (removed != 0)
+      closing += "; removed " + countOf(removed, "earlier copy", "earlier copies") +
+                 " of T4s that got none this time";
   }
-  // A folder the output service would not write into (one in the drives folder) is refused
-  // before it is made.
-  files::placeOutput(*run.out / CopyListName, "the list of the copies",
-                     files::OutputRules{run.drives});
-  CopyFolder folder(*run.out, run.replace, files::OutputRules{run.drives});
-  folder.listAlso(made);
-  {
-    Progress progress(run, made.size());
-    CopyBatch batch(run, folder.path(), progress);
-    T4InformationRecord record;
-    CopyRecords records(file, run, planned, wanted);
-    while (const PlannedCopy* t4 = records.next(record)) {
-      batch.make(folder.fileFor(t4->name), record, employer);
-      InterruptGuard::throwIfCaught();
-    }
-    batch.finish();
-  }
-  file.close();
-  const std::size_t removed = wanted ? 0 : folder.keepOnly(made);
-
-  std::string closing = "made " + countOf(made.size(), "employee copy", "employee copies") +
-                        " in " + folder.path().string();
-  if (removed != 0)
-    closing += "; removed " + countOf(removed, "earlier copy", "earlier copies") +
-               " of T4s that got none this time";
-  if (serious != 0)
-    closing += "; " + countOf(serious, "T4 has", "T4s have") + " serious errors and no copy";
-  say(run, closing);
-  tellMinorFindings(run, planned, wanted);
-  return serious == 0 ? exit_status::Done : exit_status::Rejected;
+  if (!plan.refused.empty())
+    closing += "; " + countOf(plan.refused.size(), "T4 has", "T4s have") +
+               " serious errors and no copy";
+  say(told, closing);
+  tellMinorFindings(told, plan);
+  return plan.refused.empty() ? exit_status::Done : exit_status::Rejected;
 }
 
 namespace {
