@@ -21,6 +21,7 @@
 #include "platform/failures.h"
 #include "platform/sqlite/sqlite_indexed_file.h"
 #include "sqlite/sqlite_test_support.h"
+#include "support/files.h"
 #include "support/shell_command.h"
 #include "support/spawned_program.h"
 #include "support/temp_dir.h"
@@ -30,15 +31,6 @@ namespace t4::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The names in the test's folder, sorted.
-std::vector<std::string> namesIn(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 class CsvTool : public ::testing::Test {
  protected:
@@ -169,7 +161,7 @@ TEST_F(CsvTool, AnExportInEachFormImportsBackToTheSameRecords) {
     const fs::path out = dir.path() / "out.csv";
     const ToolRun exported = csv("export " + form.exportOptions + " " + quoted(out.string()));
     ASSERT_EQ(exported.status, 0) << exported.err;
-    const std::string bytes = readFile(out);
+    const std::string bytes = fileBytes(out);
     EXPECT_TRUE(bytes.starts_with(form.headerStart)) << bytes.substr(0, 40);
     EXPECT_NE(bytes.find(form.rowPart), std::string::npos);
     const ToolRun imported = csv("import --drive " + std::string(1, drive) + " " +
@@ -201,7 +193,7 @@ TEST_F(CsvTool, AnExportRefusesATextItsEncodingLacks) {
     EXPECT_EQ(result.err, "t4slips-csv: the surname of the T4 E0004 holds \xE2\x96\x92 (U+2592), "
                           "which " + encoding +
                               " lacks: export in utf-8 (the default) to keep it; nothing exported\n");
-    EXPECT_EQ(readFile(out), "earlier\n");
+    EXPECT_EQ(fileBytes(out), "earlier\n");
   }
   EXPECT_EQ(csv("export " + quoted(out.string())).status, 0);
 }
@@ -351,15 +343,15 @@ TEST_F(CsvTool, ARefusedImportChangesNotAByteAndMakesNoFile) {
   }
   ASSERT_EQ(csv("import " + quoted(sample)).status, 0);
   const fs::path t4 = drives / "A" / "T4INFMTN.IND";
-  const std::string before = readFile(t4);
+  const std::string before = fileBytes(t4);
   const auto modified = fs::last_write_time(t4);
   for (const auto& [what, bytes] : refused) {
     const ToolRun result =
         csv("import --replace " + quoted(file("refused.csv", bytes).string()));
     EXPECT_EQ(result.status, 65) << what;
-    EXPECT_TRUE(readFile(t4) == before) << what << ": the T4 file changed";
+    EXPECT_TRUE(fileBytes(t4) == before) << what << ": the T4 file changed";
     EXPECT_EQ(fs::last_write_time(t4), modified) << what;
-    EXPECT_EQ(namesIn(drives / "A"), (std::vector<std::string>{"T4INFMTN.BAK", "T4INFMTN.IND"}))
+    EXPECT_EQ(namesIn(drives / "A"), (std::set<std::string>{"T4INFMTN.BAK", "T4INFMTN.IND"}))
         << what << ": the T4 file and the copy that the import of the sample kept";
   }
 }
@@ -390,14 +382,14 @@ TEST_F(CsvTool, APartialReplaceChangesOnlyWhatTheRowGives) {
 
   // The same file again: every row now gives what is stored.
   const fs::path t4 = drives / "A" / "T4INFMTN.IND";
-  const std::string bytes = readFile(t4);
+  const std::string bytes = fileBytes(t4);
   const auto modified = fs::last_write_time(t4);
   const ToolRun same = csv("import --replace " + quoted(input.string()));
   EXPECT_EQ(same.status, 0) << same.err;
   EXPECT_EQ(linesOf(same.out).back(),
             "imported 3 T4s to drive A: 0 added, 0 changed, 3 unchanged (0 with minor errors, 0 "
             "with warnings)");
-  EXPECT_TRUE(readFile(t4) == bytes) << "the T4 file changed";
+  EXPECT_TRUE(fileBytes(t4) == bytes) << "the T4 file changed";
   EXPECT_EQ(fs::last_write_time(t4), modified);
   EXPECT_EQ(linesOf(csv("check --replace " + quoted(input.string())).out).back(),
             "checked 3 T4s: 0 rejected, 0 with minor errors, 0 with warnings; an import adds 0, "
@@ -480,7 +472,7 @@ TEST_F(CsvTool, UndoPutsBackTheT4sAsTheyWereBeforeTheLastImport) {
   const fs::path input = file("tax.csv", "key,tax\r\nE0001,7000.00\r\nE0002,8000.00\r\n");
   ASSERT_EQ(csv("import --replace " + quoted(input.string())).status, 0);
   ASSERT_NE(recordsOn('A'), sampled);
-  EXPECT_EQ(namesIn(drives / "A"), (std::vector<std::string>{"T4INFMTN.BAK", "T4INFMTN.IND"}));
+  EXPECT_EQ(namesIn(drives / "A"), (std::set<std::string>{"T4INFMTN.BAK", "T4INFMTN.IND"}));
 
   const ToolRun undone = csv("undo");
   EXPECT_EQ(undone.status, 0) << undone.err;
@@ -498,11 +490,11 @@ TEST_F(CsvTool, UndoPutsBackTheT4sAsTheyWereBeforeTheLastImport) {
   EXPECT_EQ(recordsOn('A'), sampled);
 
   // A refused import, or one that changes nothing, keeps the copy of the last one.
-  const std::string copy = readFile(kept);
+  const std::string copy = fileBytes(kept);
   EXPECT_EQ(csv("import " + quoted(file("bad.csv", "key,surname\r\nE0001,Again\r\n").string()))
                 .status,
             65);
-  EXPECT_TRUE(readFile(kept) == copy);
+  EXPECT_TRUE(fileBytes(kept) == copy);
 }
 
 // A change by another run after the import (here through the file service, as stage 1 writes)
@@ -867,19 +859,15 @@ TEST_F(CsvTool, AnExportReplacesItsFileOnlyWhenComplete) {
   EXPECT_EQ(missing.status, 2);
   EXPECT_EQ(missing.err, "t4slips-csv: There is no T4 information file " +
                              (drives / "A" / "T4INFMTN.IND").string() + " on drive A\n");
-  EXPECT_EQ(readFile(out), "earlier\n");
+  EXPECT_EQ(fileBytes(out), "earlier\n");
   ASSERT_EQ(csv("import " + quoted(sample)).status, 0);
   const ToolRun done = csv("export " + quoted(out.string()));
   EXPECT_EQ(done.status, 0) << done.err;
   EXPECT_EQ(done.out, "");
-  EXPECT_EQ(readFile(out), csv("export -").out);
-  EXPECT_EQ(linesOf(readFile(out)).size(), 26u);  // the header and 25 rows
-  const std::vector<std::string> names = {"drives", "out.csv", "stderr"};
-  std::vector<std::string> left;
-  for (const auto& entry : fs::directory_iterator(dir.path()))
-    left.push_back(entry.path().filename().string());
-  std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, names) << "no temporary file left";
+  EXPECT_EQ(fileBytes(out), csv("export -").out);
+  EXPECT_EQ(linesOf(fileBytes(out)).size(), 26u);  // the header and 25 rows
+  EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"drives", "out.csv", "stderr"}))
+      << "no temporary file left";
 }
 
 // A T4 file damaged after its last record: the export stops there with status 2 and the
@@ -897,12 +885,8 @@ TEST_F(CsvTool, ADamagedT4FileEndsTheExportWithStatus2) {
   const ToolRun toFile = csv("export " + quoted(out.string()));
   EXPECT_EQ(toFile.status, 2);
   EXPECT_EQ(toFile.err, message);
-  EXPECT_EQ(readFile(out), "earlier\n");
-  std::vector<std::string> left;
-  for (const auto& entry : fs::directory_iterator(dir.path()))
-    left.push_back(entry.path().filename().string());
-  std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{"drives", "out.csv", "stderr"}));
+  EXPECT_EQ(fileBytes(out), "earlier\n");
+  EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"drives", "out.csv", "stderr"}));
 
   const ToolRun toOutput = csv("export -");
   EXPECT_EQ(toOutput.status, 2);
@@ -933,7 +917,7 @@ TEST_F(CsvTool, ARowOutOfKeyOrderEndsTheExportWithStatus2) {
   const ToolRun toFile = csv("export " + quoted(out.string()));
   EXPECT_EQ(toFile.status, 2);
   EXPECT_EQ(toFile.err, message);
-  EXPECT_EQ(readFile(out), "earlier\n");
+  EXPECT_EQ(fileBytes(out), "earlier\n");
 
   const ToolRun toOutput = csv("export -");
   EXPECT_EQ(toOutput.status, 2);
@@ -955,12 +939,8 @@ TEST_F(CsvTool, RecordsTheTableNoLongerReachesFailTheExportBeforeAnyIsTaken) {
   const ToolRun toFile = csv("export " + quoted(out.string()));
   EXPECT_EQ(toFile.status, 2);
   EXPECT_EQ(toFile.err.substr(0, message.size()), message);
-  EXPECT_EQ(readFile(out), "earlier\n");
-  std::vector<std::string> left;
-  for (const auto& entry : fs::directory_iterator(dir.path()))
-    left.push_back(entry.path().filename().string());
-  std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{"drives", "out.csv", "stderr"}));
+  EXPECT_EQ(fileBytes(out), "earlier\n");
+  EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"drives", "out.csv", "stderr"}));
 
   const ToolRun toOutput = csv("export -");
   EXPECT_EQ(toOutput.status, 2);
@@ -1051,23 +1031,17 @@ TEST_F(CsvTool, AT4PathThatCannotBeLookedAtIsNamedWithStatus2) {
     SCOPED_TRACE(c.what);
     c.make();
     const fs::path err = file("stderr", "");
-    const auto names = [&] {  // the names under the test's folder, links not followed
-      std::set<std::string> all;
-      for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
-        all.insert(entry.path().lexically_relative(dir.path()).string());
-      return all;
-    };
-    const std::set<std::string> before = names();
+    const std::set<std::string> before = namesBelow(dir.path());  // links not followed
     for (const std::string command : {"check", "import"}) {
       const Command result = run("cd " + quoted(dir.path().string()) + " && " + c.user +
                                  T4SLIPS_CSV + " --drives " + quoted(c.drives) + " " + command +
                                  " in.csv 2>" + quoted(err.string()));
       EXPECT_EQ(result.status, 2) << command;
-      EXPECT_EQ(readFile(err), "t4slips-csv: T4 information file " + c.drives +
+      EXPECT_EQ(fileBytes(err), "t4slips-csv: T4 information file " + c.drives +
                                    "/A/T4INFMTN.IND cannot be looked at (" + c.cause + ")\n")
           << command;
       EXPECT_EQ(result.output, "") << command;
-      EXPECT_EQ(names(), before) << command;
+      EXPECT_EQ(namesBelow(dir.path()), before) << command;
     }
   }
 }
@@ -1098,7 +1072,7 @@ TEST_F(CsvTool, ALargeInputShowsItsProgressOnATerminal) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(shown, "\rt4slips-csv: 10000 rows read\rt4slips-csv: 20000 rows read\r" +
                        std::string(40, ' ') + "\r");
-  EXPECT_EQ(linesOf(readFile(out)).back(),
+  EXPECT_EQ(linesOf(fileBytes(out)).back(),
             "checked 25000 T4s: 0 rejected, 25000 with minor errors, 0 with warnings");
 }
 
@@ -1110,7 +1084,7 @@ TEST_F(CsvTool, AnExportGoesOnlyWhereTheOutputServiceLetsIt) {
   ASSERT_EQ(csv("import " + quoted(sample)).status, 0);
   ASSERT_EQ(csv("import --drive B " + quoted(sample)).status, 0);
   const fs::path t4 = drives / "A" / "T4INFMTN.IND";
-  const std::string before = readFile(t4);
+  const std::string before = fileBytes(t4);
   const fs::path copy = file("copy.ind", before);
   const std::string inDrives = (drives / "A" / "T4.CSV").string();
   const std::tuple<std::string, int, std::string> cases[] = {
@@ -1130,10 +1104,10 @@ TEST_F(CsvTool, AnExportGoesOnlyWhereTheOutputServiceLetsIt) {
                               " the CSV file " + reason + "\n");
     EXPECT_EQ(result.out, "") << target;
   }
-  EXPECT_EQ(readFile(t4), before);
-  EXPECT_EQ(readFile(copy), before);
+  EXPECT_EQ(fileBytes(t4), before);
+  EXPECT_EQ(fileBytes(copy), before);
   EXPECT_EQ(recordsOn('A').size(), 25u);
-  EXPECT_EQ(namesIn(drives / "A"), (std::vector<std::string>{"T4INFMTN.BAK", "T4INFMTN.IND"}));
+  EXPECT_EQ(namesIn(drives / "A"), (std::set<std::string>{"T4INFMTN.BAK", "T4INFMTN.IND"}));
   const ToolRun straight = csv("export /dev/stdout");
   EXPECT_EQ(straight.status, 0) << straight.err;
   EXPECT_EQ(straight.out, csv("export -").out);
@@ -1176,10 +1150,10 @@ TEST_F(CsvTool, SigtermDuringAnExportLeavesTheFileAsItWas) {
   const auto signalled = std::chrono::steady_clock::now();
   EXPECT_EQ(exporting.waitForExit(), 130);
   EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(1));
-  EXPECT_EQ(readFile(dir.path() / "stderr"), "t4slips-csv: interrupted (SIGTERM)\n");
-  EXPECT_EQ(readFile(out), "earlier\n");
+  EXPECT_EQ(fileBytes(dir.path() / "stderr"), "t4slips-csv: interrupted (SIGTERM)\n");
+  EXPECT_EQ(fileBytes(out), "earlier\n");
   EXPECT_EQ(namesIn(dir.path()),
-            (std::vector<std::string>{"drives", "out.csv", "stderr", "stdout"}));
+            (std::set<std::string>{"drives", "out.csv", "stderr", "stdout"}));
 }
 
 // An interrupt while an import reads its rows (here waiting for more on standard input) ends
@@ -1191,16 +1165,16 @@ TEST_F(CsvTool, AnInterruptedImportWritesNothing) {
                            dir.path(), dir.path() / "stdout", dir.path() / "stderr");
   std::string rows = "key,surname\n";
   for (int n = 0; n < 20000; ++n) rows += lettered(n) + ",Newcomer\n";
-  rows += readFile(sample).substr(readFile(sample).find('\n') + 1);  // the sample's rows again
+  rows += fileBytes(sample).substr(fileBytes(sample).find('\n') + 1);  // the sample's rows again
   ASSERT_TRUE(importing.feed(rows));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   importing.signal(SIGINT);
   const auto signalled = std::chrono::steady_clock::now();
   EXPECT_EQ(importing.waitForExit(), 130);
   EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(1));
-  EXPECT_EQ(readFile(dir.path() / "stderr"), "t4slips-csv: interrupted (SIGINT)\n");
+  EXPECT_EQ(fileBytes(dir.path() / "stderr"), "t4slips-csv: interrupted (SIGINT)\n");
   EXPECT_EQ(recordsOn('A'), before);
-  EXPECT_EQ(namesIn(drives / "A"), (std::vector<std::string>{"T4INFMTN.BAK", "T4INFMTN.IND"}));
+  EXPECT_EQ(namesIn(drives / "A"), (std::set<std::string>{"T4INFMTN.BAK", "T4INFMTN.IND"}));
 }
 
 // Whether child `pid` has ended (a zombie not yet waited for), or sleeps in a call that waits
@@ -1208,12 +1182,12 @@ TEST_F(CsvTool, AnInterruptedImportWritesNothing) {
 // /proc/PID/status both 0).
 bool endedOrWaitsWithNoSignalPending(pid_t pid) {
   const fs::path proc = "/proc/" + std::to_string(pid);
-  const std::string stat = readFile(proc / "stat");
+  const std::string stat = fileBytes(proc / "stat");
   const std::size_t name = stat.rfind(')');
   if (name == std::string::npos) return false;
   if (stat.compare(name, 3, ") Z") == 0) return true;
   if (stat.compare(name, 3, ") S") != 0) return false;
-  for (const std::string& line : linesOf(readFile(proc / "status")))
+  for (const std::string& line : linesOf(fileBytes(proc / "status")))
     if ((line.starts_with("SigPnd:") || line.starts_with("ShdPnd:")) &&
         line.find_first_not_of("0", line.find_first_not_of(" \t", 7)) != std::string::npos)
       return false;
@@ -1237,7 +1211,7 @@ TEST_F(CsvTool, AnInterruptAfterTheCommitLetsTheImportSayWhatItImported) {
       {{SIGINT}, 0, summary, ""},
       {{SIGTERM, SIGINT}, 130, "", "t4slips-csv: interrupted after the import was written\n"},
   };
-  const std::string sample = readFile(T4_SAMPLE_CSV);
+  const std::string sample = fileBytes(T4_SAMPLE_CSV);
   // The header and E0001, which has no finding: the summary line is all that the run writes.
   const fs::path input = file("one.csv", sample.substr(0, sample.find("\nE0002") + 1));
   int round = 0;
@@ -1278,7 +1252,7 @@ TEST_F(CsvTool, AnInterruptAfterTheCommitLetsTheImportSayWhatItImported) {
     EXPECT_EQ(importing.waitForExit(), c.status);
     ASSERT_GE(out.size(), filled);
     EXPECT_EQ(out.substr(filled), c.out);
-    EXPECT_EQ(readFile(dir.path() / "stderr"), c.err);
+    EXPECT_EQ(fileBytes(dir.path() / "stderr"), c.err);
     EXPECT_EQ(recordsOn('A').size(), 1u);
   }
 }
@@ -1349,8 +1323,7 @@ DriveAfter driveAfter(const fs::path& drives) {
   DriveAfter after;
   const fs::path folder = drives / "A";
   if (!fs::exists(folder)) return after;
-  for (const auto& entry : fs::directory_iterator(folder))
-    after.names.insert(entry.path().filename().string());
+  after.names = namesIn(folder);
   if (!after.names.contains("T4INFMTN.IND")) return after;
   SqliteIndexedFile t4{DriveMap(drives)};
   t4.openForInput("A:T4INFMTN.IND");
@@ -1452,7 +1425,7 @@ TEST_F(CsvTool, TwoImportsAtOnceOntoANewDriveMakeOneFile) {
     first.closeInput();
     second.closeInput();
     const int statuses[] = {first.waitForExit(), second.waitForExit()};
-    const std::string errors[] = {readFile(dir.path() / "err1"), readFile(dir.path() / "err2")};
+    const std::string errors[] = {fileBytes(dir.path() / "err1"), fileBytes(dir.path() / "err2")};
     const int winner = statuses[0] == 0 ? 0 : 1;
     EXPECT_EQ(statuses[winner], 0) << errors[winner];
     EXPECT_EQ(errors[winner], "");
@@ -1493,12 +1466,12 @@ TEST_F(CsvTool, AFullDiskLeavesNoT4FileBehind) {
                              " import " + quoted(input.string()) + " >/dev/null 2>" +
                              quoted(err.string());
   EXPECT_EQ(run(import).status, 2);
-  EXPECT_EQ(readFile(err), "t4slips-csv: T4 information file " + (small / "A" / "T4INFMTN.IND").string() +
+  EXPECT_EQ(fileBytes(err), "t4slips-csv: T4 information file " + (small / "A" / "T4INFMTN.IND").string() +
                                " cannot be written: the disk is full\n");
   DriveAfter after = driveAfter(small);
   EXPECT_EQ(after.names, std::set<std::string>{});
   ASSERT_EQ(run("mount -o remount,size=16m " + quoted(small.string())).status, 0);
-  EXPECT_EQ(run(import).status, 0) << readFile(err);
+  EXPECT_EQ(run(import).status, 0) << fileBytes(err);
   after = driveAfter(small);
   EXPECT_EQ(after.names, (std::set<std::string>{"T4INFMTN.BAK", "T4INFMTN.IND"}));
   EXPECT_EQ(after.t4s, 3000);

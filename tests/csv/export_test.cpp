@@ -246,14 +246,14 @@ TEST(ExportT4s, ADamagedT4FileFailsTheExportAndLeavesItsFileAsItWas) {
     const fs::path t4 = testing::fileOfRecords(drives, 1000);
     d.spoil(t4);
     const fs::path out = dir.path() / "out.csv";
-    testing::putFileBytes(out, "earlier\n");
-    const std::set<std::string> names = testing::namesIn(dir.path());
+    testing::writeFile(out, "earlier\n");
+    const std::set<std::string> names = testing::namesBelow(dir.path());
 
     const std::string expected = "T4 information file " + t4.string() + " " + d.cause;
     EXPECT_EQ(testing::failureOf([&] { exportTo(drives, out); }).substr(0, expected.size()),
               expected);
     EXPECT_EQ(fileBytes(out), "earlier\n");
-    EXPECT_EQ(testing::namesIn(dir.path()), names) << "no temporary file left";
+    EXPECT_EQ(testing::namesBelow(dir.path()), names) << "no temporary file left";
   }
 }
 

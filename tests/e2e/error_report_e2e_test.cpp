@@ -21,6 +21,7 @@ using testing::closingReferenceBytes;
 using testing::ExpectedLine;
 using testing::fileBytes;
 using testing::headingBytes;
+using testing::namesBelow;
 using testing::printed;
 using testing::quoted;
 using testing::readable;
@@ -222,10 +223,7 @@ TEST(ErrorReportEndToEnd, AStoredRecordThatNoT4HoldsIsDamageInEveryReader) {
       EXPECT_EQ(result.status, 2);
       EXPECT_EQ(result.output, reader.program + ": " + message + "\n");
     }
-    std::set<std::string> left;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
-      left.insert(entry.path().lexically_relative(folder).string());
-    EXPECT_EQ(left, std::set<std::string>{}) << "a reader left a file";
+    EXPECT_EQ(namesBelow(folder), std::set<std::string>{}) << "a reader left a file";
     EXPECT_TRUE(fileBytes(t4) == before) << "the T4 file was changed";
     EXPECT_EQ(fileBytes(drives / "A" / "T4EMPLYR.TXT"), employer);
   }

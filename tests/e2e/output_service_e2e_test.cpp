@@ -3,6 +3,7 @@
 // written is a bad option; an answer to --help that cannot be written is a failed write.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@ namespace t4::e2e {
 namespace {
 
 using testing::fileBytes;
+using testing::namesIn;
 
 const std::string MenuPrompt = "Enter the LETTER, & the KEY if required";
 
@@ -124,8 +126,7 @@ TEST_F(OutputServiceE2E, APrinterTargetThatMustNotBeWrittenIsABadOption) {
                                 "\": will not write the printer output " + shown +
                                 ": it is a folder\nTry 't4slips --help' for more information.\n");
   EXPECT_TRUE(fileBytes(t4) == before) << "the T4 file was changed";
-  EXPECT_EQ(std::filesystem::directory_iterator(session.currentFolder()),
-            std::filesystem::directory_iterator())
+  EXPECT_EQ(namesIn(session.currentFolder()), std::set<std::string>{})
       << "the runs wrote into the current folder";
 }
 

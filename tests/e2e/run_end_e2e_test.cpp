@@ -17,6 +17,7 @@
 #include "e2e/tmux_session.h"
 #include "platform/sqlite/sqlite_indexed_file.h"
 #include "printing/t4_records.h"
+#include "support/files.h"
 #include "support/processes.h"
 #include "support/startup_screens.h"
 
@@ -27,6 +28,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using testing::childrenOf;
 using testing::membersLeftOfGroup;
+using testing::namesIn;
 
 std::string storedT4(int n) {
   std::string key = std::to_string(10000 + n);
@@ -58,13 +60,6 @@ std::vector<std::string> t4sOnDriveA(TmuxSession& session) {
   while (file.readNext(record).ok()) records.push_back(record);
   file.close();
   return records;
-}
-
-std::set<std::string> namesIn(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder))
-    names.insert(entry.path().filename().string());
-  return names;
 }
 
 std::string paneFormat(TmuxSession& session, const std::string& format) {

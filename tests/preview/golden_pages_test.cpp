@@ -93,7 +93,7 @@ class GoldenPages : public ::testing::TestWithParam<Printing> {
   }
   TempDir dir;
   std::filesystem::path pdf = dir.path() / "PAGES.PDF";
-  std::string capture() const { return readFile(Golden / (std::string(GetParam().name) + ".prn")); }
+  std::string capture() const { return fileBytes(Golden / (std::string(GetParam().name) + ".prn")); }
   PreviewOptions options() const {
     return GetParam().captions ? PreviewOptions{SlipCaptions} : PreviewOptions{};
   }
@@ -101,8 +101,8 @@ class GoldenPages : public ::testing::TestWithParam<Printing> {
   void expectGoldenPdf() {
     const Printing& p = GetParam();
     EXPECT_EQ(pdfText(pdf, "-layout"),
-              readFile(Golden / goldenName(p, ".layout.txt")));
-    expectSameWords(wordList(pdf), readFile(Golden / goldenName(p, ".words.txt")));
+              fileBytes(Golden / goldenName(p, ".layout.txt")));
+    expectSameWords(wordList(pdf), fileBytes(Golden / goldenName(p, ".words.txt")));
   }
 };
 
@@ -132,7 +132,7 @@ TEST_P(GoldenPages, TheCaptureToolDrawsThePagesAsBefore) {
   if (GetParam().captions) return;
   Command textRun = run(std::string(T4SLIPS_LST) + " " + quoted(input.string()));
   EXPECT_EQ(textRun.status, 0);
-  EXPECT_EQ(textRun.output, readFile(Golden / (std::string(GetParam().name) + ".txt")));
+  EXPECT_EQ(textRun.output, fileBytes(Golden / (std::string(GetParam().name) + ".txt")));
 }
 
 // The pages of a PDF's layout text, each ended by its form feed.
@@ -153,7 +153,7 @@ TEST(GoldenPartialPages, ASlipRunCutShortKeepsItsPagesInThePartialFile) {
   if (!popplerInstalled()) GTEST_SKIP() << "poppler-utils (pdftotext, pdfinfo) not installed";
   TempDir dir;
   const std::filesystem::path pdf = dir.path() / "SLIPS.PDF";
-  const std::string bytes = readFile(Golden / "slip-run.prn");
+  const std::string bytes = fileBytes(Golden / "slip-run.prn");
   auto printer = makePdfPrinter(pdf, PreviewOptions{SlipCaptions});
   printer->open();
   // Up to the 14th slip line that takes the paper to the next form: the 13th form is printed.
@@ -173,7 +173,7 @@ TEST(GoldenPartialPages, ASlipRunCutShortKeepsItsPagesInThePartialFile) {
   const std::vector<std::string> kept =
       layoutPages(pdfText(partial, "-layout"));
   const std::vector<std::string> whole =
-      layoutPages(readFile(Golden / "slip-run.captions.layout.txt"));
+      layoutPages(fileBytes(Golden / "slip-run.captions.layout.txt"));
   ASSERT_EQ(kept.size(), 13u);
   for (std::size_t page = 0; page < kept.size(); ++page)
     EXPECT_EQ(kept[page], whole[page]) << "page " << page + 1;

@@ -12,6 +12,7 @@
 
 #include "pdf_tools.h"
 #include "streams.h"
+#include "support/files.h"
 #include "support/spawned_program.h"
 #include "support/temp_dir.h"
 
@@ -63,11 +64,11 @@ MeasuredRun measuredLst(const std::vector<std::string>& args, const std::filesys
   MeasuredRun result;
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   result.outBytes = std::filesystem::file_size(out);
-  if (result.outBytes < (1u << 20)) result.out = readFile(out);
+  if (result.outBytes < (1u << 20)) result.out = fileBytes(out);
   std::ifstream text(out, std::ios::binary);
   result.outFormFeeds = static_cast<std::size_t>(
       std::count(std::istreambuf_iterator<char>(text), std::istreambuf_iterator<char>(), '\f'));
-  result.err = readFile(err);
+  result.err = fileBytes(err);
   result.maxRssKib = usage.ru_maxrss;
   std::filesystem::remove(out);
   std::filesystem::remove(err);
@@ -87,7 +88,7 @@ class Lst : public ::testing::Test {
     std::filesystem::path err = dir.path() / "stderr";
     Command command = run(std::string(T4SLIPS_LST) + " " + args + " <" + quoted(input.string()) +
                           " 2>" + quoted(err.string()));
-    return LstRun{command.status, command.output, readFile(err)};
+    return LstRun{command.status, command.output, fileBytes(err)};
   }
 };
 
@@ -218,24 +219,17 @@ TEST_F(Lst, APdfThatMustNotBeWrittenIsABadOption) {
   const std::filesystem::path hard = dir.path() / "hard.prn";
   std::filesystem::create_symlink(capture, symbolic);
   std::filesystem::create_hard_link(capture, hard);
-  const std::set<std::string> before = [&] {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-      names.insert(entry.path().filename().string());
-    names.erase("stderr");
-    return names;
-  }();
+  std::set<std::string> before = namesIn(dir.path());
+  before.erase("stderr");
   for (const std::filesystem::path& pdf : {capture, symbolic, hard}) {
     const LstRun result = lst("-o " + quoted(pdf.string()) + " " + quoted(capture.string()));
     EXPECT_EQ(result.status, 64) << pdf;
     EXPECT_EQ(result.err, "t4slips-lst: will not write the printer preview " + pdf.string() +
                               ": it is the capture " + capture.string() +
                               " that it is made from\n");
-    EXPECT_EQ(readFile(capture), slipRunBytes()) << pdf;
+    EXPECT_EQ(fileBytes(capture), slipRunBytes()) << pdf;
   }
-  std::set<std::string> after;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-    after.insert(entry.path().filename().string());
+  std::set<std::string> after = namesIn(dir.path());
   after.erase("stderr");
   EXPECT_EQ(after, before);
 }
@@ -253,13 +247,9 @@ TEST_F(Lst, AnInterruptLeavesThePdfAsItWas) {
   const auto signalled = std::chrono::steady_clock::now();
   EXPECT_EQ(rendering.waitForExit(), 130);
   EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(1));
-  EXPECT_EQ(readFile(dir.path() / "stderr"), "t4slips-lst: interrupted (SIGTERM)\n");
-  EXPECT_EQ(readFile(pdf), "earlier");
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"SLIPS.PDF", "stderr", "stdout"}));
+  EXPECT_EQ(fileBytes(dir.path() / "stderr"), "t4slips-lst: interrupted (SIGTERM)\n");
+  EXPECT_EQ(fileBytes(pdf), "earlier");
+  EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"SLIPS.PDF", "stderr", "stdout"}));
 }
 
 // Input that is not printer output ends the run at once, with one message that says where and
@@ -308,10 +298,7 @@ TEST_F(Lst, InputThatIsNotPrinterOutputIsRefusedWhereItGoesWrong) {
       EXPECT_EQ(result.out, "") << c.name;
       EXPECT_LT(result.maxRssKib, BoundedRssKib) << c.name;
     }
-    std::vector<std::string> left;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-      left.push_back(entry.path().filename().string());
-    EXPECT_EQ(left, std::vector<std::string>{"LST.PRN"}) << c.name << ": no output file";
+    EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"LST.PRN"}) << c.name << ": no output file";
   }
 }
 

@@ -8,11 +8,13 @@
 #include "e2e/tmux_session.h"
 #include "pdf_tools.h"
 #include "platform/sqlite/sqlite_indexed_file.h"
+#include "support/files.h"
 
 namespace t4::preview {
 namespace {
 
 using e2e::TmuxSession;
+using testing::namesIn;
 using testing::pageSizes;
 using testing::PlacedWord;
 using testing::placedWords;
@@ -75,12 +77,7 @@ class PdfTargetEndToEnd : public ::testing::Test {
     enter();
     waitFor("ENTER Y TO START T4S");
   }
-  std::vector<std::string> folderListing() {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(pdf.parent_path()))
-      names.push_back(entry.path().filename().string());
-    return names;
-  }
+  std::set<std::string> folderListing() { return namesIn(pdf.parent_path()); }
 };
 
 TEST_F(PdfTargetEndToEnd, ReportThenSlipRunEachWriteOneWholeFileOfTheirOwn) {
@@ -101,8 +98,8 @@ TEST_F(PdfTargetEndToEnd, ReportThenSlipRunEachWriteOneWholeFileOfTheirOwn) {
   EXPECT_TRUE(hasWord(report, {1, 1, 61, "92/12/31", false}));
   EXPECT_TRUE(hasWord(report, {1, 8, 1, "K0001", false}));
   EXPECT_TRUE(hasWord(report, {1, 9, 1, "K0002", false}));
-  EXPECT_EQ(folderListing(), (std::vector<std::string>{"T4.PDF"}));
-  const std::string reportFile = testing::readFile(pdf);
+  EXPECT_EQ(folderListing(), (std::set<std::string>{"T4.PDF"}));
+  const std::string reportFile = testing::fileBytes(pdf);
 
   enter("Q");
   waitFor("Enter 1 or 2 or Q");
@@ -127,7 +124,7 @@ TEST_F(PdfTargetEndToEnd, ReportThenSlipRunEachWriteOneWholeFileOfTheirOwn) {
   const std::filesystem::path second = pdf.parent_path() / "T4-2.PDF";
   EXPECT_EQ(pageSizes(second), (std::vector<std::string>{"612 x 288", "612 x 288", "612 x 288",
                                                          "612 x 288", "612 x 792"}));
-  EXPECT_TRUE(testing::readFile(pdf) == reportFile) << "the report's PDF was changed";
+  EXPECT_TRUE(testing::fileBytes(pdf) == reportFile) << "the report's PDF was changed";
   std::vector<PlacedWord> slips = placedWords(second);
   EXPECT_TRUE(hasWord(slips, {2, 1, 1, "765432100", false}));
   EXPECT_TRUE(hasWord(slips, {2, 7, 47, "Ont.", false}));
@@ -142,9 +139,7 @@ TEST_F(PdfTargetEndToEnd, ReportThenSlipRunEachWriteOneWholeFileOfTheirOwn) {
   EXPECT_TRUE(hasWord(slips, {5, 1, 2, "UIC", false}));
   EXPECT_TRUE(hasWord(slips, {5, 2, 1, "RCDS", false}));
   for (const PlacedWord& word : slips) EXPECT_NE(word.page, 1u) << word;
-  std::vector<std::string> files = folderListing();
-  std::sort(files.begin(), files.end());
-  EXPECT_EQ(files, (std::vector<std::string>{"T4-2.PDF", "T4.PDF"}));
+  EXPECT_EQ(folderListing(), (std::set<std::string>{"T4-2.PDF", "T4.PDF"}));
 
   // After the closing lines, one line for each printing: what, how many pages, where.
   enter("Q");
@@ -177,16 +172,14 @@ TEST_F(PdfTargetEndToEnd, FailedRunKeepsFileAndPart) {
   // The first run: its blank form, the lineup, one slip and the totals.
   EXPECT_EQ(pageSizes(pdf),
             (std::vector<std::string>{"612 x 288", "612 x 288", "612 x 288", "612 x 792"}));
-  const std::string earlier = testing::readFile(pdf);
+  const std::string earlier = testing::fileBytes(pdf);
 
   slipRun("B");
   ASSERT_EQ(session.waitForExit(), 2) << session.screenText();
-  EXPECT_TRUE(testing::readFile(pdf) == earlier) << "the earlier PDF was changed";
+  EXPECT_TRUE(testing::fileBytes(pdf) == earlier) << "the earlier PDF was changed";
   const std::filesystem::path second = pdf.parent_path() / "T4-2.PDF";
   const std::filesystem::path partial = pdf.parent_path() / "T4-2.partial.PDF";
-  std::vector<std::string> files = folderListing();
-  std::sort(files.begin(), files.end());
-  EXPECT_EQ(files, (std::vector<std::string>{"T4-2.partial.PDF", "T4.PDF"}));
+  EXPECT_EQ(folderListing(), (std::set<std::string>{"T4-2.partial.PDF", "T4.PDF"}));
   EXPECT_EQ(pageSizes(partial), (std::vector<std::string>{"612 x 288", "612 x 288"}));
   EXPECT_TRUE(hasWord(placedWords(partial), {2, 1, 1, "765432100", false}));
   const std::string joined = session.tmux({"capture-pane", "-t", "0", "-p", "-J"}).output;
@@ -204,7 +197,7 @@ TEST_F(PdfTargetEndToEnd, InterruptedRunKeepsItsPagesInThePartialFile) {
   session.signalProgram(SIGTERM);
   ASSERT_EQ(session.waitForExit(), 130) << session.screenText();
   const std::filesystem::path partial = pdf.parent_path() / "T4.partial.PDF";
-  EXPECT_EQ(folderListing(), (std::vector<std::string>{"T4.partial.PDF"}));
+  EXPECT_EQ(folderListing(), (std::set<std::string>{"T4.partial.PDF"}));
   EXPECT_EQ(pageSizes(partial), (std::vector<std::string>{"612 x 288", "612 x 288"}));
   EXPECT_TRUE(hasWord(placedWords(partial), {2, 1, 1, "765432100", false}));
   EXPECT_TRUE(hasWord(placedWords(partial), {2, 14, 59, "XXXXX", false}));

@@ -27,14 +27,6 @@ namespace {
 using namespace testing;
 using t4::testing::TempDir;
 
-std::vector<std::string> folderListing(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // The bytes drawn as a PDF file, as the printer target draws them.
 void writePdf(std::string_view bytes, const std::filesystem::path& file,
               PreviewOptions options = {}) {
@@ -75,7 +67,7 @@ class PdfPages : public ::testing::Test {
 TEST_F(PdfPages, SlipRunPagesMatchTheTextPages) {
   expectSamePagesAsText(slipRunBytes());
   EXPECT_EQ(pageSizes(pdf), (std::vector<std::string>{"612 x 288", "612 x 288", "612 x 792"}));
-  EXPECT_EQ(folderListing(dir.path()), (std::vector<std::string>{"PREVIEW.PDF"}));
+  EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"PREVIEW.PDF"}));
 }
 
 TEST_F(PdfPages, ReportPagesMatchTheTextPages) {
@@ -275,7 +267,7 @@ class PdfPrinterTarget : public PdfPages {
   void printEarlierFile() {
     auto printer = makePdfPrinter(pdf);
     print(*printer, reportBytes());
-    earlier = readFile(pdf);
+    earlier = fileBytes(pdf);
     ASSERT_FALSE(earlier.empty());
   }
 };
@@ -292,7 +284,7 @@ TEST_F(PdfPrinterTarget, EachOpeningWritesOneWholeFileOfItsOwnAtClose) {
   EXPECT_EQ(pageSizes(pdf).size(), 3u);
   EXPECT_EQ(printedWords(placedWords(pdf)),
             placedWords(textPages(layOutPrinterBytes(slipRunBytes()))));
-  const std::string slipRun = readFile(pdf);
+  const std::string slipRun = fileBytes(pdf);
 
   printer->open();
   printer->name(PrintingKind::ErrorCheckReport);
@@ -301,11 +293,11 @@ TEST_F(PdfPrinterTarget, EachOpeningWritesOneWholeFileOfItsOwnAtClose) {
   print(*printer, slipRunBytes());  // named by nobody
   const std::filesystem::path second = dir.path() / "PREVIEW-2.PDF";
   const std::filesystem::path third = dir.path() / "PREVIEW-3.PDF";
-  EXPECT_EQ(readFile(pdf), slipRun);
+  EXPECT_EQ(fileBytes(pdf), slipRun);
   EXPECT_EQ(pageSizes(second), (std::vector<std::string>{"612 x 792", "612 x 792"}));
   EXPECT_EQ(pageSizes(third).size(), 3u);
-  EXPECT_EQ(folderListing(dir.path()),
-            (std::vector<std::string>{"PREVIEW-2.PDF", "PREVIEW-3.PDF", "PREVIEW.PDF"}));
+  EXPECT_EQ(namesIn(dir.path()),
+            (std::set<std::string>{"PREVIEW-2.PDF", "PREVIEW-3.PDF", "PREVIEW.PDF"}));
   for (const auto& file : {pdf, second, third})
     EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
@@ -342,7 +334,7 @@ TEST_F(PdfPrinterTarget, OnlyThePdfPlusCaptionsTargetDrawsTheCaptions) {
               placedWords(textPages(layOutPrinterBytes(slipRunBytes()))))
         << form;
   }
-  EXPECT_EQ(folderListing(dir.path()), (std::vector<std::string>{"PREVIEW.PDF"}));
+  EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"PREVIEW.PDF"}));
 }
 
 // A destination that cannot take the PDF fails when the printer opens, before anything prints.
@@ -361,7 +353,7 @@ TEST_F(PdfPrinterTarget, UnusableDestinationFailsAtOpen) {
     expected.replace(expected.find('%'), 1, target.string());
     EXPECT_EQ(t4::testing::failureOf([&] { printer->open(); }), expected);
   }
-  EXPECT_EQ(folderListing(dir.path() / "FOLDER"), std::vector<std::string>{});
+  EXPECT_EQ(namesIn(dir.path() / "FOLDER"), std::set<std::string>{});
 }
 
 // A printing that ends otherwise than by its close leaves the earlier file as it was and keeps
@@ -372,11 +364,11 @@ TEST_F(PdfPrinterTarget, NeverClosedKeepsAPartialFile) {
     auto printer = makePdfPrinter(pdf);
     printer->open();
     printer->write(slipRunBytes());
-    EXPECT_EQ(folderListing(dir.path()).size(), 2u);  // the temporary file beside it
+    EXPECT_EQ(namesIn(dir.path()).size(), 2u);  // the temporary file beside it
   }
-  EXPECT_EQ(readFile(pdf), earlier);
-  EXPECT_EQ(folderListing(dir.path()),
-            (std::vector<std::string>{"PREVIEW.PDF", "PREVIEW.partial.PDF"}));
+  EXPECT_EQ(fileBytes(pdf), earlier);
+  EXPECT_EQ(namesIn(dir.path()),
+            (std::set<std::string>{"PREVIEW.PDF", "PREVIEW.partial.PDF"}));
   EXPECT_EQ(printedWords(placedWords(dir.path() / "PREVIEW.partial.PDF")),
             placedWords(textPages(layOutPrinterBytes(slipRunBytes()))));
 }
@@ -393,16 +385,16 @@ TEST_F(PdfPrinterTarget, AbandonedSaysWhereThePartIs) {
   EXPECT_EQ(printer->abandonedNote(), "the printing did not end normally: " + pdf.string() +
                                           " is as it was, and what was printed is kept in " +
                                           partial.string());
-  EXPECT_EQ(readFile(pdf), earlier);
+  EXPECT_EQ(fileBytes(pdf), earlier);
   EXPECT_EQ(pageSizes(partial), (std::vector<std::string>{"612 x 792", "612 x 792"}));
   printer->abandon();  // not open: nothing more happens
-  EXPECT_EQ(folderListing(dir.path()),
-            (std::vector<std::string>{"PREVIEW.PDF", "PREVIEW.partial.PDF"}));
+  EXPECT_EQ(namesIn(dir.path()),
+            (std::set<std::string>{"PREVIEW.PDF", "PREVIEW.partial.PDF"}));
 
   // The next printing, which ends normally, goes to a file of its own and says nothing.
   print(*printer, slipRunBytes());
   EXPECT_EQ(printer->abandonedNote(), "");
-  EXPECT_EQ(readFile(pdf), earlier);
+  EXPECT_EQ(fileBytes(pdf), earlier);
   EXPECT_EQ(pageSizes(dir.path() / "PREVIEW-2.PDF").size(), 3u);
 }
 
@@ -420,7 +412,7 @@ TEST_F(PdfPrinterTarget, AbandonedAfterASignalStillKeepsThePart) {
                                           " is as it was, and what was printed is kept in " +
                                           partial.string());
   EXPECT_EQ(pageSizes(partial), (std::vector<std::string>{"612 x 792", "612 x 792"}));
-  EXPECT_EQ(folderListing(dir.path()), (std::vector<std::string>{"PREVIEW.partial.PDF"}));
+  EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"PREVIEW.partial.PDF"}));
 }
 
 // An abandoned printing that received nothing keeps nothing and says nothing.
@@ -430,8 +422,8 @@ TEST_F(PdfPrinterTarget, AbandonedEmptyKeepsNothing) {
   printer->open();
   printer->abandon();
   EXPECT_EQ(printer->abandonedNote(), "");
-  EXPECT_EQ(readFile(pdf), earlier);
-  EXPECT_EQ(folderListing(dir.path()), (std::vector<std::string>{"PREVIEW.PDF"}));
+  EXPECT_EQ(fileBytes(pdf), earlier);
+  EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"PREVIEW.PDF"}));
 }
 
 // The partial file is FILE with ".partial" before its extension.
@@ -481,8 +473,8 @@ TEST_F(PdfPrinterTarget, FailedWriteLeavesTheEarlierFileUntouched) {
   }
   setrlimit(RLIMIT_FSIZE, &old);
   EXPECT_EQ(message, "cannot write the printer preview " + pdf.string() + ": File too large");
-  EXPECT_EQ(readFile(pdf), earlier);
-  EXPECT_EQ(folderListing(dir.path()), (std::vector<std::string>{"PREVIEW.PDF"}));
+  EXPECT_EQ(fileBytes(pdf), earlier);
+  EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"PREVIEW.PDF"}));
 }
 
 TEST_F(PdfPrinterTarget, ReadOnlyFolderLeavesTheEarlierFileUntouched) {
@@ -494,7 +486,7 @@ TEST_F(PdfPrinterTarget, ReadOnlyFolderLeavesTheEarlierFileUntouched) {
   printer->open();
   printer->write(slipRunBytes());
   EXPECT_THROW(printer->close(), FileServiceFailure);
-  EXPECT_EQ(readFile(pdf), earlier);
+  EXPECT_EQ(fileBytes(pdf), earlier);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/preview/lst_pages.h"
+#include "support/files.h"
 #include "support/pdf_check.h"
 #include "support/shell_command.h"
 
@@ -20,10 +21,11 @@ namespace t4::preview::testing {
 
 using t4::testing::Command;
 using t4::testing::expectSoundPdf;
+using t4::testing::fileBytes;
+using t4::testing::namesIn;
 using t4::testing::pdfInfo;
 using t4::testing::pdfText;
 using t4::testing::quoted;
-using t4::testing::readFile;
 using t4::testing::run;
 using t4::testing::writeFile;
 
@@ -55,7 +57,7 @@ inline std::vector<std::vector<int>> redMarginLines(const std::filesystem::path&
   std::sort(files.begin(), files.end());
   std::vector<std::vector<int>> pages;
   for (const std::filesystem::path& file : files) {
-    std::istringstream in(readFile(file));
+    std::istringstream in(fileBytes(file));
     std::string magic;
     int width = 0, height = 0, maximum = 0;
     in >> magic >> width >> height >> maximum;
@@ -211,7 +213,7 @@ class GreyPage {
     expectSoundPdf(pdf);
     run("pdftoppm -gray -r 144 -f " + number + " -l " + number + " -singlefile " +
         quoted(pdf.string()) + " " + quoted(prefix));
-    std::istringstream in(readFile(prefix + ".pgm"));
+    std::istringstream in(fileBytes(prefix + ".pgm"));
     std::string magic;
     int maximum = 0;
     in >> magic >> width_ >> height_ >> maximum;

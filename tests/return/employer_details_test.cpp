@@ -16,6 +16,7 @@ namespace t4::employer_return {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::namesIn;
 using testing::TempDir;
 
 const std::string NotAProvince =
@@ -228,10 +229,7 @@ TEST(DetailsFile, IsWrittenPrivatelyAndReadBackTheSame) {
   for (const DetailDef& def : DetailDefs)
     EXPECT_EQ(back->get(def.detail), details.get(def.detail)) << def.key;
   // No leftover beside it.
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(path.parent_path()))
-    names.push_back(entry.path().filename().string());
-  EXPECT_EQ(names, std::vector<std::string>{"T4EMPLYR.TXT"});
+  EXPECT_EQ(namesIn(path.parent_path()), std::set<std::string>{"T4EMPLYR.TXT"});
 }
 
 TEST(DetailsFile, TheFilingDetailsAreKeptInTheirPlainForms) {

@@ -105,11 +105,8 @@ TEST_F(FiledReturn, RecordsTheT4FileWithItsNoteAndSaysWhat) {
   EXPECT_EQ(item(note, "t4s"), "2");
   EXPECT_EQ(item(note, "total GrossPay"), "76900.00");
   // At rest one file, and nothing else of the run left in the drive's folder.
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(drives / "A"))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"T4EMPLYR.TXT", "T4FILED.IND", "T4INFMTN.IND"}));
+  EXPECT_EQ(namesIn(drives / "A"),
+            (std::set<std::string>{"T4EMPLYR.TXT", "T4FILED.IND", "T4INFMTN.IND"}));
 }
 
 struct RefusalCase {
@@ -140,8 +137,8 @@ TEST_P(FiledRefusal, LeavesTheRecordAsItWas) {
   EXPECT_NE(refused.err.find(c.message), std::string::npos) << refused.err;
   EXPECT_TRUE(fileBytes(filed) == before) << "the record was changed";
   EXPECT_EQ(fs::exists(filed), c.recorded);
-  for (const auto& entry : fs::directory_iterator(drives / "A"))
-    EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
+  for (const std::string& name : namesIn(drives / "A"))
+    EXPECT_FALSE(name.starts_with(".")) << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -331,8 +328,8 @@ TEST_F(FiledReturn, AKillDuringAFilingLeavesTheEarlierRecordOrTheNewOne) {
     EXPECT_EQ(changes.status, reference == "R1" ? 1 : 0) << changes.err;
 
     ASSERT_EQ(tool("filed --amended --reference R3").status, 0);
-    for (const auto& entry : fs::directory_iterator(folder))
-      EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
+    for (const std::string& name : namesIn(folder))
+      EXPECT_FALSE(name.starts_with(".")) << name;
     // The T4 added for the new record goes, so that the next stage starts from the earlier.
     SqliteIndexedFile file{DriveMap(drives)};
     file.openForUpdate("A:T4INFMTN.IND");

@@ -115,13 +115,6 @@ class ReturnTool : public ::testing::Test {
     ASSERT_EQ(kept.status, 0) << kept.err;
   }
   std::string printed(const std::string& name = "LST.PRN") { return fileBytes(dir.path() / name); }
-  // The names in `folder`, dot files too.
-  std::set<std::string> filesIn(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-      names.insert(entry.path().filename().string());
-    return names;
-  }
 
   TempDir dir;
   fs::path drives = dir.path() / "drives";
@@ -447,7 +440,7 @@ TEST_F(ReturnTool, AT4WithoutASurnameIsNamedAndNeverCounted) {
             "t4slips-return: Total: no surname (a total or a note?): no copy made; give it a "
             "surname or delete it in stage 1\n");
   EXPECT_EQ(copies.out, "made 1 employee copy in copies; 1 T4 has serious errors and no copy\n");
-  EXPECT_EQ(filesIn(dir.path() / "copies"),
+  EXPECT_EQ(namesIn(dir.path() / "copies"),
             (std::set<std::string>{".t4slips-copies", "E0001-Abernathy.pdf"}));
   EXPECT_EQ(tool("copies --drive B --out one --key Total").status, 65);
   EXPECT_FALSE(fs::exists(dir.path() / "one"));
@@ -543,7 +536,7 @@ TEST_F(ReturnTool, TheEmployerIsKeptBesideTheT4FileAndShown) {
             "account = 987654321\n"
             "uic-rate = 1.2\n");
   std::set<std::string> expected{"T4EMPLYR.TXT"};
-  EXPECT_EQ(filesIn(drives / "B"), expected);  // no temporary file left, no T4 file made
+  EXPECT_EQ(namesIn(drives / "B"), expected);  // no temporary file left, no T4 file made
 }
 
 TEST_F(ReturnTool, MissingDetailsAreNamedInOneMessage) {
@@ -612,9 +605,9 @@ TEST_F(ReturnTool, AnEmptyT4FileIsNamedAndAnImportMakesItWhole) {
     EXPECT_EQ(result.status, 2) << command;
     EXPECT_EQ(result.err, message) << command;
   }
-  EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"drives", "stderr"}));
+  EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"drives", "stderr"}));
   importSample();  // which keeps the drive as it was (no T4) in T4INFMTN.BAK
-  EXPECT_EQ(filesIn(drives / "A"),
+  EXPECT_EQ(namesIn(drives / "A"),
             (std::set<std::string>{"T4EMPLYR.TXT", "T4INFMTN.BAK", "T4INFMTN.IND"}));
   EXPECT_EQ(tool("summary").status, 0);
   EXPECT_EQ(linesOf(tool("copies --out copies").out).front(),  // then those with minor errors
@@ -684,7 +677,7 @@ TEST_F(ReturnTool, CopiesOfTheSampleOnePagePerEmployee) {
       "E0016-Pelletier.pdf",   "E0017-Quinlan.pdf",   "E0018-Rasmussen.pdf",  "E0019-Santos.pdf",
       "E0020-Thibodeau.pdf",   "E0021-Underhill.pdf", "E0022-Vasquez.pdf",    "E0023-Whitcombe.pdf",
       "E0024-Yellowhorse.pdf", "E0025-Zelinski.pdf"};
-  EXPECT_EQ(filesIn(folder), names);
+  EXPECT_EQ(namesIn(folder), names);
   const std::vector<SampleT4> t4s = sampleT4s();
   ASSERT_EQ(t4s.size(), 25u);
   for (const SampleT4& t4 : t4s) {
@@ -729,7 +722,7 @@ TEST_F(ReturnTool, AT4WithSeriousErrorsGetsNoCopyAndTheOthersAreMade) {
       "t4slips-return: E0002 Bouchard: serious errors (UIC insurable earnings): no copy made; "
       "correct the T4 in stage 1\n");
   EXPECT_EQ(copies.out, "made 1 employee copy in copies; 1 T4 has serious errors and no copy\n");
-  EXPECT_EQ(filesIn(dir.path() / "copies"),
+  EXPECT_EQ(namesIn(dir.path() / "copies"),
             (std::set<std::string>{".t4slips-copies", "E0001-Abernathy.pdf"}));
   // Asked for alone, it is refused and nothing is made.
   const ToolRun one = tool("copies --out other --key E0002");
@@ -780,7 +773,7 @@ TEST_F(ReturnTool, OneFileHoldsEveryCopyAPageEachInKeyOrder) {
   EXPECT_NE(page(1).find("KEY E0001"), std::string::npos) << page(1);
   EXPECT_NE(page(2).find("Chen, Wei"), std::string::npos) << page(2);
   EXPECT_NE(page(2).find("KEY E0003"), std::string::npos) << page(2);
-  EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"all.pdf", "drives", "stderr"}));
+  EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"all.pdf", "drives", "stderr"}));
 
   const ToolRun one = tool("copies --one-file one.pdf --key E0001");
   EXPECT_EQ(one.status, 0) << one.err;
@@ -831,10 +824,10 @@ TEST_F(ReturnTool, TheCopiesFolderKeepsToWhatTheProgramMade) {
             "t4slips-return: copies holds 1 file that t4slips-return did not make "
             "(letter.txt): give a new or empty folder, or --replace to make the "
             "copies beside them\n");
-  EXPECT_EQ(filesIn(folder), std::set<std::string>{"letter.txt"});
+  EXPECT_EQ(namesIn(folder), std::set<std::string>{"letter.txt"});
 
   ASSERT_EQ(tool("copies --out copies --replace").status, 0);
-  EXPECT_EQ(filesIn(folder).size(), 27u);  // 25 copies, the list and the letter
+  EXPECT_EQ(namesIn(folder).size(), 27u);  // 25 copies, the list and the letter
   EXPECT_EQ(fileBytes(folder / "letter.txt"), "my own");
 
   // One copy again, alone: the others stay; and a run of all of them after a T4 is gone
@@ -897,7 +890,7 @@ TEST_F(ReturnTool, AnInterruptLeavesOnlyWholeCopies) {
   EXPECT_EQ(WEXITSTATUS(status), 130);
   EXPECT_EQ(fileBytes(dir.path() / "err"), "t4slips-return: interrupted (SIGINT)\n");
   std::size_t whole = 0;
-  for (const std::string& name : filesIn(dir.path() / "copies")) {
+  for (const std::string& name : namesIn(dir.path() / "copies")) {
     if (name == ".t4slips-copies") continue;
     EXPECT_NE(name.front(), '.') << "left behind: " << name;
     expectSoundPdf(dir.path() / "copies" / name);
@@ -986,13 +979,13 @@ TEST_F(ReturnTool, TheCopiesGoOnlyIntoAFolderOfTheUsersThatNoOneElseMayWriteTo) 
     fs::create_directory(folder);
     fs::permissions(folder, fs::perms::owner_all);
     c.plant();
-    const std::set<std::string> planted = filesIn(folder);
+    const std::set<std::string> planted = namesIn(folder);
     const unsigned mode = modeOf(folder);
     const ToolRun copies = tool("copies --out copies " + c.options);
     EXPECT_EQ(copies.status, 64);
     EXPECT_EQ(copies.err, "t4slips-return: " + c.message + "\n");
     EXPECT_EQ(copies.out, "");
-    EXPECT_EQ(filesIn(folder), planted);
+    EXPECT_EQ(namesIn(folder), planted);
     EXPECT_EQ(modeOf(folder), mode);
     EXPECT_EQ(fileBytes(victim), "the user's own file");
     if (planted.contains(copy)) {
@@ -1008,7 +1001,7 @@ TEST_F(ReturnTool, TheCopiesGoOnlyIntoAFolderOfTheUsersThatNoOneElseMayWriteTo) 
   ASSERT_EQ(run("chmod 700 " + quoted(folder.string())).status, 0);
   const ToolRun mended = tool("copies --out copies");
   EXPECT_EQ(mended.status, 0) << mended.err;
-  EXPECT_EQ(filesIn(folder), (std::set<std::string>{".t4slips-copies", copy}));
+  EXPECT_EQ(namesIn(folder), (std::set<std::string>{".t4slips-copies", copy}));
 }
 
 // A SIGKILL at each stage of the copies' batch: while the first copies are written under
@@ -1079,7 +1072,7 @@ TEST_F(ReturnTool, AKillAtEachStageOfTheCopiesLeavesWholeCopiesAndTheNextRunMake
     ASSERT_TRUE(WIFSIGNALED(status)) << "the run ended before the kill, status " << status;
 
     const std::string list = fileBytes(folder / ".t4slips-copies");
-    for (const std::string& name : filesIn(folder)) {
+    for (const std::string& name : namesIn(folder)) {
       if (name == ".t4slips-copies") continue;
       if (isTemporary(name)) {
         ++temporariesLeft;
@@ -1093,7 +1086,7 @@ TEST_F(ReturnTool, AKillAtEachStageOfTheCopiesLeavesWholeCopiesAndTheNextRunMake
     const ToolRun again = tool("copies --out copies");
     EXPECT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(again.out, "made 100 employee copies in copies\n");
-    const std::set<std::string> names = filesIn(folder);
+    const std::set<std::string> names = namesIn(folder);
     EXPECT_EQ(names.size(), static_cast<std::size_t>(T4s) + 1);
     EXPECT_TRUE(names.contains(".t4slips-copies"));
     for (const std::string& name : names)
@@ -1129,13 +1122,13 @@ TEST_F(ReturnTool, TheTemporaryFilesThatAKillLeftAreRemovedByTheNextRun) {
     SCOPED_TRACE(c.what);
     for (const std::string& name : c.left) writeFile(c.folder / name, "part of a file");
     for (const std::string& name : c.kept) writeFile(c.folder / name, "another file");
-    const std::set<std::string> before = filesIn(c.folder);
+    const std::set<std::string> before = namesIn(c.folder);
     const ToolRun result = tool(c.command);
     EXPECT_EQ(result.status, 0) << result.err;
     std::set<std::string> expected = before;
     for (const std::string& name : c.left) expected.erase(name);
     if (c.folder == dir.path()) expected.insert("summary.pdf");
-    EXPECT_EQ(filesIn(c.folder), expected);
+    EXPECT_EQ(namesIn(c.folder), expected);
     for (const std::string& name : c.kept) EXPECT_EQ(fileBytes(c.folder / name), "another file");
   }
 }
@@ -1157,8 +1150,8 @@ TEST_F(ReturnTool, NoOutputGoesIntoTheDrivesFolder) {
                             (drives / "copies" / ".t4slips-copies").string() +
                             ": it is in the drives folder " + drives.string() +
                             ", which holds the T4 information files\n");
-  EXPECT_EQ(filesIn(drives / "A"), (std::set<std::string>{"T4EMPLYR.TXT", "T4INFMTN.IND"}));
-  EXPECT_EQ(filesIn(drives), (std::set<std::string>{"A"}));
+  EXPECT_EQ(namesIn(drives / "A"), (std::set<std::string>{"T4EMPLYR.TXT", "T4INFMTN.IND"}));
+  EXPECT_EQ(namesIn(drives), (std::set<std::string>{"A"}));
 }
 
 TEST_F(ReturnTool, BadUsageIsRefusedBeforeAnythingIsDone) {
@@ -1235,7 +1228,7 @@ TEST_F(ReturnTool, BadUsageIsRefusedBeforeAnythingIsDone) {
     EXPECT_EQ(bad.out, "") << c.args;
   }
   EXPECT_FALSE(fs::exists(drives));
-  EXPECT_EQ(filesIn(dir.path()), std::set<std::string>{"stderr"});
+  EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"stderr"});
 }
 
 }  // namespace

@@ -701,7 +701,8 @@ TEST(SubmissionWriter, ASubmissionPastItsLimitIsNotWritten) {
   writeFile(file, "before\n");
   EXPECT_THROW(write(bytes - 1, 100), SubmissionTooLarge);
   EXPECT_EQ(fileBytes(file), "before\n");
-  EXPECT_EQ(fs::directory_iterator(dir.path())->path(), file);  // no temporary file left
+  EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{file.filename().string()})
+      << "no temporary file left";
 }
 
 }  // namespace

@@ -227,7 +227,7 @@ TEST_F(SqliteFileTest, ReopeningKeepsEveryChange) {
   ASSERT_EQ(code(file.rewrite(recordOf("00002", 'y'))), "00");
   ASSERT_EQ(code(file.remove("00003")), "00");
   file.close();
-  EXPECT_EQ(namesIn(temp.path()), (std::set<std::string>{"A", "A/T4INFMTN.IND"}))
+  EXPECT_EQ(namesBelow(temp.path()), (std::set<std::string>{"A", "A/T4INFMTN.IND"}))
       << "at rest the file is one file, with no journal";
 
   const std::vector<std::string> expected = {recordOf("00001"), recordOf("00002", 'y'),
@@ -239,7 +239,7 @@ TEST_F(SqliteFileTest, ReopeningKeepsEveryChange) {
   file.openForInput(T4FileName);
   EXPECT_EQ(keysOf(readRest(file)), (std::vector<std::string>{"00001", "00002", "00004", "00005"}));
   file.close();
-  EXPECT_EQ(namesIn(temp.path()), (std::set<std::string>{"A", "A/T4INFMTN.IND"}));
+  EXPECT_EQ(namesBelow(temp.path()), (std::set<std::string>{"A", "A/T4INFMTN.IND"}));
 }
 
 // Open for update creates the private folder and file, whatever the umask.
@@ -254,7 +254,7 @@ TEST_F(SqliteFileTest, OpenForUpdateCreatesPrivateFiles) {
   ASSERT_EQ(::stat((temp.path() / "C" / "T4INFMTN.IND").c_str(), &t4), 0);
   EXPECT_EQ(folder.st_mode & 07777, 0700u);
   EXPECT_EQ(t4.st_mode & 07777, 0600u);
-  EXPECT_EQ(namesIn(temp.path()), (std::set<std::string>{"C", "C/T4INFMTN.IND"}));
+  EXPECT_EQ(namesBelow(temp.path()), (std::set<std::string>{"C", "C/T4INFMTN.IND"}));
 
   file.openForInput("C:T4INFMTN.IND");
   std::string record(355, '?');
@@ -278,7 +278,7 @@ TEST_F(SqliteFileTest, OpenForInputOfAMissingFileFailsAndCreatesNothing) {
   fs::create_directory(temp.path() / "B");
   EXPECT_NE(failureOf([&] { file.openForInput("B:T4INFMTN.IND"); }).find("There is no T4"),
             std::string::npos);
-  EXPECT_EQ(namesIn(temp.path()), std::set<std::string>{"B"});
+  EXPECT_EQ(namesBelow(temp.path()), std::set<std::string>{"B"});
 }
 
 TEST_F(SqliteFileTest, AFileOpenForInputCannotBeChanged) {

@@ -22,6 +22,7 @@
 #include "failing_disk.h"
 #include "platform/failures.h"
 #include "sqlite_test_support.h"
+#include "support/files.h"
 #include "support/shell_command.h"
 #include "support/temp_dir.h"
 
@@ -166,7 +167,7 @@ TEST(SqliteReliability, KilledRunKeepsReturnedWrites) {
   file.openForUpdate(T4FileName);
   EXPECT_EQ(code(file.write(recordOf("ZZZZZ"))), "00");
   file.close();
-  EXPECT_EQ(namesIn(temp.path()), (std::set<std::string>{"A", "A/T4INFMTN.IND"}));
+  EXPECT_EQ(namesBelow(temp.path()), (std::set<std::string>{"A", "A/T4INFMTN.IND"}));
 }
 
 // Changes between read next calls are on disk when they return.
@@ -242,14 +243,14 @@ TEST(SqliteReliability, UnfinishedCommitIsRolledBack) {
       file.openForInput(T4FileName);
     EXPECT_EQ(readRest(file), records);
     file.close();
-    EXPECT_EQ(namesIn(temp.path()), (std::set<std::string>{"A", "A/T4INFMTN.IND"}));
+    EXPECT_EQ(namesBelow(temp.path()), (std::set<std::string>{"A", "A/T4INFMTN.IND"}));
   }
 }
 
 TEST(SqliteReliability, AFileLeftEmptyBeforeItsFirstCommitOpensAsANewFile) {
   TempDir temp;
   fs::create_directory(temp.path() / "A");
-  putFileBytes(temp.path() / "A" / "T4INFMTN.IND", "");
+  writeFile(temp.path() / "A" / "T4INFMTN.IND", "");
   SqliteIndexedFile file{DriveMap(temp.path())};
   EXPECT_EQ(failureOf([&] { file.openForInput(T4FileName); }),
             "T4 information file " + (temp.path() / "A" / "T4INFMTN.IND").string() +
@@ -347,14 +348,14 @@ TEST(SqliteReliability, RecordsTakenInOntoANewDriveMakeTheFileWholeOrNotAtAll) {
   };
 
   takeIn(false);
-  EXPECT_EQ(namesIn(temp.path()), (std::set<std::string>{"A"}));
+  EXPECT_EQ(namesBelow(temp.path()), (std::set<std::string>{"A"}));
   takeIn(true);
-  EXPECT_EQ(namesIn(temp.path()), (std::set<std::string>{"A", "A/T4INFMTN.IND"}));
+  EXPECT_EQ(namesBelow(temp.path()), (std::set<std::string>{"A", "A/T4INFMTN.IND"}));
   EXPECT_EQ(tryOpen(temp.path(), false), "opened and read 2 records");
 
   // An empty file in place: held while the new file is made, then replaced by it whole.
   fs::remove(path);
-  putFileBytes(path, "");
+  writeFile(path, "");
   {
     SqliteIndexedFile file{DriveMap(temp.path())};
     file.openToTakeIn(T4FileName);
@@ -366,7 +367,7 @@ TEST(SqliteReliability, RecordsTakenInOntoANewDriveMakeTheFileWholeOrNotAtAll) {
     ASSERT_TRUE(batch.write(recordOf("BBBBB"), false).ok());
     batch.commit();
   }
-  EXPECT_EQ(namesIn(temp.path()), (std::set<std::string>{"A", "A/T4INFMTN.IND"}));
+  EXPECT_EQ(namesBelow(temp.path()), (std::set<std::string>{"A", "A/T4INFMTN.IND"}));
   EXPECT_EQ(tryOpen(temp.path(), false), "opened and read 2 records");
 
   // Another run puts a file in place meanwhile: it is kept, and the commit fails.
@@ -388,7 +389,7 @@ TEST(SqliteReliability, RecordsTakenInOntoANewDriveMakeTheFileWholeOrNotAtAll) {
               name + " was made by another run meanwhile, and is kept as that run made it: "
                      "nothing of this batch was written");
   }
-  EXPECT_EQ(namesIn(temp.path()), (std::set<std::string>{"A", "A/T4INFMTN.IND"}));
+  EXPECT_EQ(namesBelow(temp.path()), (std::set<std::string>{"A", "A/T4INFMTN.IND"}));
   SqliteIndexedFile file{DriveMap(temp.path())};
   file.openForInput(T4FileName);
   EXPECT_EQ(readRest(file), std::vector<std::string>{recordOf("CCCCC")});
@@ -453,7 +454,7 @@ struct SpoiltCase {
 void overwrite(const fs::path& path, std::size_t offset, std::string_view bytes) {
   std::string all = fileBytes(path);
   all.replace(offset, bytes.size(), bytes);
-  putFileBytes(path, all);
+  writeFile(path, all);
 }
 
 void rawExec(const fs::path& path, const std::string& sql) {
@@ -482,9 +483,9 @@ void leaveUnfinishedCommit(const fs::path& path, const std::string& change) {
 
 TEST(SqliteReliability, ADamagedOrForeignFileIsReportedAndNeverWritten) {
   const SpoiltCase cases[] = {
-      {"garbage bytes", [](auto& p) { putFileBytes(p, garbage(8192)); },
+      {"garbage bytes", [](auto& p) { writeFile(p, garbage(8192)); },
        "is damaged or is not a T4 information file"},
-      {"a short text file", [](auto& p) { putFileBytes(p, "KEY01 SMITH\n"); },
+      {"a short text file", [](auto& p) { writeFile(p, "KEY01 SMITH\n"); },
        "is damaged or is not a T4 information file"},
       {"truncated to half", [](auto& p) { fs::resize_file(p, fs::file_size(p) / 2); },
        "is damaged"},
@@ -606,7 +607,7 @@ TEST(SqliteReliability, ADamagedOrForeignFileIsReportedAndNeverWritten) {
     SqliteIndexedFile file{DriveMap(temp.path())};
     c.spoil(path);
     const std::string before = fileBytes(path);
-    const std::set<std::string> names = namesIn(temp.path());
+    const std::set<std::string> names = namesBelow(temp.path());
 
     const std::string expected = "T4 information file " + path.string() + " " + c.cause;
     EXPECT_EQ(failureOf([&] { file.openForUpdate(T4FileName); }).substr(0, expected.size()),
@@ -622,7 +623,7 @@ TEST(SqliteReliability, ADamagedOrForeignFileIsReportedAndNeverWritten) {
               expectedAsRead);
     failureOf([&] { file.close(); });  // left open by a failure of the walk
     EXPECT_TRUE(fileBytes(path) == before) << "the file was changed";
-    EXPECT_EQ(namesIn(temp.path()), names);
+    EXPECT_EQ(namesBelow(temp.path()), names);
   }
 }
 
@@ -888,7 +889,7 @@ TEST(SqliteReliability, ImmutableFolderIsNamedAsTheCause) {
     file.close();
   }
   EXPECT_TRUE(fileBytes(path) == before);
-  EXPECT_EQ(namesIn(temp.path()), (std::set<std::string>{"A", "A/T4INFMTN.IND"}));
+  EXPECT_EQ(namesBelow(temp.path()), (std::set<std::string>{"A", "A/T4INFMTN.IND"}));
 }
 
 // A full disk gives a clear failure and loses nothing already written.
@@ -922,7 +923,7 @@ TEST(SqliteReliability, FullDiskLosesNothingWritten) {
   file.openForUpdate(T4FileName);
   EXPECT_EQ(readRest(file), expected);
   file.close();
-  EXPECT_EQ(namesIn(drives), (std::set<std::string>{"A", "A/T4INFMTN.IND"}));
+  EXPECT_EQ(namesBelow(drives), (std::set<std::string>{"A", "A/T4INFMTN.IND"}));
 }
 
 // --- outputs aimed at the journals of a T4 file in use ---

@@ -4,9 +4,7 @@
 #include <sqlite3.h>
 
 #include <filesystem>
-#include <fstream>
 #include <iterator>
-#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -71,18 +69,6 @@ inline std::vector<std::string> keysOf(const std::vector<std::string>& records) 
   return keys;
 }
 
-inline void putFileBytes(const fs::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-inline std::set<std::string> namesIn(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::recursive_directory_iterator(folder))
-    names.insert(fs::relative(entry.path(), folder).string());
-  return names;
-}
-
 // A sound T4 file on drive A of `drives` holding the records (recordOf) of the keys 00000 up
 // to `count` less one; its path.
 inline fs::path fileOfRecords(const fs::path& drives, int count) {
@@ -108,7 +94,7 @@ inline void dropLastChildOfRoot(const fs::path& path) {
       static_cast<unsigned char>(header[3]) << 8 | static_cast<unsigned char>(header[4]);
   header[3] = static_cast<char>((cells - 1) >> 8);
   header[4] = static_cast<char>((cells - 1) & 0xFF);
-  putFileBytes(path, all);
+  writeFile(path, all);
 }
 
 // The stored row of key `from` is made the row of key `to` in place, where `from` belongs in key
@@ -121,7 +107,7 @@ inline void moveRowOutOfOrder(const fs::path& path, const std::string& from,
   const std::size_t at = all.find(std::string(RowHeader) + from + from);
   if (at == std::string::npos) throw std::runtime_error("no stored row of " + from);
   all.replace(at + RowHeader.size(), 2 * to.size(), to + to);
-  putFileBytes(path, all);
+  writeFile(path, all);
 }
 
 // A raw SQLite connection for building odd files and looking at stored bytes.

@@ -46,8 +46,8 @@ TEST_P(T4FileCopierTest, MakesTheCopyWholeInItsPlace) {
   const fs::path copy = folder / c.name;
   const std::string left =
       "." + std::string(c.name) + ".new-" + std::to_string(endedProcess()) + "-abcdef";
-  putFileBytes(folder / left, "left by a killed run");
-  putFileBytes(folder / (left + "-journal"), "its journal");
+  writeFile(folder / left, "left by a killed run");
+  writeFile(folder / (left + "-journal"), "its journal");
 
   SqliteIndexedFile file{DriveMap(temp.path())};
   file.openForUpdate(T4FileName);

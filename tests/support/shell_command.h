@@ -1,13 +1,10 @@
-// Running a shell command from a test and reading files back: the real programs and tools
-// (t4slips-lst, groff, poppler-utils) are driven through these.
+// Running a shell command from a test: the real programs and tools (t4slips-lst, groff,
+// poppler-utils) are driven through these.
 #pragma once
 
 #include <sys/wait.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace t4::testing {
@@ -33,17 +30,6 @@ inline Command run(const std::string& command) {
   int status = ::pclose(pipe);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
-}
-
-inline std::string readFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-inline void writeFile(const std::filesystem::path& file, const std::string& bytes) {
-  std::ofstream(file, std::ios::binary) << bytes;
 }
 
 }  // namespace t4::testing
