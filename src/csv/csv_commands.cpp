@@ -12,6 +12,7 @@
 #include "csv/csv_columns.h"
 #include "csv/csv_options.h"
 #include "csv/export_rows.h"
+#include "options/program_names.h"
 #include "platform/failures.h"
 #include "platform/files/output_file.h"
 #include "platform/signals/run_signals.h"
@@ -19,6 +20,7 @@
 #include "text/shown.h"
 #include "text/spaces.h"
 #include "text/utf8.h"
+#include "tools/command_table.h"
 
 namespace t4::csv {
 namespace {
@@ -85,8 +87,8 @@ int exportT4s(const CsvRun& run) {
     while (file.readNext(record.all()).ok()) rows.row(record);
     rows.flush();
   } catch (const UnwritableText& unwritable) {
-    std::fprintf(stderr, "%s: %s; %s\n", std::string(program_names::Csv).c_str(), unwritable.what(),
-                 out ? "nothing exported" : "the export stops there");
+    tools::tell(program_names::Csv, std::string(unwritable.what()) + "; " +
+                                        (out ? "nothing exported" : "the export stops there"));
     return exit_status::Rejected;
   }
   file.close();
@@ -96,7 +98,7 @@ int exportT4s(const CsvRun& run) {
     throw FileServiceFailure(std::string("cannot write standard output: ") + std::strerror(errno));
   }
   if (const std::string note = rewrittenFlagsNote(rows); !note.empty())
-    std::fprintf(stderr, "%s: note: %s\n", std::string(program_names::Csv).c_str(), note.c_str());
+    tools::tell(program_names::Csv, "note: " + note);
   return exit_status::Done;
 }
 

@@ -27,6 +27,7 @@
 #include "csv/csv_reader.h"
 #include "csv/encodings.h"
 #include "csv/row_check.h"
+#include "options/program_names.h"
 #include "platform/failures.h"
 #include "platform/signals/run_signals.h"
 #include "platform/sqlite/sqlite_indexed_file.h"
@@ -34,16 +35,17 @@
 #include "platform/sqlite/sqlite_key_set.h"
 #include "text/shown.h"
 #include "text/spaces.h"
+#include "tools/counts.h"
+#include "tools/progress_line.h"
 
 namespace t4::csv {
 namespace {
 
 constexpr std::string_view StandardInputName = "stdin";
 constexpr long ProgressEvery = 10000;  // rows between updates of the progress line
+constexpr int ProgressWidth = 40;
 
-std::string countOf(long count, std::string_view one, std::string_view many) {
-  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
-}
+using tools::countOf;
 
 // --- reading the CSV file ---
 
@@ -97,10 +99,11 @@ class Report {
   Report(const CsvRun& run, std::string fileName)
       : run_(run),
         fileName_(std::move(fileName)),
-        reportOnTerminal_(::isatty(::fileno(run.report)) == 1) {}
+        reportOnTerminal_(::isatty(::fileno(run.report)) == 1),
+        progress_(run.progress, program_names::Csv, ProgressWidth) {}
 
   void finding(long line, const RowOutcome& row, const Finding& f) {
-    if (reportOnTerminal_) clearProgress();
+    if (reportOnTerminal_) progress_.clear();
     std::fprintf(run_.report, "%s:%ld: %s: %s: %s (%s)\n", fileName_.c_str(), line,
                  row.key.empty() ? "(no KEY)" : row.key.c_str(), f.column.c_str(), f.what.c_str(),
                  std::string(severityWord(f.severity)).c_str());
@@ -111,24 +114,21 @@ class Report {
                const T4InformationRecord& changed) {
     for (const CsvColumn& c : CsvColumns) {
       if (stored.get(c.record) == changed.get(c.record)) continue;
-      if (reportOnTerminal_) clearProgress();
+      if (reportOnTerminal_) progress_.clear();
       std::fprintf(run_.report, "%s:%ld: %s: %s: stored %s, new %s (change)\n", fileName_.c_str(),
                    line, row.key.c_str(), std::string(c.name).c_str(),
                    shownValue(stored, c).c_str(), shownValue(changed, c).c_str());
     }
   }
   void fileError(long line, const std::string& message) {
-    if (reportOnTerminal_) clearProgress();
+    if (reportOnTerminal_) progress_.clear();
     if (line > 0)
       std::fprintf(run_.report, "%s:%ld: %s\n", fileName_.c_str(), line, message.c_str());
     else
       std::fprintf(run_.report, "%s: %s\n", fileName_.c_str(), message.c_str());
   }
   void rowRead(long rows) {
-    if (!run_.progress || rows % ProgressEvery != 0) return;
-    progressShown_ = true;
-    std::fprintf(run_.progress, "\rt4slips-csv: %ld rows read", rows);
-    std::fflush(run_.progress);
+    if (rows % ProgressEvery == 0) progress_.show(std::to_string(rows) + " rows read");
   }
   // Every finding and note out, as before the drive is changed.
   void flush() {
@@ -137,7 +137,7 @@ class Report {
   // The closing line, written whole: an interrupt that arrives while it is written (a pipe or
   // a terminal that is slow to take it) does not cut it short, for what it says has happened.
   void closing(const std::string& line) {
-    clearProgress();
+    progress_.clear();
     flush();
     const std::string whole = line + "\n";
     const int fd = ::fileno(run_.report);
@@ -159,16 +159,11 @@ class Report {
   [[noreturn]] static void failed() {
     throw FileServiceFailure(std::string("cannot write the report: ") + std::strerror(errno));
   }
-  void clearProgress() {
-    if (!progressShown_) return;
-    std::fprintf(run_.progress, "\r%*s\r", 40, "");
-    progressShown_ = false;
-  }
 
   const CsvRun& run_;
   std::string fileName_;
   bool reportOnTerminal_;  // findings and the progress line share the screen: one goes first
-  bool progressShown_ = false;
+  tools::ProgressLine progress_;
 };
 
 // --- the drive, read while the rows are checked ---
@@ -216,7 +211,7 @@ class Spool {
   Spool() {
     const char* tmp = std::getenv("TMPDIR");
     folder_ = tmp && *tmp ? tmp : "/tmp";
-    std::string path = folder_ + "/t4slips-csv.XXXXXX";
+    std::string path = folder_ + "/" + std::string(program_names::Csv) + ".XXXXXX";
     const int fd = ::mkstemp(path.data());
     if (fd < 0) fail();
     ::unlink(path.c_str());

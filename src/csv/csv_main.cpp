@@ -2,60 +2,46 @@
 // entry screen checks a T4 typed on it.
 #include <unistd.h>
 
-#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "csv/csv_commands.h"
 #include "csv/csv_options.h"
 #include "options/option_table.h"
-#include "options/shared_options.h"
-#include "platform/failures.h"
-#include "platform/files/output_file.h"
-#include "platform/signals/run_signals.h"
+#include "options/program_names.h"
+#include "tools/command_table.h"
+#include "tools/option_values.h"
 
 namespace {
 
 using namespace t4;
 using csv::CsvOptions;
 constexpr std::string_view Program = program_names::Csv;
+constexpr std::string_view ExportWord = "export";
+constexpr std::string_view UndoWord = "undo";
 
-enum class Command { Export, Check, Import, Undo, Help, Version };
+// The options each command takes after its word.
+constexpr std::array ExportOptions{csv::DriveOption.name, csv::EncodingOption.name,
+                                   csv::SeparatorOption.name, csv::DecimalCommaOption.name,
+                                   csv::BomOption.name};
+constexpr std::array CheckOptions{csv::DriveOption.name, csv::ReplaceOption.name,
+                                  csv::EncodingOption.name, csv::SeparatorOption.name,
+                                  csv::ColumnOption.name};
+constexpr std::array UndoOptions{csv::DriveOption.name};
 
-struct Arguments {
-  Command command = Command::Help;
-  csv::CsvRun run;
-};
-
-constexpr struct {
-  std::string_view word;
-  Command command;
-} Commands[] = {
-    {"export", Command::Export},
-    {"check", Command::Check},
-    {"import", Command::Import},
-    {"undo", Command::Undo},
-};
-
-// The options that stand before the command word in `words`: all that are options, up to the
-// first that is not (or `--`).
-bool isGlobal(std::string_view name) {
-  return std::find(csv::GlobalOptions.begin(), csv::GlobalOptions.end(), name) !=
-         csv::GlobalOptions.end();
-}
-
-// The command options are read without the environment: the environment stands in for the
-// global option --drives only, which the first reading takes.
-std::optional<std::string> noEnvironment(const char*) {
-  return std::nullopt;
-}
-
-char driveLetter(const std::string& value) {
-  if (value.size() != 1 || !std::isalpha(static_cast<unsigned char>(value[0])))
-    throw options::BadUsage("--drive takes one drive letter, not \"" + value + "\"");
-  return static_cast<char>(std::toupper(static_cast<unsigned char>(value[0])));
+// An option of export given to check or import, or the other way round, is refused with where
+// it belongs.
+std::string notAnOptionOf(std::string_view option, std::string_view word) {
+  const std::string name(option);
+  if (word != UndoWord) {
+    if (option == csv::ReplaceOption.name || option == csv::ColumnOption.name)
+      return name + " is an option of import and check, not of export";
+    if (option == csv::DecimalCommaOption.name || option == csv::BomOption.name)
+      return name + " is an option of export";
+  }
+  return name + " is not an option of " + std::string(word);
 }
 
 csv::Encoding encodingOf(const std::string& value) {
@@ -86,57 +72,18 @@ std::pair<std::string, std::size_t> columnName(const std::string& value) {
                           "\" is no column of a T4 nor a known name of one");
 }
 
-Arguments parse(const std::vector<std::string_view>& words) {
-  Arguments arguments;
-  const options::ParsedOptions global =
-      options::parseOptions(CsvOptions, words, options::processEnvironment);
-  if (global.help) return arguments;
-  if (global.version) {
-    arguments.command = Command::Version;
-    return arguments;
-  }
-  for (const options::Option& option : CsvOptions)
-    if (!isGlobal(option.name) && (global.value(option.name) || global.flag(option.name)))
-      throw options::BadUsage(std::string(option.name) +
-                              " is an option of the command: give it after export, check, "
-                              "import or undo");
-  if (global.operands.empty()) throw options::BadUsage("no command: export, check, import or undo");
-  const std::string_view word = global.operands.front();
-  const auto* chosen = std::find_if(std::begin(Commands), std::end(Commands),
-                                    [&](const auto& c) { return c.word == word; });
-  if (chosen == std::end(Commands))
-    throw options::BadUsage("unknown command " + std::string(word) +
-                            ": export, check, import or undo");
-  const std::vector<std::string_view> rest(global.operands.begin() + 1, global.operands.end());
-  const options::ParsedOptions local = options::parseOptions(CsvOptions, rest, noEnvironment);
-  if (local.help) return arguments;
-  if (local.version) {
-    arguments.command = Command::Version;
-    return arguments;
-  }
-  if (local.value(options::DrivesOption.name))
-    throw options::BadUsage("--drives goes before the command word");
-  arguments.command = chosen->command;
-  csv::CsvRun& run = arguments.run;
-  run.drives = options::drivesFolder(global, options::processEnvironment);
-  if (auto drive = local.value(csv::DriveOption.name)) run.drive = driveLetter(*drive);
-  if (arguments.command == Command::Undo) {
-    for (const options::Option& option : CsvOptions)
-      if (option.name != csv::DriveOption.name && !isGlobal(option.name) &&
-          (local.value(option.name) || local.flag(option.name)))
-        throw options::BadUsage(std::string(option.name) + " is not an option of undo");
+// The run that the command's options and FILE ask for.
+csv::CsvRun csvRun(const tools::Invocation& call) {
+  const options::ParsedOptions& local = call.local;
+  csv::CsvRun run;
+  run.drives = call.drives;
+  if (auto drive = local.value(csv::DriveOption.name)) run.drive = tools::driveLetter(*drive);
+  if (call.word == UndoWord) {
     if (!local.operands.empty()) throw options::BadUsage("undo takes no FILE");
-    return arguments;
+    return run;
   }
+  const bool exporting = call.word == ExportWord;
   run.replace = local.flag(csv::ReplaceOption.name);
-  const bool exporting = arguments.command == Command::Export;
-  for (const options::Option& option : {csv::ReplaceOption, csv::ColumnOption})
-    if (exporting && (local.value(option.name) || local.flag(option.name)))
-      throw options::BadUsage(std::string(option.name) +
-                              " is an option of import and check, not of export");
-  for (const options::Option& option : {csv::DecimalCommaOption, csv::BomOption})
-    if (!exporting && local.flag(option.name))
-      throw options::BadUsage(std::string(option.name) + " is an option of export");
   run.decimalComma = local.flag(csv::DecimalCommaOption.name);
   run.byteOrderMark = local.flag(csv::BomOption.name);
   if (auto encoding = local.value(csv::EncodingOption.name)) run.encoding = encodingOf(*encoding);
@@ -150,42 +97,45 @@ Arguments parse(const std::vector<std::string_view>& words) {
   for (const std::string& value : local.values(csv::ColumnOption.name))
     run.columnNames.push_back(columnName(value));
   if (local.operands.size() > 1)
-    throw options::BadUsage(std::string(word) + " takes one FILE, not " +
+    throw options::BadUsage(std::string(call.word) + " takes one FILE, not " +
                             std::to_string(local.operands.size()));
   if (!local.operands.empty()) run.file = std::string(local.operands.front());
-  if (!run.file && arguments.command != Command::Export)
-    throw options::BadUsage(std::string(word) + " needs a FILE, or - for standard input");
+  if (!run.file && !exporting)
+    throw options::BadUsage(std::string(call.word) + " needs a FILE, or - for standard input");
   if (::isatty(STDERR_FILENO)) run.progress = stderr;
-  return arguments;
+  return run;
 }
 
-RunOutcome run(const Arguments& arguments) {
-  switch (arguments.command) {
-    case Command::Help:
-      return files::answer(Program, options::helpText(csv::CsvUsage, CsvOptions));
-    case Command::Version:
-      return files::answer(Program, options::versionLine(Program) + "\n");
-    case Command::Export:
-      return {csv::exportT4s(arguments.run), {}};
-    case Command::Check:
-      return {csv::checkT4s(arguments.run), {}};
-    case Command::Import:
-      return {csv::importT4s(arguments.run), {}};
-    case Command::Undo:
-      return {csv::undoImport(arguments.run), {}};
-  }
-  return {};
+RunOutcome exportCommand(const tools::Invocation& call) {
+  return {csv::exportT4s(csvRun(call)), {}};
 }
+RunOutcome checkCommand(const tools::Invocation& call) {
+  return {csv::checkT4s(csvRun(call)), {}};
+}
+RunOutcome importCommand(const tools::Invocation& call) {
+  return {csv::importT4s(csvRun(call)), {}};
+}
+RunOutcome undoCommand(const tools::Invocation& call) {
+  return {csv::undoImport(csvRun(call)), {}};
+}
+
+constexpr tools::Command Commands[] = {
+    {ExportWord, ExportOptions, exportCommand},
+    {"check", CheckOptions, checkCommand},
+    {"import", CheckOptions, importCommand},
+    {UndoWord, UndoOptions, undoCommand},
+};
+
+const tools::Tool CsvTool{.program = Program,
+                          .options = CsvOptions,
+                          .globalOptions = csv::GlobalOptions,
+                          .usage = csv::CsvUsage,
+                          .commands = Commands,
+                          .commandNoun = "the command",
+                          .notAnOptionOf = notAnOptionOf};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string_view> words(argv + 1, argv + argc);
-  return runProgram(Program, [&]() -> RunOutcome {
-    try {
-      return run(parse(words));
-    } catch (const options::BadUsage& bad) {
-      return {exit_status::BadUsage, options::badUsageMessage(Program, bad)};
-    }
-  });
+  return tools::runTool(CsvTool, argc, argv);
 }

@@ -14,6 +14,7 @@
 #include "platform/failures.h"
 #include "platform/sqlite/sqlite_indexed_file.h"
 #include "platform/sqlite/sqlite_t4_file_copier.h"
+#include "tools/counts.h"
 
 namespace t4::csv {
 namespace {
@@ -21,7 +22,7 @@ namespace {
 constexpr std::string_view KeptExtension = "BAK";
 
 std::string countOf(long count) {
-  return std::to_string(count) + (count == 1 ? " T4" : " T4s");
+  return tools::countOf(count, "T4", "T4s");
 }
 
 void say(const CsvRun& run, const std::string& line) {

@@ -10,6 +10,7 @@
 #include "text/shown.h"
 #include "text/spaces.h"
 #include "text/utf8.h"
+#include "tools/counts.h"
 
 namespace t4::csv {
 
@@ -42,9 +43,7 @@ std::string byteName(unsigned char b) {
   return name;
 }
 
-std::string plural(std::size_t count, std::string_view one) {
-  return std::to_string(count) + " " + std::string(one) + (count == 1 ? "" : "s");
-}
+using tools::plural;
 
 // The column a mark belongs to: the column of its field, and for the calculated field (the
 // insurable earnings that the premiums cover) the insurable earnings.

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -16,7 +15,6 @@
 
 #include "lst/lst_options.h"
 #include "options/option_table.h"
-#include "options/shared_options.h"
 #include "platform/failures.h"
 #include "platform/files/output_file.h"
 #include "platform/preview/lst_pages.h"
@@ -25,6 +23,7 @@
 #include "platform/signals/run_signals.h"
 #include "printing/slip_captions.h"
 #include "text/shown.h"
+#include "tools/command_table.h"
 
 namespace {
 
@@ -37,23 +36,17 @@ using lst::OutputOption;
 constexpr std::string_view Program = program_names::Lst;
 
 struct Arguments {
-  bool help = false;
-  bool version = false;
   bool captions = false;
   std::filesystem::path drives;  // the drives folder, which -o never writes into
   std::optional<std::string> output;
   std::optional<std::string> capture;
 };
 
-Arguments parse(const std::vector<std::string_view>& args) {
-  const options::ParsedOptions parsed =
-      options::parseOptions(LstOptions, args, options::processEnvironment);
+Arguments argumentsOf(const tools::Invocation& call) {
+  const options::ParsedOptions& parsed = call.local;
   Arguments arguments;
-  arguments.help = parsed.help;
-  arguments.version = parsed.version;
-  if (parsed.help || parsed.version) return arguments;
   arguments.captions = parsed.flag(CaptionsOption.name);
-  arguments.drives = options::drivesFolder(parsed, options::processEnvironment);
+  arguments.drives = call.drives;
   arguments.output = parsed.value(OutputOption.name);
   if (parsed.operands.size() > 1)
     throw options::BadUsage("only one capture can be rendered at a time");
@@ -139,13 +132,13 @@ class HeldText {
 void reportNotes(const preview::FormLayout& layout) {
   constexpr std::size_t Listed = 10;
   if (layout.noteCount() == 0) return;
-  std::fprintf(stderr, "%.*s: %zu place(s) not printed as sent:\n", int(Program.size()),
-               Program.data(), layout.noteCount());
+  std::string message = std::to_string(layout.noteCount()) + " place(s) not printed as sent:";
   const auto& notes = layout.notes();
   for (std::size_t k = 0; k < notes.size() && k < Listed; ++k)
-    std::fprintf(stderr, "  %s\n", preview::describe(notes[k]).c_str());
+    message += "\n  " + preview::describe(notes[k]);
   if (layout.noteCount() > Listed)
-    std::fprintf(stderr, "  and %zu more\n", layout.noteCount() - Listed);
+    message += "\n  and " + std::to_string(layout.noteCount() - Listed) + " more";
+  tools::tell(Program, message);
 }
 
 // A PDF written over the capture it is made from would lose the capture: the same file, after
@@ -193,30 +186,25 @@ int render(const Arguments& args) {
       reportNotes(layout);
     }
   } catch (const preview::NotPrinterOutput& bad) {
-    std::fprintf(stderr, "%.*s: %s is not printer output: at byte %ju (line %ju), %s\n",
-                 int(Program.size()), Program.data(), capture.name().c_str(),
-                 static_cast<std::uintmax_t>(bad.offset()), static_cast<std::uintmax_t>(bad.line()),
-                 bad.what());
+    tools::tell(Program, capture.name() + " is not printer output: at byte " +
+                             std::to_string(bad.offset()) + " (line " +
+                             std::to_string(bad.line()) + "), " + bad.what());
     return exit_status::Rejected;
   }
   return exit_status::Done;
 }
 
-RunOutcome run(const Arguments& args) {
-  if (args.help) return files::answer(Program, options::helpText(LstUsage, LstOptions));
-  if (args.version) return files::answer(Program, options::versionLine(Program) + "\n");
-  return {render(args), {}};
+RunOutcome renderCommand(const tools::Invocation& call) {
+  return {render(argumentsOf(call)), {}};
 }
+
+constexpr tools::Command Render[] = {{"", {}, renderCommand}};
+
+const tools::Tool LstTool{
+    .program = Program, .options = LstOptions, .usage = LstUsage, .commands = Render};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string_view> words(argv + 1, argv + argc);
-  return runProgram(Program, [&]() -> RunOutcome {
-    try {
-      return run(parse(words));
-    } catch (const options::BadUsage& bad) {
-      return {exit_status::BadUsage, options::badUsageMessage(Program, bad)};
-    }
-  });
+  return tools::runTool(LstTool, argc, argv);
 }

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "options/program_names.h"
 #include "platform/failures.h"
 #include "platform/files/output_file.h"
 #include "platform/files/private_folder.h"
@@ -220,7 +221,7 @@ CopyFolder::CopyFolder(fs::path folder, bool replace, files::OutputRules rules)
   if (foreign.size() > ForeignShown) names += ", ...";
   throw FolderRefused(folder_.string() + " holds " + std::to_string(foreign.size()) +
                       (foreign.size() == 1 ? " file" : " files") +
-                      " that t4slips-return did not make (" + names +
+                      " that " + std::string(program_names::Return) + " did not make (" + names +
                       "): give a new or empty folder, or --replace to make the copies beside "
                       "them");
 }
@@ -247,7 +248,8 @@ std::size_t CopyFolder::keepOnly(const std::vector<std::string>& kept) {
 
 void CopyFolder::writeList() {
   std::string text =
-      "# The employee copies that t4slips-return made in this folder, one a line: a later run\n"
+      "# The employee copies that " + std::string(program_names::Return) +
+      " made in this folder, one a line: a later run\n"
       "# replaces them and removes those of T4s that are gone. Other files stay as they are.\n";
   for (const std::string& name : listed_) text += name + "\n";
   files::OutputFile out(folder_ / CopyListName, "the list of the copies", rules_);

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "common/amount.h"
+#include "options/program_names.h"
 #include "options/shared_options.h"
 #include "text/spaces.h"
 #include "text/utf8.h"
@@ -114,10 +115,11 @@ preview::EmployeeCopyPage copyPage(const T4InformationRecord& record,
 
   const std::string key = shown(record, t4_record::Key);
   page.footer = {std::string(KeepLine),
-                 "KEY " + key + " - made by t4slips-return " + std::string(options::Version)};
+                 "KEY " + key + " - made by " + std::string(program_names::Return) + " " +
+                     std::string(options::Version)};
   page.documentTitle =
       std::string(CopyForm) + " " + std::string(CopyTitle) + " - " + page.employee.name;
-  page.creator = "t4slips-return " + std::string(options::Version);
+  page.creator = std::string(program_names::Return) + " " + std::string(options::Version);
   return page;
 }
 

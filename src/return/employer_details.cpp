@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "options/program_names.h"
 #include "platform/failures.h"
 #include "platform/files/output_file.h"
 #include "platform/files/private_folder.h"
@@ -346,9 +347,10 @@ EmployerDetails parseDetails(std::string_view text, std::string_view shownName) 
 
 std::string detailsText(const EmployerDetails& details, char drive) {
   std::string text = std::string("# The employer's details of drive ") + drive +
-                     ", for the T4 Summary and the employee copies of t4slips-return.\n"
-                     "# One \"name = value\" a line; `t4slips-return employer --drive " +
-                     drive + "` shows and changes them.\n";
+                     ", for the T4 Summary and the employee copies of " +
+                     std::string(program_names::Return) +
+                     ".\n# One \"name = value\" a line; `" + std::string(program_names::Return) +
+                     " employer --drive " + drive + "` shows and changes them.\n";
   for (const DetailDef& def : DetailDefs)
     if (details.has(def.detail))
       text += std::string(def.key) + " = " + details.get(def.detail) + "\n";

@@ -12,6 +12,7 @@
 
 #include "checks/entry_checks.h"
 #include "common/records.h"
+#include "options/program_names.h"
 #include "platform/failures.h"
 #include "platform/files/output_file.h"
 #include "platform/preview/employee_copy.h"
@@ -28,6 +29,9 @@
 #include "text/shown.h"
 #include "text/spaces.h"
 #include "text/utf8.h"
+#include "tools/command_table.h"
+#include "tools/counts.h"
+#include "tools/progress_line.h"
 
 namespace t4::employer_return {
 namespace {
@@ -39,6 +43,7 @@ inline constexpr Detail NeededDetails[] = {Detail::Name, Detail::Address1, Detai
 
 inline constexpr std::string_view InUseCause = "is in use by another run";
 inline constexpr long SignalCheckEvery = 1024;  // records read between looks at the signals
+inline constexpr std::string_view Program = program_names::Return;
 inline constexpr long ProgressEvery = 25;       // copies between updates of the progress line
 inline constexpr int ProgressWidth = 60;
 // Copies open at a time in a batch: enough for the disk to write many at once, well within
@@ -75,8 +80,11 @@ std::string listed(const std::vector<std::string>& items) {
   return text;
 }
 
-std::string countOf(std::size_t count, std::string_view one, std::string_view many) {
-  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+using tools::countOf;
+
+// A message on standard error while the command runs.
+void tell(const std::string& what) {
+  tools::tell(Program, what);
 }
 
 // The details kept for the drive, with those given on the command line in their place.
@@ -99,7 +107,7 @@ std::string missingMessage(const ReturnRun& run, std::string_view what,
     options.push_back(std::string(def.option));
     forms.push_back(std::string(def.option) + " TEXT");
   }
-  std::string command = "t4slips-return employer --drive " + std::string(1, run.drive);
+  std::string command = std::string(Program) + " employer --drive " + std::string(1, run.drive);
   for (const std::string& form : forms) command += " " + form;
   return std::string(what) + " " + listed(words) + ", which the employer's details of drive " +
          run.drive + " do not hold: give " + listed(options) + ", or keep them with `" + command +
@@ -191,28 +199,18 @@ struct CopyPlan {
 
 class Progress {
  public:
-  Progress(const ReturnRun& run, std::size_t total) : run_(run), total_(total) {}
-  ~Progress() { clear(); }
-  Progress(const Progress&) = delete;
-  Progress& operator=(const Progress&) = delete;
+  Progress(const ReturnRun& run, std::size_t total)
+      : line_(run.progress, Program, ProgressWidth), total_(total) {}
 
   void made(std::size_t count) {
-    if (!run_.progress || count % ProgressEvery != 0) return;
-    std::fprintf(run_.progress, "\rt4slips-return: %zu of %zu copies made", count, total_);
-    std::fflush(run_.progress);
-    shown_ = true;
+    if (count % ProgressEvery == 0)
+      line_.show(std::to_string(count) + " of " + std::to_string(total_) + " copies made");
   }
-  void clear() {
-    if (!shown_) return;
-    std::fprintf(run_.progress, "\r%*s\r", ProgressWidth, "");
-    std::fflush(run_.progress);
-    shown_ = false;
-  }
+  void clear() { line_.clear(); }
 
  private:
-  const ReturnRun& run_;
+  tools::ProgressLine line_;
   std::size_t total_;
-  bool shown_ = false;
 };
 
 // What is said of a T4 without a surname, after its KEY.
@@ -221,18 +219,15 @@ inline constexpr char GiveASurname[] = "give it a surname or delete it in stage 
 
 void reportSerious(const PlannedCopy& t4) {
   if (t4.verdict.noSurname) {
-    std::fprintf(stderr, "t4slips-return: %s: %s: no copy made; %s\n", shownKey(t4.key).c_str(),
-                 NoSurname, GiveASurname);
+    tell(shownKey(t4.key) + ": " + NoSurname + ": no copy made; " + GiveASurname);
     return;
   }
   std::vector<std::string> fields;
   for (const Field& field : t4.verdict.seriousFields)
     fields.push_back(std::string(copyLabel(field)));
-  std::fprintf(stderr,
-               "t4slips-return: %s %s: serious errors (%s): no copy made; correct the T4 in "
-               "stage 1\n",
-               shownKey(t4.key).c_str(), t4.surname.c_str(),
-               fields.empty() ? "see the error check report" : listed(fields).c_str());
+  tell(shownKey(t4.key) + " " + t4.surname + ": serious errors (" +
+       (fields.empty() ? "see the error check report" : listed(fields)) +
+       "): no copy made; correct the T4 in stage 1");
 }
 
 // The copies are flushed in batches rather than one after another: each copy is written under
@@ -434,14 +429,10 @@ int printSummary(const ReturnRun& run, LineDevice& printer) {
   say(run, std::string("printed the T4 Summary of drive ") + run.drive + " (" +
                countOf(figures.slips, "T4", "T4s") + ", " + balance + ") to " + run.printer);
   for (const std::string& key : figures.uncounted)
-    std::fprintf(stderr, "t4slips-return: %s: %s: not counted in the summary; %s\n",
-                 shownKey(key).c_str(), NoSurname, GiveASurname);
+    tell(shownKey(key) + ": " + NoSurname + ": not counted in the summary; " + GiveASurname);
   if (figures.serious != 0)
-    std::fprintf(stderr,
-                 "t4slips-return: %s serious errors: the summary says that it is not ready to "
-                 "be filed\n",
-                 figures.serious == 1 ? "1 T4 has"
-                                      : (std::to_string(figures.serious) + " T4s have").c_str());
+    tell(countOf(figures.serious, "T4 has", "T4s have") +
+         " serious errors: the summary says that it is not ready to be filed");
   return exit_status::Done;
 }
 
@@ -459,8 +450,7 @@ int makeCopies(const ReturnRun& run) {
 
   // What gets no copy is said first; a T4 asked for alone that gets none makes nothing.
   if (wanted && plan.asked == 0) {
-    std::fprintf(stderr, "t4slips-return: there is no T4 with KEY %s on drive %c\n",
-                 shownText(*run.key).c_str(), run.drive);
+    tell("there is no T4 with KEY " + shownText(*run.key) + " on drive " + run.drive);
     return exit_status::Rejected;
   }
   for (const PlannedCopy& t4 : plan.refused) reportSerious(t4);
@@ -532,7 +522,7 @@ void listFindings(const std::vector<Finding>& findings) {
   constexpr std::size_t Gathered = 64 * 1024;
   std::string lines;
   for (const Finding& finding : findings) {
-    lines += "t4slips-return: ";
+    lines += std::string(Program) + ": ";
     lines += finding.serious ? "serious: " : "note: ";
     lines += finding.about + ": " + finding.what + "\n";
     if (lines.size() >= Gathered || &finding == &findings.back()) {
@@ -559,8 +549,7 @@ int writeXmlReturn(const ReturnRun& run) {
   const SummaryFigures figures = returnChecked(file, run, employer.uicRate(), findings, serious);
   const auto refuse = [&](std::size_t count) {
     listFindings(findings);
-    std::fprintf(stderr, "t4slips-return: %s: no XML return written\n",
-                 countOf(count, "serious finding", "serious findings").c_str());
+    tell(countOf(count, "serious finding", "serious findings") + ": no XML return written");
     return exit_status::Rejected;
   };
   if (serious != 0) {
@@ -687,14 +676,13 @@ int recordFiled(const ReturnRun& run) {
     earlier = openFiled(filed, run);
   }
   if (earlier && !run.amended) {
-    std::fprintf(stderr,
-                 "t4slips-return: drive %c has a record of %s in %s: after an amended return, "
-                 "record it with `t4slips-return filed --amended --drive %c`\n",
-                 run.drive, filedReturn(*earlier).c_str(), copyPath.c_str(), run.drive);
+    tell(std::string("drive ") + run.drive + " has a record of " + filedReturn(*earlier) + " in " +
+         copyPath.string() + ": after an amended return, record it with `" +
+         std::string(Program) + " filed --amended --drive " + run.drive + "`");
     return exit_status::BadUsage;
   }
   if (!earlier && run.amended) {
-    std::fprintf(stderr, "t4slips-return: filed --amended: %s\n", noRecordOfFiling(run).c_str());
+    tell("filed --amended: " + noRecordOfFiling(run));
     return exit_status::BadUsage;
   }
 
@@ -709,10 +697,9 @@ int recordFiled(const ReturnRun& run) {
   if (serious != 0) {
     file.close();
     listFindings(findings);
-    std::fprintf(stderr,
-                 "t4slips-return: %s: nothing recorded as filed (`t4slips-return xml` writes no "
-                 "return of this drive)\n",
-                 countOf(serious, "serious finding", "serious findings").c_str());
+    tell(countOf(serious, "serious finding", "serious findings") +
+         ": nothing recorded as filed (`" + std::string(Program) +
+         " xml` writes no return of this drive)");
     return exit_status::Rejected;
   }
 
@@ -821,7 +808,7 @@ int listChanges(const ReturnRun& run) {
   SqliteIndexedFile filed{DriveMap(run.drives)};
   const std::optional<FiledNote> note = openFiled(filed, run);
   if (!note) {
-    std::fprintf(stderr, "t4slips-return: changes: %s\n", noRecordOfFiling(run).c_str());
+    tell("changes: " + noRecordOfFiling(run));
     return exit_status::BadUsage;
   }
   SqliteIndexedFile file{DriveMap(run.drives)};
@@ -860,7 +847,7 @@ int writeXmlChanges(const ReturnRun& run) {
   SqliteIndexedFile filed{DriveMap(run.drives)};
   const std::optional<FiledNote> note = openFiled(filed, run);
   if (!note) {
-    std::fprintf(stderr, "t4slips-return: %s: %s\n", what, noRecordOfFiling(run).c_str());
+    tell(std::string(what) + ": " + noRecordOfFiling(run));
     return exit_status::BadUsage;
   }
   SqliteIndexedFile file{DriveMap(run.drives)};
@@ -884,11 +871,9 @@ int writeXmlChanges(const ReturnRun& run) {
   const std::size_t written = additional ? counts.added : counts.changed + counts.deleted;
   if (written == 0) {
     file.close();
-    std::fprintf(stderr,
-                 "t4slips-return: %s: no T4 %s since %s (`t4slips-return changes` shows %s): no "
-                 "XML return written\n",
-                 what, additional ? "added" : "changed or deleted", filedReturn(*note).c_str(),
-                 counts.text().c_str());
+    tell(std::string(what) + ": no T4 " + (additional ? "added" : "changed or deleted") +
+         " since " + filedReturn(*note) + " (`" + std::string(Program) + " changes` shows " +
+         counts.text() + "): no XML return written");
     return exit_status::Rejected;
   }
   findingsOfTotals(figures, employer.uicRate(), findings);
@@ -897,8 +882,7 @@ int writeXmlChanges(const ReturnRun& run) {
   if (serious != 0) {
     file.close();
     listFindings(findings);
-    std::fprintf(stderr, "t4slips-return: %s: no XML return written\n",
-                 countOf(serious, "serious finding", "serious findings").c_str());
+    tell(countOf(serious, "serious finding", "serious findings") + ": no XML return written");
     return exit_status::Rejected;
   }
 

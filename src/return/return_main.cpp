@@ -2,17 +2,15 @@
 // the T4 Summary for 1992 on the printer, and a PDF copy of each T4 slip for its employee.
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
+#include <array>
 #include <cstdio>
 #include <memory>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "options/option_table.h"
-#include "options/shared_options.h"
+#include "options/program_names.h"
 #include "platform/failures.h"
 #include "platform/files/output_file.h"
 #include "platform/printer/printer_device.h"
@@ -24,6 +22,8 @@
 #include "return/return_options.h"
 #include "return/summary_page.h"
 #include "return/xml_return.h"
+#include "tools/command_table.h"
+#include "tools/option_values.h"
 
 namespace {
 
@@ -33,50 +33,24 @@ using options::BadUsage;
 constexpr std::string_view Program = program_names::Return;
 constexpr std::string_view DefaultPrinter = "LST.PRN";
 constexpr std::size_t MostAddressLines = AddressLines;
+constexpr std::string_view SummaryWord = "summary";
+constexpr std::string_view CopiesWord = "copies";
+constexpr std::string_view XmlWord = "xml";
+constexpr std::string_view FiledWord = "filed";
 
-enum class Command { Employer, Summary, Copies, Xml, Filed, Changes, Help, Version };
-
-struct CommandDef {
-  std::string_view word;
-  Command command;
-  bool details;                             // takes the employer's details
-  std::span<const std::string_view> extra;  // its own options
-};
-constexpr CommandDef Commands[] = {
-    {"employer", Command::Employer, true, {}},
-    {"summary", Command::Summary, true, SummaryOptions},
-    {"copies", Command::Copies, true, CopiesOptions},
-    {"xml", Command::Xml, true, XmlOptions},
-    {"filed", Command::Filed, true, FiledOptions},
-    {"changes", Command::Changes, false, {}},
-};
-constexpr std::string_view CommandWords = "employer, summary, copies, xml, filed or changes";
-
-struct Arguments {
-  Command command = Command::Help;
-  ReturnRun run;
-};
-
-bool among(std::span<const std::string_view> names, std::string_view name) {
-  return std::find(names.begin(), names.end(), name) != names.end();
-}
-
-// Whether the command line itself gave the option (its variable does not count).
-bool given(const options::ParsedOptions& parsed, const options::Option& option) {
-  return option.kind == options::OptionKind::Flag ? parsed.flag(option.name)
-                                                  : !parsed.values(option.name).empty();
-}
+// The options each command takes after its word: the drive, the employer's details but for
+// changes, and its own.
+constexpr std::array DriveOnly{DriveOption.name};
+constexpr auto EmployerOptions = tools::together(DriveOnly, DetailOptions);
+constexpr auto SummaryCommandOptions = tools::together(DriveOnly, DetailOptions, SummaryOptions);
+constexpr auto CopiesCommandOptions = tools::together(DriveOnly, DetailOptions, CopiesOptions);
+constexpr auto XmlCommandOptions = tools::together(DriveOnly, DetailOptions, XmlOptions);
+constexpr auto FiledCommandOptions = tools::together(DriveOnly, DetailOptions, FiledOptions);
 
 // The command options are read with one variable only: the printer's, as t4slips reads it.
 std::optional<std::string> printerEnvironment(const char* name) {
   if (std::string_view(name) != PrinterOption.environment) return std::nullopt;
   return options::processEnvironment(name);
-}
-
-char driveLetter(const std::string& value) {
-  if (value.size() != 1 || !std::isalpha(static_cast<unsigned char>(value[0])))
-    throw BadUsage("--drive takes one drive letter, not \"" + shownText(value) + "\"");
-  return static_cast<char>(std::toupper(static_cast<unsigned char>(value[0])));
 }
 
 void takeDetail(ReturnRun& run, Detail detail, const std::string& value) {
@@ -99,53 +73,17 @@ void takeDetails(ReturnRun& run, const options::ParsedOptions& local) {
     takeDetail(run, static_cast<Detail>(static_cast<std::size_t>(Detail::Address1) + k), lines[k]);
 }
 
-Arguments parse(const std::vector<std::string_view>& words) {
-  Arguments arguments;
-  const options::ParsedOptions global =
-      options::parseOptions(ReturnOptions, words, options::processEnvironment);
-  if (global.help) return arguments;
-  if (global.version) {
-    arguments.command = Command::Version;
-    return arguments;
-  }
-  for (const options::Option& option : ReturnOptions)
-    if (!among(GlobalOptions, option.name) && given(global, option))
-      throw BadUsage(std::string(option.name) + " is an option of a command: give it after " +
-                     std::string(CommandWords));
-  if (global.operands.empty()) throw BadUsage("no command: " + std::string(CommandWords));
-  const std::string_view word = global.operands.front();
-  const auto* chosen = std::find_if(std::begin(Commands), std::end(Commands),
-                                    [&](const CommandDef& c) { return c.word == word; });
-  if (chosen == std::end(Commands))
-    throw BadUsage("unknown command " + shownText(word) + ": " + std::string(CommandWords));
-  const std::vector<std::string_view> rest(global.operands.begin() + 1, global.operands.end());
-  const options::ParsedOptions local =
-      options::parseOptions(ReturnOptions, rest, printerEnvironment);
-  if (local.help) return arguments;
-  if (local.version) {
-    arguments.command = Command::Version;
-    return arguments;
-  }
-  for (const options::Option& option : ReturnOptions) {
-    if (!given(local, option)) continue;
-    if (among(GlobalOptions, option.name))
-      throw BadUsage(std::string(option.name) + " goes before the command word");
-    const bool allowed = option.name == DriveOption.name ||
-                         (chosen->details && among(DetailOptions, option.name)) ||
-                         among(chosen->extra, option.name);
-    if (!allowed)
-      throw BadUsage(std::string(option.name) + " is not an option of " + std::string(word));
-  }
+// The run that the command's options ask for.
+ReturnRun returnRun(const tools::Invocation& call) {
+  const options::ParsedOptions& local = call.local;
   if (!local.operands.empty())
-    throw BadUsage(std::string(word) + " takes options only, not \"" +
+    throw BadUsage(std::string(call.word) + " takes options only, not \"" +
                    shownText(local.operands.front()) + "\"");
-
-  arguments.command = chosen->command;
-  ReturnRun& run = arguments.run;
-  run.drives = options::drivesFolder(global, options::processEnvironment);
-  if (auto drive = local.value(DriveOption.name)) run.drive = driveLetter(*drive);
+  ReturnRun run;
+  run.drives = call.drives;
+  if (auto drive = local.value(DriveOption.name)) run.drive = tools::driveLetter(*drive);
   takeDetails(run, local);
-  if (chosen->command == Command::Summary) {
+  if (call.word == SummaryWord) {
     run.printer = local.value(PrinterOption.name).value_or(std::string(DefaultPrinter));
     if (const std::string problem = printerTargetProblem(run.printer); !problem.empty())
       throw BadUsage(problem);
@@ -158,7 +96,7 @@ Arguments parse(const std::vector<std::string_view>& words) {
             shownText(*remitted) + "\"");
     }
   }
-  if (chosen->command == Command::Copies) {
+  if (call.word == CopiesWord) {
     if (auto out = local.value(OutOption.name)) run.out = *out;
     if (auto oneFile = local.value(OneFileOption.name)) run.oneFile = *oneFile;
     if (!run.out && !run.oneFile)
@@ -178,11 +116,9 @@ Arguments parse(const std::vector<std::string_view>& words) {
     run.replace = local.flag(ReplaceOption.name);
     if (::isatty(STDERR_FILENO)) run.progress = stderr;
   }
-  if (chosen->command == Command::Xml) {
+  if (call.word == XmlWord) {
     if (auto out = local.value(OutOption.name)) run.out = *out;
     if (!run.out) throw BadUsage("xml needs --out FILE, the file the return is written to");
-  }
-  if (chosen->command == Command::Xml) {
     run.additional = local.flag(AdditionalOption.name);
     if (auto note = local.value(NoteOption.name)) run.note = *note;
     if (run.additional && local.flag(AmendedOption.name))
@@ -192,7 +128,7 @@ Arguments parse(const std::vector<std::string_view>& words) {
     if (const std::string problem = amendmentNoteProblem(run.note); !problem.empty())
       throw BadUsage("--note \"" + shownText(run.note) + "\" " + problem);
   }
-  if (chosen->command == Command::Xml || chosen->command == Command::Filed) {
+  if (call.word == XmlWord || call.word == FiledWord) {
     run.amended = local.flag(AmendedOption.name);
     if (auto reference = local.value(ReferenceOption.name)) {
       if (const std::string problem = referenceProblem(*reference); !problem.empty())
@@ -200,7 +136,7 @@ Arguments parse(const std::vector<std::string_view>& words) {
       run.reference = *reference;
     }
   }
-  return arguments;
+  return run;
 }
 
 std::string withProgram(const std::string& message) {
@@ -220,11 +156,11 @@ RunOutcome failureOutcome() {
     std::string message = withProgram("the employer's details cannot be taken:");
     for (const std::string& problem : rejected.problems()) message += "\n  " + problem;
     message +=
-        "\n(mend those lines, or remove the file and keep the details again with "
-        "`t4slips-return employer`)";
+        "\n(mend those lines, or remove the file and keep the details again with `" +
+        std::string(Program) + " employer`)";
     return {exit_status::Rejected, message};
   } catch (...) {
-    return outcomeOfFailure(Program);
+    return tools::outcomeOfFailure(Program);
   }
 }
 
@@ -243,43 +179,46 @@ RunOutcome summary(const ReturnRun& run) {
   return outcome;
 }
 
-RunOutcome runCommand(const Arguments& arguments) {
-  try {
-    switch (arguments.command) {
-      case Command::Help:
-        return files::answer(Program, options::helpText(ReturnUsage, ReturnOptions));
-      case Command::Version:
-        return files::answer(Program, options::versionLine(Program) + "\n");
-      case Command::Employer:
-        return {keepEmployerDetails(arguments.run), {}};
-      case Command::Summary:
-        return summary(arguments.run);
-      case Command::Copies:
-        return {makeCopies(arguments.run), {}};
-      case Command::Xml:
-        if (arguments.run.amended || arguments.run.additional)
-          return {writeXmlChanges(arguments.run), {}};
-        return {writeXmlReturn(arguments.run), {}};
-      case Command::Filed:
-        return {recordFiled(arguments.run), {}};
-      case Command::Changes:
-        return {listChanges(arguments.run), {}};
-    }
-    return {};
-  } catch (...) {
-    return failureOutcome();
-  }
+RunOutcome employerCommand(const tools::Invocation& call) {
+  return {keepEmployerDetails(returnRun(call)), {}};
 }
+RunOutcome summaryCommand(const tools::Invocation& call) {
+  return summary(returnRun(call));
+}
+RunOutcome copiesCommand(const tools::Invocation& call) {
+  return {makeCopies(returnRun(call)), {}};
+}
+RunOutcome xmlCommand(const tools::Invocation& call) {
+  const ReturnRun run = returnRun(call);
+  if (run.amended || run.additional) return {writeXmlChanges(run), {}};
+  return {writeXmlReturn(run), {}};
+}
+RunOutcome filedCommand(const tools::Invocation& call) {
+  return {recordFiled(returnRun(call)), {}};
+}
+RunOutcome changesCommand(const tools::Invocation& call) {
+  return {listChanges(returnRun(call)), {}};
+}
+
+constexpr tools::Command Commands[] = {
+    {"employer", EmployerOptions, employerCommand},
+    {SummaryWord, SummaryCommandOptions, summaryCommand},
+    {CopiesWord, CopiesCommandOptions, copiesCommand},
+    {XmlWord, XmlCommandOptions, xmlCommand},
+    {FiledWord, FiledCommandOptions, filedCommand},
+    {"changes", DriveOnly, changesCommand},
+};
+
+const tools::Tool ReturnTool{.program = Program,
+                             .options = ReturnOptions,
+                             .globalOptions = GlobalOptions,
+                             .usage = ReturnUsage,
+                             .commands = Commands,
+                             .commandEnvironment = printerEnvironment,
+                             .failureOutcome = failureOutcome};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string_view> words(argv + 1, argv + argc);
-  return runProgram(Program, [&]() -> RunOutcome {
-    try {
-      return runCommand(parse(words));
-    } catch (const BadUsage& bad) {
-      return {exit_status::BadUsage, options::badUsageMessage(Program, bad)};
-    }
-  });
+  return tools::runTool(ReturnTool, argc, argv);
 }

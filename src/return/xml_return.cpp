@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "options/program_names.h"
 #include "platform/failures.h"
 #include "platform/signals/run_signals.h"
 #include "return/copy_page.h"
@@ -356,7 +357,8 @@ Filer filerOf(const EmployerDetails& details, std::string reference,
       list += (k == 0 ? "" : (k + 1 == missing.size() ? " and " : ", ")) + missing[k];
     findings.push_back({true, about,
                         "the electronic return needs " + list +
-                            ": keep them with `t4slips-return employer`"});
+                            ": keep them with `" + std::string(program_names::Return) +
+                            " employer`"});
   }
   if (!phone.empty()) {
     if (const std::optional<PhoneParts> parts = phoneParts(phone)) {
