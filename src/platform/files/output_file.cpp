@@ -141,39 +141,16 @@ void refuseForeignLink(std::string_view what, const fs::path& destination, const
                "the file itself");
 }
 
-bool startsWith(const std::array<unsigned char, SqliteHeaderLength>& header, std::size_t got,
-                std::string_view magic) {
-  return got >= magic.size() && std::memcmp(header.data(), magic.data(), magic.size()) == 0;
-}
-
 // A regular file that holds a database or a journal is refused, by what its first bytes say.
 void refuseDatabase(std::string_view what, const fs::path& destination, const fs::path& file) {
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0)
+  const DatabaseHeader header = readDatabaseHeader(file);
+  if (header.failure != DatabaseHeader::Failure::None)
     cannot(what, destination,
            "it cannot be read to make sure it holds no T4 information (" +
-               std::string(std::strerror(errno)) + ")");
-  std::array<unsigned char, SqliteHeaderLength> header{};
-  const ssize_t read = ::pread(fd, header.data(), header.size(), 0);
-  const int error = errno;
-  ::close(fd);
-  if (read < 0)
-    cannot(what, destination,
-           "it cannot be read to make sure it holds no T4 information (" +
-               std::string(std::strerror(error)) + ")");
-  const auto got = static_cast<std::size_t>(read);
-  if (startsWith(header, got, SqliteHeaderMagic)) {
-    std::uint32_t applicationId = 0;
-    for (std::size_t i = 0; i < 4; ++i)
-      applicationId = applicationId << 8 | header[ApplicationIdOffset + i];
-    if (got == SqliteHeaderLength && applicationId == T4ApplicationId)
-      refuse(what, destination, "it is a T4 information file");
-    refuse(what, destination, "it is an SQLite database");
-  }
-  for (const std::string_view magic : WalMagics)
-    if (startsWith(header, got, magic)) refuse(what, destination, "it is an SQLite journal");
-  if (startsWith(header, got, RollbackJournalMagic))
-    refuse(what, destination, "it is an SQLite journal");
+               std::string(std::strerror(header.error)) + ")");
+  if (header.isT4File()) refuse(what, destination, "it is a T4 information file");
+  if (header.isDatabase()) refuse(what, destination, "it is an SQLite database");
+  if (header.isJournal()) refuse(what, destination, "it is an SQLite journal");
 }
 
 // What an existing file that is not a link gets.

@@ -20,18 +20,25 @@ int makeOne(const std::filesystem::path& folder) {
 
 }  // namespace
 
-bool makePrivateFolder(const std::filesystem::path& folder, std::string_view what) {
+PrivateFolderMade tryMakePrivateFolder(const std::filesystem::path& folder) {
   int error = makeOne(folder);
   if (error == ENOENT && folder.has_parent_path() && folder.parent_path() != folder) {
-    makePrivateFolder(folder.parent_path(), what);
+    PrivateFolderMade above = tryMakePrivateFolder(folder.parent_path());
+    if (!above.failed.empty()) return above;
     error = makeOne(folder);
   }
-  if (error == 0) return true;
+  if (error == 0) return {true, {}, 0};
   std::error_code unused;
-  if (error == EEXIST && std::filesystem::is_directory(folder, unused)) return false;
-  throw FileServiceFailure(
-      "cannot make " + std::string(what) + " " + folder.string() + ": " +
-      (error == EEXIST ? "it is there and is not a folder" : std::string(std::strerror(error))));
+  if (error == EEXIST && std::filesystem::is_directory(folder, unused)) return {};
+  return {false, folder, error};
+}
+
+bool makePrivateFolder(const std::filesystem::path& folder, std::string_view what) {
+  const PrivateFolderMade made = tryMakePrivateFolder(folder);
+  if (made.failed.empty()) return made.made;
+  throw FileServiceFailure("cannot make " + std::string(what) + " " + made.failed.string() + ": " +
+                           (made.error == EEXIST ? "it is there and is not a folder"
+                                                 : std::string(std::strerror(made.error))));
 }
 
 }  // namespace t4::files

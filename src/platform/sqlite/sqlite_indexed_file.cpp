@@ -9,39 +9,50 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <utility>
 #include <vector>
 
-#include "common/amount.h"
-#include "common/records.h"
+#include "common/block.h"
 #include "platform/failures.h"
+#include "platform/files/private_folder.h"
+#include "platform/sqlite/sqlite_database.h"
+#include "platform/sqlite/t4_file_checks.h"
 #include "text/shown.h"
-#include "text/spaces.h"
 
 namespace t4 {
 namespace {
 
 namespace fs = std::filesystem;
+using sqlite::bindBlob;
+using sqlite::blobOf;
+using sqlite::checkEveryRecord;
+using sqlite::checkFirstKey;
+using sqlite::checkIdentity;
+using sqlite::checkIdentityInHeader;
+using sqlite::checkIntact;
+using sqlite::checkPages;
+using sqlite::checkRecord;
+using sqlite::Database;
+using sqlite::fail;
+using sqlite::failShapeOf;
+using sqlite::isBlob;
+using sqlite::shownPath;
+using sqlite::Statement;
+using sqlite::Step;
+using sqlite::stepRow;
+using sqlite::systemError;
+using sqlite::TableSql;
 
-constexpr int BusyTimeoutMs = 200;  // a lock held by another run is reported, not waited for
 constexpr mode_t FileMode = 0600;
-constexpr mode_t FolderMode = 0700;
 
 // What the readers say of a T4 file of 0 bytes, which a run that stopped as it made the file
 // (an older version, or another tool) can leave: it holds nothing, and is not yet a database.
 constexpr const char* EmptyFile =
     "is empty (0 bytes, left by a run that stopped as it made the file): it holds no T4; an "
     "import or stage 1 on the drive makes it a T4 information file, or remove it";
-
-// The one table of a T4 information file. The key is a BLOB, so rows are kept in byte order,
-// which is the order of the character codes.
-constexpr const char* TableSql =
-    "CREATE TABLE t4record(key BLOB PRIMARY KEY NOT NULL, record BLOB NOT NULL) WITHOUT ROWID";
-constexpr const char* TableName = "t4record";
 
 constexpr const char* ReadSql = "SELECT record FROM t4record WHERE key = ?1";
 constexpr const char* WriteSql =
@@ -56,291 +67,6 @@ constexpr const char* FirstFromSql =
 // The walk of read next: stepped on from call to call while the file is not changed.
 constexpr const char* ScanFromSql = "SELECT key, record FROM t4record WHERE key >= ?1 ORDER BY key";
 constexpr const char* ScanAfterSql = "SELECT key, record FROM t4record WHERE key > ?1 ORDER BY key";
-// In one pass, the rows that are not a 355-character record under a 5-character key whose key
-// is the record's own first 5 characters. A sound file has none, so only a damaged one is
-// counted again (WrongRowsCountSql) to tell which of the two is wrong.
-constexpr const char* BadRowsSql =
-    "SELECT count(*) FROM t4record WHERE NOT (typeof(key) = 'blob' AND length(key) = 5"
-    " AND typeof(record) = 'blob' AND length(record) = 355 AND substr(record, 1, 5) = key)";
-// SQLite orders keys of another type (NULL, numbers, text) before every BLOB, so a walk from a
-// 5-character BLOB key never reaches them; nor does a walk from five spaces, where the listing
-// and the report start, reach a key below five spaces. The first key in key order tells whether
-// there is either.
-constexpr const char* FirstKeySql =
-    "SELECT typeof(key), key < CAST('     ' AS BLOB), key FROM t4record ORDER BY key LIMIT 1";
-// Every row, for the fields of each record read through.
-constexpr const char* EveryRowSql = "SELECT key, record FROM t4record ORDER BY key";
-constexpr const char* WrongRowsCountSql =
-    "SELECT count(*) FILTER (WHERE NOT shapeOk), count(*) FILTER (WHERE shapeOk AND NOT keyOk)"
-    " FROM (SELECT typeof(key) = 'blob' AND length(key) = 5 AND typeof(record) = 'blob'"
-    " AND length(record) = 355 AS shapeOk, substr(record, 1, 5) = key AS keyOk FROM t4record)";
-
-// A path as a message shows it: a control character in a name (which could retitle or clear the
-// terminal the message goes to) as an escape.
-std::string shownPath(const fs::path& path) {
-  return shownUtf8(path.native());
-}
-
-[[noreturn]] void fail(const fs::path& path, const std::string& cause) {
-  throw FileServiceFailure("T4 information file " + shownPath(path) + " " + cause);
-}
-
-std::string systemError(int error) {
-  return std::strerror(error);
-}
-
-// The cause of a failed SQLite call, in the words of the file service. `changing` says the
-// call was a change whose commit may have reached the disk or not.
-std::string causeOf(sqlite3* db, int rc, bool changing) {
-  const std::string detail = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-  const int error = db ? sqlite3_system_errno(db) : 0;
-  const std::string system = error ? " (" + systemError(error) + ")" : "";
-  switch (rc & 0xff) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-      return "is in use by another run";
-    case SQLITE_CORRUPT:
-      return "is damaged (" + detail + ")";
-    case SQLITE_NOTADB:
-      return "is damaged or is not a T4 information file (" + detail + ")";
-    case SQLITE_FULL:
-      return "cannot be written: the disk is full";
-    case SQLITE_READONLY:
-      return "cannot be written: the file or its folder is read-only";
-    case SQLITE_PERM:
-    case SQLITE_AUTH:
-      return "cannot be used: no permission (" + detail + ")";
-    case SQLITE_CANTOPEN:
-      return "cannot be opened" + (system.empty() ? " (" + detail + ")" : system);
-    case SQLITE_IOERR:
-      return "met a disk error" + (system.empty() ? " (" + detail + ")" : system) +
-             (changing ? ": the last change may or may not be on disk" : "");
-    default:
-      return "failed: " + detail;
-  }
-}
-
-struct CloseDatabase {
-  void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
-};
-
-// One connection to one database file; every failure names the file, or the T4 file that a new
-// file under a temporary name is to become.
-class Database {
- public:
-  Database(const fs::path& path, int flags) : Database(path, flags, path) {}
-  Database(fs::path file, int flags, fs::path named)
-      : path_(std::move(named)), file_(std::move(file)) {
-    sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(file_.c_str(), &db, flags | SQLITE_OPEN_EXRESCODE, nullptr);
-    db_.reset(db);
-    if (rc != SQLITE_OK) failWith(rc);
-    sqlite3_busy_timeout(db, BusyTimeoutMs);
-  }
-
-  sqlite3* handle() const { return db_.get(); }
-  const fs::path& path() const { return path_; }  // the name its messages give
-  const fs::path& file() const { return file_; }  // where it is
-  bool readOnly() const { return sqlite3_db_readonly(handle(), "main") == 1; }
-
-  [[noreturn]] void failWith(int rc, bool changing = false) const {
-    fail(path_, causeOf(handle(), rc, changing));
-  }
-  void exec(const char* sql) const {
-    const int rc = sqlite3_exec(handle(), sql, nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) failWith(rc);
-  }
-  // Runs `sql` and gives the first column of its first row as text ("" when no row).
-  std::string value(const char* sql) const;
-
- private:
-  fs::path path_;
-  fs::path file_;
-  std::unique_ptr<sqlite3, CloseDatabase> db_;
-};
-
-// A statement prepared once and kept for the life of the connection.
-class Statement {
- public:
-  Statement(const Database& db, const char* sql) : db_(db) {
-    const int rc =
-        sqlite3_prepare_v3(db.handle(), sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr);
-    if (rc != SQLITE_OK) db.failWith(rc);
-  }
-  ~Statement() { sqlite3_finalize(stmt_); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-
-  sqlite3_stmt* handle() const { return stmt_; }
-  const Database& database() const { return db_; }
-
- private:
-  const Database& db_;
-  sqlite3_stmt* stmt_ = nullptr;
-};
-
-void bindBlob(const Statement& statement, int index, std::string_view bytes,
-              sqlite3_destructor_type lifetime) {
-  const int rc = sqlite3_bind_blob(statement.handle(), index, bytes.data(),
-                                   static_cast<int>(bytes.size()), lifetime);
-  if (rc != SQLITE_OK) statement.database().failWith(rc);
-}
-
-// True when the statement gives a row; false when it is done.
-bool stepRow(const Statement& statement, bool changing = false) {
-  const int rc = sqlite3_step(statement.handle());
-  if (rc == SQLITE_ROW) return true;
-  if (rc == SQLITE_DONE) return false;
-  statement.database().failWith(rc, changing);
-}
-
-std::string_view blobOf(const Statement& statement, int column) {
-  const void* data = sqlite3_column_blob(statement.handle(), column);
-  const int size = sqlite3_column_bytes(statement.handle(), column);
-  return {static_cast<const char*>(data), static_cast<std::size_t>(size)};
-}
-
-// Whether the column of the row that a statement stands on holds a BLOB, as every key and record
-// of a T4 information file is stored; asked before the column is read, which could convert it.
-bool isBlob(const Statement& statement, int column) {
-  return sqlite3_column_type(statement.handle(), column) == SQLITE_BLOB;
-}
-
-// One execution of a statement with its parameters bound; the statement is reset afterwards.
-class Step {
- public:
-  explicit Step(const Statement& statement, bool changing = false)
-      : statement_(statement), changing_(changing) {}
-  ~Step() {
-    sqlite3_reset(statement_.handle());
-    sqlite3_clear_bindings(statement_.handle());
-  }
-  Step(const Step&) = delete;
-  Step& operator=(const Step&) = delete;
-
-  // The bytes stay the caller's until the step is over.
-  Step& bind(int index, std::string_view bytes) {
-    bindBlob(statement_, index, bytes, SQLITE_STATIC);
-    return *this;
-  }
-  // True when the statement gives a row; false when it is done.
-  bool row() { return stepRow(statement_, changing_); }
-  std::string_view blob(int column) const { return blobOf(statement_, column); }
-  std::string text(int column) const {
-    const unsigned char* data = sqlite3_column_text(statement_.handle(), column);
-    return data ? reinterpret_cast<const char*>(data) : "";
-  }
-
- private:
-  const Statement& statement_;
-  bool changing_;
-};
-
-std::string Database::value(const char* sql) const {
-  Statement statement(*this, sql);
-  Step step(statement);
-  return step.row() ? step.text(0) : std::string();
-}
-
-// --- what a stored record may hold ---
-
-[[noreturn]] void failShapeOf(const fs::path& path, std::string_view key) {
-  fail(path, "is damaged (the record under key \"" + shownCp437(key) +
-                 "\" is not 355 characters under a 5-character key)");
-}
-
-// An amount as this system stores it: zoned digits, the last one perhaps carrying the negative
-// mark; or only spaces, as a new T4 holds the amounts that the entry screen does not show.
-bool isStoredAmount(std::string_view field) {
-  if (allSpaces(field)) return true;
-  return std::all_of(field.begin(), field.end() - 1, isDigit) &&
-         (isDigit(field.back()) || isMarkedDigit(field.back()));
-}
-
-// A control character (codes 0-31 and 127), which no field of a T4 holds: printed or shown, it
-// would reach the printer or the terminal as a command.
-bool holdsControlCharacter(std::string_view field) {
-  return std::any_of(field.begin(), field.end(), [](char c) {
-    const auto code = static_cast<unsigned char>(c);
-    return code < 0x20 || code == 0x7F;
-  });
-}
-
-// `record`, stored under `key` of 5 characters, is a BLOB of 355 characters whose first 5
-// characters are the key, and each of its fields holds what this system stores there.
-void checkRecord(const fs::path& path, std::string_view key, bool isBlob,
-                 std::string_view record) {
-  if (!isBlob || record.size() != IndexedFile::RecordLength) failShapeOf(path, key);
-  if (record.substr(0, IndexedFile::KeyLength) != key)
-    fail(path, "is damaged (the record under key \"" + shownCp437(key) +
-                   "\" is stored under a key that is not its first 5 characters)");
-  std::size_t offset = 0;
-  for (const FieldDef& field : T4InformationFields) {
-    const std::string_view bytes = record.substr(offset, field.width);
-    offset += field.width;
-    const bool amount = field.kind == Kind::Amount;
-    if (amount ? isStoredAmount(bytes) : !holdsControlCharacter(bytes)) continue;
-    const std::string held = "\"" + shownCp437(trimmedRight(bytes)) + "\"";
-    const std::string where = "the record under key \"" + shownCp437(key) + "\"";
-    const std::string name(field.name);
-    fail(path, "is damaged (" + where +
-                   (amount ? " holds " + held + " in its field " + name + ", which is not an amount)"
-                           : " holds a control character in its field " + name + ": " + held +
-                                 ")"));
-  }
-}
-
-// --- what makes a file a T4 information file ---
-
-// The header identity and the schema: cheap, and enough to tell a foreign database.
-void checkIdentity(const Database& db) {
-  const std::string applicationId = db.value("PRAGMA application_id");
-  if (applicationId != std::to_string(SqliteIndexedFile::ApplicationId))
-    fail(db.path(), "is not a T4 information file (it is another program's database)");
-  const std::string version = db.value("PRAGMA user_version");
-  if (version != std::to_string(SqliteIndexedFile::FormatVersion))
-    fail(db.path(), "has format version " + version + ", not the version " +
-                        std::to_string(SqliteIndexedFile::FormatVersion) +
-                        " that this program keeps");
-  // A filed copy holds its note too, whose table comes first by name.
-  const bool filed = db.path().filename() == SqliteIndexedFile::FiledCopyName;
-  Statement schema(db, "SELECT type, name, sql FROM sqlite_schema ORDER BY name");
-  Step step(schema);
-  const bool noted = !filed || (step.row() && step.text(0) == "table" &&
-                                step.text(1) == "t4filed" &&
-                                step.text(2) == SqliteIndexedFile::FiledNoteSql);
-  const bool expected = noted && step.row() && step.text(0) == "table" &&
-                        step.text(1) == TableName && step.text(2) == TableSql && !step.row();
-  if (!expected)
-    fail(db.path(), filed ? "is not a filed copy of a T4 information file (its tables are not "
-                            "the T4 table and the note of the filing)"
-                          : "is not a T4 information file (its tables are not the T4 table)");
-}
-
-// SQLite's quick check of the whole file: every page read through, its structure sound, and
-// each page of the file in the table or free, once.
-void checkPages(const Database& db) {
-  const std::string verdict = db.value("PRAGMA quick_check(1)");
-  if (verdict != "ok") fail(db.path(), "is damaged (" + verdict + ")");
-}
-
-// The whole file, read through: its pages, the length of every key and record, and every key
-// the record's own (a row under another key would be read, changed and deleted as that key).
-void checkIntact(const Database& db) {
-  checkPages(db);
-  if (db.value(BadRowsSql) == "0") return;
-  Statement count(db, WrongRowsCountSql);
-  Step step(count);
-  step.row();
-  const std::string wrongShape = step.text(0);
-  const std::string wrongKey = step.text(1);
-  if (wrongShape != "0")
-    fail(db.path(),
-         "is damaged (" + wrongShape + " records are not 355 characters under a 5-character key)");
-  if (wrongKey != "0")
-    fail(db.path(), "is damaged (" + wrongKey +
-                        " records are stored under a key that is not their first 5 characters)");
-}
 
 // --- the file on the drive ---
 
@@ -348,24 +74,12 @@ std::string driveOf(const fs::path& path) {
   return path.parent_path().filename().string();
 }
 
+// The drive's private folder, and any missing folder above it.
 void makeFolder(const fs::path& file, const fs::path& folder) {
-  if (::mkdir(folder.c_str(), FolderMode) == 0) {
-    ::chmod(folder.c_str(), FolderMode);  // exact, whatever the umask
-    return;
-  }
-  int error = errno;
-  if (error == ENOENT && folder.has_parent_path() && folder.parent_path() != folder) {
-    makeFolder(file, folder.parent_path());
-    if (::mkdir(folder.c_str(), FolderMode) == 0) {
-      ::chmod(folder.c_str(), FolderMode);
-      return;
-    }
-    error = errno;
-  }
-  struct stat status {};
-  if (error == EEXIST && ::stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return;
-  fail(file, "cannot be created: its folder " + shownPath(folder) + " cannot be made (" +
-                 systemError(error) + ")");
+  const files::PrivateFolderMade made = files::tryMakePrivateFolder(folder);
+  if (!made.failed.empty())
+    fail(file, "cannot be created: its folder " + shownPath(made.failed) + " cannot be made (" +
+                   systemError(made.error) + ")");
 }
 
 bool isThere(const fs::path& path) {
@@ -399,27 +113,6 @@ void requireFile(const fs::path& path) {
     throw FileServiceFailure("There is no T4 information file " + shownPath(path) +
                              " on drive " + driveOf(path));
   fail(path, "cannot be opened (" + systemError(errno) + ")");
-}
-
-// Read straight from the file before any SQLite connection touches it, for SQLite would roll
-// back an unfinished commit or build a WAL index beside it first: a file whose header does not
-// name a T4 information file is reported.
-void checkIdentityInHeader(const fs::path& path) {
-  unsigned char header[SqliteHeaderLength] = {};
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) fail(path, "cannot be opened (" + systemError(errno) + ")");
-  const ssize_t got = ::pread(fd, header, SqliteHeaderLength, 0);
-  const int error = errno;
-  ::close(fd);
-  if (got < 0) fail(path, "met a disk error (" + systemError(error) + ")");
-  if (static_cast<std::size_t>(got) < SqliteHeaderLength ||
-      std::memcmp(header, SqliteHeaderMagic.data(), SqliteHeaderMagic.size()) != 0)
-    fail(path, "is damaged or is not a T4 information file (it has no database header)");
-  std::uint32_t applicationId = 0;
-  for (std::size_t i = 0; i < 4; ++i)
-    applicationId = applicationId << 8 | header[ApplicationIdOffset + i];
-  if (applicationId != static_cast<std::uint32_t>(SqliteIndexedFile::ApplicationId))
-    fail(path, "is not a T4 information file (it is another program's database)");
 }
 
 // Whether another process holds a lock on the file: a run has it open.
@@ -484,27 +177,6 @@ void requireFolderTakesJournal(const fs::path& path) {
   fail(path, "cannot be opened for update: its folder " + shownPath(folder) +
                  " does not let the file's journal be created beside it (" + systemError(error) +
                  ")");
-}
-
-// A file whose table holds a key that is not a BLOB, or one below five spaces, which no T4 has
-// and a walk would step past unread.
-void checkFirstKey(const Database& db) {
-  Statement first(db, FirstKeySql);
-  Step step(first);
-  if (!step.row()) return;
-  if (step.text(0) != "blob")
-    fail(db.path(), "is damaged (a record is stored under a key that is not 5 characters)");
-  if (step.text(1) == "1")
-    fail(db.path(), "is damaged (a record is stored under the key \"" + shownCp437(step.blob(2)) +
-                        "\", which is below five spaces: no T4 has such a KEY)");
-}
-
-// The fields of every record, read through at an open for update, so that a file with a record
-// that no T4 holds is never written. The keys and lengths are checked already.
-void checkEveryRecord(const Database& db) {
-  Statement every(db, EveryRowSql);
-  Step step(every);
-  while (step.row()) checkRecord(db.path(), step.blob(0), true, step.blob(1));
 }
 
 void initialise(const Database& db) {
@@ -665,12 +337,6 @@ void takeForUpdate(const Database& db) {
   if (db.value("PRAGMA journal_mode=WAL") != "wal")
     fail(db.path(), "cannot be written: its journal cannot be made beside it");
   db.exec("BEGIN IMMEDIATE; COMMIT;");  // takes the write lock now, not at the first change
-}
-
-std::string keyOf(std::string_view key) {
-  std::string padded(key.substr(0, IndexedFile::KeyLength));
-  padded.resize(IndexedFile::KeyLength, ' ');
-  return padded;
 }
 
 void requireRecordLength(std::size_t size) {
@@ -912,7 +578,7 @@ SqliteIndexedFile::OpenFile& SqliteIndexedFile::openForChange(std::string_view o
 FileStatus SqliteIndexedFile::read(std::string_view key, std::span<char> record) {
   requireRecordLength(record.size());
   OpenFile& file = openFile("read");
-  const std::string wanted = keyOf(key);
+  const std::string wanted = padded(key, KeyLength);
   Step step(file.sql().read);
   step.bind(1, wanted);
   if (!step.row()) return FileStatus::noSuchRecord();
@@ -943,7 +609,7 @@ FileStatus SqliteIndexedFile::rewrite(std::span<const char> record) {
 
 FileStatus SqliteIndexedFile::remove(std::string_view key) {
   OpenFile& file = openForChange("delete");
-  const std::string wanted = keyOf(key);
+  const std::string wanted = padded(key, KeyLength);
   Step step(file.sql().remove, true);
   step.bind(1, wanted);
   step.row();
@@ -953,7 +619,7 @@ FileStatus SqliteIndexedFile::remove(std::string_view key) {
 FileStatus SqliteIndexedFile::start(std::string_view key) {
   OpenFile& file = openFile("start");
   file.stopScan();
-  const std::string wanted = keyOf(key);
+  const std::string wanted = padded(key, KeyLength);
   Step step(file.sql().firstFrom);
   step.bind(1, wanted);
   if (!step.row()) {
