@@ -86,6 +86,81 @@ std::string helpEntry(std::string_view form, std::string_view explanation) {
   return line + wrapped(explanation, TextColumn, TextColumn, HelpWidth) + '\n';
 }
 
+// An option word as the command line gives it: `--name=VALUE` is the name and its value.
+struct OptionWord {
+  std::string_view argument;              // the whole word, as messages show it
+  std::string_view name;                  // "--name" or "-x"
+  std::optional<std::string_view> value;  // what follows the '=' of a long option
+};
+
+OptionWord optionWord(std::string_view argument) {
+  const std::size_t equals =
+      argument.starts_with(EndOfOptions) ? argument.find('=') : std::string_view::npos;
+  if (equals == std::string_view::npos) return {argument, argument, std::nullopt};
+  return {argument, argument.substr(0, equals), argument.substr(equals + 1)};
+}
+
+// The entry that the word names: a long name, or a short one of one letter. A variable that
+// stands alone is no option.
+const Option& optionNamed(std::span<const Option> table, const OptionWord& word) {
+  const Option* option = word.name.starts_with(EndOfOptions) ? longNamed(table, word.name)
+                         : word.name.size() == 2             ? shortNamed(table, word.name[1])
+                                                             : nullptr;
+  if (option == nullptr || option->kind == OptionKind::Variable)
+    throw BadUsage("unknown option " + std::string(word.argument));
+  return *option;
+}
+
+// The value of an option that takes one: after its '=', else the next argument, whatever it
+// is (`at` moves onto it).
+std::string valueOf(const OptionWord& word, std::span<const std::string_view> arguments,
+                    std::size_t& at) {
+  std::string value;
+  if (word.value)
+    value = *word.value;
+  else if (at + 1 < arguments.size())
+    value = arguments[++at];
+  if (value.empty()) throw BadUsage("option " + std::string(word.name) + " needs a value");
+  return value;
+}
+
+// Reads the options at the front of `arguments` into `parsed`, up to `--`, the first argument
+// that is not an option, or --help or --version; returns where the operands start.
+std::size_t readOptions(std::span<const Option> table, std::span<const std::string_view> arguments,
+                        ParsedOptions& parsed) {
+  for (std::size_t at = 0; at < arguments.size(); ++at) {
+    if (arguments[at] == EndOfOptions) return at + 1;
+    if (!isOption(arguments[at])) return at;
+    const OptionWord word = optionWord(arguments[at]);
+    const Option& option = optionNamed(table, word);
+    if (option.kind == OptionKind::Value) {
+      parsed.give(option.name, valueOf(word, arguments, at));
+      continue;
+    }
+    if (word.value) throw BadUsage("option " + std::string(word.name) + " takes no value");
+    if (option.kind == OptionKind::Flag) {
+      parsed.set(option.name, "1");
+      continue;
+    }
+    parsed.help = option.kind == OptionKind::Help;
+    parsed.version = option.kind == OptionKind::Version;
+    return arguments.size();
+  }
+  return arguments.size();
+}
+
+// Each option that the command line did not give takes the value of its variable, when that
+// is set and not empty.
+void readVariables(std::span<const Option> table, const Environment& env, ParsedOptions& parsed) {
+  for (const Option& option : table) {
+    if (option.kind == OptionKind::Variable || option.environment.empty() ||
+        parsed.value(option.name))
+      continue;
+    const std::string variable(option.environment);
+    if (auto value = nonEmpty(env(variable.c_str()))) parsed.set(option.name, std::move(*value));
+  }
+}
+
 }  // namespace
 
 std::optional<std::string> processEnvironment(const char* name) {
@@ -115,61 +190,18 @@ void ParsedOptions::set(std::string_view name, std::string value) {
   values_.insert_or_assign(std::string(name), std::move(value));
 }
 
+void ParsedOptions::give(std::string_view name, std::string value) {
+  given_.emplace(std::string(name), value);
+  set(name, std::move(value));
+}
+
 ParsedOptions parseOptions(std::span<const Option> table,
                            std::span<const std::string_view> arguments, const Environment& env) {
   ParsedOptions parsed;
-  std::size_t at = 0;
-  for (; at < arguments.size(); ++at) {
-    const std::string_view argument = arguments[at];
-    if (argument == EndOfOptions) {
-      ++at;
-      break;
-    }
-    if (!isOption(argument)) break;
-    const bool isLong = argument.starts_with(EndOfOptions);
-    const std::size_t equals = isLong ? argument.find('=') : std::string_view::npos;
-    const std::string_view name = argument.substr(0, equals);
-    const Option* option = isLong
-                               ? longNamed(table, name)
-                               : (argument.size() == 2 ? shortNamed(table, argument[1]) : nullptr);
-    if (option == nullptr) throw BadUsage("unknown option " + std::string(argument));
-    switch (option->kind) {
-      case OptionKind::Variable:  // no option names it
-        throw BadUsage("unknown option " + std::string(argument));
-      case OptionKind::Help:
-      case OptionKind::Version:
-        if (equals != std::string_view::npos)
-          throw BadUsage("option " + std::string(name) + " takes no value");
-        parsed.help = option->kind == OptionKind::Help;
-        parsed.version = option->kind == OptionKind::Version;
-        return parsed;
-      case OptionKind::Flag:
-        if (equals != std::string_view::npos)
-          throw BadUsage("option " + std::string(name) + " takes no value");
-        parsed.set(option->name, "1");
-        break;
-      case OptionKind::Value: {
-        std::string value;
-        if (equals != std::string_view::npos) {
-          value = argument.substr(equals + 1);
-        } else if (at + 1 < arguments.size()) {
-          value = arguments[++at];
-        }
-        if (value.empty()) throw BadUsage("option " + std::string(name) + " needs a value");
-        parsed.given_.emplace(std::string(option->name), value);
-        parsed.set(option->name, std::move(value));
-        break;
-      }
-    }
-  }
-  for (const Option& option : table) {
-    if (option.kind == OptionKind::Variable || option.environment.empty() ||
-        parsed.value(option.name))
-      continue;
-    const std::string variable(option.environment);
-    if (auto value = nonEmpty(env(variable.c_str()))) parsed.set(option.name, std::move(*value));
-  }
-  for (; at < arguments.size(); ++at) parsed.operands.push_back(arguments[at]);
+  const std::size_t operands = readOptions(table, arguments, parsed);
+  if (parsed.help || parsed.version) return parsed;  // they end the parsing
+  readVariables(table, env, parsed);
+  parsed.operands.assign(arguments.begin() + operands, arguments.end());
   return parsed;
 }
 

@@ -89,13 +89,12 @@ class ParsedOptions {
   // than once); value() is the last of them.
   std::vector<std::string> values(std::string_view name) const;
 
+  // Sets the option's value (a flag's "1", a variable's value); not one of its values().
   void set(std::string_view name, std::string value);
+  // A value the command line gives the option: its value now, and one of its values().
+  void give(std::string_view name, std::string value);
 
  private:
-  friend ParsedOptions parseOptions(std::span<const Option> table,
-                                    std::span<const std::string_view> arguments,
-                                    const Environment& env);
-
   std::map<std::string, std::string, std::less<>> values_;
   std::multimap<std::string, std::string, std::less<>> given_;  // command-line values, in order
 };

@@ -72,6 +72,22 @@ TEST(OptionGrammar, ValuesFlagsAndOperands) {
   }
 }
 
+// An option that takes a value takes the next word as it is, even one that looks like an
+// option or ends the options elsewhere.
+TEST(OptionGrammar, AValueIsTheNextWordWhateverItIs) {
+  const GrammarCase cases[] = {
+      {"an option's name", {"-o", "--plain"}, {}, "--plain", false, {}},
+      {"the end of the options", {"--output", "--", "x"}, {}, "--", false, {"x"}},
+      {"a lone dash", {"-o", "-", "--plain"}, {}, "-", true, {}},
+  };
+  for (const auto& c : cases) {
+    const ParsedOptions parsed = parse(c.args, c.env);
+    EXPECT_EQ(parsed.value("--output"), c.output) << c.name;
+    EXPECT_EQ(parsed.flag("--plain"), c.plain) << c.name;
+    EXPECT_EQ(parsed.operands, c.operands) << c.name;
+  }
+}
+
 // An option that may be given more than once keeps every value the command line gave, in order;
 // its variable is not one of them.
 TEST(OptionGrammar, EveryValueGivenIsKept) {
