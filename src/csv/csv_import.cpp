@@ -355,59 +355,99 @@ class FileRules {
   SqliteKeySet sins_;
 };
 
-// Reads and checks every row of the input against the drive as it is. Each row taken (none is
-// rejected up to it) goes to `spool`, when there is one.
+// The rows after the header, each checked as the entry screen checks a T4 typed on it, then
+// under the rules of the file as a whole, against the drive as it is.
+class RowPass {
+ public:
+  RowPass(const CsvRun& run, const Header& header, char separator, DriveT4s& drive)
+      : run_(run),
+        drive_(drive),
+        checker_(checks_, header, separator, run.encoding),
+        rules_(run, drive),
+        stored_([this](std::string_view key) {
+          changing_ = run_.replace ? drive_.find(key) : nullptr;
+          return changing_;
+        }) {}
+
+  // The row checked as the entry screen checks it.
+  RowOutcome check(const CsvRow& row) {
+    changing_ = nullptr;
+    return checker_.check(row, stored_);
+  }
+  // The rules of the file as a whole, on a row that is a T4.
+  void applyFileRules(long line, RowOutcome& outcome) { rules_.apply(line, outcome, record()); }
+  // The record that the row makes, as the entry screen would store it.
+  const T4InformationRecord& record() const { return checks_.workingCopy(); }
+  // The T4 on the drive that the row changes, or none.
+  const T4InformationRecord* changing() const { return changing_; }
+
+ private:
+  const CsvRun& run_;
+  DriveT4s& drive_;
+  maintenance::EntryChecks checks_;
+  RowChecker checker_;
+  FileRules rules_;
+  const T4InformationRecord* changing_ = nullptr;
+  StoredT4 stored_;  // the T4 that a row with --replace changes, kept in changing_
+};
+
+// A row that is a T4, counted. One taken that writes something goes to `spool` for an import
+// (while no row is rejected), or has the changes it makes told for a check.
+void takeRow(Tally& tally, Report& report, long line, const RowOutcome& outcome,
+             const RowPass& pass, Spool* spool) {
+  tally.warned += outcome.warned();
+  if (outcome.rejected) {
+    ++tally.rejected;
+    return;
+  }
+  tally.minor += outcome.minorErrors;
+  const T4InformationRecord& record = pass.record();
+  const T4InformationRecord* changing = outcome.changesStored ? pass.changing() : nullptr;
+  // A row that gives what the T4 on the drive holds leaves it as it is: nothing to write.
+  if (changing && record == *changing) {
+    ++tally.unchanged;
+    return;
+  }
+  tally.changed += outcome.changesStored;
+  if (!spool && changing) report.changes(line, outcome, *changing, record);
+  if (spool && tally.rejected == 0) spool->add(record, changing);
+}
+
+// Checks the rows after the header, each one's notes and findings told as it comes.
+void checkRows(CsvReader& reader, RowPass& pass, Report& report, Tally& tally, Spool* spool) {
+  CsvRow row;
+  while (reader.next(row)) {
+    RowOutcome outcome = pass.check(row);
+    if (outcome.blank) continue;
+    report.rowRead(++tally.rows);
+    pass.applyFileRules(row.line, outcome);
+    for (const std::string& note : outcome.notes) report.note(row.line, note);
+    for (const Finding& f : outcome.findings) report.finding(row.line, outcome, f);
+    takeRow(tally, report, row.line, outcome, pass, spool);
+  }
+}
+
+// Reads and checks every row of the input against the drive as it is: the header, told of in
+// notes, then the rows. Each row taken (none is rejected up to it) goes to `spool`, when there
+// is one.
 Tally checkEveryRow(const CsvRun& run, InputFile& input, Report& report, DriveT4s& drive,
                     Spool* spool) {
   Tally tally;
   try {
     CsvReader reader(inUtf8(input.source(), run.encoding), CsvColumns.size() + 1, run.separator);
-    CsvRow row;
-    if (!reader.next(row)) {
+    CsvRow headerRow;
+    if (!reader.next(headerRow)) {
       report.fileError(0, "the file is empty: a header row naming the columns is needed");
       tally.malformed = true;
       return tally;
     }
-    const Header header(row, run.columnNames);
-    const long headerLine = row.line;
-    tellTheFile(report, run, headerLine, header, reader.separator());
+    const Header header(headerRow, run.columnNames);
+    tellTheFile(report, run, headerRow.line, header, reader.separator());
     reader.keepFields(header.namedCount() + 1);
-    maintenance::EntryChecks checks;
-    RowChecker checker(checks, header, reader.separator(), run.encoding);
-    FileRules rules(run, drive);
-    const T4InformationRecord* changing = nullptr;
-    const StoredT4 stored = [&](std::string_view key) {
-      changing = run.replace ? drive.find(key) : nullptr;
-      return changing;
-    };
-    while (reader.next(row)) {
-      changing = nullptr;
-      RowOutcome outcome = checker.check(row, stored);
-      if (outcome.blank) continue;
-      ++tally.rows;
-      report.rowRead(tally.rows);
-      rules.apply(row.line, outcome, checks.workingCopy());
-      for (const std::string& note : outcome.notes) report.note(row.line, note);
-      for (const Finding& f : outcome.findings) report.finding(row.line, outcome, f);
-      tally.warned += outcome.warned();
-      if (outcome.rejected) {
-        ++tally.rejected;
-        continue;
-      }
-      tally.minor += outcome.minorErrors;
-      // A row that gives what the T4 on the drive holds leaves it as it is: nothing to write.
-      if (outcome.changesStored && checks.workingCopy() == *changing) {
-        ++tally.unchanged;
-        continue;
-      }
-      tally.changed += outcome.changesStored;
-      if (!spool && outcome.changesStored)
-        report.changes(row.line, outcome, *changing, checks.workingCopy());
-      if (spool && tally.rejected == 0)
-        spool->add(checks.workingCopy(), outcome.changesStored ? changing : nullptr);
-    }
+    RowPass pass(run, header, reader.separator(), drive);
+    checkRows(reader, pass, report, tally, spool);
     if (tally.rows == 0) {
-      report.fileError(headerLine, "a header and no T4 rows: there is nothing to take");
+      report.fileError(headerRow.line, "a header and no T4 rows: there is nothing to take");
       tally.malformed = true;
     }
   } catch (const CsvError& error) {
