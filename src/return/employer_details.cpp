@@ -182,6 +182,86 @@ const DetailDef* detailNamed(std::string_view name) {
   return nullptr;
 }
 
+// Each line of `text` with its number from 1, without its line end (LF or CR LF).
+template <class Each>
+void forEachLine(std::string_view text, Each each) {
+  std::size_t number = 0;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    start = end + 1;
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    each(++number, line);
+  }
+}
+
+// The lines of an employer's details file, read one at a time: a blank line or a comment gives
+// nothing; any other is "name = value", with a known name that no line before gave, and a value
+// that the detail may hold (an empty one leaves the detail unset). A line that is not so gives
+// its problem, with its number, and nothing else.
+class DetailsLines {
+ public:
+  explicit DetailsLines(std::string_view shownName) : shownName_(shownName) {}
+
+  void read(std::size_t number, std::string_view line) {
+    const std::string_view content = trimmed(line);
+    if (content.empty() || content.front() == CommentMark) return;
+    const std::size_t equals = content.find(Separator);
+    if (equals == std::string_view::npos) {
+      problem(number, "\"" + shownText(content) + "\" is not a \"name = value\" line");
+      return;
+    }
+    const DetailDef* def = namedOnce(number, trimmed(content.substr(0, equals)));
+    const std::string_view value = trimmed(content.substr(equals + 1));
+    if (def != nullptr && !value.empty() && taken(number, *def, value))
+      details_.set(def->detail, value);
+  }
+
+  // The details the lines gave. Throws DetailsFileRejected with every problem, when there is
+  // one.
+  EmployerDetails details() {
+    if (!problems_.empty()) throw DetailsFileRejected(std::move(problems_));
+    return details_;
+  }
+
+ private:
+  // The detail that `name` names, when no line before named it; none, with the problem told,
+  // for a name that is no detail's or one given twice.
+  const DetailDef* namedOnce(std::size_t number, std::string_view name) {
+    const DetailDef* def = detailNamed(name);
+    if (def == nullptr) {
+      problem(number, "unknown name \"" + shownText(name) + "\" (the names are " + known() + ")");
+      return nullptr;
+    }
+    std::size_t& seen = lineOf_[static_cast<std::size_t>(def->detail)];
+    if (seen != 0) {
+      problem(number, std::string(def->key) + " is given twice (first on line " +
+                          std::to_string(seen) + ")");
+      return nullptr;
+    }
+    seen = number;
+    return def;
+  }
+  // Whether the detail may hold `value`; when not, the problem told.
+  bool taken(std::size_t number, const DetailDef& def, std::string_view value) {
+    std::string wrong = problemWith(def.detail, value);
+    if (def.detail == Detail::Phone && !wrong.empty() && textProblem(def, value).empty())
+      wrong.clear();  // a telephone number kept before it had to have its parts
+    if (wrong.empty()) return true;
+    problem(number, std::string(def.key) + " \"" + shownText(value) + "\" " + wrong);
+    return false;
+  }
+  void problem(std::size_t number, const std::string& what) {
+    problems_.push_back(std::string(shownName_) + ":" + std::to_string(number) + ": " + what);
+  }
+
+  std::string_view shownName_;
+  EmployerDetails details_;
+  std::vector<std::string> problems_;
+  std::size_t lineOf_[DetailCount] = {};  // the line that gave each detail, or 0
+};
+
 }  // namespace
 
 void EmployerDetails::set(Detail detail, std::string_view value) {
@@ -295,54 +375,10 @@ DetailsFileRejected::DetailsFileRejected(std::vector<std::string> problems)
       problems_(std::move(problems)) {}
 
 EmployerDetails parseDetails(std::string_view text, std::string_view shownName) {
-  EmployerDetails details;
-  std::vector<std::string> problems;
-  std::size_t lineOf[DetailCount] = {};
   if (text.starts_with(ByteOrderMark)) text.remove_prefix(ByteOrderMark.size());
-  std::size_t number = 0;
-  for (std::size_t start = 0; start < text.size();) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(start, end - start);
-    start = end + 1;
-    ++number;
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    const auto problem = [&](const std::string& what) {
-      problems.push_back(std::string(shownName) + ":" + std::to_string(number) + ": " + what);
-    };
-    const std::string_view content = trimmed(line);
-    if (content.empty() || content.front() == CommentMark) continue;
-    const std::size_t equals = content.find(Separator);
-    if (equals == std::string_view::npos) {
-      problem("\"" + shownText(content) + "\" is not a \"name = value\" line");
-      continue;
-    }
-    const std::string_view name = trimmed(content.substr(0, equals));
-    const std::string_view value = trimmed(content.substr(equals + 1));
-    const DetailDef* def = detailNamed(name);
-    if (def == nullptr) {
-      problem("unknown name \"" + shownText(name) + "\" (the names are " + known() + ")");
-      continue;
-    }
-    std::size_t& seen = lineOf[static_cast<std::size_t>(def->detail)];
-    if (seen != 0) {
-      problem(std::string(def->key) + " is given twice (first on line " + std::to_string(seen) +
-              ")");
-      continue;
-    }
-    seen = number;
-    if (value.empty()) continue;
-    std::string wrong = problemWith(def->detail, value);
-    if (def->detail == Detail::Phone && !wrong.empty() && textProblem(*def, value).empty())
-      wrong.clear();  // a telephone number kept before it had to have its parts
-    if (!wrong.empty()) {
-      problem(std::string(def->key) + " \"" + shownText(value) + "\" " + wrong);
-      continue;
-    }
-    details.set(def->detail, value);
-  }
-  if (!problems.empty()) throw DetailsFileRejected(std::move(problems));
-  return details;
+  DetailsLines lines(shownName);
+  forEachLine(text, [&](std::size_t number, std::string_view line) { lines.read(number, line); });
+  return lines.details();
 }
 
 std::string detailsText(const EmployerDetails& details, char drive) {

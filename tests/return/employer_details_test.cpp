@@ -193,6 +193,22 @@ TEST(DetailsFile, EveryProblemIsNamedWithItsLine) {
             "T4EMPLYR.TXT:1: unknown name \"\\x00\\x01\\x02\" " + KnownNames);
 }
 
+// A line that names a detail counts as giving it, whatever its value: one left empty or refused
+// still makes a second line of that name a problem. Lines are counted as the file has them,
+// blank lines and comments among them.
+TEST(DetailsFile, ANameCountsAsGivenOnItsFirstLine) {
+  const std::pair<std::string, std::vector<std::string>> cases[] = {
+      {"contact =\ncontact = Jane\n", {"T4EMPLYR.TXT:2: contact is given twice (first on line 1)"}},
+      {"province = Ontari\nprovince = ON\n",
+       {"T4EMPLYR.TXT:1: province \"Ontari\" " + NotAProvince,
+        "T4EMPLYR.TXT:2: province is given twice (first on line 1)"}},
+      {"  \r\nname = A\r\n# name = B\r\n\nNAME = C",
+       {"T4EMPLYR.TXT:5: name is given twice (first on line 2)"}},
+      {"# name = A\nname = B\n", {"(taken)"}},
+  };
+  for (const auto& [text, problems] : cases) EXPECT_EQ(problemsOf(text), problems) << text;
+}
+
 TEST(DetailsFile, IsWrittenPrivatelyAndReadBackTheSame) {
   TempDir dir;
   const fs::path path = dir.path() / "drives" / "B" / "T4EMPLYR.TXT";
