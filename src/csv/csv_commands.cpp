@@ -16,7 +16,6 @@
 #include "platform/failures.h"
 #include "platform/files/output_file.h"
 #include "platform/signals/run_signals.h"
-#include "platform/sqlite/sqlite_indexed_file.h"
 #include "text/shown.h"
 #include "text/spaces.h"
 #include "text/utf8.h"
@@ -67,7 +66,8 @@ int exportT4s(const CsvRun& run) {
   if (!standardStream(run))
     out = std::make_unique<files::OutputFile>(*run.file, "the CSV file",
                                               files::OutputRules{run.drives});
-  SqliteIndexedFile file{DriveMap(run.drives)};
+  const std::unique_ptr<T4File> opened = run.t4Files->t4File();
+  T4File& file = *opened;
   file.openForInput(t4FileName(run.drive));
   const ByteSink sink = [&](std::string_view bytes) {
     InterruptGuard::throwIfCaught();

@@ -8,6 +8,7 @@
 
 #include "csv/csv_columns.h"
 #include "csv/encodings.h"
+#include "platform/t4_files.h"
 
 namespace t4::csv {
 
@@ -23,6 +24,7 @@ struct CsvRun {
   bool byteOrderMark = false;          // export: UTF-8 with its byte order mark
   std::FILE* report = stdout;          // findings and the closing line
   std::FILE* progress = nullptr;       // a terminal for the progress line, or none
+  T4Files* t4Files = nullptr;          // the T4 files of the drives folder, made by main
 };
 
 // Whether the run's FILE is standard input or output.

@@ -30,9 +30,7 @@
 #include "options/program_names.h"
 #include "platform/failures.h"
 #include "platform/signals/run_signals.h"
-#include "platform/sqlite/sqlite_indexed_file.h"
-#include "platform/sqlite/sqlite_t4_file_copier.h"
-#include "platform/sqlite/sqlite_key_set.h"
+#include "platform/t4_files.h"
 #include "text/shown.h"
 #include "text/spaces.h"
 #include "tools/counts.h"
@@ -173,30 +171,33 @@ class Report {
 // stopped as it made the file); nothing is created to find that out.
 class DriveT4s {
  public:
-  explicit DriveT4s(const CsvRun& run) : file_{DriveMap(run.drives)} {
+  explicit DriveT4s(const CsvRun& run) : files_(*run.t4Files), file_(files_.t4File()) {
     const std::string name = t4FileName(run.drive);
-    open_ = file_.isOnDrive(name);
-    if (open_) file_.openForInput(name);
+    open_ = file_->isOnDrive(name);
+    if (open_) file_->openForInput(name);
   }
 
   // The T4 stored under `key`, until the next call; none when there is none.
   const T4InformationRecord* find(std::string_view key) {
-    return open_ && file_.read(key, found_.all()).ok() ? &found_ : nullptr;
+    return open_ && file_->read(key, found_.all()).ok() ? &found_ : nullptr;
   }
   // Each stored T4 in key order; before any find.
   template <class Each>
   void forEach(Each each) {
     if (!open_) return;
     T4InformationRecord record;
-    while (file_.readNext(record.all()).ok()) each(record);
+    while (file_->readNext(record.all()).ok()) each(record);
   }
   void close() {
-    if (open_) file_.close();
+    if (open_) file_->close();
     open_ = false;
   }
+  // An empty set of keys beside the drive's, for the rules of the file as a whole.
+  std::unique_ptr<KeySet> keySet(std::string_view holds) { return files_.keySet(holds); }
 
  private:
-  SqliteIndexedFile file_;
+  T4Files& files_;
+  std::unique_ptr<T4File> file_;
   bool open_ = false;
   T4InformationRecord found_;
 };
@@ -316,16 +317,19 @@ void tellTheFile(Report& report, const CsvRun& run, long line, const Header& hea
 class FileRules {
  public:
   FileRules(const CsvRun& run, DriveT4s& drive)
-      : run_(run), drive_(drive), keys_("KEYs"), sins_("social insurance numbers") {
+      : run_(run),
+        drive_(drive),
+        keys_(drive.keySet("KEYs")),
+        sins_(drive.keySet("social insurance numbers")) {
     drive.forEach([&](const T4InformationRecord& stored) {
       const std::string_view sin = trimmedRight(stored.get(t4_record::Sin));
-      if (!sin.empty()) sins_.insertWith(sin, 0, stored.get(t4_record::Key));
+      if (!sin.empty()) sins_->insertWith(sin, 0, stored.get(t4_record::Key));
     });
   }
 
   void apply(long line, RowOutcome& row, const T4InformationRecord& record) {
     if (row.keyUsable) {
-      if (const long earlier = keys_.insert(row.storedKey, line); earlier != 0) {
+      if (const long earlier = keys_->insert(row.storedKey, line); earlier != 0) {
         row.findings.push_back(
             {"key", "the same KEY as row " + std::to_string(earlier), Severity::Rejected});
         row.rejected = true;
@@ -338,7 +342,7 @@ class FileRules {
     }
     const std::string_view sin = trimmedRight(record.get(t4_record::Sin));
     if (sin.empty()) return;
-    const auto earlier = sins_.insertWith(sin, line, row.storedKey);
+    const auto earlier = sins_->insertWith(sin, line, row.storedKey);
     if (!earlier || (earlier->number == 0 && earlier->owner == row.storedKey)) return;
     const std::string where = earlier->number != 0
                                   ? "row " + std::to_string(earlier->number)
@@ -351,8 +355,8 @@ class FileRules {
  private:
   const CsvRun& run_;
   DriveT4s& drive_;
-  SqliteKeySet keys_;
-  SqliteKeySet sins_;
+  std::unique_ptr<KeySet> keys_;
+  std::unique_ptr<KeySet> sins_;
 };
 
 // The rows after the header, each checked as the entry screen checks a T4 typed on it, then
@@ -462,19 +466,19 @@ Tally checkEveryRow(const CsvRun& run, InputFile& input, Report& report, DriveT4
 // check fails the import, and nothing is written.
 void writeSpooled(const CsvRun& run, Spool& spool) {
   const std::string name = t4FileName(run.drive);
-  SqliteIndexedFile file{DriveMap(run.drives)};
+  const std::unique_ptr<T4File> t4File = run.t4Files->t4File();
+  T4File& file = *t4File;
   file.openToTakeIn(name);
   // The T4 file as it is now, kept for undo; in place of the last copy once the import is in.
-  SqliteT4FileCopier copier(file);
   const std::unique_ptr<T4FileCopier::KeptCopy> kept =
-      copier.keepCopy(DriveMap(run.drives).pathFor(keptCopyName(run.drive)));
+      file.copier()->keepCopy(run.t4Files->pathFor(keptCopyName(run.drive)));
   {
-    SqliteIndexedFile::WriteBatch batch = file.beginBatch();
+    const std::unique_ptr<T4File::WriteBatch> batch = file.beginBatch();
     T4InformationRecord now;
     spool.forEach([&](const T4InformationRecord& record, const T4InformationRecord* replacing) {
       const std::string_view key = record.get(t4_record::Key);
       const bool asChecked = !replacing || (file.read(key, now.all()).ok() && now == *replacing);
-      if (asChecked && batch.write(record.all(), replacing != nullptr).ok()) return;
+      if (asChecked && batch->write(record.all(), replacing != nullptr).ok()) return;
       throw FileServiceFailure("T4 information file " + name + " changed while the rows were " +
                                "checked (the T4 " + shownCp437(trimmedRight(key)) +
                                "): nothing imported; run the import again");
@@ -483,7 +487,7 @@ void writeSpooled(const CsvRun& run, Spool& spool) {
     // commit. Once the commit has returned the import is done: an interrupt from then on only
     // lets the run report it.
     InterruptGuard::throwIfCaught();
-    batch.commit();
+    batch->commit();
     InterruptGuard::markWorkDone("the import was written");
   }
   try {

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <array>
+#include <filesystem>
+#include <memory>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -11,6 +13,7 @@
 #include "csv/csv_options.h"
 #include "options/option_table.h"
 #include "options/program_names.h"
+#include "platform/sqlite/sqlite_t4_files.h"
 #include "tools/command_table.h"
 #include "tools/option_values.h"
 
@@ -77,6 +80,7 @@ csv::CsvRun csvRun(const tools::Invocation& call) {
   const options::ParsedOptions& local = call.local;
   csv::CsvRun run;
   run.drives = call.drives;
+  run.t4Files = call.t4Files;
   if (auto drive = local.value(csv::DriveOption.name)) run.drive = tools::driveLetter(*drive);
   if (call.word == UndoWord) {
     if (!local.operands.empty()) throw options::BadUsage("undo takes no FILE");
@@ -137,5 +141,7 @@ const tools::Tool CsvTool{.program = Program,
 }  // namespace
 
 int main(int argc, char** argv) {
-  return tools::runTool(CsvTool, argc, argv);
+  return tools::runTool(CsvTool, argc, argv, [](const std::filesystem::path& drives) {
+    return std::make_unique<SqliteT4Files>(DriveMap(drives));
+  });
 }

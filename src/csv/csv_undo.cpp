@@ -12,8 +12,7 @@
 
 #include "csv/csv_commands.h"
 #include "platform/failures.h"
-#include "platform/sqlite/sqlite_indexed_file.h"
-#include "platform/sqlite/sqlite_t4_file_copier.h"
+#include "platform/t4_files.h"
 #include "tools/counts.h"
 
 namespace t4::csv {
@@ -47,24 +46,25 @@ std::string localTimeNow() {
 }
 
 int undoImport(const CsvRun& run) {
-  const DriveMap drives(run.drives);
+  T4Files& files = *run.t4Files;
   const std::string name = t4FileName(run.drive);
-  const std::filesystem::path copy = drives.pathFor(keptCopyName(run.drive));
+  const std::filesystem::path copy = files.pathFor(keptCopyName(run.drive));
   const std::string drive(1, run.drive);
-  SqliteIndexedFile file{drives};
+  const std::unique_ptr<T4File> t4File = files.t4File();
+  T4File& file = *t4File;
   if (!file.isOnDrive(name))
-    throw FileServiceFailure("There is no T4 information file " + drives.pathFor(name).string() +
+    throw FileServiceFailure("There is no T4 information file " + files.pathFor(name).string() +
                              " on drive " + drive);
   file.openForUpdate(name);
-  SqliteT4FileCopier copier(file);
-  const std::optional<KeptCopyNote> note = copier.keptCopyNote(copy);
+  const std::unique_ptr<T4FileCopier> copier = file.copier();
+  const std::optional<KeptCopyNote> note = copier->keptCopyNote(copy);
   if (!note) {
     say(run, "nothing undone: drive " + drive + " has no import to undo (no " +
                  keptCopyName(run.drive) + ")");
     return exit_status::Rejected;
   }
   const std::string import = "the import of " + note->importedAt;
-  const std::string now = copier.contentDigest();
+  const std::string now = copier->contentDigest();
   if (now == note->digestBefore) {
     say(run, "nothing to undo: drive " + drive + " holds the " + countOf(note->t4s) +
                  " it held before " + import);
@@ -78,7 +78,7 @@ int undoImport(const CsvRun& run) {
   }
   say(run, "undo " + import + ": drive " + drive + " goes back to the " + countOf(note->t4s) +
                " it held before it");
-  copier.restoreKeptCopy(copy);
+  copier->restoreKeptCopy(copy);
   file.close();
   say(run, "undone: drive " + drive + " holds the " + countOf(note->t4s) + " it held before " +
                import);

@@ -18,9 +18,7 @@
 #include "platform/preview/employee_copy.h"
 #include "platform/printer/printer_device.h"
 #include "platform/signals/run_signals.h"
-#include "platform/sqlite/drive_map.h"
-#include "platform/sqlite/sqlite_indexed_file.h"
-#include "platform/sqlite/sqlite_t4_file_copier.h"
+#include "platform/t4_files.h"
 #include "return/copy_folder.h"
 #include "return/copy_page.h"
 #include "return/summary_page.h"
@@ -63,7 +61,7 @@ std::string t4FileName(const ReturnRun& run) {
 }
 
 fs::path detailsPath(const ReturnRun& run) {
-  return DriveMap(run.drives).pathFor(onDrive(run, DetailsFileName));
+  return run.t4Files->pathFor(onDrive(run, DetailsFileName));
 }
 
 void say(const ReturnRun& run, const std::string& line) {
@@ -123,7 +121,7 @@ EmployerDetails neededDetails(const ReturnRun& run, std::string_view what) {
 
 // Opens the drive's T4 file for input, or for update when `update` (never making one), saying
 // what to do when a stage-1 run holds it.
-void openT4File(SqliteIndexedFile& file, const ReturnRun& run, bool update = false) {
+void openT4File(T4File& file, const ReturnRun& run, bool update = false) {
   try {
     if (update && file.isOnDrive(t4FileName(run)))
       file.openForUpdate(t4FileName(run));
@@ -274,7 +272,7 @@ class CopyBatch {
 // Every T4 of the open `file` checked as the error check report checks it and counted on the
 // summary's figures, in KEY order; `each` is given every T4 with its verdict.
 template <class Each>
-SummaryFigures checkedFigures(SqliteIndexedFile& file, Each each) {
+SummaryFigures checkedFigures(IndexedFile& file, Each each) {
   SummaryFigures figures;
   T4Checker checker;
   T4InformationRecord record;
@@ -370,7 +368,7 @@ void tellMinorFindings(const ReturnRun& run, const CopyPlan& plan) {
 // Every T4 of the open `file` that the run asks for (the one of `wanted`, or all), checked and
 // named in one walk in KEY order: each name is the one it has among all the T4s of the drive,
 // so that a copy's name does not depend on which copies are made.
-CopyPlan planCopies(SqliteIndexedFile& file, const std::optional<std::string>& wanted) {
+CopyPlan planCopies(IndexedFile& file, const std::optional<std::string>& wanted) {
   CopyPlan plan;
   T4Checker checker;
   CopyNames names;
@@ -418,7 +416,8 @@ int printSummary(const ReturnRun& run, LineDevice& printer) {
   const EmployerDetails employer = neededDetails(run, "The summary needs");
   if (const std::optional<fs::path> file = printerTargetFile(run.printer))
     files::placeOutput(*file, "the printer output", files::OutputRules{run.drives});
-  SqliteIndexedFile file{DriveMap(run.drives)};
+  const std::unique_ptr<T4File> t4File = run.t4Files->t4File();
+  T4File& file = *t4File;
   openT4File(file, run);
   const SummaryFigures figures = checkedFigures(file, [](const auto&, const auto&) {});
   file.close();
@@ -442,7 +441,8 @@ int makeCopies(const ReturnRun& run) {
       run.key ? std::optional<std::string>(storedKey(*run.key)) : std::nullopt;
   CopyPlan plan;
   {
-    SqliteIndexedFile file{DriveMap(run.drives)};
+    const std::unique_ptr<T4File> t4File = run.t4Files->t4File();
+  T4File& file = *t4File;
     openT4File(file, run);
     plan = planCopies(file, wanted);
     file.close();
@@ -501,7 +501,7 @@ std::string referenceOfToday() { return today("%Y%m%d"); }
 
 // The checks of the electronic return on every T4 of the open `file` and on their totals, each
 // finding added to `findings` and the serious ones counted in `serious`.
-SummaryFigures returnChecked(SqliteIndexedFile& file, const ReturnRun& run, Amount uicRate,
+SummaryFigures returnChecked(IndexedFile& file, const ReturnRun& run, Amount uicRate,
                              std::vector<Finding>& findings, std::size_t& serious) {
   const SummaryFigures figures =
       checkedFigures(file, [&](const T4InformationRecord& record, const T4Verdict& verdict) {
@@ -541,7 +541,8 @@ int writeXmlReturn(const ReturnRun& run) {
   const Filer filer = filerOf(employer, run.reference.value_or(referenceOfToday()), findings);
   const files::OutputRules rules{run.drives};
   files::placeOutput(*run.out, "the XML return", rules);
-  SqliteIndexedFile file{DriveMap(run.drives)};
+  const std::unique_ptr<T4File> t4File = run.t4Files->t4File();
+  T4File& file = *t4File;
   openT4File(file, run);
 
   // The checks first: nothing is written while one of them is serious.
@@ -624,13 +625,13 @@ std::string itemOf(const FiledNote& note, std::string_view item) {
 }
 
 fs::path filedPath(const ReturnRun& run) {
-  return DriveMap(run.drives).pathFor(onDrive(run, SqliteIndexedFile::FiledCopyName));
+  return run.t4Files->pathFor(onDrive(run, T4File::FiledCopyName));
 }
 
 // The filed copy of the run's drive open for input in `filed`, and its note, checked as the T4
 // file is; none when the drive has no record of a filed return.
-std::optional<FiledNote> openFiled(SqliteIndexedFile& filed, const ReturnRun& run) {
-  const std::string name = onDrive(run, SqliteIndexedFile::FiledCopyName);
+std::optional<FiledNote> openFiled(T4File& filed, const ReturnRun& run) {
+  const std::string name = onDrive(run, T4File::FiledCopyName);
   if (!filed.isOnDrive(name)) return std::nullopt;
   filed.openForInput(name);
   FiledNote note = filed.filedNote();
@@ -661,7 +662,7 @@ std::string filedReturn(const FiledNote& note) {
 
 std::string noRecordOfFiling(const ReturnRun& run) {
   return std::string("drive ") + run.drive + " has no record of a filed return (" +
-         onDrive(run, SqliteIndexedFile::FiledCopyName) +
+         onDrive(run, T4File::FiledCopyName) +
          "): once the return is filed, record it with `t4slips-return filed --drive " + run.drive +
          "`";
 }
@@ -672,7 +673,8 @@ int recordFiled(const ReturnRun& run) {
   const fs::path copyPath = filedPath(run);
   std::optional<FiledNote> earlier;
   {
-    SqliteIndexedFile filed{DriveMap(run.drives)};
+    const std::unique_ptr<T4File> filedCopy = run.t4Files->t4File();
+  T4File& filed = *filedCopy;
     earlier = openFiled(filed, run);
   }
   if (earlier && !run.amended) {
@@ -689,7 +691,8 @@ int recordFiled(const ReturnRun& run) {
   const EmployerDetails employer = detailsOf(run);
   std::vector<Finding> findings;
   const Filer filer = filerOf(employer, run.reference.value_or(referenceOfToday()), findings);
-  SqliteIndexedFile file{DriveMap(run.drives)};
+  const std::unique_ptr<T4File> t4File = run.t4Files->t4File();
+  T4File& file = *t4File;
   openT4File(file, run, true);  // the copy is made from its connection
   // The checks of the XML return: a return that it would refuse was not filed.
   std::size_t serious = 0;
@@ -715,7 +718,7 @@ int recordFiled(const ReturnRun& run) {
     totals += (k == 0 ? "" : ", ") + name + " " + amount;
   }
   InterruptGuard::throwIfCaught();
-  SqliteT4FileCopier(file).makeFiledCopy(copyPath, note);
+  file.copier()->makeFiledCopy(copyPath, note);
   file.close();
   say(run, std::string("recorded ") + (run.amended ? "the amended return" : "the return") +
                " of drive " + run.drive + " as filed in " + copyPath.string() + ": filed on " +
@@ -762,7 +765,7 @@ enum class Standing { Unchanged, Changed, Deleted, Added };
 // `each` is given each KEY's standing, its filed record and its current one (the one it lacks
 // is left as it was).
 template <class Each>
-void walkChanges(SqliteIndexedFile& filed, SqliteIndexedFile& file, Each each) {
+void walkChanges(IndexedFile& filed, IndexedFile& file, Each each) {
   T4InformationRecord was;
   T4InformationRecord now;
   bool wasThere = filed.readNext(was.all()).ok();
@@ -805,13 +808,15 @@ struct ChangeCounts {
 }  // namespace
 
 int listChanges(const ReturnRun& run) {
-  SqliteIndexedFile filed{DriveMap(run.drives)};
+  const std::unique_ptr<T4File> filedCopy = run.t4Files->t4File();
+  T4File& filed = *filedCopy;
   const std::optional<FiledNote> note = openFiled(filed, run);
   if (!note) {
     tell("changes: " + noRecordOfFiling(run));
     return exit_status::BadUsage;
   }
-  SqliteIndexedFile file{DriveMap(run.drives)};
+  const std::unique_ptr<T4File> t4File = run.t4Files->t4File();
+  T4File& file = *t4File;
   openT4File(file, run);
   ChangeCounts counts;
   std::string lines;
@@ -844,13 +849,15 @@ int writeXmlChanges(const ReturnRun& run) {
   const Filer filer = filerOf(employer, run.reference.value_or(referenceOfToday()), findings);
   const files::OutputRules rules{run.drives};
   files::placeOutput(*run.out, "the XML return", rules);
-  SqliteIndexedFile filed{DriveMap(run.drives)};
+  const std::unique_ptr<T4File> filedCopy = run.t4Files->t4File();
+  T4File& filed = *filedCopy;
   const std::optional<FiledNote> note = openFiled(filed, run);
   if (!note) {
     tell(std::string(what) + ": " + noRecordOfFiling(run));
     return exit_status::BadUsage;
   }
-  SqliteIndexedFile file{DriveMap(run.drives)};
+  const std::unique_ptr<T4File> t4File = run.t4Files->t4File();
+  T4File& file = *t4File;
   openT4File(file, run);
 
   // The checks first, of the T4s the return is to carry, and the summary's figures: those of

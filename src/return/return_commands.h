@@ -10,6 +10,7 @@
 
 #include "common/amount.h"
 #include "platform/line_device.h"
+#include "platform/t4_files.h"
 #include "return/employer_details.h"
 
 namespace t4::employer_return {
@@ -37,6 +38,7 @@ struct ReturnRun {
   std::string note;         // xml --amended: the amendment's note
   std::FILE* report = stdout;                // what was done
   std::FILE* progress = nullptr;  // a terminal for the progress line, or none
+  T4Files* t4Files = nullptr;     // the T4 files of the drives folder, made by main
 };
 
 // Each answers the exit status. A failure of the file service or of a file throws

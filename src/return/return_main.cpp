@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@
 #include "platform/files/output_file.h"
 #include "platform/printer/printer_device.h"
 #include "platform/signals/run_signals.h"
+#include "platform/sqlite/sqlite_t4_files.h"
 #include "printing/slip_captions.h"
 #include "return/copy_folder.h"
 #include "return/employer_details.h"
@@ -81,6 +83,7 @@ ReturnRun returnRun(const tools::Invocation& call) {
                    shownText(local.operands.front()) + "\"");
   ReturnRun run;
   run.drives = call.drives;
+  run.t4Files = call.t4Files;
   if (auto drive = local.value(DriveOption.name)) run.drive = tools::driveLetter(*drive);
   takeDetails(run, local);
   if (call.word == SummaryWord) {
@@ -220,5 +223,7 @@ const tools::Tool ReturnTool{.program = Program,
 }  // namespace
 
 int main(int argc, char** argv) {
-  return tools::runTool(ReturnTool, argc, argv);
+  return tools::runTool(ReturnTool, argc, argv, [](const std::filesystem::path& drives) {
+    return std::make_unique<SqliteT4Files>(DriveMap(drives));
+  });
 }

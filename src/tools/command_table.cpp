@@ -97,19 +97,23 @@ RunOutcome outcomeOfFailure(std::string_view program) {
   }
 }
 
-RunOutcome runCommandLine(const Tool& tool, std::span<const std::string_view> words) {
+RunOutcome runCommandLine(const Tool& tool, std::span<const std::string_view> words,
+                          const T4FilesMaker& makeT4Files) {
   try {
-    const CommandLine line = parseCommandLine(tool, words);
+    CommandLine line = parseCommandLine(tool, words);
     if (!line.command) return files::answer(tool.program, line.answer);
+    const std::unique_ptr<T4Files> t4Files =
+        makeT4Files ? makeT4Files(line.invocation.drives) : nullptr;
+    line.invocation.t4Files = t4Files.get();
     return line.command->run(line.invocation);
   } catch (...) {
     return tool.failureOutcome ? tool.failureOutcome() : outcomeOfFailure(tool.program);
   }
 }
 
-int runTool(const Tool& tool, int argc, char** argv) {
+int runTool(const Tool& tool, int argc, char** argv, const T4FilesMaker& makeT4Files) {
   const std::vector<std::string_view> words(argv + 1, argv + argc);
-  return runProgram(tool.program, [&] { return runCommandLine(tool, words); });
+  return runProgram(tool.program, [&] { return runCommandLine(tool, words, makeT4Files); });
 }
 
 void tell(std::string_view program, std::string_view what) {

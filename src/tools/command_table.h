@@ -11,6 +11,8 @@
 #include <array>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -19,6 +21,7 @@
 
 #include "options/option_table.h"
 #include "platform/signals/run_signals.h"
+#include "platform/t4_files.h"
 
 namespace t4::tools {
 
@@ -34,7 +37,13 @@ struct Invocation {
   options::ParsedOptions local;   // the command's options and operands (a tool without a command
                                   // word: the same as global)
   std::filesystem::path drives;   // the drives folder: --drives, its variable or the default
+  T4Files* t4Files = nullptr;     // the T4 files of that folder, as main makes them; none for a
+                                  // tool without a T4 file
 };
+
+// What main makes the T4 files of the drives folder with: nothing is opened until a command asks
+// for a file.
+using T4FilesMaker = std::function<std::unique_ptr<T4Files>(const std::filesystem::path& drives)>;
 
 // One command of a tool: its word, the options it takes after the word, and its run, which
 // answers the outcome of the run (and throws as the run's failures say).
@@ -86,11 +95,12 @@ RunOutcome outcomeOfFailure(std::string_view program);
 
 // The command line read and its command run, or the answer written: the outcome, before any
 // signal is taken into account.
-RunOutcome runCommandLine(const Tool& tool, std::span<const std::string_view> words);
+RunOutcome runCommandLine(const Tool& tool, std::span<const std::string_view> words,
+                          const T4FilesMaker& makeT4Files = {});
 
 // A tool's main(): the command line run as runProgram runs a program (the handlers installed,
 // the signal that arrived taken in, the message written to standard error); the exit status.
-int runTool(const Tool& tool, int argc, char** argv);
+int runTool(const Tool& tool, int argc, char** argv, const T4FilesMaker& makeT4Files = {});
 
 // The message "PROGRAM: what" on standard error, each of its lines with its control characters
 // as escapes: what a tool says there while it runs, beside the outcome's message.

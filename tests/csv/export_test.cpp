@@ -17,6 +17,7 @@
 #include "csv/export_rows.h"
 #include "platform/failures.h"
 #include "platform/sqlite/sqlite_indexed_file.h"
+#include "platform/sqlite/sqlite_t4_files.h"
 #include "sqlite/sqlite_test_support.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
@@ -182,9 +183,11 @@ void storeOnDriveA(const fs::path& drives, const std::vector<T4InformationRecord
 }
 
 int exportTo(const fs::path& drives, const fs::path& out) {
+  SqliteT4Files t4Files{DriveMap(drives)};
   CsvRun run;
   run.drives = drives;
   run.file = out.string();
+  run.t4Files = &t4Files;
   return exportT4s(run);
 }
 

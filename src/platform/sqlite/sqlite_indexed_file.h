@@ -18,6 +18,7 @@
 #include "platform/database_header.h"
 #include "platform/indexed_file.h"
 #include "platform/sqlite/drive_map.h"
+#include "platform/t4_files.h"
 
 struct sqlite3;
 
@@ -104,7 +105,7 @@ class SqliteIndexedFile : public IndexedFile {
   // The record of a filed return beside the T4 file: a copy of the T4 file as it was filed,
   // which holds beside the T4 table the note of the filing (an item and its value a row). A
   // file of that name is opened only as such a copy: both tables, and nothing else.
-  static constexpr std::string_view FiledCopyName = "T4FILED.IND";
+  static constexpr std::string_view FiledCopyName = T4File::FiledCopyName;
   static constexpr const char* FiledNoteSql =
       "CREATE TABLE t4filed(item TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL) WITHOUT ROWID";
 
