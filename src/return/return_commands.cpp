@@ -516,20 +516,14 @@ SummaryFigures returnChecked(IndexedFile& file, const ReturnRun& run, Amount uic
   return figures;
 }
 
-// Every finding on standard error, a line each, gathered into large writes: a drive can have a
-// note for each of its T4s.
+// Every finding on standard error, a line each: a drive can have a note for each of its T4s.
 void listFindings(const std::vector<Finding>& findings) {
-  constexpr std::size_t Gathered = 64 * 1024;
-  std::string lines;
-  for (const Finding& finding : findings) {
-    lines += std::string(Program) + ": ";
-    lines += finding.serious ? "serious: " : "note: ";
-    lines += finding.about + ": " + finding.what + "\n";
-    if (lines.size() >= Gathered || &finding == &findings.back()) {
-      std::fwrite(lines.data(), 1, lines.size(), stderr);
-      lines.clear();
-    }
-  }
+  std::vector<std::string> lines;
+  lines.reserve(findings.size());
+  for (const Finding& finding : findings)
+    lines.push_back(std::string(finding.serious ? "serious: " : "note: ") + finding.about + ": " +
+                    finding.what);
+  tools::tellEach(Program, lines);
 }
 
 }  // namespace

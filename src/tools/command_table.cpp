@@ -120,4 +120,15 @@ void tell(std::string_view program, std::string_view what) {
   std::fputs(shownMessage(std::string(program) + ": " + std::string(what)).c_str(), stderr);
 }
 
+void tellEach(std::string_view program, std::span<const std::string> whats) {
+  constexpr std::size_t Gathered = 64 * 1024;
+  std::string lines;
+  for (std::size_t k = 0; k < whats.size(); ++k) {
+    lines += shownMessage(std::string(program) + ": " + whats[k]);
+    if (lines.size() < Gathered && k + 1 < whats.size()) continue;
+    std::fputs(lines.c_str(), stderr);
+    lines.clear();
+  }
+}
+
 }  // namespace t4::tools

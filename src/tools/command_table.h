@@ -105,6 +105,9 @@ int runTool(const Tool& tool, int argc, char** argv, const T4FilesMaker& makeT4F
 // The message "PROGRAM: what" on standard error, each of its lines with its control characters
 // as escapes: what a tool says there while it runs, beside the outcome's message.
 void tell(std::string_view program, std::string_view what);
+// Each of `whats` as tell writes it, gathered into large writes: a run can have a message for
+// each of its T4s.
+void tellEach(std::string_view program, std::span<const std::string> whats);
 
 // The option names of several lists as one list, for the options a command takes.
 template <std::size_t... Sizes>
