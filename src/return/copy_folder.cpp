@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <system_error>
 
@@ -66,19 +67,47 @@ std::string nameWords(std::string_view text) {
   return out;
 }
 
+inline constexpr char MarkJoiner = '.';
+inline constexpr CopyMark Marks[] = {CopyMark::Amended, CopyMark::Cancelled,
+                                     CopyMark::Additional};
+
 std::string lowerCase(std::string text) {
   for (char& c : text)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return text;
 }
 
-// A name that a copy can have: letters, digits and "-", then the extension.
+// What comes before the extension in the name of a copy of `mark`: ".amended", or "".
+std::string markTail(CopyMark mark) {
+  return mark == CopyMark::None ? "" : MarkJoiner + lowerCase(std::string(markText(mark)));
+}
+
+// The mark of a copy named `name` (one without its extension); the name left without it.
+CopyMark markOf(std::string_view& name) {
+  for (CopyMark mark : Marks)
+    if (const std::string tail = markTail(mark); name.ends_with(tail)) {
+      name.remove_suffix(tail.size());
+      return mark;
+    }
+  return CopyMark::None;
+}
+
+// A name that a copy can have: letters, digits and "-", a mark's tail or none, then the
+// extension.
 bool isCopyName(std::string_view name) {
-  if (!name.ends_with(CopyExtension) || name.size() == CopyExtension.size()) return false;
+  if (!name.ends_with(CopyExtension)) return false;
   name.remove_suffix(CopyExtension.size());
+  markOf(name);
+  if (name.empty()) return false;
   for (char c : name)
     if (!isPlainLetterOrDigit(c) && c != Joiner) return false;
   return true;
+}
+
+// The mark of the copy named `name`.
+CopyMark markOfCopy(std::string_view name) {
+  if (name.ends_with(CopyExtension)) name.remove_suffix(CopyExtension.size());
+  return markOf(name);
 }
 
 // Whether `name` is that of a temporary file of a copy or of the list, in this version's form
@@ -151,6 +180,17 @@ void refuseUnlessPrivate(const fs::path& folder) {
     throw FolderRefused(folder.string() + " may be written by others (mode " +
                         modeText(status.st_mode) + ")" + why + "make it so with `chmod 700 " +
                         shellWord(folder.string()) + "`, or give a new folder");
+}
+
+std::string_view markText(CopyMark mark) {
+  constexpr std::string_view Texts[] = {"", "AMENDED", "CANCELLED", "ADDITIONAL"};
+  static_assert(std::size(Texts) == static_cast<std::size_t>(CopyMark::Additional) + 1);
+  return Texts[static_cast<std::size_t>(mark)];
+}
+
+std::string markedName(std::string_view name, CopyMark mark) {
+  if (name.ends_with(CopyExtension)) name.remove_suffix(CopyExtension.size());
+  return std::string(name) + markTail(mark) + std::string(CopyExtension);
 }
 
 std::string copyBaseName(std::string_view key, std::string_view surname) {
@@ -231,17 +271,22 @@ void CopyFolder::listAlso(const std::vector<std::string>& names) {
   writeList();
 }
 
-std::size_t CopyFolder::keepOnly(const std::vector<std::string>& kept) {
-  const std::set<std::string> keep(kept.begin(), kept.end());
+std::size_t CopyFolder::keepOnly(const std::vector<std::string>& kept,
+                                 std::span<const CopyMark> marks) {
+  std::set<std::string> listed(kept.begin(), kept.end());
   std::size_t removed = 0;
   for (const std::string& name : listed_) {
-    if (keep.contains(name)) continue;
+    if (listed.contains(name)) continue;
+    if (std::find(marks.begin(), marks.end(), markOfCopy(name)) == marks.end()) {
+      listed.insert(name);
+      continue;
+    }
     std::error_code error;
     if (fs::is_regular_file(fs::symlink_status(folder_ / name, error)) &&
         fs::remove(folder_ / name, error))
       ++removed;
   }
-  listed_ = keep;
+  listed_ = std::move(listed);
   writeList();
   return removed;
 }

@@ -5,8 +5,10 @@
 // T4s that are gone, and never writes over a file it did not make unless told to.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <set>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -18,6 +20,20 @@ namespace t4::employer_return {
 
 inline constexpr std::string_view CopyExtension = ".pdf";
 inline constexpr std::string_view CopyListName = ".t4slips-copies";
+
+// What a copy is: the original, or one made after the return was filed, marked on its page as
+// the slip it goes with is: the amended or the cancelled slip of the amended return, or an
+// original of the additional return.
+enum class CopyMark : std::uint8_t { None, Amended, Cancelled, Additional };
+inline constexpr CopyMark OriginalCopies[] = {CopyMark::None};
+// "AMENDED", "CANCELLED", "ADDITIONAL"; "" for the original.
+std::string_view markText(CopyMark mark);
+
+// The name of the copy of `mark` whose original would be named `name`: the mark in lower case
+// between the base name and the extension ("E0001-Abernathy.amended.pdf"). A base name holds no
+// ".", so a marked copy never has the name of an original copy or of a copy of another mark,
+// even on a disk that ignores letter case.
+std::string markedName(std::string_view name, CopyMark mark);
 
 // The name of a copy without its extension: the KEY and the surname (code page 437) joined by
 // "-", in letters, digits and "-" only: an accented letter becomes its plain letter, any other
@@ -64,9 +80,10 @@ class CopyFolder {
 
   // Rewrites the list: the files it named before and `names`.
   void listAlso(const std::vector<std::string>& names);
-  // Removes the listed files that are not among `kept` and lists `kept` only; answers how many
-  // were removed.
-  std::size_t keepOnly(const std::vector<std::string>& kept);
+  // Removes the listed files of the copies of `marks` that are not among `kept`, and lists
+  // `kept` in their place, those of other marks as they were; answers how many were removed.
+  std::size_t keepOnly(const std::vector<std::string>& kept,
+                       std::span<const CopyMark> marks = OriginalCopies);
 
  private:
   std::filesystem::path folder_;

@@ -79,8 +79,9 @@ std::string shownSin(std::string_view sin) {
 }
 
 preview::EmployeeCopyPage copyPage(const T4InformationRecord& record,
-                                   const EmployerDetails& employer) {
+                                   const EmployerDetails& employer, CopyMark mark) {
   preview::EmployeeCopyPage page;
+  page.mark = markText(mark);
   page.title = CopyTitle;
   page.form = CopyForm;
   page.subtitle = Subtitle;
@@ -117,8 +118,8 @@ preview::EmployeeCopyPage copyPage(const T4InformationRecord& record,
   page.footer = {std::string(KeepLine),
                  "KEY " + key + " - made by " + std::string(program_names::Return) + " " +
                      std::string(options::Version)};
-  page.documentTitle =
-      std::string(CopyForm) + " " + std::string(CopyTitle) + " - " + page.employee.name;
+  page.documentTitle = std::string(CopyForm) + " " + std::string(CopyTitle) +
+                       (page.mark.empty() ? "" : ", " + page.mark) + " - " + page.employee.name;
   page.creator = std::string(program_names::Return) + " " + std::string(options::Version);
   return page;
 }

@@ -11,6 +11,7 @@
 
 #include "common/records.h"
 #include "platform/preview/employee_copy.h"
+#include "return/copy_folder.h"
 #include "return/employer_details.h"
 
 namespace t4::employer_return {
@@ -61,8 +62,9 @@ std::string_view copyLabel(Field field);
 std::string shownSin(std::string_view sin);
 
 // The copy of `record` (code page 437) from `employer` (UTF-8; name, address and account
-// number given).
+// number given), with `mark` at the top of the page when it is one made after filing.
 preview::EmployeeCopyPage copyPage(const T4InformationRecord& record,
-                                   const EmployerDetails& employer);
+                                   const EmployerDetails& employer,
+                                   CopyMark mark = CopyMark::None);
 
 }  // namespace t4::employer_return

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -174,6 +176,7 @@ struct PlannedCopy {
   T4Verdict verdict;
   std::string surname;         // shown
   T4InformationRecord record;  // what its copy shows
+  CopyMark mark;
 };
 
 // The copies of a run, planned before any is written: every T4 asked for, in KEY order, with
@@ -237,13 +240,12 @@ class CopyBatch {
   CopyBatch(const ReturnRun& run, const fs::path& folder, Progress& progress)
       : run_(run), folder_(folder), progress_(progress) {}
 
-  void make(const fs::path& file, const T4InformationRecord& record,
-            const EmployerDetails& employer) {
+  void make(const fs::path& file, const preview::EmployeeCopyPage& page) {
     auto out = std::make_unique<files::OutputFile>(
         file, "the employee copy", files::OutputRules{run_.drives}, files::OnSignal::Stop,
         files::LeftTemporaries::Swept);  // the folder removed them as it was opened
     out->deferCommit();
-    preview::writeEmployeeCopy(copyPage(record, employer), *out);
+    preview::writeEmployeeCopy(page, *out);
     waiting_.push_back(std::move(out));
     if (waiting_.size() == CopiesInBatch) completeWaiting();
   }
@@ -297,6 +299,21 @@ files::OutputPlace placeOneFile(const ReturnRun& run) {
   return place;
 }
 
+// The copies a run makes: the originals, or those of a return of the changes since filing.
+inline constexpr CopyMark AmendedCopies[] = {CopyMark::Amended, CopyMark::Cancelled};
+inline constexpr CopyMark AdditionalCopies[] = {CopyMark::Additional};
+
+std::span<const CopyMark> marksOf(const ReturnRun& run) {
+  if (run.additional) return AdditionalCopies;
+  return run.amended ? std::span<const CopyMark>(AmendedCopies) : OriginalCopies;
+}
+
+// What the title of a file of copies says of their marks: "", ", amended and cancelled".
+std::string documentMarks(const ReturnRun& run) {
+  if (run.additional) return ", additional";
+  return run.amended ? ", amended and cancelled" : "";
+}
+
 // The copies of `plan` as the pages of one file, in KEY order; answers how many were made.
 std::size_t makeOneFile(const ReturnRun& run, const CopyPlan& plan,
                         const EmployerDetails& employer) {
@@ -311,8 +328,10 @@ std::size_t makeOneFile(const ReturnRun& run, const CopyPlan& plan,
           InterruptGuard::throwIfCaught();
         }
         if (done == plan.copies.size()) return false;
-        page = copyPage(plan.copies[done].record, employer);
-        page.documentTitle = "T4 1992 employee copies: " + employer.get(Detail::Name);
+        const PlannedCopy& t4 = plan.copies[done];
+        page = copyPage(t4.record, employer, t4.mark);
+        page.documentTitle = "T4 1992 employee copies" + documentMarks(run) + ": " +
+                             employer.get(Detail::Name);
         ++done;
         return true;
       },
@@ -321,7 +340,8 @@ std::size_t makeOneFile(const ReturnRun& run, const CopyPlan& plan,
 }
 
 // The copies of `plan` as files of the folder of --out, each named as planned; answers how many
-// earlier copies were removed, which a run asked for every copy does for the T4s that got none.
+// earlier copies were removed, which a run asked for every copy does for the T4s that got none
+// (of the copies of its marks only: the originals' stay beside those made after filing).
 std::size_t makeInFolder(const ReturnRun& run, const CopyPlan& plan,
                          const EmployerDetails& employer, bool everyCopy) {
   // A folder the output service would not write into (one in the drives folder) is refused
@@ -335,12 +355,12 @@ std::size_t makeInFolder(const ReturnRun& run, const CopyPlan& plan,
     Progress progress(run, plan.copies.size());
     CopyBatch batch(run, folder.path(), progress);
     for (const PlannedCopy& t4 : plan.copies) {
-      batch.make(folder.fileFor(t4.name), t4.record, employer);
+      batch.make(folder.fileFor(t4.name), copyPage(t4.record, employer, t4.mark));
       InterruptGuard::throwIfCaught();
     }
     batch.finish();
   }
-  return everyCopy ? folder.keepOnly(made) : 0;
+  return everyCopy ? folder.keepOnly(made, marksOf(run)) : 0;
 }
 
 // After the closing line: each copy made for a T4 with minor errors, by its file name (or its
@@ -379,10 +399,243 @@ CopyPlan planCopies(IndexedFile& file, const std::optional<std::string>& wanted)
     std::string name = names.next(key, surname);
     if (!wanted || key == *wanted)
       plan.add({key, std::move(name), checker.check(record), shownCp437(trimmedRight(surname)),
-                record});
+                record, CopyMark::None});
     if (n % SignalCheckEvery == 0) InterruptGuard::throwIfCaught();
   }
   return plan;
+}
+
+// The note's items beside the totals, which are "total " and the field's name.
+inline constexpr std::string_view FiledOnItem = "filed on";
+inline constexpr std::string_view ReferenceItem = "reference";
+inline constexpr std::string_view ReturnItem = "return";
+inline constexpr std::string_view T4sItem = "t4s";
+inline constexpr std::string_view TotalItem = "total ";
+
+std::string itemOf(const FiledNote& note, std::string_view item) {
+  for (const auto& [name, value] : note)
+    if (name == item) return value;
+  return "";
+}
+
+fs::path filedPath(const ReturnRun& run) {
+  return run.t4Files->pathFor(onDrive(run, T4File::FiledCopyName));
+}
+
+// The filed copy of the run's drive open for input in `filed`, and its note, checked as the T4
+// file is; none when the drive has no record of a filed return.
+std::optional<FiledNote> openFiled(T4File& filed, const ReturnRun& run) {
+  const std::string name = onDrive(run, T4File::FiledCopyName);
+  if (!filed.isOnDrive(name)) return std::nullopt;
+  filed.openForInput(name);
+  FiledNote note = filed.filedNote();
+  for (const std::string_view item : {FiledOnItem, ReferenceItem, ReturnItem, T4sItem})
+    if (itemOf(note, item).empty())
+      throw FileServiceFailure(filedPath(run).string() +
+                               " is damaged (its note of the filing has no " + std::string(item) +
+                               ")");
+  // Its T4s are those its note counts; the walk then starts again from the first.
+  T4InformationRecord record;
+  std::uint64_t count = 0;
+  for (; filed.readNext(record.all()).ok(); ++count)
+    if (count % SignalCheckEvery == 0) InterruptGuard::throwIfCaught();
+  if (std::to_string(count) != itemOf(note, T4sItem))
+    throw FileServiceFailure(filedPath(run).string() + " is damaged (it holds " +
+                             countOf(count, "T4", "T4s") + ", its note of the filing " +
+                             itemOf(note, T4sItem) + ")");
+  filed.start(std::string(T4KeyLength, ' '));
+  return note;
+}
+
+// "the return filed on 1993-02-20 (reference R)", or "the amended return ...".
+std::string filedReturn(const FiledNote& note) {
+  return std::string(itemOf(note, ReturnItem) == "amended" ? "the amended return" : "the return") +
+         " filed on " + itemOf(note, FiledOnItem) + " (reference " + itemOf(note, ReferenceItem) +
+         ")";
+}
+
+std::string noRecordOfFiling(const ReturnRun& run) {
+  return std::string("drive ") + run.drive + " has no record of a filed return (" +
+         onDrive(run, T4File::FiledCopyName) +
+         "): once the return is filed, record it with `t4slips-return filed --drive " + run.drive +
+         "`";
+}
+
+// How a T4 stands against the record of the filed return.
+enum class Standing { Unchanged, Changed, Deleted, Added };
+
+// Walks the filed copy open in `filed` and the T4 file open in `file` together in KEY order:
+// `each` is given each KEY's standing, its filed record and its current one (the one it lacks
+// is left as it was).
+template <class Each>
+void walkChanges(IndexedFile& filed, IndexedFile& file, Each each) {
+  T4InformationRecord was;
+  T4InformationRecord now;
+  bool wasThere = filed.readNext(was.all()).ok();
+  bool nowThere = file.readNext(now.all()).ok();
+  for (long n = 1; wasThere || nowThere; ++n) {
+    const auto wasKey = was.get(t4_record::Key);
+    const auto nowKey = now.get(t4_record::Key);
+    const bool stepFiled = wasThere && (!nowThere || wasKey <= nowKey);
+    const bool stepNow = nowThere && (!wasThere || nowKey <= wasKey);
+    if (!stepNow)
+      each(Standing::Deleted, was, now);
+    else if (!stepFiled)
+      each(Standing::Added, was, now);
+    else
+      each(was == now ? Standing::Unchanged : Standing::Changed, was, now);
+    if (stepFiled) wasThere = filed.readNext(was.all()).ok();
+    if (stepNow) nowThere = file.readNext(now.all()).ok();
+    if (n % SignalCheckEvery == 0) InterruptGuard::throwIfCaught();
+  }
+}
+
+// The counts of each standing.
+struct ChangeCounts {
+  std::size_t added = 0, deleted = 0, changed = 0;
+  std::uint64_t filed = 0;
+  void count(Standing standing) {
+    added += standing == Standing::Added;
+    deleted += standing == Standing::Deleted;
+    changed += standing == Standing::Changed;
+    filed += standing != Standing::Added;
+  }
+  std::size_t any() const { return added + deleted + changed; }
+  // "1 added, 1 deleted, 1 changed, of 25 T4s filed"
+  std::string text() const {
+    return std::to_string(added) + " added, " + std::to_string(deleted) + " deleted, " +
+           std::to_string(changed) + " changed, of " + countOf(filed, "T4", "T4s") + " filed";
+  }
+};
+
+// Where a T4 of `standing` goes in a return of the changes, the amended one or, `additional`,
+// the additional one: the slip it gets there, if any, and whether that return's summary counts
+// it. The amended return carries an amended slip of each T4 changed and a cancelled slip, of
+// the data filed, of each T4 deleted, and its summary counts the return as it now stands, the
+// added T4s left out; the additional return is the added T4s alone, originals.
+struct InReturn {
+  std::optional<ReportType> slip;
+  bool counted = false;
+};
+
+InReturn inReturn(Standing standing, bool additional) {
+  if (additional)
+    return standing == Standing::Added ? InReturn{ReportType::Original, true} : InReturn{};
+  switch (standing) {
+    case Standing::Changed:
+      return {ReportType::Amended, true};
+    case Standing::Deleted:
+      return {ReportType::Cancelled, false};
+    case Standing::Unchanged:
+      return {std::nullopt, true};
+    case Standing::Added:
+      break;
+  }
+  return {};
+}
+
+// The T4s that a return of the changes carries.
+std::size_t carried(const ChangeCounts& counts, bool additional) {
+  return additional ? counts.added : counts.changed + counts.deleted;
+}
+
+// The filed copy and the T4 file of the run's drive open for input, and the note of the
+// filing; none when the drive has no record of a filed return, which is said as `what` refused.
+std::optional<FiledNote> openChanges(T4File& filed, T4File& file,
+                                     const ReturnRun& run, const char* what) {
+  std::optional<FiledNote> note = openFiled(filed, run);
+  if (!note) {
+    tell(std::string(what) + ": " + noRecordOfFiling(run));
+    return std::nullopt;
+  }
+  openT4File(file, run);
+  return note;
+}
+
+// A return of the changes that carries no T4 (none of `key` when it is given) is not made: said
+// as `what` refused, with what `changes` shows and what was not done.
+int refuseNoChanges(const char* what, bool additional, const FiledNote& note,
+                    const ChangeCounts& counts, const std::string& key, const char* notDone) {
+  tell(std::string(what) + ": no T4 " + (key.empty() ? "" : "with KEY " + key + " ") +
+       (additional ? "added" : "changed or deleted") + " since " + filedReturn(note) + " (`" +
+       std::string(Program) + " changes` shows " + counts.text() + "): " + notDone);
+  return exit_status::Rejected;
+}
+
+// The counts of the changes, and the figures of the summary of a return of them over the T4s
+// it counts, each checked as the error check report checks it.
+struct ChangesFigures {
+  ChangeCounts counts;
+  SummaryFigures figures;
+  std::uint64_t slips = 0;  // those of the T4s counted
+};
+
+// The figures of the return of the changes, from one walk of the filed copy and the T4 file:
+// `each` is given every KEY's standing, its records and, for a T4 the summary counts, its
+// verdict (nullptr for the others).
+template <class Each>
+ChangesFigures figuresOfChanges(IndexedFile& filed, IndexedFile& file,
+                                bool additional, Each each) {
+  ChangesFigures changes;
+  T4Checker checker;
+  walkChanges(filed, file, [&](Standing standing, const auto& was, const auto& now) {
+    changes.counts.count(standing);
+    if (!inReturn(standing, additional).counted) return each(standing, was, now, nullptr);
+    const T4Verdict verdict = checker.check(now);
+    changes.figures.add(checker, verdict);
+    changes.slips += slipsOf(now);
+    each(standing, was, now, &verdict);
+  });
+  InterruptGuard::throwIfCaught();
+  return changes;
+}
+
+// The copies of the T4s that a return of the changes carries, planned from one walk of the
+// filed copy and the T4 file: for the amended return, the copy of each changed T4 marked
+// AMENDED, of its data now, and of each deleted one CANCELLED, of its data as filed; for the
+// additional one, of each added T4, marked ADDITIONAL. Each is named as its original copy would
+// be now (or, cancelled, as it was when filed), with its mark.
+CopyPlan planMarkedCopies(IndexedFile& filed, IndexedFile& file, bool additional,
+                          const std::optional<std::string>& wanted, ChangeCounts& counts) {
+  CopyPlan plan;
+  T4Checker checker;
+  CopyNames names;
+  CopyNames filedNames;
+  walkChanges(filed, file, [&](Standing standing, const auto& was, const auto& now) {
+    counts.count(standing);
+    const bool deleted = standing == Standing::Deleted;
+    std::string name;
+    if (!deleted) name = names.next(now.get(t4_record::Key), now.get(t4_record::Surname));
+    if (standing != Standing::Added) {
+      std::string filedName = filedNames.next(was.get(t4_record::Key), was.get(t4_record::Surname));
+      if (deleted) name = std::move(filedName);
+    }
+    const T4InformationRecord& record = deleted ? was : now;
+    const std::string key(record.get(t4_record::Key));
+    if (!inReturn(standing, additional).slip || (wanted && key != *wanted)) return;
+    const CopyMark mark =
+        additional ? CopyMark::Additional : (deleted ? CopyMark::Cancelled : CopyMark::Amended);
+    plan.add({key, markedName(name, mark), checker.check(record),
+              shownCp437(trimmedRight(record.get(t4_record::Surname))), record, mark});
+  });
+  InterruptGuard::throwIfCaught();
+  return plan;
+}
+
+// What the closing line says of the copies of a return of the changes: ", 1 marked AMENDED and
+// 1 CANCELLED, of the T4s changed or deleted since the return filed on ...".
+std::string markedCopies(const CopyPlan& plan, bool additional, const FiledNote& note) {
+  std::vector<std::string> marks;
+  for (const CopyMark mark : {CopyMark::Amended, CopyMark::Cancelled, CopyMark::Additional}) {
+    const auto count = std::count_if(plan.copies.begin(), plan.copies.end(),
+                                     [&](const PlannedCopy& t4) { return t4.mark == mark; });
+    if (count != 0)
+      marks.push_back(std::to_string(count) + (marks.empty() ? " marked " : " ") +
+                      std::string(markText(mark)));
+  }
+  if (marks.empty()) return "";
+  return ", " + listed(marks) + ", of the T4s " + (additional ? "added" : "changed or deleted") +
+         " since " + filedReturn(note);
 }
 
 }  // namespace
@@ -416,17 +669,40 @@ int printSummary(const ReturnRun& run, LineDevice& printer) {
   const EmployerDetails employer = neededDetails(run, "The summary needs");
   if (const std::optional<fs::path> file = printerTargetFile(run.printer))
     files::placeOutput(*file, "the printer output", files::OutputRules{run.drives});
-  const std::unique_ptr<T4File> t4File = run.t4Files->t4File();
-  T4File& file = *t4File;
-  openT4File(file, run);
-  const SummaryFigures figures = checkedFigures(file, [](const auto&, const auto&) {});
-  file.close();
+  SummaryFigures figures;
+  std::optional<FiledNote> note;  // of the return that the amended summary amends
+  {
+    const std::unique_ptr<T4File> t4File = run.t4Files->t4File();
+    T4File& file = *t4File;
+    if (run.amended) {
+      // The summary of the amended return: the return as it now stands, the added T4s left out.
+      const char* what = "summary --amended";
+      const std::unique_ptr<T4File> filedCopy = run.t4Files->t4File();
+      T4File& filed = *filedCopy;
+      note = openChanges(filed, file, run, what);
+      if (!note) return exit_status::BadUsage;
+      const ChangesFigures changes =
+          figuresOfChanges(filed, file, false, [](Standing, const auto&, const auto&, auto) {});
+      if (carried(changes.counts, false) == 0)
+        return refuseNoChanges(what, false, *note, changes.counts, "", "no summary printed");
+      figures = changes.figures;
+      filed.close();
+    } else {
+      openT4File(file, run);
+      figures = checkedFigures(file, [](const auto&, const auto&) {});
+    }
+    file.close();
+  }
   InterruptGuard::throwIfCaught();
-  printPage(printer, summaryPage(figures, employer, run.remitted));
+  printPage(printer, summaryPage(figures, employer, run.remitted, run.amended));
   const ReturnLines lines = returnLines(figures, employer.uicRate(), run.remitted);
   std::string balance = "difference " + plainAmount(lines.difference, 2);
-  say(run, std::string("printed the T4 Summary of drive ") + run.drive + " (" +
-               countOf(figures.slips, "T4", "T4s") + ", " + balance + ") to " + run.printer);
+  say(run, std::string("printed the ") + (note ? "amended " : "") + "T4 Summary of drive " +
+               run.drive + " (" + countOf(figures.slips, "T4", "T4s") + ", " + balance + ") to " +
+               run.printer +
+               (note ? ": the return as it now stands, without the T4s added since " +
+                           filedReturn(*note)
+                     : ""));
   for (const std::string& key : figures.uncounted)
     tell(shownKey(key) + ": " + NoSurname + ": not counted in the summary; " + GiveASurname);
   if (figures.serious != 0)
@@ -439,16 +715,33 @@ int makeCopies(const ReturnRun& run) {
   const EmployerDetails employer = neededDetails(run, "The copies need");
   const std::optional<std::string> wanted =
       run.key ? std::optional<std::string>(storedKey(*run.key)) : std::nullopt;
+  // With --amended or --additional, the copies of a return of the changes since filing.
+  const bool marked = run.amended || run.additional;
+  const char* what = run.additional ? "copies --additional" : "copies --amended";
+  std::optional<FiledNote> note;
+  ChangeCounts counts;
   CopyPlan plan;
   {
     const std::unique_ptr<T4File> t4File = run.t4Files->t4File();
-  T4File& file = *t4File;
-    openT4File(file, run);
-    plan = planCopies(file, wanted);
+    T4File& file = *t4File;
+    if (marked) {
+      const std::unique_ptr<T4File> filedCopy = run.t4Files->t4File();
+      T4File& filed = *filedCopy;
+      note = openChanges(filed, file, run, what);
+      if (!note) return exit_status::BadUsage;
+      plan = planMarkedCopies(filed, file, run.additional, wanted, counts);
+      filed.close();
+    } else {
+      openT4File(file, run);
+      plan = planCopies(file, wanted);
+    }
     file.close();
   }
 
   // What gets no copy is said first; a T4 asked for alone that gets none makes nothing.
+  if (note && plan.asked == 0)
+    return refuseNoChanges(what, run.additional, *note, counts,
+                           wanted ? shownText(*run.key) : "", "no employee copy made");
   if (wanted && plan.asked == 0) {
     tell("there is no T4 with KEY " + shownText(*run.key) + " on drive " + run.drive);
     return exit_status::Rejected;
@@ -458,6 +751,7 @@ int makeCopies(const ReturnRun& run) {
 
   ReturnRun told = run;  // where what was done is said
   std::string closing;
+  std::size_t removed = 0;
   if (run.oneFile) {
     // A file of copies written to standard output (a pipe to a printer) leaves it to them: what
     // was done is said on standard error.
@@ -469,13 +763,14 @@ int makeCopies(const ReturnRun& run) {
                          : "made " + countOf(pages, "employee copy", "employee copies") + " in " +
                                run.oneFile->string() + ", one page each";
   } else {
-    const std::size_t removed = makeInFolder(run, plan, employer, !wanted);
+    removed = makeInFolder(run, plan, employer, !wanted);
     closing = "made " + countOf(plan.copies.size(), "employee copy", "employee copies") +
               " in " + run.out->string();
-    if (removed != 0)
-      closing += "; removed " + countOf(removed, "earlier copy", "earlier copies") +
-                 " of T4s that got none this time";
   }
+  if (note) closing += markedCopies(plan, run.additional, *note);
+  if (removed != 0)
+    closing += "; removed " + countOf(removed, "earlier copy", "earlier copies") +
+               " of T4s that got none this time";
   if (!plan.refused.empty())
     closing += "; " + countOf(plan.refused.size(), "T4 has", "T4s have") +
                " serious errors and no copy";
@@ -592,13 +887,6 @@ int writeXmlReturn(const ReturnRun& run) {
 
 namespace {
 
-// The note's items beside the totals, which are "total " and the field's name.
-inline constexpr std::string_view FiledOnItem = "filed on";
-inline constexpr std::string_view ReferenceItem = "reference";
-inline constexpr std::string_view ReturnItem = "return";
-inline constexpr std::string_view T4sItem = "t4s";
-inline constexpr std::string_view TotalItem = "total ";
-
 // The name of field `field` of the T4 record, as the record layout table gives it.
 std::string_view fieldName(Field field) {
   std::size_t offset = 0;
@@ -611,55 +899,6 @@ std::string_view fieldName(Field field) {
 
 // Today's date, YYYY-MM-DD.
 std::string dateOfToday() { return today("%Y-%m-%d"); }
-
-std::string itemOf(const FiledNote& note, std::string_view item) {
-  for (const auto& [name, value] : note)
-    if (name == item) return value;
-  return "";
-}
-
-fs::path filedPath(const ReturnRun& run) {
-  return run.t4Files->pathFor(onDrive(run, T4File::FiledCopyName));
-}
-
-// The filed copy of the run's drive open for input in `filed`, and its note, checked as the T4
-// file is; none when the drive has no record of a filed return.
-std::optional<FiledNote> openFiled(T4File& filed, const ReturnRun& run) {
-  const std::string name = onDrive(run, T4File::FiledCopyName);
-  if (!filed.isOnDrive(name)) return std::nullopt;
-  filed.openForInput(name);
-  FiledNote note = filed.filedNote();
-  for (const std::string_view item : {FiledOnItem, ReferenceItem, ReturnItem, T4sItem})
-    if (itemOf(note, item).empty())
-      throw FileServiceFailure(filedPath(run).string() +
-                               " is damaged (its note of the filing has no " + std::string(item) +
-                               ")");
-  // Its T4s are those its note counts; the walk then starts again from the first.
-  T4InformationRecord record;
-  std::uint64_t count = 0;
-  for (; filed.readNext(record.all()).ok(); ++count)
-    if (count % SignalCheckEvery == 0) InterruptGuard::throwIfCaught();
-  if (std::to_string(count) != itemOf(note, T4sItem))
-    throw FileServiceFailure(filedPath(run).string() + " is damaged (it holds " +
-                             countOf(count, "T4", "T4s") + ", its note of the filing " +
-                             itemOf(note, T4sItem) + ")");
-  filed.start(std::string(T4KeyLength, ' '));
-  return note;
-}
-
-// "the return filed on 1993-02-20 (reference R)", or "the amended return ...".
-std::string filedReturn(const FiledNote& note) {
-  return std::string(itemOf(note, ReturnItem) == "amended" ? "the amended return" : "the return") +
-         " filed on " + itemOf(note, FiledOnItem) + " (reference " + itemOf(note, ReferenceItem) +
-         ")";
-}
-
-std::string noRecordOfFiling(const ReturnRun& run) {
-  return std::string("drive ") + run.drive + " has no record of a filed return (" +
-         onDrive(run, T4File::FiledCopyName) +
-         "): once the return is filed, record it with `t4slips-return filed --drive " + run.drive +
-         "`";
-}
 
 }  // namespace
 
@@ -752,66 +991,15 @@ std::string changedFields(const T4InformationRecord& was, const T4InformationRec
   return lines;
 }
 
-// How a T4 stands against the record of the filed return.
-enum class Standing { Unchanged, Changed, Deleted, Added };
-
-// Walks the filed copy open in `filed` and the T4 file open in `file` together in KEY order:
-// `each` is given each KEY's standing, its filed record and its current one (the one it lacks
-// is left as it was).
-template <class Each>
-void walkChanges(IndexedFile& filed, IndexedFile& file, Each each) {
-  T4InformationRecord was;
-  T4InformationRecord now;
-  bool wasThere = filed.readNext(was.all()).ok();
-  bool nowThere = file.readNext(now.all()).ok();
-  for (long n = 1; wasThere || nowThere; ++n) {
-    const auto wasKey = was.get(t4_record::Key);
-    const auto nowKey = now.get(t4_record::Key);
-    const bool stepFiled = wasThere && (!nowThere || wasKey <= nowKey);
-    const bool stepNow = nowThere && (!wasThere || nowKey <= wasKey);
-    if (!stepNow)
-      each(Standing::Deleted, was, now);
-    else if (!stepFiled)
-      each(Standing::Added, was, now);
-    else
-      each(was == now ? Standing::Unchanged : Standing::Changed, was, now);
-    if (stepFiled) wasThere = filed.readNext(was.all()).ok();
-    if (stepNow) nowThere = file.readNext(now.all()).ok();
-    if (n % SignalCheckEvery == 0) InterruptGuard::throwIfCaught();
-  }
-}
-
-// The counts of each standing.
-struct ChangeCounts {
-  std::size_t added = 0, deleted = 0, changed = 0;
-  std::uint64_t filed = 0;
-  void count(Standing standing) {
-    added += standing == Standing::Added;
-    deleted += standing == Standing::Deleted;
-    changed += standing == Standing::Changed;
-    filed += standing != Standing::Added;
-  }
-  std::size_t any() const { return added + deleted + changed; }
-  // "1 added, 1 deleted, 1 changed, of 25 T4s filed"
-  std::string text() const {
-    return std::to_string(added) + " added, " + std::to_string(deleted) + " deleted, " +
-           std::to_string(changed) + " changed, of " + countOf(filed, "T4", "T4s") + " filed";
-  }
-};
-
 }  // namespace
 
 int listChanges(const ReturnRun& run) {
   const std::unique_ptr<T4File> filedCopy = run.t4Files->t4File();
   T4File& filed = *filedCopy;
-  const std::optional<FiledNote> note = openFiled(filed, run);
-  if (!note) {
-    tell("changes: " + noRecordOfFiling(run));
-    return exit_status::BadUsage;
-  }
   const std::unique_ptr<T4File> t4File = run.t4Files->t4File();
   T4File& file = *t4File;
-  openT4File(file, run);
+  const std::optional<FiledNote> note = openChanges(filed, file, run, "changes");
+  if (!note) return exit_status::BadUsage;
   ChangeCounts counts;
   std::string lines;
   walkChanges(filed, file, [&](Standing standing, const auto& was, const auto& now) {
@@ -845,37 +1033,23 @@ int writeXmlChanges(const ReturnRun& run) {
   files::placeOutput(*run.out, "the XML return", rules);
   const std::unique_ptr<T4File> filedCopy = run.t4Files->t4File();
   T4File& filed = *filedCopy;
-  const std::optional<FiledNote> note = openFiled(filed, run);
-  if (!note) {
-    tell(std::string(what) + ": " + noRecordOfFiling(run));
-    return exit_status::BadUsage;
-  }
   const std::unique_ptr<T4File> t4File = run.t4Files->t4File();
   T4File& file = *t4File;
-  openT4File(file, run);
+  const std::optional<FiledNote> note = openChanges(filed, file, run, what);
+  if (!note) return exit_status::BadUsage;
 
-  // The checks first, of the T4s the return is to carry, and the summary's figures: those of
-  // the added T4s for the additional return, those of every other T4 now for the amended one.
-  ChangeCounts counts;
-  SummaryFigures figures;
-  std::uint64_t slips = 0;
-  T4Checker checker;
-  walkChanges(filed, file, [&](Standing standing, const auto&, const auto& now) {
-    counts.count(standing);
-    if (standing == Standing::Deleted || (standing == Standing::Added) != additional) return;
-    const T4Verdict verdict = checker.check(now);
-    figures.add(checker, verdict);
-    slips += slipsOf(now);
-    if (standing != Standing::Unchanged) findingsOfSlip(now, verdict, findings);
-  });
-  InterruptGuard::throwIfCaught();
-  const std::size_t written = additional ? counts.added : counts.changed + counts.deleted;
-  if (written == 0) {
+  // The checks first, of the T4s the return is to carry, and the summary's figures over those
+  // it counts.
+  const ChangesFigures changes = figuresOfChanges(
+      filed, file, additional,
+      [&](Standing standing, const auto&, const auto& now, const T4Verdict* verdict) {
+        if (verdict && standing != Standing::Unchanged) findingsOfSlip(now, *verdict, findings);
+      });
+  const ChangeCounts& counts = changes.counts;
+  const SummaryFigures& figures = changes.figures;
+  if (carried(counts, additional) == 0) {
     file.close();
-    tell(std::string(what) + ": no T4 " + (additional ? "added" : "changed or deleted") +
-         " since " + filedReturn(*note) + " (`" + std::string(Program) + " changes` shows " +
-         counts.text() + "): no XML return written");
-    return exit_status::Rejected;
+    return refuseNoChanges(what, additional, *note, counts, "", "no XML return written");
   }
   findingsOfTotals(figures, employer.uicRate(), findings);
   const auto serious = static_cast<std::size_t>(
@@ -895,13 +1069,12 @@ int writeXmlChanges(const ReturnRun& run) {
     filed.start(std::string(T4KeyLength, ' '));
     file.start(std::string(T4KeyLength, ' '));
     walkChanges(filed, file, [&](Standing standing, const auto& was, const auto& now) {
-      if (additional && standing == Standing::Added) writer.slip(now, ReportType::Original);
-      if (!additional && standing == Standing::Changed) writer.slip(now, ReportType::Amended);
-      if (!additional && standing == Standing::Deleted) writer.slip(was, ReportType::Cancelled);
+      if (const std::optional<ReportType> slip = inReturn(standing, additional).slip)
+        writer.slip(*slip == ReportType::Cancelled ? was : now, *slip);
     });
     InterruptGuard::throwIfCaught();
     SummaryReport report;
-    if (!additional) report = {ReportType::Amended, run.note, slips};
+    if (!additional) report = {ReportType::Amended, run.note, changes.slips};
     writer.finish(figures, employer.uicRate(), report);
     slipsWritten = writer.slips();
     out.commit();

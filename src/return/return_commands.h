@@ -33,8 +33,9 @@ struct ReturnRun {
   std::optional<std::filesystem::path> oneFile;  // copies: one file of them all, instead
   std::optional<std::string> key;            // copies: one T4 only (as typed, UTF-8)
   bool replace = false;                      // copies: beside files it did not make
-  bool amended = false;     // filed: the return recorded is an amended one; xml: the amendment
-  bool additional = false;  // xml: the return of the T4s added since filing
+  // filed: the return recorded is an amended one; xml, copies, summary: the amendment
+  bool amended = false;
+  bool additional = false;  // xml, copies: the return of the T4s added since filing
   std::string note;         // xml --amended: the amendment's note
   std::FILE* report = stdout;                // what was done
   std::FILE* progress = nullptr;  // a terminal for the progress line, or none
@@ -46,7 +47,10 @@ struct ReturnRun {
 // that ends the run, RunInterrupted; a details file that cannot be taken, DetailsFileRejected;
 // missing details, DetailsMissing; a folder that may not be written, FolderRefused.
 int keepEmployerDetails(const ReturnRun& run);
+// With `amended`, the summary of the amended return (see writeXmlChanges).
 int printSummary(const ReturnRun& run, LineDevice& printer);
+// With `amended` or `additional`, the copies of the slips of the return of the changes since
+// filing that writeXmlChanges writes.
 int makeCopies(const ReturnRun& run);
 int writeXmlReturn(const ReturnRun& run);
 // Records the return of the drive as filed: a copy of its T4 file with the note of the filing.

@@ -122,17 +122,19 @@ ReturnRun returnRun(const tools::Invocation& call) {
   if (call.word == XmlWord) {
     if (auto out = local.value(OutOption.name)) run.out = *out;
     if (!run.out) throw BadUsage("xml needs --out FILE, the file the return is written to");
-    run.additional = local.flag(AdditionalOption.name);
+  }
+  run.amended = local.flag(AmendedOption.name);
+  run.additional = local.flag(AdditionalOption.name);
+  if (run.amended && run.additional)
+    throw BadUsage(std::string(call.word) + " takes --amended or --additional, not both");
+  if (call.word == XmlWord) {
     if (auto note = local.value(NoteOption.name)) run.note = *note;
-    if (run.additional && local.flag(AmendedOption.name))
-      throw BadUsage("xml takes --amended or --additional, not both");
     if (!run.note.empty() && !local.flag(AmendedOption.name))
       throw BadUsage("--note goes with xml --amended: it is the amended summary's note");
     if (const std::string problem = amendmentNoteProblem(run.note); !problem.empty())
       throw BadUsage("--note \"" + shownText(run.note) + "\" " + problem);
   }
   if (call.word == XmlWord || call.word == FiledWord) {
-    run.amended = local.flag(AmendedOption.name);
     if (auto reference = local.value(ReferenceOption.name)) {
       if (const std::string problem = referenceProblem(*reference); !problem.empty())
         throw BadUsage("--reference \"" + shownText(*reference) + "\" " + problem);

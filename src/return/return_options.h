@@ -134,12 +134,14 @@ inline constexpr Option AmendedOption{
     .help =
         "After filed: record the return as it stands after an amended return was filed, in place "
         "of the earlier record. After xml: write the amended return of the T4s changed or deleted "
-        "since the return was filed."};
+        "since the return was filed. After copies: make their copies, marked AMENDED or "
+        "CANCELLED. After summary: print the amended summary, of the return as it now stands."};
 inline constexpr Option AdditionalOption{
     .name = "--additional",
     .kind = OptionKind::Flag,
     .help =
-        "After xml: write an original return of only the T4s added since the return was filed."};
+        "After xml: write an original return of only the T4s added since the return was filed. "
+        "After copies: make their copies, marked ADDITIONAL."};
 inline constexpr Option NoteOption{
     .name = "--note",
     .kind = OptionKind::Value,
@@ -198,9 +200,11 @@ inline constexpr std::array DetailOptions{
     NameOption.name,      AddressOption.name,   ProvinceOption.name,      AccountOption.name,
     ContactOption.name,   PhoneOption.name,     ExtensionOption.name,     EmailOption.name,
     UicRateOption.name,   BnOption.name,        TransmitterBnOption.name, LanguageOption.name};
-inline constexpr std::array SummaryOptions{PrinterOption.name, RemittedOption.name};
-inline constexpr std::array CopiesOptions{OutOption.name, OneFileOption.name, KeyOption.name,
-                                          ReplaceOption.name};
+inline constexpr std::array SummaryOptions{PrinterOption.name, RemittedOption.name,
+                                           AmendedOption.name};
+inline constexpr std::array CopiesOptions{OutOption.name,     OneFileOption.name,
+                                          KeyOption.name,     ReplaceOption.name,
+                                          AmendedOption.name, AdditionalOption.name};
 inline constexpr std::array XmlOptions{OutOption.name, ReferenceOption.name, AmendedOption.name,
                                        AdditionalOption.name, NoteOption.name};
 inline constexpr std::array FiledOptions{ReferenceOption.name, AmendedOption.name};

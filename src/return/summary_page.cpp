@@ -51,6 +51,7 @@ inline constexpr char AfterBlankLine = '0';
 
 inline constexpr PageText Title{25, "T4 SUMMARY OF REMUNERATION PAID"};
 inline constexpr PageText TaxYear{34, "Tax year 1992"};
+inline constexpr PageText AmendedMark{72, "AMENDED"};  // an amended return's, on the title line
 
 // The employer: a label, and the value beside it (as long as the longest detail).
 inline constexpr PageColumns EmployerLabel{2, 16};
@@ -79,7 +80,8 @@ inline constexpr std::string_view TooWideTitle =
     "*** Too wide for their column, so shown as ****, in full:";
 
 static_assert(fits(Title) && fits(TaxYear) && fits(LineHeading) && fits(AmountHeading) &&
-              fits(InformationHeading));
+              fits(InformationHeading) && fits(AmendedMark));
+static_assert(AmendedMark.column > Title.column + static_cast<int>(Title.text.size()));
 static_assert(fits(EmployerLabel) && fits(LineNumber) && fits(AmountColumn));
 static_assert(EmployerLabel.width() >= AccountLabelText.size() &&
               EmployerValueColumn > EmployerLabel.last);
@@ -178,14 +180,17 @@ PrintLine lineWith(int column, std::string_view text) {
 class PageBuilder {
  public:
   PageBuilder(const SummaryFigures& figures, const EmployerDetails& employer,
-              std::optional<Amount> remitted)
+              std::optional<Amount> remitted, bool amended)
       : figures_(figures),
         employer_(employer),
         remitted_(remitted),
+        amended_(amended),
         lines_(returnLines(figures, employer.uicRate(), remitted)) {}
 
   std::vector<PageLine> page() {
-    add(NewPage, lineWith(Title.column, Title.text));
+    PrintLine title = lineWith(Title.column, Title.text);
+    if (amended_) put(title, AmendedMark.column, AmendedMark.text);
+    add(NewPage, title);
     add(NextLine, lineWith(TaxYear.column, TaxYear.text));
     if (figures_.serious != 0) seriousWarning();
     employerLines();
@@ -207,6 +212,7 @@ class PageBuilder {
   const SummaryFigures& figures_;
   const EmployerDetails& employer_;
   std::optional<Amount> remitted_;
+  bool amended_;
   ReturnLines lines_;
   std::vector<PageLine> page_;
   std::vector<std::string> tooWide_;  // "Line 14: 12345678901.23", in page order
@@ -381,8 +387,8 @@ std::optional<Amount> parseMoney(std::string_view text) {
 }
 
 std::vector<PageLine> summaryPage(const SummaryFigures& figures, const EmployerDetails& employer,
-                                  std::optional<Amount> remitted) {
-  return PageBuilder(figures, employer, remitted).page();
+                                  std::optional<Amount> remitted, bool amended) {
+  return PageBuilder(figures, employer, remitted, amended).page();
 }
 
 void printPage(LineDevice& printer, const std::vector<PageLine>& page) {

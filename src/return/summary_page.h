@@ -87,9 +87,10 @@ struct PageLine {
   PrintLine text;
 };
 
-// The page for the employer `employer` (its name, address lines and account number given).
+// The page for the employer `employer` (its name, address lines and account number given);
+// marked AMENDED beside its title when it is the summary of an amended return.
 std::vector<PageLine> summaryPage(const SummaryFigures& figures, const EmployerDetails& employer,
-                                  std::optional<Amount> remitted);
+                                  std::optional<Amount> remitted, bool amended = false);
 
 // Prints `page` as one printing: open, every line through the printed-line writer, close.
 void printPage(LineDevice& printer, const std::vector<PageLine>& page);

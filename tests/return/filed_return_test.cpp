@@ -156,7 +156,15 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"ChangesWithoutARecord", false, false, "changes", 64,
                     "changes: drive A has no record of a filed return (A:T4FILED.IND)"},
         RefusalCase{"AnotherDrive", false, true, "filed --drive B", 2,
-                    "T4INFMTN.IND"}),
+                    "T4INFMTN.IND"},
+        RefusalCase{"CopiesOfAT4NotChanged", false, true, "copies --amended --key E0001 --out c",
+                    65,
+                    "t4slips-return: copies --amended: no T4 with KEY E0001 changed or deleted "
+                    "since the return filed on "},
+        RefusalCase{"CopiesOfBothKinds", false, true, "copies --amended --additional --out c", 64,
+                    "copies takes --amended or --additional, not both"},
+        RefusalCase{"NoAdditionalSummary", false, true, "summary --additional", 64,
+                    "--additional is not an option of summary"}),
     [](const auto& info) { return info.param.name; });
 
 // A record that is not one or is damaged is reported, status 2, by every command that reads

@@ -37,6 +37,11 @@ inline constexpr double FactSize = 10.5;
 inline constexpr double ValueSize = 14;
 inline constexpr double FooterSize = 8;
 
+// The mark of a copy made after filing, in a band of its own above the heading.
+inline constexpr double MarkSize = 20;
+inline constexpr double MarkBaseline = 18;  // below the top margin
+inline constexpr double MarkBand = 30;
+
 // The heading band.
 inline constexpr double TitleBaseline = 20;  // below the top margin
 inline constexpr double FormBaseline = 24;
@@ -122,7 +127,8 @@ class CopyPainter {
     const PartyLayout employer = layOut(page.employer);
     const PartyLayout employee = layOut(page.employee);
     const double partiesHeight = std::max(employer.height(), employee.height());
-    double height = RuleBelow + AfterHeading + partiesHeight + AfterParties;
+    double height = (page.mark.empty() ? 0 : MarkBand) + RuleBelow + AfterHeading +
+                    partiesHeight + AfterParties;
     for (const CopySection& section : page.sections) height += sectionHeight(section);
     const double footerTop =
         PageHeight - TopMargin - FooterRow * static_cast<double>(page.footer.size());
@@ -132,7 +138,7 @@ class CopyPainter {
       const double scale = room / height;
       content_.transform(scale, scale, PageWidth / 2 * (1 - scale), TopMargin * (1 - scale));
     }
-    double top = heading(page, TopMargin);
+    double top = heading(page, page.mark.empty() ? TopMargin : mark(page.mark, TopMargin));
     party(page.employer, employer, Margin, top, partiesHeight);
     party(page.employee, employee, Margin + PartyWidth + PartyGap, top, partiesHeight);
     top += partiesHeight + AfterParties;
@@ -215,6 +221,14 @@ class CopyPainter {
     content_.moveTo(x, y);
     content_.lineTo(x + width, y);
     content_.stroke();
+  }
+
+  // The mark across the top of the frame, in bold capitals; answers where the heading starts.
+  double mark(const std::string& text, double top) {
+    colour(Ink);
+    fittedFont(text, MarkSize, true, FrameWidth);
+    show(Margin, top + MarkBaseline, text);
+    return top + MarkBand;
   }
 
   double heading(const EmployeeCopyPage& page, double top) {

@@ -35,6 +35,7 @@ struct CopySection {
 };
 
 struct EmployeeCopyPage {
+  std::string mark;      // above the heading when given, in large capitals: "AMENDED"
   std::string title;     // "EMPLOYEE COPY"
   std::string form;      // "T4 1992"
   std::string subtitle;  // under the title
