@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "options/shared_options.h"
 #include "platform/failures.h"
+#include "platform/sqlite/sqlite_t4_files.h"
 #include "tools/counts.h"
 
 namespace t4::tools {
@@ -49,11 +52,16 @@ RunOutcome described(const Invocation& call) {
 
 constexpr Command Commands[] = {{"add", AddOptions, described}, {"list", ListOptions, described}};
 
-const Tool TestTool{.program = "t4test",
-                    .options = Options,
-                    .globalOptions = GlobalOptions,
-                    .usage = Usage,
-                    .commands = Commands};
+// The test tool with `commands`.
+Tool toolWith(std::span<const Command> commands) {
+  return {.program = "t4test",
+          .options = Options,
+          .globalOptions = GlobalOptions,
+          .usage = Usage,
+          .commands = commands};
+}
+
+const Tool TestTool = toolWith(Commands);
 
 constexpr Command OneCommand[] = {{"", {}, described}};
 const Tool NoWordTool{.program = "t4test", .options = Options, .usage = Usage, .commands = OneCommand};
@@ -139,11 +147,7 @@ constexpr Command ThrowingCommands[] = {
     {"interrupt", {}, throwing}, {"runtime", {}, throwing}, {"logic", {}, throwing},
     {"unknown", {}, throwing}, {"rejected", {}, throwing},
 };
-const Tool ThrowingTool{.program = "t4test",
-                        .options = Options,
-                        .globalOptions = GlobalOptions,
-                        .usage = Usage,
-                        .commands = ThrowingCommands};
+const Tool ThrowingTool = toolWith(ThrowingCommands);
 
 struct OutcomeCase {
   std::string_view word;
@@ -172,6 +176,33 @@ TEST(CommandTable, ARunEndsWithTheOutcomeOfTheWayItEnded) {
   }
   const RunOutcome badLine = runCommandLine(ThrowingTool, std::vector<std::string_view>{"x"});
   EXPECT_EQ(badLine.status, exit_status::BadUsage);
+}
+
+// What main makes the T4 files with is given the drives folder the command line names, once it
+// is read, and the command gets them; a tool given no maker gets none.
+RunOutcome drivePath(const Invocation& call) {
+  if (!call.t4Files) return {exit_status::Done, "no T4 files"};
+  return {exit_status::Done, call.t4Files->pathFor("b:T4INFMTN.IND").string()};
+}
+
+constexpr Command PathCommands[] = {{"add", AddOptions, drivePath}, {"list", ListOptions, drivePath}};
+const Tool PathTool = toolWith(PathCommands);
+
+TEST(CommandTable, TheCommandGetsTheT4FilesOfTheDrivesFolderItNames) {
+  std::vector<std::filesystem::path> made;
+  const T4FilesMaker maker = [&](const std::filesystem::path& drives) {
+    made.push_back(drives);
+    return std::make_unique<SqliteT4Files>(DriveMap(drives));
+  };
+  const std::vector<std::string_view> words{"--drives", "/e", "list"};
+  EXPECT_EQ(runCommandLine(PathTool, words, maker).message, "/e/B/T4INFMTN.IND");
+  EXPECT_EQ(made, std::vector<std::filesystem::path>{"/e"});
+  EXPECT_EQ(runCommandLine(PathTool, words).message, "no T4 files");
+  const std::vector<std::string_view> help{"list", "--help"};
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(runCommandLine(PathTool, help, maker).status, exit_status::Done);
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(made.size(), 1u);  // nothing is made for an answer
 }
 
 TEST(Counts, OneOrMany) {
