@@ -49,10 +49,10 @@ T4InformationRecord fullRecord() {
 }
 
 // The entry image with every amount typed again from its first column, as an operator types it.
-maintenance::EntryImageBlock everyAmountTyped(PRMAKET4& unit) {
-  maintenance::EntryImageBlock image = unit.entryImage();
-  for (const auto& f : maintenance::EntryFields) {
-    if (f.kind != maintenance::EntryKind::Amount) continue;
+checks::EntryImageBlock everyAmountTyped(PRMAKET4& unit) {
+  checks::EntryImageBlock image = unit.entryImage();
+  for (const auto& f : checks::EntryFields) {
+    if (f.kind != checks::EntryKind::Amount) continue;
     const std::string shown = image.text(f.screen());
     image.set(f.screen(), shown.substr(shown.find_first_not_of(' ')));
   }
@@ -68,7 +68,7 @@ void checkPasses(benchmark::State& state, bool typed) {
   Stage1 stage(file, temp.path());
   stage.unit.workingCopy() = fullRecord();
   stage.unit.RecordToEntryImage();
-  const maintenance::EntryImageBlock image =
+  const checks::EntryImageBlock image =
       typed ? everyAmountTyped(stage.unit) : stage.unit.entryImage();
   for (auto _ : state) {
     if (typed) stage.unit.entryImage() = image;
@@ -104,10 +104,9 @@ void eighteenNormaliserCalls(benchmark::State& state) {
     std::string_view format;
   };
   std::vector<Call> calls;
-  const maintenance::EntryImageBlock typed = everyAmountTyped(stage.unit);
-  for (const auto& f : maintenance::EntryFields)
-    if (f.kind == maintenance::EntryKind::Amount)
-      calls.push_back({typed.text(f.screen()), f.format});
+  const checks::EntryImageBlock typed = everyAmountTyped(stage.unit);
+  for (const auto& f : checks::EntryFields)
+    if (f.kind == checks::EntryKind::Amount) calls.push_back({typed.text(f.screen()), f.format});
   NumberFixBlock block;
   for (auto _ : state) {
     for (const auto& call : calls) {

@@ -3,7 +3,7 @@
 
 #include "common/amount.h"
 
-namespace t4::maintenance {
+namespace t4::checks {
 
 inline constexpr Amount UicPremiumRate = Amount::fromUnits(3, 2);              // 0.03
 inline constexpr Amount UicMaximumPremium = Amount::fromUnits(110760, 2);      // 1107.60
@@ -16,4 +16,4 @@ constexpr Amount coveredEarnings(Amount premiums) {
 }
 static_assert(coveredEarnings(Amount::fromUnits(10000, 2)) == Amount::fromRaw(33333333));
 
-}  // namespace t4::maintenance
+}  // namespace t4::checks

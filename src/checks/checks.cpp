@@ -4,7 +4,7 @@
 #include "checks/check_tables.h"
 #include "checks/entry_checks.h"
 
-namespace t4::maintenance {
+namespace t4::checks {
 
 namespace {
 
@@ -134,4 +134,4 @@ void EntryChecks::SetEntryStatus() {
     if (EntryImage[mark] == marks::Minor) MinorStatus = No;
 }
 
-}  // namespace t4::maintenance
+}  // namespace t4::checks

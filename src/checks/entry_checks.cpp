@@ -8,7 +8,7 @@
 #include "numbers/fixnumbr.h"
 #include "text/spaces.h"
 
-namespace t4::maintenance {
+namespace t4::checks {
 
 namespace {
 
@@ -219,4 +219,4 @@ Amount EntryChecks::amountIn(const EntryField& field) const {
   return readZoned(workingCopy_.get(field.record), field.record.decimals);
 }
 
-}  // namespace t4::maintenance
+}  // namespace t4::checks

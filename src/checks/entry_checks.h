@@ -23,7 +23,7 @@
 #include "checks/entry_tables.h"
 #include "common/records.h"
 
-namespace t4::maintenance {
+namespace t4::checks {
 
 // Why the check pass put a mark into a mark column. The screen shows only the mark; the reason
 // is kept beside it for tools that tell the marks in words.
@@ -129,4 +129,4 @@ class EntryChecks {
   std::array<MarkReason, MarkOffsets.size()> reasons_{};
 };
 
-}  // namespace t4::maintenance
+}  // namespace t4::checks

@@ -7,7 +7,7 @@
 
 #include "checks/entry_tables.h"
 
-namespace t4::maintenance {
+namespace t4::checks {
 
 constexpr bool hasAnyMark(const EntryField& f) {
   return f.hasMark();
@@ -54,4 +54,4 @@ inline constexpr auto SeriousMarkOffsets = markOffsets<canBeSerious>();
 static_assert(markCount<isMarkedAmount>() == 18);
 static_assert(SeriousMarkOffsets.size() == 18 + 2);  // the amounts, the surname and first name
 
-}  // namespace t4::maintenance
+}  // namespace t4::checks

@@ -9,7 +9,7 @@
 #include "common/records.h"
 #include "common/screen_image.h"
 
-namespace t4::maintenance {
+namespace t4::checks {
 
 // EntryImage: the 18 rows of the entry screen body, shown on screen rows 5 to 22.
 inline constexpr int EntryRows = BodyLastRow - BodyFirstRow + 1;
@@ -194,4 +194,4 @@ inline constexpr char CancelAnswer = 'X';
 inline constexpr char KeepAnswer = 'Y';
 inline constexpr char DeleteAnswer = 'D';
 
-}  // namespace t4::maintenance
+}  // namespace t4::checks

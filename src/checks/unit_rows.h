@@ -7,7 +7,7 @@
 
 #include "common/screen_image.h"
 
-namespace t4::maintenance {
+namespace t4::checks {
 
 // Rows the unit uses.
 inline constexpr int TitleRow = 1;
@@ -34,4 +34,4 @@ struct RowMessage {
   }
 };
 
-}  // namespace t4::maintenance
+}  // namespace t4::checks

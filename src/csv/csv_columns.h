@@ -28,7 +28,7 @@ enum class ColumnKind {
 struct CsvColumn {
   std::string_view name;  // the header name
   ColumnKind kind;
-  maintenance::EntryField entry;  // the entry screen field; for an off-screen amount, none
+  checks::EntryField entry;       // the entry screen field; for an off-screen amount, none
   Field record;                   // the record field
 
   constexpr bool isAmount() const {
@@ -45,7 +45,7 @@ struct CsvColumn {
         return std::min(entry.width, scanned);
       }
       case ColumnKind::OffScreenAmount:
-        return maintenance::AmountFieldWidth;
+        return checks::AmountFieldWidth;
       default:
         return std::min(entry.width, record.width);
     }
@@ -53,11 +53,11 @@ struct CsvColumn {
 };
 
 consteval CsvColumn onScreen(std::string_view name, ColumnKind kind, std::string_view entryName) {
-  const maintenance::EntryField entry = maintenance::entryFieldNamed(entryName);
+  const checks::EntryField entry = checks::entryFieldNamed(entryName);
   return CsvColumn{name, kind, entry, entry.record};
 }
 consteval CsvColumn offScreen(std::string_view name, Field record) {
-  return CsvColumn{name, ColumnKind::OffScreenAmount, maintenance::EntryField{}, record};
+  return CsvColumn{name, ColumnKind::OffScreenAmount, checks::EntryField{}, record};
 }
 
 using enum ColumnKind;

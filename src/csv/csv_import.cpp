@@ -388,7 +388,7 @@ class RowPass {
  private:
   const CsvRun& run_;
   DriveT4s& drive_;
-  maintenance::EntryChecks checks_;
+  checks::EntryChecks checks_;
   RowChecker checker_;
   FileRules rules_;
   const T4InformationRecord* changing_ = nullptr;

@@ -14,8 +14,8 @@
 
 namespace t4::csv {
 
-using maintenance::EntryField;
-using maintenance::MarkReason;
+using checks::EntryField;
+using checks::MarkReason;
 
 namespace {
 
@@ -234,9 +234,9 @@ std::string markInWords(MarkReason reason, const EntryField& field, const std::s
     case MarkReason::InsurableMissing:
       return "missing, though the UIC premiums cover " + std::string(covered);
     case MarkReason::AboveUicMaximum:
-      return "above the 1992 maximum " + plainAmount(maintenance::UicMaximumPremium, 2);
+      return "above the 1992 maximum " + plainAmount(checks::UicMaximumPremium, 2);
     case MarkReason::AboveCppMaximum:
-      return "above the 1992 maximum " + plainAmount(maintenance::CppMaximumContribution, 2);
+      return "above the 1992 maximum " + plainAmount(checks::CppMaximumContribution, 2);
     case MarkReason::NoRppNumber:
       return field.name == "RppNumber" ? "missing, though there are RPP contributions"
                                        : "RPP contributions without an RPP number";
@@ -329,7 +329,7 @@ class RowChecker::Pass {
           {"row", std::string(total ? TotalRowFinding : NoEmployeeFinding), Severity::Serious});
       out_.rejected = true;
     } else {
-      for (const EntryField& f : maintenance::EntryFields)
+      for (const EntryField& f : checks::EntryFields)
         if (f.hasMark()) tellMark(f);
       checkSin();
     }
@@ -387,7 +387,7 @@ class RowChecker::Pass {
       add(KeyColumn, "longer than the 5 characters of a KEY: " + out_.key, Severity::Rejected);
     } else {
       out_.keyUsable = true;
-      out_.storedKey = padded(maintenance::leftJustified(key.text), T4KeyLength);
+      out_.storedKey = padded(checks::leftJustified(key.text), T4KeyLength);
     }
     const T4InformationRecord* onDrive =
         out_.keyUsable && stored ? stored(out_.storedKey) : nullptr;
@@ -395,7 +395,7 @@ class RowChecker::Pass {
     if (onDrive)
       checks_.workingCopy() = *onDrive;
     else
-      checks_.prepareNewRecord(maintenance::leftJustified(key.text));
+      checks_.prepareNewRecord(checks::leftJustified(key.text));
   }
 
   // A text in code page 437; the first text of the file that is not UTF-8 gets the hint.
@@ -478,24 +478,23 @@ class RowChecker::Pass {
   // what the field shows when the row gives none.
   void tellMark(const EntryField& f) {
     const char mark = checks_.markOf(f);
-    if (mark == maintenance::marks::None) return;
+    if (mark == checks::marks::None) return;
     const std::size_t column = columnOfMark(f);
     const std::string_view given = trimmed(textOf(column));
     const std::string typed = shown(given.empty() ? trimmed(checks_.shownIn(f)) : given);
     const std::string_view covered =
-        trimmed(checks_.shownIn(maintenance::entryFieldNamed("Calculated")));
+        trimmed(checks_.shownIn(checks::entryFieldNamed("Calculated")));
     add(column, markInWords(checks_.reasonFor(f), f, typed, covered),
-        mark == maintenance::marks::Minor ? Severity::Minor : Severity::Serious);
+        mark == checks::marks::Minor ? Severity::Minor : Severity::Serious);
   }
 
   // Beside the entry screen's checks, for a SIN that the row gives (not one that erases it):
   // its 9 digits, the standard check of the ninth, and the leading zeros that a spreadsheet
   // drops from a number.
   void checkSin() {
-    const std::size_t sinColumn = columnOfMark(maintenance::entryFieldNamed("Sin"));
+    const std::size_t sinColumn = columnOfMark(checks::entryFieldNamed("Sin"));
     const std::string sin = plainSinOf(textOf(sinColumn));
-    if (sin.empty() || maintenance::erasesText(textOf(sinColumn)) || sinCheckDigitHolds(sin))
-      return;
+    if (sin.empty() || checks::erasesText(textOf(sinColumn)) || sinCheckDigitHolds(sin)) return;
     const bool digitsDropped =
         allDigits(sin) && sin.size() >= SinDigits - 2 && sin.size() < SinDigits;
     std::string what = "not the 9 digits of a social insurance number: ";
@@ -563,7 +562,7 @@ class RowChecker::Pass {
   }
 
   RowChecker& checker_;
-  maintenance::EntryChecks& checks_;
+  checks::EntryChecks& checks_;
   const Header& header_;
   const CsvRow& row_;
   RowOutcome out_;

@@ -97,7 +97,7 @@ class RowChecker {
   // separated by semicolons writes its amounts with a decimal comma. `encoding` is the one the
   // file was read in: a "?" in a name or an address of a file saved in another than UTF-8 may
   // stand for a letter the spreadsheet could not save in it, and gets a warning.
-  RowChecker(maintenance::EntryChecks& checks, const Header& header, char separator = Comma,
+  RowChecker(checks::EntryChecks& checks, const Header& header, char separator = Comma,
              Encoding encoding = Encoding::Utf8)
       : checks_(checks), header_(header), separator_(separator), encoding_(encoding) {}
 
@@ -105,7 +105,7 @@ class RowChecker {
 
  private:
   class Pass;  // the steps of one check
-  maintenance::EntryChecks& checks_;
+  checks::EntryChecks& checks_;
   const Header& header_;
   char separator_;
   Encoding encoding_;

@@ -8,6 +8,12 @@
 namespace t4 {
 
 using namespace maintenance;
+using checks::BodyFirstRow;
+using checks::EntryBody;
+using checks::FreeRow;
+using checks::leftJustified;
+using checks::RowMessage;
+using checks::SpareRow;
 
 namespace {
 

@@ -20,46 +20,48 @@ inline constexpr std::string_view UnitName = "PRMAKET4";
 inline constexpr std::string_view EntryScreenName = "PRMAKET1";  // the entry screen
 inline constexpr std::string_view StartScreenName = "PRMAKET2";  // the start screen
 
-inline constexpr ScreenText Title{TitleRow, 25, "T4 INFORMATION MAINTENANCE"};
+inline constexpr ScreenText Title{checks::TitleRow, 25, "T4 INFORMATION MAINTENANCE"};
 static_assert(Title.column + static_cast<int>(Title.text.size()) - 1 == 50);
 
 // ---------------------------------------------------------------------------------------------
 // The message line, row 25: message text, reply field, KEY field.
-inline constexpr ScreenFieldPos ReplyField{MessageRow, 71, 1};
-inline constexpr ScreenFieldPos KeyField{MessageRow, 73, 5};
-inline constexpr ScreenFieldPos AnswerFields{MessageRow, 71, 7};  // reply, gap and KEY
+inline constexpr ScreenFieldPos ReplyField{checks::MessageRow, 71, 1};
+inline constexpr ScreenFieldPos KeyField{checks::MessageRow, 73, 5};
+inline constexpr ScreenFieldPos AnswerFields{checks::MessageRow, 71, 7};  // reply, gap and KEY
 static_assert(AnswerFields.column == ReplyField.column &&
               KeyField.column + static_cast<int>(KeyField.length) ==
                   AnswerFields.column + static_cast<int>(AnswerFields.length));
 
-static_assert(static_cast<int>(MessageWidth::KeepsAnswers) == ReplyField.column - 1);
+static_assert(static_cast<int>(checks::MessageWidth::KeepsAnswers) == ReplyField.column - 1);
 
 namespace messages {
-inline constexpr RowMessage MenuPrompt{"Enter the LETTER, & the KEY if required",
-                                       MessageWidth::ClearsAnswers};
-inline constexpr RowMessage MenuPromptAfterAccept{MenuPrompt.text, MessageWidth::KeepsAnswers};
-inline constexpr RowMessage UnknownLetter{"Dont know what this letter means- try another",
-                                          MessageWidth::KeepsAnswers};
-inline constexpr RowMessage MissingKey{"You must enter a KEY with this LETTER -",
-                                       MessageWidth::KeepsAnswers};
-inline constexpr RowMessage KeyExists{"We already have that KEY - try another",
-                                      MessageWidth::KeepsAnswers};
-inline constexpr RowMessage KeyNotFound{"We dont have that employee KEY - try another",
-                                        MessageWidth::KeepsAnswers};
-inline constexpr RowMessage CompleteTheScreen{"Please complete the information on the screen -",
-                                              MessageWidth::ClearsAnswers};
-inline constexpr RowMessage Working{"  - - Please wait - Working on it now - -",
-                                    MessageWidth::Working};
-inline constexpr RowMessage PressEnter{"Press enter to continue -", MessageWidth::ClearsAnswers};
+inline constexpr checks::RowMessage MenuPrompt{"Enter the LETTER, & the KEY if required",
+                                               checks::MessageWidth::ClearsAnswers};
+inline constexpr checks::RowMessage MenuPromptAfterAccept{MenuPrompt.text,
+                                                          checks::MessageWidth::KeepsAnswers};
+inline constexpr checks::RowMessage UnknownLetter{"Dont know what this letter means- try another",
+                                                  checks::MessageWidth::KeepsAnswers};
+inline constexpr checks::RowMessage MissingKey{"You must enter a KEY with this LETTER -",
+                                               checks::MessageWidth::KeepsAnswers};
+inline constexpr checks::RowMessage KeyExists{"We already have that KEY - try another",
+                                              checks::MessageWidth::KeepsAnswers};
+inline constexpr checks::RowMessage KeyNotFound{"We dont have that employee KEY - try another",
+                                                checks::MessageWidth::KeepsAnswers};
+inline constexpr checks::RowMessage CompleteTheScreen{
+    "Please complete the information on the screen -", checks::MessageWidth::ClearsAnswers};
+inline constexpr checks::RowMessage Working{"  - - Please wait - Working on it now - -",
+                                            checks::MessageWidth::Working};
+inline constexpr checks::RowMessage PressEnter{"Press enter to continue -",
+                                               checks::MessageWidth::ClearsAnswers};
 }  // namespace messages
-static_assert(messages::MenuPrompt.text.size() <= MessageTextLimit &&
-              messages::UnknownLetter.text.size() <= MessageTextLimit &&
-              messages::MissingKey.text.size() <= MessageTextLimit &&
-              messages::KeyExists.text.size() <= MessageTextLimit &&
-              messages::KeyNotFound.text.size() <= MessageTextLimit &&
-              messages::CompleteTheScreen.text.size() <= MessageTextLimit &&
-              messages::Working.text.size() <= MessageTextLimit &&
-              messages::PressEnter.text.size() <= MessageTextLimit);
+static_assert(messages::MenuPrompt.text.size() <= checks::MessageTextLimit &&
+              messages::UnknownLetter.text.size() <= checks::MessageTextLimit &&
+              messages::MissingKey.text.size() <= checks::MessageTextLimit &&
+              messages::KeyExists.text.size() <= checks::MessageTextLimit &&
+              messages::KeyNotFound.text.size() <= checks::MessageTextLimit &&
+              messages::CompleteTheScreen.text.size() <= checks::MessageTextLimit &&
+              messages::Working.text.size() <= checks::MessageTextLimit &&
+              messages::PressEnter.text.size() <= checks::MessageTextLimit);
 
 // ---------------------------------------------------------------------------------------------
 // Start screen ("PRMAKET2"): the drive prompt and the explanation of the error marks.

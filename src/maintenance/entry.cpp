@@ -6,6 +6,12 @@
 namespace t4 {
 
 using namespace maintenance;
+using checks::CancelAnswer;
+using checks::EntryBody;
+using checks::EntryChecks;
+using checks::EntryFields;
+using checks::EntryKind;
+using checks::KeepAnswer;
 
 namespace {
 
@@ -47,20 +53,20 @@ void PRMAKET4::EntryCycle() {
   SetEntryStatus();
   showEntryImage();
   if (EntryStatus == Yes)
-    writeMessage(checks_.minorStatus() == Yes ? messages::KeepOrChange
-                                              : messages::KeepWithMinorErrors);
+    writeMessage(checks_.minorStatus() == Yes ? checks::messages::KeepOrChange
+                                              : checks::messages::KeepWithMinorErrors);
   else
-    writeMessage(messages::ErrorsShown);
+    writeMessage(checks::messages::ErrorsShown);
   ShowAndAcceptReply();
 
   const char answer = upperLetter(reply());
   if (answer == CancelAnswer) {
     EntryStatus = Quit;
   } else if (EntryStatus == No) {
-    writeMessage(messages::ChangeStarredItems);
+    writeMessage(checks::messages::ChangeStarredItems);
   } else if (answer != KeepAnswer) {
     EntryStatus = No;
-    writeMessage(messages::MakeChanges);
+    writeMessage(checks::messages::MakeChanges);
   }
 }
 

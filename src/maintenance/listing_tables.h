@@ -17,7 +17,7 @@ static_assert(ListHeading.size() == ScreenColumns);
 // halves of its rows.
 inline constexpr int ListPageCapacity = 36;
 inline constexpr std::size_t SlotWidth = 40;
-static_assert(ListPageCapacity * SlotWidth == EntryImageSize);
+static_assert(ListPageCapacity * SlotWidth == checks::EntryImageSize);
 inline constexpr int LeftColumnFirstSlot = 1;
 inline constexpr int RightColumnFirstSlot = 2;
 inline constexpr int SlotStep = 2;  // the next slot down the same column
@@ -44,7 +44,7 @@ static_assert(slotItemsFit());
 
 // Characters 81 to 120 of EntryImage (screen row 6, columns 1 to 40) on an empty file.
 inline constexpr std::string_view EmptyFileText = " There are no T4s on the file to list";
-inline constexpr Field EmptyFileField = entryField(6, 1, SlotWidth);
+inline constexpr Field EmptyFileField = checks::entryField(6, 1, SlotWidth);
 static_assert(EmptyFileText.size() == 37 && EmptyFileField.offset == 80);
 
 }  // namespace t4::maintenance

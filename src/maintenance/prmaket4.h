@@ -23,7 +23,7 @@ namespace t4 {
 
 class PRMAKET4 : public StageUnit {
  public:
-  using EntryImageBlock = maintenance::EntryImageBlock;
+  using EntryImageBlock = checks::EntryImageBlock;
 
   PRMAKET4(Platform& platform, SCREENER& screener, ABORTPRG& abortHandler);
   PRMAKET4(const PRMAKET4&) = delete;
@@ -78,7 +78,7 @@ class PRMAKET4 : public StageUnit {
 
  private:
   // Writes a message of row 25 in its width.
-  void writeMessage(const maintenance::RowMessage& message);
+  void writeMessage(const checks::RowMessage& message);
   // Calls SCREENER with `operation` and the screen name currently in the request.
   void screen(std::string_view operation);
   void setScreenName(std::string_view name);
@@ -99,7 +99,7 @@ class PRMAKET4 : public StageUnit {
   char menuLetter_ = ' ';
   // The check pass and its state: the working copy, EntryImage and EntryStatus, which the
   // unit's steps reach under their own names.
-  maintenance::EntryChecks checks_;
+  checks::EntryChecks checks_;
   T4InformationRecord& workingCopy_ = checks_.workingCopy();
   EntryImageBlock& EntryImage = checks_.entryImage();
   std::string_view& EntryStatus = checks_.entryStatus();

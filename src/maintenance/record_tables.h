@@ -8,10 +8,10 @@
 namespace t4::maintenance {
 
 namespace messages {
-inline constexpr RowMessage ConfirmDelete{"Enter D to confirm delete, anything else to keep it",
-                                          MessageWidth::ClearsAnswers};
+inline constexpr checks::RowMessage ConfirmDelete{
+    "Enter D to confirm delete, anything else to keep it", checks::MessageWidth::ClearsAnswers};
 }  // namespace messages
-static_assert(messages::ConfirmDelete.text.size() <= MessageTextLimit);
+static_assert(messages::ConfirmDelete.text.size() <= checks::MessageTextLimit);
 
 // Give-up messages: a three-character code, then the text for the abort notice.
 inline constexpr std::size_t GiveUpMessageWidth = 55;

@@ -5,6 +5,7 @@
 namespace t4 {
 
 using namespace maintenance;
+using checks::DeleteAnswer;
 
 void PRMAKET4::ChangeT4() {
   if (allSpaces(keyField())) return ShowMissingKey();
@@ -13,7 +14,7 @@ void PRMAKET4::ChangeT4() {
   RecordToEntryImage();
   EntryImageToRecord();  // the stored record is checked before it is shown
   showEntryImage();
-  writeMessage(messages::MakeChanges);
+  writeMessage(checks::messages::MakeChanges);
   EntryStatus = No;
   while (EntryStatus == No) EntryCycle();
   if (EntryStatus == Quit) return ResetMenuMessage();

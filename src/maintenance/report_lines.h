@@ -229,12 +229,12 @@ struct ConstantAmount {
 };
 inline constexpr PrintText MaximumsTexts[] = {{{1, 10}, "  Maximums"}};
 inline constexpr ConstantAmount MaximumsAmounts[] = {
-    {{35, 42}, UicMaximumPremium, ReportAmount52},
-    {{43, 50}, CppMaximumContribution, ReportAmount52},
+    {{35, 42}, checks::UicMaximumPremium, ReportAmount52},
+    {{43, 50}, checks::CppMaximumContribution, ReportAmount52},
 };
 inline constexpr PrintText RateTexts[] = {{{1, 11}, "   UIC Rate"}};
 inline constexpr ConstantAmount RateAmounts[] = {
-    {{35, 42}, UicPremiumRate, RateEdit},
+    {{35, 42}, checks::UicPremiumRate, RateEdit},
 };
 consteval bool constantsFit() {
   for (const auto& a : MaximumsAmounts)

@@ -159,7 +159,7 @@ void showDetails(const ReturnRun& run, const EmployerDetails& details, const fs:
 
 // The KEY as the menu takes one (at most 5 characters): left-justified, padded to 5.
 std::string storedKey(const std::string& typed) {
-  std::string stored(maintenance::leftJustified(utf8ToCp437(typed)));
+  std::string stored(checks::leftJustified(utf8ToCp437(typed)));
   stored.resize(T4KeyLength, ' ');
   return stored;
 }

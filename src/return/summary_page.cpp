@@ -12,12 +12,12 @@ namespace {
 // Every amount summed is one that the entry screen shows, so the check has read it.
 consteval bool summedAmountsAreChecked() {
   for (const Field summed : SummedFields) {
-    const bool shown =
-        std::any_of(std::begin(maintenance::EntryFields), std::end(maintenance::EntryFields),
-                    [&](const maintenance::EntryField& f) {
-                      return f.kind == maintenance::EntryKind::Amount &&
-                             f.record.offset == summed.offset && f.record.width == summed.width;
-                    });
+    const bool shown = std::any_of(std::begin(checks::EntryFields), std::end(checks::EntryFields),
+                                   [&](const checks::EntryField& f) {
+                                     return f.kind == checks::EntryKind::Amount &&
+                                            f.record.offset == summed.offset &&
+                                            f.record.width == summed.width;
+                                   });
     if (!shown) return false;
   }
   return true;

@@ -7,7 +7,7 @@
 namespace t4::employer_return {
 namespace {
 
-using maintenance::MarkReason;
+using checks::MarkReason;
 
 // A required item that is missing, by its entry field.
 struct MissingItem {
@@ -20,7 +20,7 @@ inline constexpr MissingItem MissingItems[] = {
 };
 
 // A minor mark of `field` in a few words.
-std::string_view minorInWords(const maintenance::EntryField& field, MarkReason reason) {
+std::string_view minorInWords(const checks::EntryField& field, MarkReason reason) {
   switch (reason) {
     case MarkReason::Missing:
       for (const MissingItem& item : MissingItems)
@@ -63,8 +63,8 @@ T4Verdict T4Checker::check(const T4InformationRecord& record) {
   verdict.serious = checks_.entryStatus() != Yes || verdict.noSurname;
   verdict.minor = !verdict.serious && checks_.minorStatus() != Yes;
   if (verdict.minor) {
-    for (const maintenance::EntryField& f : maintenance::EntryFields) {
-      if (!f.hasMark() || checks_.markOf(f) != maintenance::marks::Minor) continue;
+    for (const checks::EntryField& f : checks::EntryFields) {
+      if (!f.hasMark() || checks_.markOf(f) != checks::marks::Minor) continue;
       const std::string_view words = minorInWords(f, checks_.reasonFor(f));
       if (std::find(verdict.minorFindings.begin(), verdict.minorFindings.end(), words) ==
           verdict.minorFindings.end())
@@ -72,10 +72,10 @@ T4Verdict T4Checker::check(const T4InformationRecord& record) {
     }
   }
   if (!verdict.serious) return verdict;
-  for (const maintenance::EntryField& f : maintenance::EntryFields) {
-    if (f.kind != maintenance::EntryKind::Amount) continue;
+  for (const checks::EntryField& f : checks::EntryFields) {
+    if (f.kind != checks::EntryKind::Amount) continue;
     const char mark = checks_.markOf(f);
-    if (mark == maintenance::marks::Serious || mark == maintenance::marks::TooBig)
+    if (mark == checks::marks::Serious || mark == checks::marks::TooBig)
       verdict.seriousFields.push_back(f.record);
   }
   return verdict;

@@ -35,7 +35,7 @@ class T4Checker {
   std::string_view storedKey() const { return checked_.get(t4_record::Key); }
 
  private:
-  maintenance::EntryChecks checks_;
+  checks::EntryChecks checks_;
   T4InformationRecord checked_;  // the T4 last checked, as it was handed in
 };
 

@@ -99,8 +99,8 @@ TEST_F(EntryRulesTest, StoredAmountsComeBackUnchangedFromTheirWindows) {
 // stored T4 leaves the field as it was.
 TEST_F(EntryRulesTest, ShownStoredAmountsNormaliseBackToThemselves) {
   std::mt19937_64 random(1992);
-  for (const auto& f : maintenance::EntryFields) {
-    if (f.kind != maintenance::EntryKind::Amount) continue;
+  for (const auto& f : checks::EntryFields) {
+    if (f.kind != checks::EntryKind::Amount) continue;
     const int allowed = (f.format[0] - '0') * 10 + (f.format[1] - '0');
     const std::int64_t top = Amount::pow10(allowed + 2) - 1;  // in cents
     std::vector<std::int64_t> cents{100, 101, 199, 1000, top, top - 1, top / 10, top / 10 + 1};

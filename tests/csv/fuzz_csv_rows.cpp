@@ -38,7 +38,7 @@ using namespace t4::csv;
   std::abort();
 }
 
-void checkRecord(const maintenance::EntryChecks& checks, const RowOutcome& row) {
+void checkRecord(const checks::EntryChecks& checks, const RowOutcome& row) {
   const T4InformationRecord& r = checks.workingCopy();
   const std::string record(r.view());
   if (r.get(t4_record::Key) != row.storedKey) fail("the record's KEY is not the row's", record);
@@ -128,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Header header(row);
     const long headerLine = row.line;
     reader.keepFields(header.namedCount() + 1);
-    maintenance::EntryChecks checks;
+    checks::EntryChecks checks;
     RowChecker checker(checks, header, reader.separator(), encoding);
     std::set<std::string> notes;
     while (reader.next(row)) {

@@ -143,7 +143,7 @@ class RowCheckTest : public ::testing::Test {
   std::string field(Field f) const { return std::string(checks.workingCopy().get(f)); }
 
   Header header{rowOf(Columns, 1)};
-  maintenance::EntryChecks checks;
+  checks::EntryChecks checks;
   RowChecker checker{checks, header};
 };
 

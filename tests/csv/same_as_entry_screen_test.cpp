@@ -50,7 +50,7 @@ class SameAsTheEntryScreen : public MaintenanceTest {
     reply("Y");
     menu("Q");
     run();
-    return storedRecord(maintenance::leftJustified(key)).value_or("(not stored)");
+    return storedRecord(checks::leftJustified(key)).value_or("(not stored)");
   }
 
   // The record that the change action stores for `typing` over the T4 stored under `key`.
@@ -92,7 +92,7 @@ class SameAsTheEntryScreen : public MaintenanceTest {
     if (!reader.next(row)) return read;
     const csv::Header header(row, given);
     reader.keepFields(header.namedCount() + 1);
-    maintenance::EntryChecks checks;
+    checks::EntryChecks checks;
     csv::RowChecker checker(checks, header, reader.separator(), encoding);
     T4InformationRecord stored;
     const csv::StoredT4 find = [&](std::string_view key) -> const T4InformationRecord* {
@@ -130,7 +130,7 @@ class SameAsTheEntryScreen : public MaintenanceTest {
     header.fieldCount = header.fields.size();
     row.fieldCount = row.fields.size();
     const csv::Header columns(header);
-    maintenance::EntryChecks checks;
+    checks::EntryChecks checks;
     csv::RowChecker checker(checks, columns);
     const csv::RowOutcome outcome = checker.check(row);
     if (outcome.rejected) return "(rejected)";
