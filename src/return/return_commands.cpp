@@ -457,8 +457,8 @@ std::string filedReturn(const FiledNote& note) {
 std::string noRecordOfFiling(const ReturnRun& run) {
   return std::string("drive ") + run.drive + " has no record of a filed return (" +
          onDrive(run, T4File::FiledCopyName) +
-         "): once the return is filed, record it with `t4slips-return filed --drive " + run.drive +
-         "`";
+         "): once the return is filed, record it with `" + std::string(Program) + " filed --drive " +
+         run.drive + "`";
 }
 
 // How a T4 stands against the record of the filed return.
@@ -649,8 +649,7 @@ int keepEmployerDetails(const ReturnRun& run) {
     if (!kept) {
       say(run, std::string("Drive ") + run.drive + " has no employer's details yet (" +
                    path.string() +
-                   " keeps them): give them with `t4slips-return employer "
-                   "--drive " +
+                   " keeps them): give them with `" + std::string(Program) + " employer --drive " +
                    run.drive +
                    " --name TEXT --address TEXT --account TEXT`, and "
                    "--province, --contact, --phone or --uic-rate R as needed.");
