@@ -9,6 +9,7 @@
 #include "bench_support.h"
 #include "numbers/fixnumbr.h"
 #include "platform/indexed_file.h"
+#include "support/t4_records.h"
 #include "support/temp_dir.h"
 
 namespace t4::bench {
@@ -29,7 +30,7 @@ class NoFile : public IndexedFile {
 };
 
 T4InformationRecord fullRecord() {
-  T4InformationRecord r;
+  T4InformationRecord r = testing::zeroRecord();
   r.set(t4_record::Key, "K0001");
   r.set(t4_record::Surname, "MACDONALD");
   r.set(t4_record::FirstName, "ANNE");
@@ -37,12 +38,7 @@ T4InformationRecord fullRecord() {
   r.set(t4_record::Address1, "12 ELM STREET");
   r.set(t4_record::PostCode, "M5V2T6");
   int n = 1;
-  for (Field f :
-       {t4_record::GrossPay, t4_record::Tax, t4_record::UicPremiums, t4_record::UicInsurable,
-        t4_record::CanadaPension, t4_record::QuebecPension, t4_record::Board, t4_record::Housing,
-        t4_record::Auto, t4_record::LoanInterest, t4_record::MedicalTravel, t4_record::OtherTravel,
-        t4_record::OtherBenefits, t4_record::Commissions, t4_record::DpspPayments,
-        t4_record::CharitableDonations, t4_record::UnionDues, t4_record::RppContributions})
+  for (Field f : testing::EntryAmounts)
     setAmount(r, f, Amount::fromUnits(1234 * n++, 2));  // every amount field non-blank
   r.set(t4_record::RppNumber, "RPP-1");
   return r;

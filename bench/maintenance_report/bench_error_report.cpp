@@ -33,6 +33,7 @@
 #include "platform/sqlite/sqlite_indexed_file.h"
 #include "screens/screener.h"
 #include "support/fake_platform.h"
+#include "support/t4_records.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -57,7 +58,7 @@ Amount cents(std::int64_t c) {
 T4InformationRecord benchRecord(int n) {
   static constexpr const char* Surnames[] = {"MACDONALD", "TREMBLAY", "SMITH",  "ROY",
                                              "GAGNON",    "LEE",      "WILSON", "BOUCHARD"};
-  T4InformationRecord r;
+  T4InformationRecord r = testing::zeroRecord();
   r.set(t4_record::Key, keyOf(n));
   r.set(t4_record::Surname, Surnames[n % std::size(Surnames)]);
   r.set(t4_record::FirstName, "JEAN");
@@ -67,12 +68,6 @@ T4InformationRecord benchRecord(int n) {
   r.set(t4_record::Address2, "APP 5");
   r.set(t4_record::Address3, "HULL QUEBEC");
   if (n % 13 != 0) r.set(t4_record::PostCode, "J8Y3Z5");
-  for (Field f :
-       {t4_record::QuebecPension, t4_record::Board, t4_record::Housing, t4_record::Auto,
-        t4_record::LoanInterest, t4_record::MedicalTravel, t4_record::OtherTravel,
-        t4_record::OtherBenefits, t4_record::Commissions, t4_record::DpspPayments,
-        t4_record::CharitableDonations, t4_record::UnionDues, t4_record::RppContributions})
-    r.fill(f, '0');
   const std::int64_t gross = 1500000 + (n % 4000) * 731;  // 15,000.00 and up
   const std::int64_t insurable = std::min<std::int64_t>(gross, 3692000);
   setAmount(r, t4_record::GrossPay, cents(gross));

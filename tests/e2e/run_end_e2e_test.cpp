@@ -16,10 +16,10 @@
 
 #include "e2e/tmux_session.h"
 #include "platform/sqlite/sqlite_indexed_file.h"
-#include "printing/t4_records.h"
 #include "support/files.h"
 #include "support/processes.h"
 #include "support/startup_screens.h"
+#include "support/t4_records.h"
 
 namespace t4::e2e {
 namespace {

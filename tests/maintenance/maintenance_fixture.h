@@ -14,6 +14,7 @@
 #include "maintenance/prmaket4.h"
 #include "support/run_platform.h"
 #include "support/screen_block.h"
+#include "support/t4_records.h"
 
 namespace t4::testing {
 
@@ -62,45 +63,6 @@ class InterferingFile : public IndexedFile {
   IndexedFile& real_;
   FakeTerminal& terminal_;
 };
-
-// A 355-character record built from (field, text) pieces over spaces.
-inline std::string recordWith(std::initializer_list<std::pair<Field, std::string_view>> pieces) {
-  std::string r(T4RecordLength, ' ');
-  for (const auto& [field, text] : pieces)
-    r.replace(field.offset, field.width, padded(text, field.width));
-  return r;
-}
-
-// A record as the add action makes it, with the given text fields and amounts (zoned digits).
-inline std::string newRecord(
-    std::string_view key, std::initializer_list<std::pair<Field, std::string_view>> pieces = {}) {
-  std::string r = recordWith({{t4_record::Key, key}});
-  for (Field f :
-       {t4_record::GrossPay, t4_record::Tax, t4_record::UicPremiums, t4_record::UicInsurable,
-        t4_record::CanadaPension, t4_record::QuebecPension, t4_record::Board, t4_record::Housing,
-        t4_record::Auto, t4_record::LoanInterest, t4_record::MedicalTravel, t4_record::OtherTravel,
-        t4_record::OtherBenefits, t4_record::Commissions, t4_record::DpspPayments,
-        t4_record::CharitableDonations, t4_record::UnionDues, t4_record::RppContributions})
-    r.replace(f.offset, f.width, std::string(f.width, '0'));
-  for (const auto& [field, text] : pieces)
-    r.replace(field.offset, field.width, padded(text, field.width));
-  return r;
-}
-
-// A complete record that passes every check.
-inline std::string cleanRecord(std::string_view key) {
-  return newRecord(key, {{t4_record::Surname, "SMITH"},
-                         {t4_record::FirstName, "JOHN"},
-                         {t4_record::SecondInitial, "Q"},
-                         {t4_record::Sin, "123456789"},
-                         {t4_record::Address1, "1 MAIN ST"},
-                         {t4_record::PostCode, "K1A0B1"},
-                         {t4_record::GrossPay, "002000000"},       // 20000.00
-                         {t4_record::Tax, "000300000"},            // 3000.00
-                         {t4_record::UicPremiums, "0060000"},      // 600.00
-                         {t4_record::UicInsurable, "002000000"},   // 20000.00
-                         {t4_record::CanadaPension, "0050000"}});  // 500.00
-}
 
 // The fields of the entry form in screen order, with their widths: the order in which the
 // cursor visits them.

@@ -8,9 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "maintenance/maintenance_fixture.h"
+#include "maintenance/prmaket4.h"
 #include "maintenance_report/report_expected.h"
 #include "platform/printer/printer_device.h"
+#include "support/run_platform.h"
+#include "support/screen_block.h"
+#include "support/t4_records.h"
 
 namespace t4::testing {
 namespace {

@@ -9,7 +9,7 @@
 #include "printing/printt4s.h"
 #include "support/run_platform.h"
 #include "support/screen_block.h"
-#include "t4_records.h"
+#include "support/t4_records.h"
 
 namespace t4::testing {
 namespace {

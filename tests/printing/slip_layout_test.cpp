@@ -9,7 +9,7 @@
 
 #include "printer_bytes.h"
 #include "printing/run_totals.h"
-#include "t4_records.h"
+#include "support/t4_records.h"
 
 namespace t4::testing {
 namespace {

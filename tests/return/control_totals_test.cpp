@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "printing/printt4s.h"
-#include "printing/t4_records.h"
 #include "support/files.h"
 #include "support/run_platform.h"
 #include "support/shell_command.h"
+#include "support/t4_records.h"
 
 namespace t4::testing {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/records.h"
-#include "printing/t4_records.h"
+#include "support/t4_records.h"
 
 namespace t4::testing {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "printing/t4_records.h"
 #include "return/summary_page.h"
 #include "support/printed_bytes.h"
+#include "support/t4_records.h"
 
 namespace t4::employer_return {
 namespace {

@@ -23,12 +23,12 @@
 
 #include "platform/failures.h"
 #include "platform/sqlite/sqlite_indexed_file.h"
-#include "printing/t4_records.h"
 #include "return/return_tool.h"
 #include "return/xml_return.h"
 #include "support/files.h"
 #include "support/shell_command.h"
 #include "support/spawned_program.h"
+#include "support/t4_records.h"
 #include "support/temp_dir.h"
 #include "support/tool_run.h"
 
