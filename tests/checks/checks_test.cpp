@@ -1,6 +1,6 @@
 // Cross-checks and error status: every mark column, the calculated field and both statuses
 // after one check pass over a record, with the typing of the case.
-#include "maintenance/maintenance_fixture.h"
+#include "support/maintenance_fixture.h"
 
 namespace t4::testing {
 namespace {

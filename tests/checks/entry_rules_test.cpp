@@ -2,8 +2,8 @@
 // amount rule through the normaliser, the text, flag and RPP number rules.
 #include <random>
 
-#include "maintenance/maintenance_fixture.h"
 #include "numbers/fixnumbr.h"
+#include "support/maintenance_fixture.h"
 
 namespace t4::testing {
 namespace {

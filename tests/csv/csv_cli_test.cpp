@@ -20,10 +20,10 @@
 #include "common/records.h"
 #include "platform/failures.h"
 #include "platform/sqlite/sqlite_indexed_file.h"
-#include "sqlite/sqlite_test_support.h"
 #include "support/files.h"
 #include "support/shell_command.h"
 #include "support/spawned_program.h"
+#include "support/t4_file.h"
 #include "support/temp_dir.h"
 #include "support/tool_run.h"
 

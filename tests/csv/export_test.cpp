@@ -18,8 +18,8 @@
 #include "platform/failures.h"
 #include "platform/sqlite/sqlite_indexed_file.h"
 #include "platform/sqlite/sqlite_t4_files.h"
-#include "sqlite/sqlite_test_support.h"
 #include "support/files.h"
+#include "support/t4_file.h"
 #include "support/temp_dir.h"
 
 namespace t4::csv {

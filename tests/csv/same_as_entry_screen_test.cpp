@@ -8,8 +8,8 @@
 
 #include "csv/encodings.h"
 #include "csv/row_check.h"
-#include "maintenance/maintenance_fixture.h"
 #include "support/files.h"
+#include "support/maintenance_fixture.h"
 #include "support/shell_command.h"
 #include "support/tool_run.h"
 

@@ -7,12 +7,12 @@
 #include <set>
 #include <string>
 
-#include "e2e/tmux_session.h"
-#include "maintenance_report/report_expected.h"
 #include "platform/sqlite/sqlite_indexed_file.h"
-#include "sqlite/sqlite_test_support.h"
 #include "support/files.h"
+#include "support/report_expected.h"
 #include "support/shell_command.h"
+#include "support/t4_file.h"
+#include "support/tmux_session.h"
 
 namespace t4::e2e {
 namespace {

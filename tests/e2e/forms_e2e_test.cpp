@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "e2e/tmux_session.h"
+#include "support/tmux_session.h"
 
 namespace t4::e2e {
 namespace {

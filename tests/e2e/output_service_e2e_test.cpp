@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "e2e/tmux_session.h"
 #include "platform/sqlite/sqlite_indexed_file.h"
 #include "support/files.h"
+#include "support/tmux_session.h"
 
 namespace t4::e2e {
 namespace {

@@ -14,12 +14,12 @@
 #include <thread>
 #include <vector>
 
-#include "e2e/tmux_session.h"
 #include "platform/sqlite/sqlite_indexed_file.h"
 #include "support/files.h"
 #include "support/processes.h"
 #include "support/startup_screens.h"
 #include "support/t4_records.h"
+#include "support/tmux_session.h"
 
 namespace t4::e2e {
 namespace {

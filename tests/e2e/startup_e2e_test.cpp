@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "e2e/tmux_session.h"
 #include "support/startup_screens.h"
+#include "support/tmux_session.h"
 
 namespace t4::e2e {
 namespace {

@@ -1,6 +1,6 @@
 // The frame of stage 1: start screen, drive letter, menu letters and their messages, the add
 // action's KEY rules.
-#include "maintenance_fixture.h"
+#include "support/maintenance_fixture.h"
 
 namespace t4::testing {
 namespace {

@@ -1,6 +1,6 @@
 // The entry dialogue through the real screen handler: the new-record screen, the checked
 // screen, the prompts and what the add action stores.
-#include "maintenance_fixture.h"
+#include "support/maintenance_fixture.h"
 
 namespace t4::testing {
 namespace {

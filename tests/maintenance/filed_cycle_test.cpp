@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "maintenance_fixture.h"
 #include "support/files.h"
+#include "support/maintenance_fixture.h"
 #include "support/pdf_check.h"
 #include "support/tool_run.h"
 
@@ -163,8 +163,7 @@ class FiledCycle : public MaintenanceTest, public ::testing::WithParamInterface<
   std::map<std::string, std::string> copiesMade() {
     std::map<std::string, std::string> files;
     if (fs::exists(copies))
-      for (const auto& entry : fs::directory_iterator(copies))
-        files[entry.path().filename().string()] = fileBytes(entry.path());
+      for (const std::string& name : namesIn(copies)) files[name] = fileBytes(copies / name);
     return files;
   }
 

@@ -1,7 +1,7 @@
 // Listing: all KEYs and names 36 to a screen, the empty file, one T4 with its marks.
 #include <cstdio>
 
-#include "maintenance_fixture.h"
+#include "support/maintenance_fixture.h"
 
 namespace t4::testing {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "e2e/tmux_session.h"
+#include "support/tmux_session.h"
 
 namespace t4::testing {
 namespace {

@@ -1,6 +1,6 @@
 // Change and delete of stored T4s, and giving up when the file refuses a write, rewrite or
 // delete.
-#include "maintenance_fixture.h"
+#include "support/maintenance_fixture.h"
 
 namespace t4::testing {
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "maintenance/prmaket4.h"
-#include "maintenance_report/report_expected.h"
 #include "platform/printer/printer_device.h"
+#include "support/report_expected.h"
 #include "support/run_platform.h"
 #include "support/screen_block.h"
 #include "support/t4_records.h"

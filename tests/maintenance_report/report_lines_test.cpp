@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "maintenance_report/report_expected.h"
+#include "support/report_expected.h"
 
 namespace t4::maintenance {
 namespace {

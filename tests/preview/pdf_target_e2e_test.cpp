@@ -5,10 +5,10 @@
 
 #include <csignal>
 
-#include "e2e/tmux_session.h"
 #include "pdf_tools.h"
 #include "platform/sqlite/sqlite_indexed_file.h"
 #include "support/files.h"
+#include "support/tmux_session.h"
 
 namespace t4::preview {
 namespace {

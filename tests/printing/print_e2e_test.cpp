@@ -7,9 +7,9 @@
 #include <tuple>
 
 #include "common/records.h"
-#include "e2e/tmux_session.h"
 #include "printer_bytes.h"
-#include "sqlite/sqlite_test_support.h"
+#include "support/t4_file.h"
+#include "support/tmux_session.h"
 
 namespace t4::testing {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/failures.h"
-#include "sqlite_test_support.h"
+#include "support/t4_file.h"
 #include "support/temp_dir.h"
 
 namespace t4::testing {

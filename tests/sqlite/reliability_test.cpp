@@ -21,9 +21,9 @@
 
 #include "failing_disk.h"
 #include "platform/failures.h"
-#include "sqlite_test_support.h"
 #include "support/files.h"
 #include "support/shell_command.h"
+#include "support/t4_file.h"
 #include "support/temp_dir.h"
 
 namespace t4::testing {

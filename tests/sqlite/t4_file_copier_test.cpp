@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/sqlite/sqlite_t4_file_copier.h"
-#include "sqlite_test_support.h"
+#include "support/t4_file.h"
 #include "support/temp_dir.h"
 
 namespace t4::testing {

@@ -8,7 +8,7 @@
 #include "failing_disk.h"
 #include "platform/failures.h"
 #include "platform/sqlite/sqlite_key_set.h"
-#include "sqlite_test_support.h"
+#include "support/t4_file.h"
 #include "support/temp_dir.h"
 
 namespace t4::testing {

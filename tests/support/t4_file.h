@@ -1,4 +1,5 @@
-// Helpers of the indexed file tests: records, whole-file listings and raw looks at the file.
+// The T4 file of a test through the SQLite file service: records, whole-file listings and raw
+// looks at the file.
 #pragma once
 
 #include <sqlite3.h>
