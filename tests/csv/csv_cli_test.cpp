@@ -870,83 +870,88 @@ TEST_F(CsvTool, AnExportReplacesItsFileOnlyWhenComplete) {
       << "no temporary file left";
 }
 
-// A T4 file damaged after its last record: the export stops there with status 2 and the
-// message. FILE keeps what it held, with no temporary file left; standard output has had at most
-// the rows before the damaged record.
-TEST_F(CsvTool, ADamagedT4FileEndsTheExportWithStatus2) {
-  ASSERT_EQ(csv("import " + quoted(sample)).status, 0);
-  const std::string sound = csv("export").out;
+// A damaged T4 file ends an export with status 2 and the message that names the damage, whether
+// it is found as the walk reaches it or by SQLite's quick check at open: FILE keeps what it held,
+// with no temporary file left, and standard output has had at most the rows before the damage.
+struct DamagedExportCase {
+  std::string name;
+  int records;  // numbered T4s on drive A; 0: the sample imported
+  std::function<void(const fs::path& t4)> damage;
+  std::string cause;     // the message after "is damaged ("
+  bool wholeMessage;     // else the start of the message (SQLite's own words follow)
+  std::function<void(const std::string& given, const std::string& sound)> rowsGiven;  // export -
+};
+
+class DamagedExport : public CsvTool, public ::testing::WithParamInterface<DamagedExportCase> {};
+
+TEST_P(DamagedExport, EndsTheExportWithStatus2AndLeavesTheFileAsItWas) {
+  const DamagedExportCase& c = GetParam();
+  if (c.records == 0)
+    ASSERT_EQ(csv("import " + quoted(sample)).status, 0);
+  else
+    testing::fileOfRecords(drives, c.records);
   const fs::path t4 = drives / "A" / "T4INFMTN.IND";
-  RawDatabase(t4).exec("INSERT INTO t4record VALUES (CAST('ZZZZZ' AS BLOB), zeroblob(354))");
-  const std::string message = "t4slips-csv: T4 information file " + t4.string() +
-                              " is damaged (the record under key \"ZZZZZ\" is not 355 "
-                              "characters under a 5-character key)\n";
-  const fs::path out = file("out.csv", "earlier\n");
-  const ToolRun toFile = csv("export " + quoted(out.string()));
-  EXPECT_EQ(toFile.status, 2);
-  EXPECT_EQ(toFile.err, message);
-  EXPECT_EQ(fileBytes(out), "earlier\n");
-  EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"drives", "out.csv", "stderr"}));
-
-  const ToolRun toOutput = csv("export -");
-  EXPECT_EQ(toOutput.status, 2);
-  EXPECT_EQ(toOutput.err, message);
-  EXPECT_TRUE(sound.starts_with(toOutput.out));
-
-  // A damaged record's KEY is shown with its control characters as escapes.
-  RawDatabase(t4).exec("DELETE FROM t4record WHERE key = CAST('ZZZZZ' AS BLOB)");
-  RawDatabase(t4).exec(
-      "INSERT INTO t4record VALUES (CAST(char(122,27,91,50,74) AS BLOB), zeroblob(354))");
-  const ToolRun escaped = csv("export -");
-  EXPECT_EQ(escaped.status, 2);
-  EXPECT_EQ(escaped.err, "t4slips-csv: T4 information file " + t4.string() +
-                             " is damaged (the record under key \"z\\x1B[2J\" is not 355 "
-                             "characters under a 5-character key)\n");
-}
-
-// A row out of key order (the row of 00900 made the row of 00100 in place): SQLite's quick check
-// does not look at key order, and the walk refuses the row where it reaches it. FILE keeps what
-// it held; standard output has had at most the rows before it, each KEY once.
-TEST_F(CsvTool, ARowOutOfKeyOrderEndsTheExportWithStatus2) {
-  const fs::path t4 = testing::fileOfRecords(drives, 1000);
-  testing::moveRowOutOfOrder(t4, "00900", "00100");
-  const std::string message = "t4slips-csv: T4 information file " + t4.string() +
-                              " is damaged (its records are not in key order: key \"00100\" is "
-                              "read after key \"00899\")\n";
-  const fs::path out = file("out.csv", "earlier\n");
-  const ToolRun toFile = csv("export " + quoted(out.string()));
-  EXPECT_EQ(toFile.status, 2);
-  EXPECT_EQ(toFile.err, message);
-  EXPECT_EQ(fileBytes(out), "earlier\n");
-
-  const ToolRun toOutput = csv("export -");
-  EXPECT_EQ(toOutput.status, 2);
-  EXPECT_EQ(toOutput.err, message);
-  const std::size_t first = toOutput.out.find("\r\n00100,");
-  EXPECT_EQ(toOutput.out.find("\r\n00100,", first + 1), std::string::npos) << "KEY 00100 twice";
-  EXPECT_EQ(toOutput.out.find("\r\n00900,"), std::string::npos);
-}
-
-// A T4 file whose table no longer reaches some of its records, every page well formed: only
-// SQLite's quick check finds it, at open, before the first row: FILE keeps what it held, and
-// standard output is given nothing.
-TEST_F(CsvTool, RecordsTheTableNoLongerReachesFailTheExportBeforeAnyIsTaken) {
-  const fs::path t4 = testing::fileOfRecords(drives, 3000);
-  testing::dropLastChildOfRoot(t4);
+  const std::string sound = csv("export").out;
+  c.damage(t4);
   const std::string message =
-      "t4slips-csv: T4 information file " + t4.string() + " is damaged (*** in database main ***";
+      "t4slips-csv: T4 information file " + t4.string() + " is damaged (" + c.cause;
+  const auto expectRefused = [&](const ToolRun& refused) {
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(c.wholeMessage ? refused.err : refused.err.substr(0, message.size()), message);
+  };
+
   const fs::path out = file("out.csv", "earlier\n");
   const ToolRun toFile = csv("export " + quoted(out.string()));
-  EXPECT_EQ(toFile.status, 2);
-  EXPECT_EQ(toFile.err.substr(0, message.size()), message);
+  expectRefused(toFile);
   EXPECT_EQ(fileBytes(out), "earlier\n");
   EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"drives", "out.csv", "stderr"}));
 
   const ToolRun toOutput = csv("export -");
-  EXPECT_EQ(toOutput.status, 2);
-  EXPECT_EQ(toOutput.err.substr(0, message.size()), message);
-  EXPECT_EQ(toOutput.out, "");
+  expectRefused(toOutput);
+  c.rowsGiven(toOutput.out, sound);
 }
+
+// The rows given before the damage: a start of the export of the sound file.
+void rowsBefore(const std::string& given, const std::string& sound) {
+  EXPECT_TRUE(sound.starts_with(given));
+}
+
+const DamagedExportCase DamagedExportCases[] = {
+    // A record after the last one, of the wrong length.
+    {"ARecordOfTheWrongLength", 0,
+     [](const fs::path& t4) {
+       RawDatabase(t4).exec("INSERT INTO t4record VALUES (CAST('ZZZZZ' AS BLOB), zeroblob(354))");
+     },
+     "the record under key \"ZZZZZ\" is not 355 characters under a 5-character key)\n", true,
+     rowsBefore},
+    // A damaged record's KEY is shown with its control characters as escapes.
+    {"AKeyWithControlCharacters", 0,
+     [](const fs::path& t4) {
+       RawDatabase(t4).exec(
+           "INSERT INTO t4record VALUES (CAST(char(122,27,91,50,74) AS BLOB), zeroblob(354))");
+     },
+     "the record under key \"z\\x1B[2J\" is not 355 characters under a 5-character key)\n", true,
+     rowsBefore},
+    // A row out of key order (the row of 00900 made the row of 00100 in place): SQLite's quick
+    // check does not look at key order, and the walk refuses the row where it reaches it; the
+    // rows before it are given, each KEY once.
+    {"ARowOutOfKeyOrder", 1000,
+     [](const fs::path& t4) { testing::moveRowOutOfOrder(t4, "00900", "00100"); },
+     "its records are not in key order: key \"00100\" is read after key \"00899\")\n", true,
+     [](const std::string& given, const std::string&) {
+       const std::size_t first = given.find("\r\n00100,");
+       EXPECT_EQ(given.find("\r\n00100,", first + 1), std::string::npos) << "KEY 00100 twice";
+       EXPECT_EQ(given.find("\r\n00900,"), std::string::npos);
+     }},
+    // A table that no longer reaches some of its records, every page well formed: only SQLite's
+    // quick check finds it, at open, before the first row, and standard output is given nothing.
+    {"RecordsTheTableNoLongerReaches", 3000,
+     [](const fs::path& t4) { testing::dropLastChildOfRoot(t4); }, "*** in database main ***",
+     false, [](const std::string& given, const std::string&) { EXPECT_EQ(given, ""); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, DamagedExport, ::testing::ValuesIn(DamagedExportCases),
+                         [](const auto& info) { return info.param.name; });
 
 TEST_F(CsvTool, ACsvFileThatCannotBeReadIsAFailureAndLeavesTheDriveAlone) {
   const std::string missing = (dir.path() / "missing.csv").string();
