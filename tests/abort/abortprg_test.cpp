@@ -144,22 +144,20 @@ std::vector<KeyEvent> chars(std::string_view text) {
   return out;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, AbortAnswers,
     ::testing::Values(
-        AnswerCase{"EnterAlone", {}, false}, AnswerCase{"OneAsterisk", chars("*"), false},
+        AnswerCase{"EnterAlone", {}, false},
+        AnswerCase{"OneAsterisk", chars("*"), false},
         AnswerCase{"AsteriskAndLetter", chars("*x"), false},
         AnswerCase{"LetterAndAsterisk", chars("x*"), false},
         AnswerCase{"TwoAsterisks", chars("**"), true},
         AnswerCase{"ThreeAsterisks", chars("***"), true},
-        AnswerCase{"WithOtherKeys",
-                   {KeyEvent{KeyKind::Other, 0}, KeyEvent::of('*'), KeyEvent{KeyKind::Left, 0},
-                    KeyEvent{KeyKind::Right, 0}, KeyEvent::of('*')},
-                   true},
-        AnswerCase{"AsterisksThenDelete",
-                   {KeyEvent::of('*'), KeyEvent::of('*'), KeyEvent{KeyKind::Delete, 0}},
-                   false}),
+        AnswerCase{"WithOtherKeys", {KeyEvent{KeyKind::Other, 0}, KeyEvent::of('*'), KeyEvent{KeyKind::Left, 0}, KeyEvent{KeyKind::Right, 0}, KeyEvent::of('*')}, true},
+        AnswerCase{"AsterisksThenDelete", {KeyEvent::of('*'), KeyEvent::of('*'), KeyEvent{KeyKind::Delete, 0}}, false}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST_F(AbortTest, TwoCallsAppendTwoRecordsAfterEarlierOnes) {
   const std::string earlier(850, 'E');

@@ -42,35 +42,25 @@ TEST_P(AmountRuleTest, StoresShowsAndMarks) {
   EXPECT_EQ(markAt(c.row, c.column - 1), c.mark);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Amounts, AmountRuleTest,
-    ::testing::Values(AmountCase{"GrossOneDecimal", t4_record::GrossPay, 11, 21, "1234.5    ",
-                                 "000123450", "   1234.50", ' '},
-                      AmountCase{"GrossSevenWide", t4_record::GrossPay, 11, 21, "523.47    ",
-                                 "000052347", "    523.47", ' '},
-                      AmountCase{"TaxMinus", t4_record::Tax, 11, 60, "-5        ", "000300000",
-                                 "-5        ", '*'},
-                      AmountCase{"TrailingMinus", t4_record::Board, 16, 21, "12-       ",
-                                 "000000000", "12-       ", '*'},
-                      AmountCase{"UicTooBig", t4_record::UicPremiums, 14, 60, "12345.00  ",
-                                 "0060000", "12345.00  ", 'S'},
-                      AmountCase{"UicTenthUnread", t4_record::UicPremiums, 14, 60, "    123.45",
-                                 "0012340", "   123.40 ", ' '},
-                      AmountCase{"CppSixWide", t4_record::CanadaPension, 13, 60, "523.47    ",
-                                 "0052347", "   523.47 ", ' '},
-                      AmountCase{"TooManyDecimals", t4_record::Housing, 17, 21, "12.345    ",
-                                 "000000000", "12.345    ", '*'},
-                      AmountCase{"NotANumber", t4_record::Auto, 18, 21, "12a       ", "000000000",
-                                 "12a       ", '*'},
-                      AmountCase{"SixDigits", t4_record::DpspPayments, 18, 60, "123456    ",
-                                 "012345600", " 123456.00", ' '},
-                      AmountCase{"SevenDigitsTooBig", t4_record::UnionDues, 20, 60, "1234567   ",
-                                 "000000000", "1234567   ", 'S'},
-                      AmountCase{"ZeroBlank", t4_record::QuebecPension, 12, 60, "0         ",
-                                 "0000000", "          ", ' '},
-                      AmountCase{"PlusSign", t4_record::Commissions, 12, 21, "+75       ",
-                                 "000007500", "     75.00", ' '}),
+    ::testing::Values(
+        AmountCase{"GrossOneDecimal", t4_record::GrossPay, 11, 21, "1234.5    ", "000123450", "   1234.50", ' '},
+        AmountCase{"GrossSevenWide", t4_record::GrossPay, 11, 21, "523.47    ", "000052347", "    523.47", ' '},
+        AmountCase{"TaxMinus", t4_record::Tax, 11, 60, "-5        ", "000300000", "-5        ", '*'},
+        AmountCase{"TrailingMinus", t4_record::Board, 16, 21, "12-       ", "000000000", "12-       ", '*'},
+        AmountCase{"UicTooBig", t4_record::UicPremiums, 14, 60, "12345.00  ", "0060000", "12345.00  ", 'S'},
+        AmountCase{"UicTenthUnread", t4_record::UicPremiums, 14, 60, "    123.45", "0012340", "   123.40 ", ' '},
+        AmountCase{"CppSixWide", t4_record::CanadaPension, 13, 60, "523.47    ", "0052347", "   523.47 ", ' '},
+        AmountCase{"TooManyDecimals", t4_record::Housing, 17, 21, "12.345    ", "000000000", "12.345    ", '*'},
+        AmountCase{"NotANumber", t4_record::Auto, 18, 21, "12a       ", "000000000", "12a       ", '*'},
+        AmountCase{"SixDigits", t4_record::DpspPayments, 18, 60, "123456    ", "012345600", " 123456.00", ' '},
+        AmountCase{"SevenDigitsTooBig", t4_record::UnionDues, 20, 60, "1234567   ", "000000000", "1234567   ", 'S'},
+        AmountCase{"ZeroBlank", t4_record::QuebecPension, 12, 60, "0         ", "0000000", "          ", ' '},
+        AmountCase{"PlusSign", t4_record::Commissions, 12, 21, "+75       ", "000007500", "     75.00", ' '}),
     [](const auto& info) { return info.param.name; });
+// clang-format on
 
 TEST_F(EntryRulesTest, StoredAmountsComeBackUnchangedFromTheirWindows) {
   const std::string record = newRecord("K1", {{t4_record::GrossPay, "000052347"},
@@ -187,39 +177,30 @@ TEST_P(TextRuleTest, TakesTheField) {
 
 const std::string Surname22 = "ABCDEFGHIJKLMNOPQRSTUV";
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Texts, TextRuleTest,
     ::testing::Values(
         TextCase{"BlankSurname", t4_record::Surname, 6, 11, "SMITH", std::string(25, ' '), "SMITH"},
         // A text longer than the record keeps is marked "S", and the record keeps its text.
-        TextCase{"LongSurname", t4_record::Surname, 6, 11, "SMITH", Surname22 + "   ", "SMITH",
-                 'S'},
-        TextCase{"FullSurnameField", t4_record::Surname, 6, 11, "SMITH", Surname22 + "XYZ", "SMITH",
-                 'S'},
-        TextCase{"SurnameOf19", t4_record::Surname, 6, 11, "SMITH",
-                 Surname22.substr(0, 19) + "      ", Surname22.substr(0, 19)},
-        TextCase{"LongFirstName", t4_record::FirstName, 7, 11, "JOHN", "ABCDEFGHIJKLMNOP         ",
-                 "JOHN", 'S'},
-        TextCase{"FirstNameOf15", t4_record::FirstName, 7, 11, "JOHN", "ABCDEFGHIJKLMNO          ",
-                 "ABCDEFGHIJKLMNO"},
+        TextCase{"LongSurname", t4_record::Surname, 6, 11, "SMITH", Surname22 + "   ", "SMITH", 'S'},
+        TextCase{"FullSurnameField", t4_record::Surname, 6, 11, "SMITH", Surname22 + "XYZ", "SMITH", 'S'},
+        TextCase{"SurnameOf19", t4_record::Surname, 6, 11, "SMITH", Surname22.substr(0, 19) + "      ", Surname22.substr(0, 19)},
+        TextCase{"LongFirstName", t4_record::FirstName, 7, 11, "JOHN", "ABCDEFGHIJKLMNOP         ", "JOHN", 'S'},
+        TextCase{"FirstNameOf15", t4_record::FirstName, 7, 11, "JOHN", "ABCDEFGHIJKLMNO          ", "ABCDEFGHIJKLMNO"},
         // "!" characters only, spaces around them aside, erase a text field, as the help box
         // says; a required item erased is then marked missing. With other characters among
         // them they are a text like any other.
-        TextCase{"BangsEraseText", t4_record::Address2, 7, 51, "APT 4", std::string(20, '!'),
-                 ""},
+        TextCase{"BangsEraseText", t4_record::Address2, 7, 51, "APT 4", std::string(20, '!'), ""},
         TextCase{"OneBangErasesText", t4_record::Address3, 8, 51, "OTTAWA", padded("!", 20), ""},
         TextCase{"BangErasesInitial", t4_record::SecondInitial, 8, 11, "M", "!", ""},
-        TextCase{"BangsFillingTheSurnameErase", t4_record::Surname, 6, 11, "SMITH",
-                 std::string(25, '!'), "", '!'},
-        TextCase{"BangsAmongSpacesEraseTheSin", t4_record::Sin, 9, 11, "046454286", "  !!!    ",
-                 "", '!'},
+        TextCase{"BangsFillingTheSurnameErase", t4_record::Surname, 6, 11, "SMITH", std::string(25, '!'), "", '!'},
+        TextCase{"BangsAmongSpacesEraseTheSin", t4_record::Sin, 9, 11, "046454286", "  !!!    ", "", '!'},
         TextCase{"BangsErasePostCode", t4_record::PostCode, 9, 51, "K1A0B1", "!!!!!!!", "", '!'},
         TextCase{"BangsWithLettersAreText", t4_record::Address2, 7, 51, "APT 4", padded("!A!", 20), "!A!"},
-        TextCase{"BangsWithASpaceInsideAreText", t4_record::FirstName, 7, 11, "JOHN", padded("! !", 25),
-                 "! !"},
+        TextCase{"BangsWithASpaceInsideAreText", t4_record::FirstName, 7, 11, "JOHN", padded("! !", 25), "! !"},
         TextCase{"Sin", t4_record::Sin, 9, 11, "123456789", "555666777", "555666777"},
-        TextCase{"Address", t4_record::Address1, 6, 51, "1 MAIN ST", "99 QUEEN STREET WEST",
-                 "99 QUEEN STREET WEST"},
+        TextCase{"Address", t4_record::Address1, 6, 51, "1 MAIN ST", "99 QUEEN STREET WEST", "99 QUEEN STREET WEST"},
         TextCase{"BangCppExempt", t4_record::CppExempt, 13, 21, "Y", "!", ""},
         TextCase{"SpaceUicExempt", t4_record::UicExempt, 14, 21, "Y", " ", "Y"},
         TextCase{"LetterUicExempt", t4_record::UicExempt, 14, 21, "", "n", "n"},
@@ -227,6 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"TwelveBangsRpp", t4_record::RppNumber, 22, 60, "R1", std::string(12, '!'), ""},
         TextCase{"BlankRpp", t4_record::RppNumber, 22, 60, "R1", std::string(12, ' '), "R1"}),
     [](const auto& info) { return info.param.name; });
+// clang-format on
 
 }  // namespace
 }  // namespace t4::testing

@@ -314,19 +314,17 @@ TEST_P(GiveUpTest, ClosesReportsAndEnds) {
   EXPECT_TRUE(storedRecord("K0").has_value());
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Codes, GiveUpTest,
-    ::testing::Values(GiveUpCase{"AddTerminate", "A", "300",
-                                 " - ERROR ADDING T4RECORD TO DISK FILE", "", "TERMINATE"},
-                      GiveUpCase{"RewriteTerminate", "C", "400",
-                                 " - ERROR REWRITING T4RECORD TO DISK FILE", "", "TERMINATE"},
-                      GiveUpCase{"RewriteProceed", "C", "400",
-                                 " - ERROR REWRITING T4RECORD TO DISK FILE", "**", "*PROCEED*"},
-                      GiveUpCase{"DeleteTerminate", "D", "500",
-                                 " - ERROR DELETING T4RECORD FROM FILE", "", "TERMINATE"},
-                      GiveUpCase{"DeleteProceed", "D", "500",
-                                 " - ERROR DELETING T4RECORD FROM FILE", "**", "*PROCEED*"}),
+    ::testing::Values(
+        GiveUpCase{"AddTerminate", "A", "300", " - ERROR ADDING T4RECORD TO DISK FILE", "", "TERMINATE"},
+        GiveUpCase{"RewriteTerminate", "C", "400", " - ERROR REWRITING T4RECORD TO DISK FILE", "", "TERMINATE"},
+        GiveUpCase{"RewriteProceed", "C", "400", " - ERROR REWRITING T4RECORD TO DISK FILE", "**", "*PROCEED*"},
+        GiveUpCase{"DeleteTerminate", "D", "500", " - ERROR DELETING T4RECORD FROM FILE", "", "TERMINATE"},
+        GiveUpCase{"DeleteProceed", "D", "500", " - ERROR DELETING T4RECORD FROM FILE", "**", "*PROCEED*"}),
     [](const auto& info) { return info.param.name; });
+// clang-format on
 
 }  // namespace
 }  // namespace t4::testing

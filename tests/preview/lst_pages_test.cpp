@@ -86,6 +86,7 @@ TEST_P(PaperMovement, GivesThesePages) {
   EXPECT_TRUE(forms.notes.empty());
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, PaperMovement,
     ::testing::Values(
@@ -95,23 +96,16 @@ INSTANTIATE_TEST_SUITE_P(
         PaperCase{"FormFeedsAtTop", "\f\fA\fB", {{66, {{1, "A"}}}, {66, {{1, "B"}}}}},
         PaperCase{"SpacesTouchNothing", "    \r\fA", {{66, {{1, "A"}}}}},
         PaperCase{"TrailingFormFeed", "A\f", {{66, {{1, "A"}}}}},
-        PaperCase{"NewLengthAtOnce",
-                  std::string{Esc, 'C', 30} + std::string(30, '\n') + "A",
-                  {{30, {}}, {30, {{1, "A"}}}}},
-        PaperCase{"PrintedFormKeeps",
-                  "A" + std::string{Esc, 'C', 24} + "\fB",
-                  {{66, {{1, "A"}}}, {24, {{1, "B"}}}}},
-        PaperCase{"ShorterLengthWaits",
-                  std::string(29, '\n') + std::string{Esc, 'C', 24} + "A\fB",
-                  {{66, {{30, "A"}}}, {24, {{1, "B"}}}}},
+        PaperCase{"NewLengthAtOnce", std::string{Esc, 'C', 30} + std::string(30, '\n') + "A", {{30, {}}, {30, {{1, "A"}}}}},
+        PaperCase{"PrintedFormKeeps", "A" + std::string{Esc, 'C', 24} + "\fB", {{66, {{1, "A"}}}, {24, {{1, "B"}}}}},
+        PaperCase{"ShorterLengthWaits", std::string(29, '\n') + std::string{Esc, 'C', 24} + "A\fB", {{66, {{30, "A"}}}, {24, {{1, "B"}}}}},
         PaperCase{"InchForm", std::string{Esc, 'C', 0, 4} + "A", {{24, {{1, "A"}}}}},
         PaperCase{"LongestInchForm", std::string{Esc, 'C', 0, 22} + "A", {{132, {{1, "A"}}}}},
         PaperCase{"LongestLineForm", std::string{Esc, 'C', 127} + "A", {{127, {{1, "A"}}}}},
-        PaperCase{"AcceptedCommands",
-                  std::string{Esc, 'O', Esc, 'T', 18, Esc, 'F', 20, Esc, 'H', Esc, 'W', 0} + "A",
-                  {{66, {{1, "A"}}}}},
+        PaperCase{"AcceptedCommands", std::string{Esc, 'O', Esc, 'T', 18, Esc, 'F', 20, Esc, 'H', Esc, 'W', 0} + "A", {{66, {{1, "A"}}}}},
         PaperCase{"CodePage437Text", "\xC9\xCD\xBB \x9B\xE1", {{66, {{1, "╔═╗ ¢ß"}}}}}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(PrinterForms, LineBeyondColumn80WrapsAndIsNoted) {
   PrintedForms forms = layOutPrinterBytes(std::string(85, 'A') + std::string(80, 'B') + "\rC");

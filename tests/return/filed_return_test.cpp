@@ -141,31 +141,21 @@ TEST_P(FiledRefusal, LeavesTheRecordAsItWas) {
     EXPECT_FALSE(name.starts_with(".")) << name;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, FiledRefusal,
     ::testing::Values(
-        RefusalCase{"SeriousErrors", true, false, "filed", 65,
-                    "1 serious finding: nothing recorded as filed"},
-        RefusalCase{"SeriousErrorsInAnAmendment", true, true, "filed --amended", 65,
-                    "1 serious finding: nothing recorded as filed"},
-        RefusalCase{"ARecordAlready", false, true, "filed", 64,
-                    "drive A has a record of the return filed on "},
-        RefusalCase{"AmendedWithoutARecord", false, false, "filed --amended", 64,
-                    "filed --amended: drive A has no record of a filed return (A:T4FILED.IND): "
-                    "once the return is filed, record it with `t4slips-return filed --drive A`"},
-        RefusalCase{"ChangesWithoutARecord", false, false, "changes", 64,
-                    "changes: drive A has no record of a filed return (A:T4FILED.IND)"},
-        RefusalCase{"AnotherDrive", false, true, "filed --drive B", 2,
-                    "T4INFMTN.IND"},
-        RefusalCase{"CopiesOfAT4NotChanged", false, true, "copies --amended --key E0001 --out c",
-                    65,
-                    "t4slips-return: copies --amended: no T4 with KEY E0001 changed or deleted "
-                    "since the return filed on "},
-        RefusalCase{"CopiesOfBothKinds", false, true, "copies --amended --additional --out c", 64,
-                    "copies takes --amended or --additional, not both"},
-        RefusalCase{"NoAdditionalSummary", false, true, "summary --additional", 64,
-                    "--additional is not an option of summary"}),
+        RefusalCase{"SeriousErrors", true, false, "filed", 65, "1 serious finding: nothing recorded as filed"},
+        RefusalCase{"SeriousErrorsInAnAmendment", true, true, "filed --amended", 65, "1 serious finding: nothing recorded as filed"},
+        RefusalCase{"ARecordAlready", false, true, "filed", 64, "drive A has a record of the return filed on "},
+        RefusalCase{"AmendedWithoutARecord", false, false, "filed --amended", 64, "filed --amended: drive A has no record of a filed return (A:T4FILED.IND): once the return is filed, record it with `t4slips-return filed --drive A`"},
+        RefusalCase{"ChangesWithoutARecord", false, false, "changes", 64, "changes: drive A has no record of a filed return (A:T4FILED.IND)"},
+        RefusalCase{"AnotherDrive", false, true, "filed --drive B", 2, "T4INFMTN.IND"},
+        RefusalCase{"CopiesOfAT4NotChanged", false, true, "copies --amended --key E0001 --out c", 65, "t4slips-return: copies --amended: no T4 with KEY E0001 changed or deleted since the return filed on "},
+        RefusalCase{"CopiesOfBothKinds", false, true, "copies --amended --additional --out c", 64, "copies takes --amended or --additional, not both"},
+        RefusalCase{"NoAdditionalSummary", false, true, "summary --additional", 64, "--additional is not an option of summary"}),
     [](const auto& info) { return info.param.name; });
+// clang-format on
 
 // A record that is not one or is damaged is reported, status 2, by every command that reads
 // it, and is left as it is.

@@ -136,30 +136,20 @@ TEST_P(FormEdges, EditingKeysStayInTheField) {
 
 using K = KeyKind;
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Edges, FormEdges,
     ::testing::Values(
         // PRMAKET1: the surname (row 6, columns 11 to 35) and the RPP number (row 22, 60 to 71).
-        EdgeCase{"SurnameHome", "PRMAKET1", keys({K::Right, K::Right, K::Home}) + typed("x"), 6, 12,
-                 410, "x........................"},
-        EdgeCase{"SurnameHomeAtItsStart", "PRMAKET1", keys({K::Home, K::Home}), 6, 11, 410,
-                 "........................."},
-        EdgeCase{"SurnameEnd", "PRMAKET1", keys({K::End, K::End}), 6, 35, 410,
-                 "........................."},
-        EdgeCase{"SurnameCtrlK", "PRMAKET1",
-                 keys({K::Right, K::Right, K::Right, K::Right, K::Right, K::BlankToEnd}), 6, 16,
-                 410, ".....                    "},
-        EdgeCase{"SurnameCtrlU", "PRMAKET1", keys({K::Right, K::Right, K::BlankField}), 6, 11, 410,
-                 "                         "},
-        EdgeCase{"RppNumberEnd", "PRMAKET1", keys({K::BackTab, K::End, K::End}), 22, 71, 1739,
-                 "............"},
-        EdgeCase{"RppNumberCtrlKAtItsEnd", "PRMAKET1", keys({K::BackTab, K::End, K::BlankToEnd}),
-                 22, 71, 1739, "........... "},
-        EdgeCase{"RppNumberHome", "PRMAKET1", keys({K::BackTab, K::Right, K::Right, K::Home}), 22,
-                 60, 1739, "............"},
-        EdgeCase{"RppNumberCtrlU", "PRMAKET1",
-                 keys({K::BackTab, K::Right, K::Right, K::BlankField}) + typed("7"), 22, 61, 1739,
-                 "7           "},
+        EdgeCase{"SurnameHome", "PRMAKET1", keys({K::Right, K::Right, K::Home}) + typed("x"), 6, 12, 410, "x........................"},
+        EdgeCase{"SurnameHomeAtItsStart", "PRMAKET1", keys({K::Home, K::Home}), 6, 11, 410, "........................."},
+        EdgeCase{"SurnameEnd", "PRMAKET1", keys({K::End, K::End}), 6, 35, 410, "........................."},
+        EdgeCase{"SurnameCtrlK", "PRMAKET1", keys({K::Right, K::Right, K::Right, K::Right, K::Right, K::BlankToEnd}), 6, 16, 410, ".....                    "},
+        EdgeCase{"SurnameCtrlU", "PRMAKET1", keys({K::Right, K::Right, K::BlankField}), 6, 11, 410, "                         "},
+        EdgeCase{"RppNumberEnd", "PRMAKET1", keys({K::BackTab, K::End, K::End}), 22, 71, 1739, "............"},
+        EdgeCase{"RppNumberCtrlKAtItsEnd", "PRMAKET1", keys({K::BackTab, K::End, K::BlankToEnd}), 22, 71, 1739, "........... "},
+        EdgeCase{"RppNumberHome", "PRMAKET1", keys({K::BackTab, K::Right, K::Right, K::Home}), 22, 60, 1739, "............"},
+        EdgeCase{"RppNumberCtrlU", "PRMAKET1", keys({K::BackTab, K::Right, K::Right, K::BlankField}) + typed("7"), 22, 61, 1739, "7           "},
         // PRMAKET2: its one field, the drive letter (row 9, column 55), first and last at once.
         EdgeCase{"DriveEnd", "PRMAKET2", keys({K::End}), 9, 55, 694, "."},
         EdgeCase{"DriveHome", "PRMAKET2", keys({K::Home}), 9, 55, 694, "."},
@@ -168,28 +158,19 @@ INSTANTIATE_TEST_SUITE_P(
         // PRINTT4S: the drive letter (row 7, column 50) and the account number (row 17, 29 to 37).
         EdgeCase{"SettingsDriveEnd", "PRINTT4S", keys({K::End, K::Home}), 7, 50, 529, "."},
         EdgeCase{"SettingsDriveCtrlU", "PRINTT4S", keys({K::BlankField}), 7, 50, 529, " "},
-        EdgeCase{"AccountEnd", "PRINTT4S", keys({K::BackTab, K::End, K::End}), 17, 37, 1308,
-                 "........."},
-        EdgeCase{"AccountCtrlK", "PRINTT4S",
-                 keys({K::BackTab, K::Right, K::Right, K::Right, K::BlankToEnd}), 17, 32, 1308,
-                 "...      "},
-        EdgeCase{"AccountCtrlU", "PRINTT4S", keys({K::BackTab, K::End, K::BlankField}), 17, 29,
-                 1308, "         "},
-        EdgeCase{"AccountHome", "PRINTT4S", keys({K::BackTab, K::Right, K::Home}), 17, 29, 1308,
-                 "........."},
+        EdgeCase{"AccountEnd", "PRINTT4S", keys({K::BackTab, K::End, K::End}), 17, 37, 1308, "........."},
+        EdgeCase{"AccountCtrlK", "PRINTT4S", keys({K::BackTab, K::Right, K::Right, K::Right, K::BlankToEnd}), 17, 32, 1308, "...      "},
+        EdgeCase{"AccountCtrlU", "PRINTT4S", keys({K::BackTab, K::End, K::BlankField}), 17, 29, 1308, "         "},
+        EdgeCase{"AccountHome", "PRINTT4S", keys({K::BackTab, K::Right, K::Home}), 17, 29, 1308, "........."},
         // The message line: the answer (row 25, column 71) and the key field (columns 73 to 77);
+// clang-format on
         // both start empty.
         EdgeCase{"AnswerEnd", "message line", keys({K::End, K::Home}), 25, 71, 1990, "       "},
-        EdgeCase{"AnswerCtrlK", "message line", typed("y") + keys({K::BackTab, K::BlankToEnd}), 25,
-                 71, 1990, "       "},
-        EdgeCase{"KeyHome", "message line", typed("yKEYS") + keys({K::Home}), 25, 73, 1990,
-                 "y KEYS "},
-        EdgeCase{"KeyEnd", "message line", typed("yKE") + keys({K::End, K::End}), 25, 77, 1990,
-                 "y KE   "},
-        EdgeCase{"KeyCtrlK", "message line",
-                 typed("yKEYS") + keys({K::Left, K::Left, K::BlankToEnd}), 25, 75, 1990, "y KE   "},
-        EdgeCase{"KeyCtrlU", "message line", typed("yKEYS") + keys({K::BlankField}), 25, 73, 1990,
-                 "y      "}),
+        EdgeCase{"AnswerCtrlK", "message line", typed("y") + keys({K::BackTab, K::BlankToEnd}), 25, 71, 1990, "       "},
+        EdgeCase{"KeyHome", "message line", typed("yKEYS") + keys({K::Home}), 25, 73, 1990, "y KEYS "},
+        EdgeCase{"KeyEnd", "message line", typed("yKE") + keys({K::End, K::End}), 25, 77, 1990, "y KE   "},
+        EdgeCase{"KeyCtrlK", "message line", typed("yKEYS") + keys({K::Left, K::Left, K::BlankToEnd}), 25, 75, 1990, "y KE   "},
+        EdgeCase{"KeyCtrlU", "message line", typed("yKEYS") + keys({K::BlankField}), 25, 73, 1990, "y      "}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FieldMapNames, ReachTheFieldsTheCallersRead) {
