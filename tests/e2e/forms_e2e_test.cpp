@@ -99,21 +99,14 @@ const std::vector<MarkRow> EntryScreenMarks = screenMarks({
     {22, marked({{21, 10}, {60, 12}})},
 });
 
-class FormsE2E : public ::testing::Test {
+class FormsE2E : public TmuxTest {
  protected:
-  TmuxSession session{T4SLIPS_BINARY};
+  FormsE2E() : TmuxTest(T4SLIPS_BINARY) {}
 
   void start(std::vector<std::string> arguments) {
     arguments.push_back("go");
     session.start({.arguments = std::move(arguments), .environment = {}});
     waitFor("Press the Enter (or Return) key to continue....");
-  }
-  void waitFor(std::string_view text) {
-    ASSERT_TRUE(session.waitFor(text)) << session.screenText();
-  }
-  void enter(std::string_view text = "") {
-    if (!text.empty()) session.type(text);
-    session.press("Enter");
   }
   // The marks of the screen once it has settled.
   std::vector<MarkRow> marks() {

@@ -30,17 +30,10 @@ std::vector<std::string> keysOn(const std::filesystem::path& drives, char drive)
   return keys;
 }
 
-class OutputServiceE2E : public ::testing::Test {
+class OutputServiceE2E : public TmuxTest {
  protected:
-  TmuxSession session{T4SLIPS_BINARY};
+  OutputServiceE2E() : TmuxTest(T4SLIPS_BINARY) {}
 
-  void waitFor(std::string_view text) {
-    ASSERT_TRUE(session.waitFor(text)) << session.screenText();
-  }
-  void enter(std::string_view text = "") {
-    session.type(text);
-    session.press("Enter");
-  }
   CommandResult csv(const std::vector<std::string>& arguments) {
     std::vector<std::string> argv = {T4SLIPS_CSV, "--drives", session.drives().string()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());

@@ -87,17 +87,10 @@ void expectTerminalRestored(TmuxSession& session) {
     EXPECT_TRUE(modes.count(mode)) << mode << " is off";
 }
 
-class RunEndE2E : public ::testing::Test {
+class RunEndE2E : public TmuxTest {
  protected:
-  TmuxSession session{T4SLIPS_BINARY};
+  RunEndE2E() : TmuxTest(T4SLIPS_BINARY) {}
 
-  void waitFor(std::string_view text) {
-    ASSERT_TRUE(session.waitFor(text)) << session.screenText();
-  }
-  void enter(std::string_view text = "") {
-    session.type(text);
-    session.press("Enter");
-  }
   void startAtMenu(std::vector<std::string> arguments) {
     arguments.push_back("RUN");
     session.start({.arguments = std::move(arguments), .environment = {}});

@@ -14,18 +14,13 @@
 #include "support/files.h"
 #include "support/maintenance_fixture.h"
 #include "support/pdf_check.h"
+#include "support/return_samples.h"
 #include "support/tool_run.h"
 
 namespace t4::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::string Employer =
-    "--name 'Pinecrest Hardware Ltd.' --address '12 Main Street' "
-    "--address 'Pinecrest, Ont.  N0B 2K0' --province Ont. --account 123456789 "
-    "--contact 'Jane Doe' --phone '(519) 555-0100' --email payroll@pinecrest.ca "
-    "--bn '123 456 782 RP 0001'";
 
 // A new T4 that passes every check, as typed on the entry screen.
 const Typing NewT4 = {
@@ -203,7 +198,7 @@ TEST_P(FiledCycle, ChangesListsWhatStageOneDidAndAnAmendedRecordEndsThem) {
   ASSERT_EQ(
       runTool(T4SLIPS_CSV, temp.path(), drives, "import --drive A " + quoted(T4_SAMPLE_CSV)).status,
       0);
-  ASSERT_EQ(returnTool("employer " + Employer).status, 0);
+  ASSERT_EQ(returnTool("employer " + SampleEmployer).status, 0);
   if (cycle.filed) {
     const ToolRun filed = returnTool("filed --reference R1");
     ASSERT_EQ(filed.status, 0) << filed.err;

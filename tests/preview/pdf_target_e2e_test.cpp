@@ -14,6 +14,7 @@ namespace t4::preview {
 namespace {
 
 using e2e::TmuxSession;
+using e2e::TmuxTest;
 using testing::namesIn;
 using testing::pageSizes;
 using testing::PlacedWord;
@@ -38,21 +39,15 @@ bool hasWord(const std::vector<PlacedWord>& words, PlacedWord expected) {
   return std::find(words.begin(), words.end(), expected) != words.end();
 }
 
-class PdfTargetEndToEnd : public ::testing::Test {
+class PdfTargetEndToEnd : public TmuxTest {
  protected:
+  PdfTargetEndToEnd() : TmuxTest(T4SLIPS_BINARY) {}
+
   void SetUp() override {
     if (!testing::popplerInstalled()) GTEST_SKIP() << "poppler-utils not installed";
   }
-  TmuxSession session{T4SLIPS_BINARY};
   std::filesystem::path pdf = session.currentFolder() / "out" / "T4.PDF";
 
-  void waitFor(std::string_view text) {
-    ASSERT_TRUE(session.waitFor(text)) << session.screenText();
-  }
-  void enter(std::string_view text = "") {
-    session.type(text);
-    session.press("Enter");
-  }
   // Stores the T4s on drive A, starts the program with the printer target `target` ("pdf:"
   // or "pdf+captions:") and the PDF's folder made, and passes the opening notice.
   void startWithT4s(const std::vector<std::string>& keys, std::string_view target = "pdf:") {

@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "platform/sqlite/sqlite_indexed_file.h"
-#include "return/return_tool.h"
 #include "support/files.h"
+#include "support/return_samples.h"
 #include "support/shell_command.h"
 #include "support/temp_dir.h"
 #include "support/tool_run.h"
@@ -34,12 +34,6 @@ namespace t4::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::string Employer =
-    "--name 'Pinecrest Hardware Ltd.' --address '12 Main Street' "
-    "--address 'Pinecrest, Ont.  N0B 2K0' --province Ont. --account 123456789 "
-    "--contact 'Jane Doe' --phone '(519) 555-0100' --email payroll@pinecrest.ca "
-    "--bn '123 456 782 RP 0001'";
 
 class FiledReturn : public ::testing::Test {
  protected:
@@ -54,7 +48,7 @@ class FiledReturn : public ::testing::Test {
     }
     file.close();
   }
-  void keepEmployer() { ASSERT_EQ(tool("employer " + Employer).status, 0); }
+  void keepEmployer() { ASSERT_EQ(tool("employer " + SampleEmployer).status, 0); }
   // The note of the record and the count of its T4s, read through the file service.
   std::pair<std::vector<std::pair<std::string, std::string>>, std::size_t> record() {
     SqliteIndexedFile file{DriveMap(drives)};

@@ -25,10 +25,10 @@
 
 #include "common/print_line.h"
 #include "platform/sqlite/sqlite_indexed_file.h"
-#include "return/return_tool.h"
 #include "support/files.h"
 #include "support/pdf_check.h"
 #include "support/printed_bytes.h"
+#include "support/return_samples.h"
 #include "support/shell_command.h"
 #include "support/t4_records.h"
 #include "support/temp_dir.h"

@@ -23,9 +23,9 @@
 
 #include "platform/failures.h"
 #include "platform/sqlite/sqlite_indexed_file.h"
-#include "return/return_tool.h"
 #include "return/xml_return.h"
 #include "support/files.h"
+#include "support/return_samples.h"
 #include "support/shell_command.h"
 #include "support/spawned_program.h"
 #include "support/t4_records.h"

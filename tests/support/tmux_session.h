@@ -8,6 +8,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -304,6 +305,25 @@ class TmuxSession {
   std::string program_;
   std::filesystem::path root_;
   std::string socket_;
+};
+
+// The fixture of a test of the real program in a session of its own: the session, and the two
+// steps of most such tests, waiting for a text on the screen and answering with Enter.
+class TmuxTest : public ::testing::Test {
+ protected:
+  explicit TmuxTest(std::string program) : session(std::move(program)) {}
+
+  // Waits until the screen shows `text`; fails the test, showing the screen, when it does not.
+  void waitFor(std::string_view text) {
+    ASSERT_TRUE(session.waitFor(text)) << session.screenText();
+  }
+  // Types `text`, when there is any, and presses Enter.
+  void enter(std::string_view text = "") {
+    if (!text.empty()) session.type(text);
+    session.press("Enter");
+  }
+
+  TmuxSession session;
 };
 
 }  // namespace t4::e2e

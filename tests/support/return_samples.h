@@ -1,5 +1,5 @@
-// What the tests of the real t4slips-return share: the first T4 of the sample, and numbered
-// copies of it.
+// What the tests of the returns share: the employer of the sample as the options of
+// `t4slips-return employer`, the first T4 of the sample, and numbered copies of it.
 #pragma once
 
 #include <string>
@@ -9,6 +9,13 @@
 #include "support/t4_records.h"
 
 namespace t4::testing {
+
+// The employer of the sample with every filing detail, as the options of `employer`.
+inline const std::string SampleEmployer =
+    "--name 'Pinecrest Hardware Ltd.' --address '12 Main Street' "
+    "--address 'Pinecrest, Ont.  N0B 2K0' --province Ont. --account 123456789 "
+    "--contact 'Jane Doe' --phone '(519) 555-0100' --email payroll@pinecrest.ca "
+    "--bn '123 456 782 RP 0001'";
 
 // The first T4 of the sample, complete and without errors.
 inline T4InformationRecord abernathy() {
