@@ -47,20 +47,18 @@ struct RowsCase {
 };
 
 TEST(CsvReader, GivesTheFieldsOfEachRowAndTheLineItStartsOn) {
+  // clang-format off
   const RowsCase cases[] = {
       {"LF line ends, no end at the end", "a,b\nc,d", {{1, {"a", "b"}}, {2, {"c", "d"}}}},
       {"CRLF line ends", "a,b\r\nc,d\r\n", {{1, {"a", "b"}}, {2, {"c", "d"}}}},
       {"CR line ends", "a,b\rc,d\r", {{1, {"a", "b"}}, {2, {"c", "d"}}}},
       {"blank lines are no rows but count as lines", "a\r\n\r\n\nb\n", {{1, {"a"}}, {4, {"b"}}}},
-      {"quoted commas, quotes and line ends",
-       "\"x,y\",\"say \"\"hi\"\"\",\"two\r\nlines\"\nnext\n",
-       {{1, {"x,y", "say \"hi\"", "two\r\nlines"}}, {3, {"next"}}}},
+      {"quoted commas, quotes and line ends", "\"x,y\",\"say \"\"hi\"\"\",\"two\r\nlines\"\nnext\n", {{1, {"x,y", "say \"hi\"", "two\r\nlines"}}, {3, {"next"}}}},
       {"spaces belong to the field", " a , b \n", {{1, {" a ", " b "}}}},
       {"empty fields", ",,\n", {{1, {"", "", ""}}}},
-      {"a byte order mark at the start is skipped",
-       "\xEF\xBB\xBFkey\nK1\n",
-       {{1, {"key"}}, {2, {"K1"}}}},
+      {"a byte order mark at the start is skipped", "\xEF\xBB\xBFkey\nK1\n", {{1, {"key"}}, {2, {"K1"}}}},
   };
+  // clang-format on
   for (const RowsCase& c : cases) {
     for (std::size_t piece : {1, 2, 7, 4096}) {
       const Read read = readAll(c.bytes, 10, piece);

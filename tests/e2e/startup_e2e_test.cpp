@@ -229,6 +229,7 @@ struct CommandCase {
 };
 
 TEST(CommandLine, HelpVersionAndBadOptionsExitAtOnce) {
+  // clang-format off
   const CommandCase cases[] = {
       {{"--help"}, 0, "Usage: t4slips [OPTIONS] [TEXT...]"},
       {{"--version"}, 0, "t4slips 92.1\n"},
@@ -236,11 +237,10 @@ TEST(CommandLine, HelpVersionAndBadOptionsExitAtOnce) {
       {{"--bogus"}, 64, "t4slips: unknown option --bogus"},
       {{"--drives"}, 64, "t4slips: option --drives needs a value"},
       {{"--printer"}, 64, "t4slips: option --printer needs a value"},
-      {{"--printer", "pdf+captions:", "go"},
-       64,
-       "t4slips: printer target \"pdf+captions:\" needs a file name after pdf+captions:"},
+      {{"--printer", "pdf+captions:", "go"}, 64, "t4slips: printer target \"pdf+captions:\" needs a file name after pdf+captions:"},
       {{"--plain=yes"}, 64, "t4slips: option --plain takes no value"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     std::vector<std::string> argv = {T4SLIPS_BINARY};
     argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());

@@ -138,12 +138,9 @@ struct MarkCase {
   std::string_view marks;  // columns 72, 75, 78 and 80
 };
 const std::vector<MarkCase>& markCases() {
+  // clang-format off
   static const std::vector<MarkCase> Cases = {
-      {"A0001",
-       {{t4_record::Address1, ""},
-        {t4_record::Address2, "12 MAIN ST"},
-        {t4_record::Address3, "OTTAWA"}},
-       "*  M"},
+      {"A0001", {{t4_record::Address1, ""}, {t4_record::Address2, "12 MAIN ST"}, {t4_record::Address3, "OTTAWA"}}, "*  M"},
       {"A0002", {{t4_record::Address1, "."}, {t4_record::Address2, "12 MAIN ST"}}, "    "},
       {"A0003", {{t4_record::Address1, "."}}, "*   "},
       {"A0004", {{t4_record::Address2, "."}}, "*   "},
@@ -153,10 +150,9 @@ const std::vector<MarkCase>& markCases() {
       {"P0002", {{t4_record::PostCode, "."}}, " *  "},
       {"S0001", {{t4_record::Sin, ""}}, "  *M"},
       {"S0002", {{t4_record::Sin, "."}}, "  * "},
-      {"X0001",
-       {{t4_record::UicPremiums, "1234500"}},
-       "   *"},  // more digits than the screen takes
+      {"X0001", {{t4_record::UicPremiums, "1234500"}}, "   *"},  // more digits than the screen takes
   };
+  // clang-format on
   return Cases;
 }
 

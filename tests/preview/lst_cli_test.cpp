@@ -268,20 +268,16 @@ TEST_F(Lst, InputThatIsNotPrinterOutputIsRefusedWhereItGoesWrong) {
     std::string bytes;  // of the capture; none: /dev/zero
     std::string where;
   };
+  // clang-format off
   const Case cases[] = {
-      {"NUL bytes", std::string(1 << 20, '\0'),
-       "at byte 0 (line 1), a NUL byte, which no printer command sends alone"},
-      {"a NUL after a slip run", slipRun + std::string(100, '\0'),
-       "at byte " + std::to_string(slipRun.size()) + " (line " + slipRunLines +
-           "), a NUL byte, which no printer command sends alone"},
-      {"a 1 MB line", printed(' ', "TOTAL") + "\n" + std::string(1 << 20, 'A'),
-       "at byte 83 (line 3), a line of more than 1024 bytes"},
-      {"control codes", "TOTAL\n" + controls,
-       "at byte 70 (line 2), more than 64 bytes that no printer command explains"},
-      {"one line struck over and over", overprinted,
-       "at byte 84480 (line 1), a form struck over more than 8 times"},
+      {"NUL bytes", std::string(1 << 20, '\0'), "at byte 0 (line 1), a NUL byte, which no printer command sends alone"},
+      {"a NUL after a slip run", slipRun + std::string(100, '\0'), "at byte " + std::to_string(slipRun.size()) + " (line " + slipRunLines + "), a NUL byte, which no printer command sends alone"},
+      {"a 1 MB line", printed(' ', "TOTAL") + "\n" + std::string(1 << 20, 'A'), "at byte 83 (line 3), a line of more than 1024 bytes"},
+      {"control codes", "TOTAL\n" + controls, "at byte 70 (line 2), more than 64 bytes that no printer command explains"},
+      {"one line struck over and over", overprinted, "at byte 84480 (line 1), a form struck over more than 8 times"},
       {"/dev/zero", "", "at byte 0 (line 1), a NUL byte, which no printer command sends alone"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     const std::filesystem::path input =
         c.bytes.empty() ? std::filesystem::path("/dev/zero") : capture;

@@ -104,46 +104,20 @@ struct SlipCase {
 
 TEST_F(SlipLayoutTest, EdgesOfTheSlipEdits) {
   const std::string surname19 = "ABCDEFGHIJKLMNOPQRS";
+  // clang-format off
   const SlipCase cases[] = {
-      {"millions dropped by the pointed field",
-       {{t4_record::GrossPay, "765432100"}, {t4_record::Tax, "765432100"}},
-       {{1, 1, "765432100"}, {1, 41, "654321.00"}}},
-      {"ten thousands dropped by 4 integer positions",
-       {{t4_record::UicPremiums, "5432100"}, {t4_record::QuebecPension, "5432100"}},
-       {{1, 25, "4321.00"}, {1, 18, "432100"}}},
-      {"cents alone",
-       {{t4_record::GrossPay, "000000005"}, {t4_record::Tax, "000000005"}},
-       {{1, 1, "       05"}, {1, 41, "      .05"}}},
-      {"negative amounts print their magnitude",
-       {{t4_record::GrossPay, negative("000012345")},
-        {t4_record::Tax, negative("000012345")},
-        {t4_record::UnionDues, negative("000000001")}},
-       {{1, 1, "    12345"}, {1, 41, "   123.45"}, {3, 1, "     .01"}}},
-      {"a 19-character surname and a 12-character RPP number lose their last character",
-       {{t4_record::Surname, surname19}, {t4_record::RppNumber, "RP1234567890"}},
-       {{5, 2, surname19.substr(0, 18)}, {3, 27, "RP123456789"}}},
-      {"board zero and housing 7654321.00",
-       {{t4_record::Board, "000000000"}, {t4_record::Housing, "765432100"}},
-       {{2, 12, "65432100"}}},
-      {"line 2 sums are formed with their signs",
-       {{t4_record::Board, "000010000"},
-        {t4_record::Housing, negative("000003000")},
-        {t4_record::MedicalTravel, negative("000010000")},
-        {t4_record::OtherTravel, "000003000"}},
-       {{2, 12, "    7000"}, {2, 21, "    7000"}}},
-      {"a line 2 sum loses its high digits after adding",
-       {{t4_record::MedicalTravel, "999999999"}, {t4_record::OtherTravel, "000000100"}},
-       {{2, 21, "      99"}}},
-      {"amounts of spaces count as zero",
-       {{t4_record::ReservedAmount2, "         "}, {t4_record::GrossPay, "         "}},
-       {}},
-      {"all amounts zero: only flags, RPP number, province and SIN on lines 1 to 3",
-       {{t4_record::CppExempt, "Y"},
-        {t4_record::UicExempt, "N"},
-        {t4_record::RppNumber, "R-77"},
-        {t4_record::Sin, "123 456 789"}},
-       {{1, 69, "Y"}, {1, 72, "N"}, {3, 27, "R-77"}, {3, 47, "Que."}, {3, 53, "123 456 789"}}},
+      {"millions dropped by the pointed field", {{t4_record::GrossPay, "765432100"}, {t4_record::Tax, "765432100"}}, {{1, 1, "765432100"}, {1, 41, "654321.00"}}},
+      {"ten thousands dropped by 4 integer positions", {{t4_record::UicPremiums, "5432100"}, {t4_record::QuebecPension, "5432100"}}, {{1, 25, "4321.00"}, {1, 18, "432100"}}},
+      {"cents alone", {{t4_record::GrossPay, "000000005"}, {t4_record::Tax, "000000005"}}, {{1, 1, "       05"}, {1, 41, "      .05"}}},
+      {"negative amounts print their magnitude", {{t4_record::GrossPay, negative("000012345")}, {t4_record::Tax, negative("000012345")}, {t4_record::UnionDues, negative("000000001")}}, {{1, 1, "    12345"}, {1, 41, "   123.45"}, {3, 1, "     .01"}}},
+      {"a 19-character surname and a 12-character RPP number lose their last character", {{t4_record::Surname, surname19}, {t4_record::RppNumber, "RP1234567890"}}, {{5, 2, surname19.substr(0, 18)}, {3, 27, "RP123456789"}}},
+      {"board zero and housing 7654321.00", {{t4_record::Board, "000000000"}, {t4_record::Housing, "765432100"}}, {{2, 12, "65432100"}}},
+      {"line 2 sums are formed with their signs", {{t4_record::Board, "000010000"}, {t4_record::Housing, negative("000003000")}, {t4_record::MedicalTravel, negative("000010000")}, {t4_record::OtherTravel, "000003000"}}, {{2, 12, "    7000"}, {2, 21, "    7000"}}},
+      {"a line 2 sum loses its high digits after adding", {{t4_record::MedicalTravel, "999999999"}, {t4_record::OtherTravel, "000000100"}}, {{2, 21, "      99"}}},
+      {"amounts of spaces count as zero", {{t4_record::ReservedAmount2, "         "}, {t4_record::GrossPay, "         "}}, {}},
+      {"all amounts zero: only flags, RPP number, province and SIN on lines 1 to 3", {{t4_record::CppExempt, "Y"}, {t4_record::UicExempt, "N"}, {t4_record::RppNumber, "R-77"}, {t4_record::Sin, "123 456 789"}}, {{1, 69, "Y"}, {1, 72, "N"}, {3, 27, "R-77"}, {3, 47, "Que."}, {3, 53, "123 456 789"}}},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     T4InformationRecord r = zeroRecord();

@@ -46,21 +46,18 @@ TEST_P(DetailValue, IsTakenOrNamesWhatIsWrong) {
   EXPECT_EQ(problemWith(GetParam().detail, GetParam().value), GetParam().problem);
 }
 
+// clang-format off
 const ValueCase ValueCases[] = {
     {"PlainName", Detail::Name, "Pinecrest Hardware Ltd.", ""},
     {"AccentsOfTheCodePage", Detail::Name, "Boulangerie Bélanger & Fils", ""},
     {"SixtyCharacters", Detail::Address1, std::string(59, 'a') + "é", ""},
-    {"SixtyOneCharacters", Detail::Address1, std::string(61, 'a'),
-     "is 61 characters long: at most 60"},
+    {"SixtyOneCharacters", Detail::Address1, std::string(61, 'a'), "is 61 characters long: at most 60"},
     {"Escape", Detail::Name, "ACME\x1B[2J", "holds the control character \\x1B"},
     {"Tab", Detail::Contact, "Jane\tDoe", "holds the control character \\x09"},
     {"C1Control", Detail::Name, "ACME\xC2\x9B", "holds the control character \\u009B"},
     {"NotUtf8", Detail::Name, "ACME \xFF", "is not UTF-8 text"},
-    {"EuroSign", Detail::Name, "ACME \xE2\x82\xAC",
-     "holds \"\xE2\x82\xAC\", which the printer's "
-     "character set (code page 437) does not have"},
-    {"PictureOfAControlCode", Detail::Name, "ACME \xE2\x99\xAA",
-     "holds \"\xE2\x99\xAA\", which would reach the printer as a control code"},
+    {"EuroSign", Detail::Name, "ACME \xE2\x82\xAC", "holds \"\xE2\x82\xAC\", which the printer's character set (code page 437) does not have"},
+    {"PictureOfAControlCode", Detail::Name, "ACME \xE2\x99\xAA", "holds \"\xE2\x99\xAA\", which would reach the printer as a control code"},
     {"Province", Detail::Province, "on", ""},
     {"Newfoundland1992", Detail::Province, "NF", ""},
     {"NotAProvince", Detail::Province, "XX", NotAProvince},
@@ -73,8 +70,7 @@ const ValueCase ValueCases[] = {
     {"PhoneWithWords", Detail::Phone, "905-555-0100 ext 22", NotAPhone},
     {"BusinessNumber", Detail::BusinessNumber, "123456782RP0001", ""},
     {"BusinessNumberAsTyped", Detail::BusinessNumber, "123 456 782-rp-0001", ""},
-    {"BusinessNumberCheckDigit", Detail::BusinessNumber, "123456789RP0001",
-     "is not a business number: the check digit of its first 9 digits does not hold"},
+    {"BusinessNumberCheckDigit", Detail::BusinessNumber, "123456789RP0001", "is not a business number: the check digit of its first 9 digits does not hold"},
     {"BusinessNumberOtherProgram", Detail::BusinessNumber, "123456782RT0001", NotABn},
     {"BusinessNumberShort", Detail::BusinessNumber, "12345678RP0001", NotABn},
     {"TransmitterBn", Detail::TransmitterBn, "000000000RP0002", ""},
@@ -93,17 +89,13 @@ const ValueCase ValueCases[] = {
     {"ReducedRate", Detail::UicRate, "1.2345", ""},
     {"WholeRate", Detail::UicRate, "1", ""},
     {"FiveDecimals", Detail::UicRate, "1.23456", "is 7 characters long: at most 6"},
-    {"RateAboveFull", Detail::UicRate, "1.41",
-     "is not a rate above 0 and at most 1.4 (the full rate of 1992; a reduced rate is lower)"},
-    {"ZeroRate", Detail::UicRate, "0.0",
-     "is not a rate above 0 and at most 1.4 (the full rate of 1992; a reduced rate is lower)"},
-    {"RateWithComma", Detail::UicRate, "1,4",
-     "is not a decimal number such as 1.4 (at most 4 decimals)"},
-    {"RateWord", Detail::UicRate, "full",
-     "is not a decimal number such as 1.4 (at most 4 decimals)"},
-    {"NegativeRate", Detail::UicRate, "-1.2",
-     "is not a decimal number such as 1.4 (at most 4 decimals)"},
+    {"RateAboveFull", Detail::UicRate, "1.41", "is not a rate above 0 and at most 1.4 (the full rate of 1992; a reduced rate is lower)"},
+    {"ZeroRate", Detail::UicRate, "0.0", "is not a rate above 0 and at most 1.4 (the full rate of 1992; a reduced rate is lower)"},
+    {"RateWithComma", Detail::UicRate, "1,4", "is not a decimal number such as 1.4 (at most 4 decimals)"},
+    {"RateWord", Detail::UicRate, "full", "is not a decimal number such as 1.4 (at most 4 decimals)"},
+    {"NegativeRate", Detail::UicRate, "-1.2", "is not a decimal number such as 1.4 (at most 4 decimals)"},
 };
+// clang-format on
 INSTANTIATE_TEST_SUITE_P(Values, DetailValue, ::testing::ValuesIn(ValueCases),
                          [](const auto& info) { return std::string(info.param.name); });
 

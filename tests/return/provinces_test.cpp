@@ -88,6 +88,7 @@ TEST_P(CityLineRead, GivesCityProvinceAndPostCode) {
   EXPECT_EQ(read->postCode, c.postCode);
 }
 
+// clang-format off
 const CityCase CityCases[] = {
     {"CityAndCode", "HAMILTON ON", true, "HAMILTON", "ON", ""},
     {"CommaAndForm", "Pinecrest, Ont.", true, "Pinecrest", "ON", ""},
@@ -95,8 +96,7 @@ const CityCase CityCases[] = {
     {"WithPostCode", "Lakemount ON  N0B 3M1", true, "Lakemount", "ON", "N0B 3M1"},
     {"WithPostCodeInOneWord", "Hull, Que. J8X1A1", true, "Hull", "QC", "J8X 1A1"},
     {"CityOfTwoWords", "Sault Ste. Marie Ontario", true, "Sault Ste. Marie", "ON", ""},
-    {"ProvinceOfThreeWords", "Charlottetown Prince Edward Island", true, "Charlottetown", "PE",
-     ""},
+    {"ProvinceOfThreeWords", "Charlottetown Prince Edward Island", true, "Charlottetown", "PE", ""},
     {"AccentedCity", "Trois-Rivières QC", true, "Trois-Rivières", "QC", ""},
     {"ProvinceAlone", "N.W.T.", true, "", "NT", ""},
     {"StreetLine", "14 Birchwood Cres", false, "", "", ""},
@@ -105,6 +105,7 @@ const CityCase CityCases[] = {
     {"PostCodeAlone", "N0B 2K0", false, "", "", ""},
     {"Blank", "   ", false, "", "", ""},
 };
+// clang-format on
 INSTANTIATE_TEST_SUITE_P(Lines, CityLineRead, ::testing::ValuesIn(CityCases),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -47,20 +47,18 @@ struct OutcomeCase {
 // Every operation gives its outcome and leaves the file as the outcome says.
 TEST_F(SqliteFileTest, EveryOperationGivesItsOutcome) {
   // The file starts with AAAAA and CCCCC, both filled with 'x'; changes use 'y'.
+  // clang-format off
   const OutcomeCase cases[] = {
       {"read a stored key", Op::Read, "AAAAA", "00", {{"AAAAA", 'x'}, {"CCCCC", 'x'}}},
       {"read a missing key", Op::Read, "BBBBB", "23", {{"AAAAA", 'x'}, {"CCCCC", 'x'}}},
-      {"write a new key",
-       Op::Write,
-       "BBBBB",
-       "00",
-       {{"AAAAA", 'x'}, {"BBBBB", 'y'}, {"CCCCC", 'x'}}},
+      {"write a new key", Op::Write, "BBBBB", "00", {{"AAAAA", 'x'}, {"BBBBB", 'y'}, {"CCCCC", 'x'}}},
       {"write a stored key", Op::Write, "CCCCC", "22", {{"AAAAA", 'x'}, {"CCCCC", 'x'}}},
       {"rewrite a stored key", Op::Rewrite, "AAAAA", "00", {{"AAAAA", 'y'}, {"CCCCC", 'x'}}},
       {"rewrite a missing key", Op::Rewrite, "BBBBB", "23", {{"AAAAA", 'x'}, {"CCCCC", 'x'}}},
       {"delete a stored key", Op::Delete, "CCCCC", "00", {{"AAAAA", 'x'}}},
       {"delete a missing key", Op::Delete, "BBBBB", "23", {{"AAAAA", 'x'}, {"CCCCC", 'x'}}},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir folder;
