@@ -466,7 +466,9 @@ enum class Standing { Unchanged, Changed, Deleted, Added };
 
 // Walks the filed copy open in `filed` and the T4 file open in `file` together in KEY order:
 // `each` is given each KEY's standing, its filed record and its current one (the one it lacks
-// is left as it was).
+// is left as it was). A slip is the employee's whose SIN it carries: a T4 under a KEY filed
+// whose SIN is not the one filed (one deleted and another added under its KEY) is another
+// employee's, so the slip filed is deleted, to be cancelled, and this one added, an original.
 template <class Each>
 void walkChanges(IndexedFile& filed, IndexedFile& file, Each each) {
   T4InformationRecord was;
@@ -478,12 +480,12 @@ void walkChanges(IndexedFile& filed, IndexedFile& file, Each each) {
     const auto nowKey = now.get(t4_record::Key);
     const bool stepFiled = wasThere && (!nowThere || wasKey <= nowKey);
     const bool stepNow = nowThere && (!wasThere || nowKey <= wasKey);
-    if (!stepNow)
-      each(Standing::Deleted, was, now);
-    else if (!stepFiled)
-      each(Standing::Added, was, now);
-    else
+    if (stepFiled && stepNow && was.get(t4_record::Sin) == now.get(t4_record::Sin)) {
       each(was == now ? Standing::Unchanged : Standing::Changed, was, now);
+    } else {
+      if (stepFiled) each(Standing::Deleted, was, now);
+      if (stepNow) each(Standing::Added, was, now);
+    }
     if (stepFiled) wasThere = filed.readNext(was.all()).ok();
     if (stepNow) nowThere = file.readNext(now.all()).ok();
     if (n % SignalCheckEvery == 0) InterruptGuard::throwIfCaught();

@@ -132,6 +132,21 @@ const CycleCase Cycles[] = {
      {},
      summaryLines("25", "816241.50", "14699.90", "21943.55", "30720.97", "135418.00", "217482.32",
                   "17482.32")},
+    // E0002 deleted and another employee's T4 added under its KEY: the slip filed is cancelled
+    // and the new one is an original of the additional return, not an amendment of Bouchard's
+    // (the summary as in the first row: E0001's gross pay is not in the tax lines).
+    {"AnotherEmployeeUnderADeletedKey",
+     true,
+     {{Act::Delete, "E0002", {}}, {Act::Add, "E0002", NewT4}},
+     {"deleted E0002 Bouchard", "added E0002 MACDONALD",
+      ": 1 added, 1 deleted, 0 changed, of 25 T4s filed"},
+     {CancelledBouchard},
+     {{"E0002-MACDONALD.additional.pdf",
+       "ADDITIONAL",
+       {"MACDONALD, ANNE M", "1234.50", "KEY E0002"},
+       {"Bouchard", "29875.50"}}},
+     summaryLines("24", "786366.00", "14059.69", "21047.28", "29466.19", "132266.00", "210898.85",
+                  "10898.85")},
     {"AddedOnly",
      true,
      {{Act::Add, "E0030", NewT4}},
