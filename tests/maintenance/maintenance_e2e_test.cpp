@@ -10,73 +10,72 @@
 namespace t4::testing {
 namespace {
 
-using e2e::TmuxSession;
+using e2e::TmuxTest;
 
 const std::string MenuPrompt = "Enter the LETTER, & the KEY if required";
 const std::string StagePrompt = "Enter 1 or 2 or Q";
 
-class MaintenanceE2E : public ::testing::Test {
+class MaintenanceE2E : public TmuxTest {
  protected:
-  TmuxSession s{T4SLIPS_BIN};
+  MaintenanceE2E() : TmuxTest(T4SLIPS_BIN) {}
 
   // Characters `column` to `column + width - 1` of row `row` of the settled screen (rows
   // without box or block characters, so columns are bytes).
   std::string cells(int row, int column, std::size_t width) {
-    std::string text = s.settled()[row - 1];
+    std::string text = session.settled()[row - 1];
     text.resize(std::max(text.size(), static_cast<std::size_t>(column - 1) + width), ' ');
     return text.substr(column - 1, width);
   }
-  void waitFor(std::string_view text) { ASSERT_TRUE(s.waitFor(text)) << s.screenText(); }
   void enterStageOne() {
-    s.type("1");
-    s.press("Enter");
+    session.type("1");
+    session.press("Enter");
     waitFor("Type the disk drive that the T4s are/should be on:");
     EXPECT_EQ(cells(9, 55, 1), "A");
-    s.press("Enter");
+    session.press("Enter");
     waitFor(MenuPrompt);
   }
   void menu(std::string_view letter, std::string_view key = "") {
-    s.type(letter);
-    s.type(key);
-    s.press("Enter");
+    session.type(letter);
+    session.type(key);
+    session.press("Enter");
   }
 };
 
 TEST_F(MaintenanceE2E, AddListChangeAndDeleteAT4) {
   e2e::ProgramStart how;
   how.arguments = {"e2e"};
-  s.start(how);
+  session.start(how);
   waitFor("Press the Enter (or Return) key to continue");
-  s.press("Enter");
+  session.press("Enter");
   waitFor(StagePrompt);
   enterStageOne();
 
   menu("A", "K0001");
   waitFor("Please complete the information on the screen -");
   EXPECT_EQ(cells(5, 6, 10), "KEY: K0001");
-  s.type("SMITH");
-  s.press("Tab");
-  s.type("1 MAIN ST");
-  s.press("Tab");
-  s.type("JOHN");
-  s.press("Tab", 2);    // the second address line
-  s.type("Q");          // the second initial: a full field moves on by itself
-  s.press("Tab");       // the third address line
-  s.type("123456789");  // S.I.N, full
-  s.type("K1A0B1");
-  s.press("Tab");
-  s.type("20000");  // gross pay
-  s.press("Tab");
-  s.type("3000");     // tax
-  s.press("Tab", 4);  // past commissions, Quebec pension and CPP exempt
-  s.type("500");      // Canada pension
-  s.press("Tab", 2);  // UIC exempt
-  s.type("600");      // UIC premiums
-  s.press("Tab");
-  s.type("20000");  // UIC insurable
-  s.press("Tab");
-  s.type("12a");  // board: not a number
-  s.press("Enter");
+  session.type("SMITH");
+  session.press("Tab");
+  session.type("1 MAIN ST");
+  session.press("Tab");
+  session.type("JOHN");
+  session.press("Tab", 2);    // the second address line
+  session.type("Q");          // the second initial: a full field moves on by itself
+  session.press("Tab");       // the third address line
+  session.type("123456789");  // S.I.N, full
+  session.type("K1A0B1");
+  session.press("Tab");
+  session.type("20000");  // gross pay
+  session.press("Tab");
+  session.type("3000");     // tax
+  session.press("Tab", 4);  // past commissions, Quebec pension and CPP exempt
+  session.type("500");      // Canada pension
+  session.press("Tab", 2);  // UIC exempt
+  session.type("600");      // UIC premiums
+  session.press("Tab");
+  session.type("20000");  // UIC insurable
+  session.press("Tab");
+  session.type("12a");  // board: not a number
+  session.press("Enter");
   waitFor("*s indicate errors - Enter X to cancel, other to fix");
   EXPECT_EQ(cells(11, 20, 11), "   20000.00");
   EXPECT_EQ(cells(11, 59, 11), "    3000.00");
@@ -85,15 +84,15 @@ TEST_F(MaintenanceE2E, AddListChangeAndDeleteAT4) {
   EXPECT_EQ(cells(15, 59, 11), "   20000.00");
   EXPECT_EQ(cells(16, 20, 11), "*12a       ");
 
-  s.press("Enter");
+  session.press("Enter");
   waitFor("Please change items indicated by *s");
-  s.press("Tab", 17);  // to the board
-  s.type("12        ");
-  s.press("Enter");
+  session.press("Tab", 17);  // to the board
+  session.type("12        ");
+  session.press("Enter");
   waitFor("O.K. - Enter Y to keep, X to cancel, other to change");
   EXPECT_EQ(cells(16, 20, 11), "      12.00");
-  s.type("y");
-  s.press("Enter");
+  session.type("y");
+  session.press("Enter");
   waitFor(MenuPrompt);
 
   // Out of stage 1 and back: the file is reopened.
@@ -105,58 +104,58 @@ TEST_F(MaintenanceE2E, AddListChangeAndDeleteAT4) {
   waitFor("Press enter to continue -");
   EXPECT_EQ(cells(3, 1, 48), "   -KEY- --------NAME & INITIALS------     -KEY-");
   EXPECT_EQ(cells(5, 1, 40), "   K0001 J Q SMITH                      ");
-  s.press("Enter");
+  session.press("Enter");
   waitFor(MenuPrompt);
 
   menu("c", "K0001");
   waitFor("Make any changes you like, then press enter -");
   EXPECT_EQ(cells(6, 10, 6), " SMITH");
   EXPECT_EQ(cells(16, 20, 11), "      12.00");
-  s.press("Tab", 9);  // to the tax
-  s.press("-");       // typed as a key: a literal text must not start with "-" for tmux
-  s.type("5        ");
-  s.press("Enter");
+  session.press("Tab", 9);  // to the tax
+  session.press("-");       // typed as a key: a literal text must not start with "-" for tmux
+  session.type("5        ");
+  session.press("Enter");
   waitFor("*s indicate errors - Enter X to cancel, other to fix");
   EXPECT_EQ(cells(11, 59, 11), "*-5        ");
-  s.press("Enter");
+  session.press("Enter");
   waitFor("Please change items indicated by *s");
-  s.press("Tab", 9);
-  s.type("2500.5    ");
-  s.press("Enter");
+  session.press("Tab", 9);
+  session.type("2500.5    ");
+  session.press("Enter");
   waitFor("O.K. - Enter Y to keep, X to cancel, other to change");
   EXPECT_EQ(cells(11, 59, 11), "    2500.50");
-  s.type("Y");
-  s.press("Enter");
+  session.type("Y");
+  session.press("Enter");
   waitFor(MenuPrompt);
 
   menu("L", "K0001");  // one T4, as stored
   waitFor("Press enter to continue -");
   EXPECT_EQ(cells(11, 59, 11), "    2500.50");
   EXPECT_EQ(cells(5, 6, 10), "KEY: K0001");
-  s.press("Enter");
+  session.press("Enter");
   waitFor(MenuPrompt);
 
   menu("D", "K0001");
   waitFor("Enter D to confirm delete, anything else to keep it");
-  s.type("d");
-  s.press("Enter");
+  session.type("d");
+  session.press("Enter");
   waitFor(MenuPrompt);
 
   menu("L");
   waitFor("There are no T4s on the file to list");
   EXPECT_EQ(cells(6, 1, 40), " There are no T4s on the file to list   ");
-  s.press("Enter");
-  ASSERT_TRUE(s.waitForRow(10, "       A    Adds a new T4 slip  to the system              Yes"))
-      << s.screenText();
+  session.press("Enter");
+  ASSERT_TRUE(session.waitForRow(10, "       A    Adds a new T4 slip  to the system              Yes"))
+      << session.screenText();
   EXPECT_EQ(cells(25, 1, 25), "Press enter to continue -");
 
   menu("Q");
   waitFor(StagePrompt);
-  s.type("Q");
-  s.press("Enter");
-  EXPECT_EQ(s.waitForExit(), 0);
-  EXPECT_FALSE(std::filesystem::exists(s.abortFile()));
-  EXPECT_TRUE(std::filesystem::exists(s.drives() / "A" / "T4INFMTN.IND"));
+  session.type("Q");
+  session.press("Enter");
+  EXPECT_EQ(session.waitForExit(), 0);
+  EXPECT_FALSE(std::filesystem::exists(session.abortFile()));
+  EXPECT_TRUE(std::filesystem::exists(session.drives() / "A" / "T4INFMTN.IND"));
 }
 
 }  // namespace
