@@ -412,6 +412,16 @@ inline constexpr std::string_view ReturnItem = "return";
 inline constexpr std::string_view T4sItem = "t4s";
 inline constexpr std::string_view TotalItem = "total ";
 
+// The name of field `field` of the T4 record, as the record layout table gives it.
+std::string_view fieldName(Field field) {
+  std::size_t offset = 0;
+  for (const FieldDef& def : T4InformationFields) {
+    if (offset == field.offset) return def.name;
+    offset += def.width;
+  }
+  return "?";
+}
+
 std::string itemOf(const FiledNote& note, std::string_view item) {
   for (const auto& [name, value] : note)
     if (name == item) return value;
@@ -422,27 +432,44 @@ fs::path filedPath(const ReturnRun& run) {
   return run.t4Files->pathFor(onDrive(run, T4File::FiledCopyName));
 }
 
+// The record of the filed return of the run's drive is damaged: `what` says how.
+[[noreturn]] void failFiled(const ReturnRun& run, const std::string& what) {
+  throw FileServiceFailure("the record of the filed return " +
+                           shownUtf8(filedPath(run).native()) + " is damaged (" + what + ")");
+}
+
 // The filed copy of the run's drive open for input in `filed`, and its note, checked as the T4
-// file is; none when the drive has no record of a filed return.
+// file is; none when the drive has no record of a filed return. A record is put in place only
+// whole, so an empty one is damaged, not missing; its note holds the items that `filed` writes,
+// each once, and no other.
 std::optional<FiledNote> openFiled(T4File& filed, const ReturnRun& run) {
   const std::string name = onDrive(run, T4File::FiledCopyName);
-  if (!filed.isOnDrive(name)) return std::nullopt;
+  if (!filed.isOnDrive(name)) {
+    std::error_code error;
+    if (fs::exists(filedPath(run), error)) failFiled(run, "it is empty");
+    return std::nullopt;
+  }
   filed.openForInput(name);
   FiledNote note = filed.filedNote();
-  for (const std::string_view item : {FiledOnItem, ReferenceItem, ReturnItem, T4sItem})
-    if (itemOf(note, item).empty())
-      throw FileServiceFailure(filedPath(run).string() +
-                               " is damaged (its note of the filing has no " + std::string(item) +
-                               ")");
+  std::vector<std::string> items(
+      {std::string(FiledOnItem), std::string(ReferenceItem), std::string(ReturnItem),
+       std::string(T4sItem)});
+  for (const Field field : SummedFields)
+    items.push_back(std::string(TotalItem) + std::string(fieldName(field)));
+  for (const std::string& item : items)
+    if (itemOf(note, item).empty()) failFiled(run, "its note of the filing has no " + item);
+  for (const auto& [item, value] : note)
+    if (std::find(items.begin(), items.end(), item) == items.end())
+      failFiled(run, "its note of the filing holds \"" + shownUtf8(item) +
+                         "\", which no filing records");
   // Its T4s are those its note counts; the walk then starts again from the first.
   T4InformationRecord record;
   std::uint64_t count = 0;
   for (; filed.readNext(record.all()).ok(); ++count)
     if (count % SignalCheckEvery == 0) InterruptGuard::throwIfCaught();
   if (std::to_string(count) != itemOf(note, T4sItem))
-    throw FileServiceFailure(filedPath(run).string() + " is damaged (it holds " +
-                             countOf(count, "T4", "T4s") + ", its note of the filing " +
-                             itemOf(note, T4sItem) + ")");
+    failFiled(run, "it holds " + countOf(count, "T4", "T4s") + ", its note of the filing says \"" +
+                       shownUtf8(itemOf(note, T4sItem)) + "\"");
   filed.start(std::string(T4KeyLength, ' '));
   return note;
 }
@@ -887,16 +914,6 @@ int writeXmlReturn(const ReturnRun& run) {
 }
 
 namespace {
-
-// The name of field `field` of the T4 record, as the record layout table gives it.
-std::string_view fieldName(Field field) {
-  std::size_t offset = 0;
-  for (const FieldDef& def : T4InformationFields) {
-    if (offset == field.offset) return def.name;
-    offset += def.width;
-  }
-  return "?";
-}
 
 // Today's date, YYYY-MM-DD.
 std::string dateOfToday() { return today("%Y-%m-%d"); }

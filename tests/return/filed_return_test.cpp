@@ -151,8 +151,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 // clang-format on
 
-// A record that is not one or is damaged is reported, status 2, by every command that reads
-// it, and is left as it is.
+// A record that is not one or is damaged is reported, status 2, as the record of the filed
+// return, by every command that reads it, and is left as it is.
 struct DamageCase {
   std::string name;
   std::function<void(const fs::path& record, const fs::path& t4File)> damage;
@@ -175,10 +175,13 @@ TEST_P(DamagedRecord, IsReportedAndLeftAsItIs) {
   ASSERT_EQ(tool("filed").status, 0);
   GetParam().damage(filed, drives / "A" / "T4INFMTN.IND");
   const std::string damaged = fileBytes(filed);
-  for (const std::string command : {"changes", "filed --amended"}) {
+  for (const std::string command : {"changes", "filed --amended", "filed"}) {
     SCOPED_TRACE(command);
     const ToolRun result = tool(command);
     EXPECT_EQ(result.status, 2) << result.err;
+    EXPECT_TRUE(result.err.starts_with("t4slips-return: the record of the filed return " +
+                                       filed.string() + " "))
+        << result.err;
     EXPECT_NE(result.err.find(GetParam().message), std::string::npos) << result.err;
     EXPECT_EQ(result.out, "");
     EXPECT_TRUE(fileBytes(filed) == damaged) << "the record was changed";
@@ -203,7 +206,21 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const fs::path& record, const fs::path&) {
                      execute(record, "DELETE FROM t4record WHERE key = CAST('K0002' AS BLOB)");
                    },
-                   "is damaged (it holds 2 T4s, its note of the filing 3)"},
+                   "is damaged (it holds 2 T4s, its note of the filing says \"3\")"},
+        DamageCase{"ANoteWithoutATotal",
+                   [](const fs::path& record, const fs::path&) {
+                     execute(record, "DELETE FROM t4filed WHERE item = 'total Tax'");
+                   },
+                   "is damaged (its note of the filing has no total Tax)"},
+        DamageCase{"ANoteWithAnItemNoFilingRecords",
+                   [](const fs::path& record, const fs::path&) {
+                     execute(record, "INSERT INTO t4filed(item, value) VALUES ('signed', 'me')");
+                   },
+                   "is damaged (its note of the filing holds \"signed\", which no filing "
+                   "records)"},
+        DamageCase{"EmptiedToNothing",
+                   [](const fs::path& record, const fs::path&) { fs::resize_file(record, 0); },
+                   "is damaged (it is empty)"},
         DamageCase{"AnotherTable",
                    [](const fs::path& record, const fs::path&) {
                      execute(record, "CREATE TABLE more(x)");

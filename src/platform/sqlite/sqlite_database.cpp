@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/failures.h"
+#include "platform/t4_files.h"
 #include "text/shown.h"
 
 namespace t4::sqlite {
@@ -19,8 +20,12 @@ std::string shownPath(const fs::path& path) {
   return shownUtf8(path.native());
 }
 
+// The record of a filed return is a copy of the T4 file, checked as it is, but named for
+// what it is, so that its failures never read as the T4 file's.
 void fail(const fs::path& path, const std::string& cause) {
-  throw FileServiceFailure("T4 information file " + shownPath(path) + " " + cause);
+  const bool filed = path.filename() == T4File::FiledCopyName;
+  throw FileServiceFailure((filed ? "the record of the filed return " : "T4 information file ") +
+                           shownPath(path) + " " + cause);
 }
 
 std::string systemError(int error) {

@@ -19,7 +19,8 @@ namespace t4::sqlite {
 // terminal the message goes to) as an escape.
 std::string shownPath(const std::filesystem::path& path);
 
-// Throws the FileServiceFailure "T4 information file PATH CAUSE".
+// Throws the FileServiceFailure "T4 information file PATH CAUSE" ("the record of the filed
+// return PATH CAUSE" for X:T4FILED.IND).
 [[noreturn]] void fail(const std::filesystem::path& path, const std::string& cause);
 
 // The words of an errno.
