@@ -432,6 +432,27 @@ fs::path filedPath(const ReturnRun& run) {
   return run.t4Files->pathFor(onDrive(run, T4File::FiledCopyName));
 }
 
+// An item of the note as `filed` writes it: the date YYYY-MM-DD, a reference of the
+// submission, the kind of return, the count of T4s in digits and each total as an amount
+// (its figures, a point and two decimals), whose values the messages then show as they are.
+bool isNoteValue(std::string_view item, std::string_view value) {
+  const auto digits = [](std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), isDigit);
+  };
+  if (item == FiledOnItem)
+    return value.size() == 10 && value[4] == '-' && value[7] == '-' &&
+           digits(value.substr(0, 4)) && digits(value.substr(5, 2)) && digits(value.substr(8));
+  if (item == ReferenceItem) return referenceProblem(value).empty();
+  if (item == ReturnItem) return value == "original" || value == "amended";
+  if (item == T4sItem) return digits(value);
+  const std::size_t point = value.find('.');
+  return point != std::string_view::npos && digits(value.substr(0, point)) &&
+         value.size() == point + 3 && digits(value.substr(point + 1));
+}
+
+// The most of a damaged note's text that a message shows.
+inline constexpr std::size_t NoteShown = 40;
+
 // The record of the filed return of the run's drive is damaged: `what` says how.
 [[noreturn]] void failFiled(const ReturnRun& run, const std::string& what) {
   throw FileServiceFailure("the record of the filed return " +
@@ -458,10 +479,14 @@ std::optional<FiledNote> openFiled(T4File& filed, const ReturnRun& run) {
     items.push_back(std::string(TotalItem) + std::string(fieldName(field)));
   for (const std::string& item : items)
     if (itemOf(note, item).empty()) failFiled(run, "its note of the filing has no " + item);
-  for (const auto& [item, value] : note)
+  for (const auto& [item, value] : note) {
     if (std::find(items.begin(), items.end(), item) == items.end())
-      failFiled(run, "its note of the filing holds \"" + shownUtf8(item) +
+      failFiled(run, "its note of the filing holds \"" + shownUtf8(item, NoteShown) +
                          "\", which no filing records");
+    if (!isNoteValue(item, value))
+      failFiled(run, "its note of the filing has \"" + shownUtf8(value, NoteShown) + "\" for " +
+                         item);
+  }
   // Its T4s are those its note counts; the walk then starts again from the first.
   T4InformationRecord record;
   std::uint64_t count = 0;

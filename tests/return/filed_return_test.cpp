@@ -218,6 +218,24 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    "is damaged (its note of the filing holds \"signed\", which no filing "
                    "records)"},
+        DamageCase{"AReferenceThatMovesTheTerminal",
+                   [](const fs::path& record, const fs::path&) {
+                     execute(record, "UPDATE t4filed SET value = char(27) || '[2J' "
+                                     "WHERE item = 'reference'");
+                   },
+                   "is damaged (its note of the filing has \"\\x1B[2J\" for reference)"},
+        DamageCase{"ADateThatIsNone",
+                   [](const fs::path& record, const fs::path&) {
+                     execute(record, "UPDATE t4filed SET value = 'yesterday' "
+                                     "WHERE item = 'filed on'");
+                   },
+                   "is damaged (its note of the filing has \"yesterday\" for filed on)"},
+        DamageCase{"ATotalThatIsNoAmount",
+                   [](const fs::path& record, const fs::path&) {
+                     execute(record, "UPDATE t4filed SET value = '76 900,00' "
+                                     "WHERE item = 'total GrossPay'");
+                   },
+                   "is damaged (its note of the filing has \"76 900,00\" for total GrossPay)"},
         DamageCase{"EmptiedToNothing",
                    [](const fs::path& record, const fs::path&) { fs::resize_file(record, 0); },
                    "is damaged (it is empty)"},
