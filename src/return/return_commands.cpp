@@ -110,8 +110,8 @@ std::string missingMessage(const ReturnRun& run, std::string_view what,
   std::string command = std::string(Program) + " employer --drive " + std::string(1, run.drive);
   for (const std::string& form : forms) command += " " + form;
   return std::string(what) + " " + listed(words) + ", which the employer's details of drive " +
-         run.drive + " do not hold: give " + listed(options) + ", or keep them with `" + command +
-         "`";
+         run.drive + " do not hold: give " + listed(options) + ", or keep " +
+         (missing.size() == 1 ? "it" : "them") + " with `" + command + "`";
 }
 
 EmployerDetails neededDetails(const ReturnRun& run, std::string_view what) {

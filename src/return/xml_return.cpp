@@ -357,7 +357,8 @@ Filer filerOf(const EmployerDetails& details, std::string reference,
       list += (k == 0 ? "" : (k + 1 == missing.size() ? " and " : ", ")) + missing[k];
     findings.push_back({true, about,
                         "the electronic return needs " + list +
-                            ": keep them with `" + std::string(program_names::Return) +
+                            ": keep " + (missing.size() == 1 ? "it" : "them") + " with `" +
+                            std::string(program_names::Return) +
                             " employer`"});
   }
   if (!phone.empty()) {

@@ -554,6 +554,13 @@ TEST_F(ReturnTool, MissingDetailsAreNamedInOneMessage) {
   }
   EXPECT_FALSE(fs::exists(dir.path() / "LST.PRN"));
   EXPECT_FALSE(fs::exists(dir.path() / "copies"));
+  // One detail missing is "it".
+  const ToolRun one = tool("summary --address '12 Main Street'");
+  EXPECT_EQ(one.status, 64);
+  EXPECT_EQ(one.err,
+            "t4slips-return: The summary needs the account number, which the employer's details "
+            "of drive A do not hold: give --account, or keep it with `t4slips-return employer "
+            "--drive A --account TEXT`\n");
   // Given on the command line, they are enough.
   EXPECT_EQ(tool("summary --address '12 Main Street' --account 123456789").status, 0);
 }

@@ -371,6 +371,16 @@ const DriveCase DriveCases[] = {
                "read as city and province: it is sent as an address line",
       Prefix + "1 serious finding: no XML return written"},
      {}},
+    {"OneDetailMissing",
+     {abernathy()},
+     "--name 'Pinecrest Hardware Ltd.' --address '12 Main Street' "
+     "--address 'Pinecrest ON  N0B 2K0' --account 123456789 --bn 123456782RP0001 --province ON "
+     "--contact 'Jane Doe' --phone 519-555-0100",
+     65,
+     {Prefix + "serious: the employer's details: the electronic return needs --email: keep it "
+               "with `t4slips-return employer`",
+      Prefix + "1 serious finding: no XML return written"},
+     {}},
 };
 INSTANTIATE_TEST_SUITE_P(Drives, XmlOfADrive, ::testing::ValuesIn(DriveCases),
                          [](const auto& info) { return std::string(info.param.name); });
